@@ -1,0 +1,36 @@
+# One static library per namespace directory under src/, sources found by glob so that
+# adding a file needs no edit here.
+function(vexo_library ns)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/src/${ns}/*.cpp)
+  set(target vexo_${ns})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    set(scope INTERFACE)
+  endif()
+  if(ARGN)
+    target_link_libraries(${target} ${scope} ${ARGN})
+  endif()
+endfunction()
+
+# One test executable per namespace directory under tests/.
+function(vexo_test ns)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/${ns}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target test_${ns})
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE vexo_${ns} vexo_testsupport GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${ns}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VEXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/${ns}/data")
+endfunction()

@@ -1,0 +1,53 @@
+#include "logging/Log.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace logging
+{
+
+namespace
+{
+LogTap s_tap = nullptr;
+void* s_tapContext = nullptr;
+
+util::String Prefixed(LogLevel level, const util::String& text)
+{
+    if (level == LOG_WARNING)
+        return "-- Warning: " + text;
+    if (level == LOG_ERROR)
+        return "!! ERROR: " + text;
+    return text;
+}
+
+// Before the logger exists every text goes to the console and to "Unlogged.txt".
+void LogUnlogged(const util::String& text)
+{
+    std::cout << text << std::endl;
+    std::ofstream file("Unlogged.txt", std::ios::app);
+    file << text << std::endl;
+}
+} // namespace
+
+void SetLogTap(LogTap tap, void* context)
+{
+    s_tap = tap;
+    s_tapContext = context;
+}
+
+void Log(LogLevel level, const util::String& text)
+{
+    if (s_tap)
+    {
+        s_tap(s_tapContext, level, text);
+        return;
+    }
+    LogUnlogged(Prefixed(level, text));
+}
+
+} // namespace logging
+
+void LogWarning(const util::String& text)
+{
+    logging::Log(logging::LOG_WARNING, text);
+}
