@@ -46,12 +46,14 @@ String Where(const char* file, long line, const char* function)
 
 void ReportException(const std::exception& exception, const String& where)
 {
-    logging::Log(logging::LOG_WARNING, "Caught exception: " + String(exception.what()) + ", " + where);
+    logging::Log(logging::LOG_WARNING,
+                 "Caught exception: " + String(exception.what()) + ", " + where);
 }
 
 void ReportException(const Exception& exception, const String& where)
 {
-    logging::Log(logging::LOG_WARNING, "Caught Exception: " + String(exception.what()) + ", " + where);
+    logging::Log(logging::LOG_WARNING,
+                 "Caught Exception: " + String(exception.what()) + ", " + where);
 }
 
 void ReportUnknownException(const String& where)

@@ -36,7 +36,8 @@ void ReportUnknownException(const String& where);
     do                                                                                             \
     {                                                                                              \
         if (!(cond))                                                                               \
-            ::AssertionFailed(#cond, isAssertion, isCode, __PRETTY_FUNCTION__, __FILE__, __LINE__); \
+            ::AssertionFailed(#cond, isAssertion, isCode, __PRETTY_FUNCTION__, __FILE__,           \
+                              __LINE__);                                                           \
     } while (0)
 
 #define CODE_ASSERT(cond) VEXO_ASSERT_IMPL(cond, true, true)

@@ -10,9 +10,7 @@ Pointee::Pointee() : m_refCount(0)
     ++s_currentCount;
 }
 
-Pointee::Pointee(const Pointee&) : Pointee()
-{
-}
+Pointee::Pointee(const Pointee&) : Pointee() {}
 
 Pointee::~Pointee() noexcept(false)
 {

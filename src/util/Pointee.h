@@ -75,8 +75,7 @@ public:
         }
         catch (const std::exception& e)
         {
-            logging::Log(logging::LOG_DETAIL,
-                         "Error: " + String(e.what()) + "\n" + WHERE + "\n");
+            logging::Log(logging::LOG_DETAIL, "Error: " + String(e.what()) + "\n" + WHERE + "\n");
         }
         catch (...)
         {

@@ -104,7 +104,9 @@ public:
 
     T* erase(T* where)
     {
-        CODE_ASSERT(m_first<=where && where<m_last);
+        // clang-format off (the condition text is the report text)
+        CODE_ASSERT(m_first <= where && where < m_last);
+        // clang-format on
         std::memmove(static_cast<void*>(where), where + 1, (m_last - where - 1) * sizeof(T));
         --m_last;
         return where;
@@ -112,7 +114,9 @@ public:
 
     T* erase(T* first, T* last)
     {
+        // clang-format off
         CODE_ASSERT(m_first<=first && first<=last && last<=m_last);
+        // clang-format on
         if (first == last)
             return first;
         std::memmove(static_cast<void*>(first), last, (m_last - last) * sizeof(T));

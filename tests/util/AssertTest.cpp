@@ -1,5 +1,5 @@
-#include "support/LogCapture.h"
 #include "util/Assert.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +65,9 @@ TEST(Assertion, MessageLogsAndExceptionType)
 
         const std::string function = c.isCode ? "void {anonymous}::FailCode(long int&)"
                                               : "void {anonymous}::FailData(long int&)";
-        const std::string expected = std::string(c.kind) + " assertion failed: \"" +
-                                     c.expression + "\" in function " + function + " inf " +
-                                     __FILE__ + ":" + std::to_string(line);
+        const std::string expected = std::string(c.kind) + " assertion failed: \"" + c.expression +
+                                     "\" in function " + function + " inf " + __FILE__ + ":" +
+                                     std::to_string(line);
         EXPECT_EQ(what, expected);
 
         ASSERT_EQ(capture.Entries().size(), 2u);
@@ -136,9 +136,10 @@ TEST(LogThrow, ThrowMacroCarriesLocationText)
         EXPECT_STREQ(e.what(), "no shaders");
     }
     ASSERT_EQ(capture.Entries().size(), 1u);
-    EXPECT_EQ(capture.Entries()[0].text,
-              std::string("Exception thrown: no shaders from ") + __FILE__ + ":" +
-                  std::to_string(line) + ": virtual void {anonymous}::LogThrow_ThrowMacroCarriesLocationText_Test::TestBody()");
+    EXPECT_EQ(
+        capture.Entries()[0].text,
+        std::string("Exception thrown: no shaders from ") + __FILE__ + ":" + std::to_string(line) +
+            ": virtual void {anonymous}::LogThrow_ThrowMacroCarriesLocationText_Test::TestBody()");
 }
 
 TEST(Exceptions, CopyKeepsMessageAndFamilyCatches)

@@ -1,5 +1,5 @@
-#include "support/LogCapture.h"
 #include "util/Pointee.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "util/VectorPOD.h"
 #include "support/LogCapture.h"
 #include "util/Array2D.h"
-#include "util/VectorPOD.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,8 @@ TEST(VectorPOD, BrokenPreconditionsThrowAndLeaveVectorAlone)
     IntVector empty;
     const std::string popText = AssertionText([&] { empty.pop_back(); });
     EXPECT_NE(popText.find("\"!empty()\""), std::string::npos) << popText;
-    EXPECT_NE(popText.find("void util::VectorPOD<T>::pop_back() [with T = int]"), std::string::npos);
+    EXPECT_NE(popText.find("void util::VectorPOD<T>::pop_back() [with T = int]"),
+              std::string::npos);
     EXPECT_TRUE(empty.empty());
 
     IntVector v = Make({1, 2, 3});
@@ -165,8 +166,9 @@ TEST(Array2DPOD, RowMajorAndBounds)
         EXPECT_NE(text.find("\"x < m_width && y < m_height\""), std::string::npos)
             << x << "," << y << ": " << text;
         const std::string constText = AssertionText([&] { copy(x, y); });
-        EXPECT_NE(constText.find("const T& util::Array2DPOD<T, Data>::operator()(size_t, size_t) const"),
-                  std::string::npos)
+        EXPECT_NE(
+            constText.find("const T& util::Array2DPOD<T, Data>::operator()(size_t, size_t) const"),
+            std::string::npos)
             << constText;
     }
 
