@@ -104,8 +104,9 @@ public:
 
     T* erase(T* where)
     {
-        // clang-format off (the condition text is the report text)
-        CODE_ASSERT(m_first <= where && where < m_last);
+        // The condition text is the report text, so keep it as written.
+        // clang-format off
+        CODE_ASSERT(m_first<=where && where<m_last);
         // clang-format on
         std::memmove(static_cast<void*>(where), where + 1, (m_last - where - 1) * sizeof(T));
         --m_last;
