@@ -1,0 +1,271 @@
+#include "util/FileSystem.h"
+
+#include "util/Assert.h"
+#include "util/FILEWrapper.h"
+#include "util/LexCast.h"
+#include "util/Random.h"
+
+#include <boost/filesystem.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace util
+{
+
+namespace
+{
+
+const size_t kReadChunk = 32768;
+
+// Beside the target, so that the final rename stays on one file system.
+String TemporaryPathFor(const String& path)
+{
+    return path + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+// Writes to a temporary file and renames it over the target only when every byte reached it.
+void WriteViaTemporary(const String& path, const void* data, size_t size, const char* mode)
+{
+    const String temporary = TemporaryPathFor(path);
+    try
+    {
+        {
+            FILEWrapper file(temporary, mode);
+            file.Write(data, size);
+            file.Flush();
+        }
+        if (std::rename(temporary.c_str(), path.c_str()) != 0)
+            THROW(std::runtime_error, "Failed to rename \"" + temporary + "\" to \"" + path +
+                                          "\": " + std::strerror(errno));
+    }
+    catch (...)
+    {
+        std::remove(temporary.c_str());
+        throw;
+    }
+}
+
+String FourDigits(int n)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%04d", n);
+    return digits;
+}
+
+String LowerHex(uint32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%x", static_cast<unsigned>(value));
+    return digits;
+}
+
+} // namespace
+
+bool WildcardMatch(const char* text, const char* pattern)
+{
+    // Greedy walk that remembers the last "*": the same answer as trying every split, without
+    // the exponential cost of patterns with many stars.
+    const char* starPattern = nullptr;
+    const char* starText = nullptr;
+    while (*text)
+    {
+        if (*pattern == '*')
+        {
+            starPattern = pattern++;
+            starText = text;
+        }
+        else if (*pattern == '?' || (*pattern && *pattern == *text))
+        {
+            ++pattern;
+            ++text;
+        }
+        else if (starPattern)
+        {
+            pattern = starPattern + 1;
+            text = ++starText;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+FileSystem::FileSystem() = default;
+
+FileSystem::~FileSystem() = default;
+
+void FileSystem::AddExtraFile(const String& name, const void* data, size_t size)
+{
+    logging::Log(logging::LOG_DETAIL, "Adding extra file: " + name);
+    boost::shared_ptr<VectorPOD<char>> buffer(new VectorPOD<char>());
+    buffer->resize(size);
+    if (size)
+        std::memcpy(buffer->data(), data, size);
+    m_extraFiles[name] = buffer;
+}
+
+void FileSystem::ClearExtraFiles()
+{
+    m_extraFiles.clear();
+}
+
+const VectorPOD<char>* FileSystem::FindExtraFile(const String& path) const
+{
+    const String key =
+        StartsWithNoCase(path, m_workDir) ? path.substr(m_workDir.size()) : path;
+    const ExtraFileMap::const_iterator it = m_extraFiles.find(key);
+    if (it == m_extraFiles.end())
+        return nullptr;
+    return it->second.get();
+}
+
+void FileSystem::ReadFile(const String& path, std::vector<char>& bytes, bool allowExtraFiles) const
+{
+    if (allowExtraFiles)
+    {
+        if (const VectorPOD<char>* extra = FindExtraFile(path))
+        {
+            bytes.assign(extra->begin(), extra->end());
+            return;
+        }
+    }
+    FILEWrapper file(path, "rb");
+    size_t count = 0;
+    for (;;)
+    {
+        bytes.resize(count + kReadChunk);
+        const size_t read = file.TryRead(bytes.data() + count, kReadChunk);
+        count += read;
+        bytes.resize(count);
+        if (read == 0 || std::feof(file.Get()))
+            break;
+    }
+}
+
+String FileSystem::ReadTextFile(const String& path) const
+{
+    FILEWrapper file(path, "r");
+    String text;
+    std::vector<char> line(kReadChunk);
+    while (std::fgets(line.data(), static_cast<int>(line.size()), file.Get()))
+        text += line.data();
+    return text;
+}
+
+void FileSystem::WriteTextFile(const String& path, const String& text)
+{
+    WriteViaTemporary(path, text.data(), text.size(), "w");
+}
+
+void FileSystem::WriteBinaryFile(const String& path, const void* data, size_t size)
+{
+    WriteViaTemporary(path, data, size, "wb");
+}
+
+int32_t FileSystem::GetFileSize(const String& path) const
+{
+    FILEWrapper file(path, "rb");
+    file.Seek(0, SEEK_END);
+    return static_cast<int32_t>(std::ftell(file.Get()));
+}
+
+bool FileSystem::Exists(const String& path, bool allowExtraFiles) const
+{
+    if (allowExtraFiles && FindExtraFile(path))
+        return true;
+    boost::system::error_code error;
+    return boost::filesystem::is_regular_file(path, error);
+}
+
+void FileSystem::Rename(const String& oldPath, const String& newPath)
+{
+    try
+    {
+        boost::filesystem::rename(oldPath, newPath);
+    }
+    catch (const std::exception& e)
+    {
+        logging::Log(logging::LOG_WARNING, "Failed to rename \"" + oldPath + "\" to \"" +
+                                               newPath + "\": " + e.what());
+    }
+}
+
+void FileSystem::Remove(const String& path)
+{
+    boost::filesystem::remove(path);
+}
+
+String FileSystem::GetFreeFileName(const String& prefix, const String& suffix) const
+{
+    for (int n = 0; n <= 9999; ++n)
+    {
+        const String name = prefix + FourDigits(n) + suffix;
+        if (!Exists(name, false))
+            return name;
+    }
+    // The first raw output of a fresh generator's twister, which takes the next seed.
+    const int seed = Random::s_nextSeed++;
+    boost::mt19937 twister(static_cast<boost::mt19937::result_type>(seed));
+    return prefix + LowerHex(twister()) + suffix;
+}
+
+StringList FileSystem::GetFiles(const String& directory, const String& pattern) const
+{
+    namespace fs = boost::filesystem;
+    StringList names;
+    if (!fs::exists(directory))
+        return names;
+    const bool all = pattern == "*";
+    for (fs::directory_iterator it(directory), end; it != end; ++it)
+    {
+        if (fs::is_directory(it->status()))
+            continue;
+        const String name = it->path().filename().string();
+        if (all || WildcardMatch(name.c_str(), pattern.c_str()))
+            names.push_back(name);
+    }
+    return names;
+}
+
+StringList FileSystem::GetDirectories(const String& directory) const
+{
+    namespace fs = boost::filesystem;
+    StringList names;
+    if (!fs::exists(directory))
+        return names;
+    for (fs::directory_iterator it(directory), end; it != end; ++it)
+    {
+        if (fs::is_directory(it->status()))
+            names.push_back(it->path().filename().string());
+    }
+    return names;
+}
+
+StringList FileSystem::FindFiles(const String& pathPattern) const
+{
+    String pattern = pathPattern;
+    for (char& c : pattern)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    const size_t slash = pattern.rfind('/');
+    if (slash == String::npos)
+        return GetFiles(".", pattern);
+    const String directory = pattern.substr(0, slash);
+    StringList paths = GetFiles(directory.empty() ? "/" : directory, pattern.substr(slash + 1));
+    for (String& path : paths)
+        path = directory + "/" + path;
+    return paths;
+}
+
+} // namespace util
