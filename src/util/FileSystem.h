@@ -30,6 +30,24 @@ public:
 
     // Ends in "/" unless empty; full paths are a directory followed by a name.
     const String& GetWorkDir() const { return m_workDir; }
+    // The install directory of the program path (the first command-line argument), with
+    // every backslash turned into "/".
+    void SetWorkDir(const String& programPath);
+
+    // The data directories, built on demand; the service creates none of them.
+    String GetConfigDir() const { return m_workDir; }
+    String GetScreenshotDir() const { return m_workDir + "screenshots/"; }
+    String GetMaterialDir() const { return m_workDir + "materials/"; }
+    String GetFilmDir() const { return m_workDir + "films/"; }
+    String GetTextureDir() const { return m_workDir + "textures/"; }
+    String GetSceneDir() const { return m_workDir + "scenes/"; }
+    String GetVexoletDir() const { return GetSceneDir() + "vexolets/"; }
+    String GetDataDir() const { return m_workDir + "data/"; }
+    String GetFontDir() const { return GetDataDir() + "fonts/"; }
+    String GetLanguageDir() const { return GetDataDir() + "language/"; }
+    String GetShaderDir() const { return GetDataDir() + "shaders/"; }
+    String GetDataTextureDir() const { return GetDataDir() + "textures/"; }
+    String GetGUITextureDir() const { return GetDataTextureDir(); }
 
     // Registers or replaces an in-memory file; a name already present in any letter case
     // keeps its first spelling.
