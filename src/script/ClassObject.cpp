@@ -1,0 +1,177 @@
+#include "script/ClassObject.h"
+
+#include "script/Expressions.h"
+
+namespace script
+{
+
+ClassObject::ClassObject() = default;
+
+ClassObject::~ClassObject() = default;
+
+ExpressionPtr ClassObject::ToExpression() const
+{
+    return ToCodeBlock();
+}
+
+util::String ClassObject::ToString() const
+{
+    return "ClassObject";
+}
+
+bool ClassObject::IsInOwnerChainOf(const ClassObject* scope) const
+{
+    for (; scope; scope = scope->GetOwnerPtr())
+        if (scope == this)
+            return true;
+    return false;
+}
+
+// Checked before anything is recorded: a cycle would make lookups and full names loop.
+void ClassObject::SetOwner(util::WeakPtr<ClassObject> newOwner)
+{
+    const ClassObject* owner = newOwner.Get();
+    CODE_ASSERT(owner != this);
+    CODE_ASSERT(!IsInOwnerChainOf(owner));
+    m_owner = newOwner.Get();
+}
+
+bool ClassObject::HasVariable(const util::String& name) const
+{
+    return m_variables.find(name) != m_variables.end();
+}
+
+void ClassObject::AddVariable(const VariablePtr& var)
+{
+    const util::String name = var->GetName();
+    DATA_ASSERT(!HasVariable(var->GetName()));
+    m_variables.insert(name, var);
+    var->SetOwner(this);
+}
+
+void ClassObject::AddVariable(const util::String& name, const ObjectPtr& value)
+{
+    AddVariable(VariablePtr(new Variable(name, value, false)));
+}
+
+void ClassObject::RemoveVariable(const util::String& name)
+{
+    const VariableMap::iterator it = m_variables.find(name);
+    if (it == m_variables.end())
+        return;
+    const VariablePtr var = it->second;
+    if (var->GetOwnerPtr() == this)
+        var->SetOwner(util::WeakPtr<ClassObject>());
+    m_variables.erase(name);
+}
+
+Variable* ClassObject::FindVariablePtr(const util::String& name) const
+{
+    const VariableMap::const_iterator it = m_variables.find(name);
+    return it == m_variables.end() ? nullptr : it->second.Get();
+}
+
+VariablePtr ClassObject::FindVariable(const util::String& name) const
+{
+    return VariablePtr(FindVariablePtr(name));
+}
+
+ObjectPtr ClassObject::FindValue(const util::String& name) const
+{
+    const Variable* var = FindVariablePtr(name);
+    return var ? var->GetValue() : ObjectPtr();
+}
+
+// A lookup changes nothing, so the owners stay alive without holds.
+Variable* ClassObject::LookUpVariablePtr(const util::String& name) const
+{
+    for (const ClassObject* scope = this; scope; scope = scope->GetOwnerPtr())
+        if (Variable* var = scope->FindVariablePtr(name))
+            return var;
+    return nullptr;
+}
+
+VariablePtr ClassObject::LookUpVariable(const util::String& name) const
+{
+    return VariablePtr(LookUpVariablePtr(name));
+}
+
+ObjectPtr ClassObject::LookUp(const util::String& name) const
+{
+    const Variable* var = LookUpVariablePtr(name);
+    return var ? var->GetValue() : ObjectPtr();
+}
+
+ClassObject::VariableList ClassObject::GetVariables() const
+{
+    VariableList variables;
+    variables.reserve(m_variables.size());
+    for (const VariableMap::Entry& entry : m_variables)
+        variables.push_back(entry.second);
+    return variables;
+}
+
+VariablePtr ClassObject::FindVariableWithValue(const Object* value) const
+{
+    for (const VariableMap::Entry& entry : m_variables)
+        if (entry.second->GetValue().Get() == value)
+            return entry.second;
+    return VariablePtr();
+}
+
+IdentifierPtr ClassObject::GetFullName() const
+{
+    util::LockPtr<ClassObject> owner(m_owner);
+    if (!owner)
+        return IdentifierPtr();
+    const VariablePtr var = owner->FindVariableWithValue(this);
+    if (!var)
+    {
+        logging::Log(logging::LOG_WARNING, "Failed to find name of ClassObject");
+        return IdentifierPtr();
+    }
+    return IdentifierPtr(new Identifier(owner->GetFullName(), var->GetName()));
+}
+
+CodeBlockPtr ClassObject::ToCodeBlock() const
+{
+    CodeBlockPtr block(new CodeBlock());
+    for (const VariableMap::Entry& entry : m_variables)
+    {
+        try
+        {
+            const ExpressionPtr statement = entry.second->ToExpression();
+            if (statement)
+                block->AddStatement(statement);
+        }
+        catch (const std::exception& e)
+        {
+            logging::Log(logging::LOG_ERROR, "ClassObject::ToExpression failed for member variable " +
+                                                 entry.first + ": " + e.what());
+        }
+    }
+    if (block->GetStatements().empty())
+        return CodeBlockPtr();
+    return block;
+}
+
+void ClassObject::AddCmd(ClassObject& owner, const util::String& name,
+                         const std::function<ObjectPtr()>& callable)
+{
+    owner.AddVariable(VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd(callable)), true)));
+}
+
+void ClassObject::AddCmd1(ClassObject& owner, const util::String& name,
+                          const std::function<ObjectPtr(const ObjectPtr&, const Settings&)>& callable)
+{
+    owner.AddVariable(VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd1(callable)), true)));
+}
+
+void ClassObject::AddCmd2(ClassObject& owner, const util::String& name,
+                          const std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
+                                                        const Settings&)>& callable)
+{
+    owner.AddVariable(VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd2(callable)), true)));
+}
+
+} // namespace script

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "script/Objects.h"
+#include "script/Variable.h"
+#include "util/HashMap_Closed.h"
+#include "util/Hashers.h"
+
+#include <functional>
+#include <vector>
+
+namespace script
+{
+
+// A scope: members under names compared without regard to case, and a weak owner link.
+class ClassObject : public Object
+{
+public:
+    using VariableMap = util::HashMap_Closed<util::String, VariablePtr, util::CaseInsensitiveHasher,
+                                             util::CaseInsensitiveEquals>;
+    using VariableList = std::vector<VariablePtr>;
+
+    ClassObject();
+    ~ClassObject() override;
+
+    ExpressionPtr ToExpression() const override;
+    util::String ToString() const override;
+    // Refuses the object itself and any owner whose chain already leads back here.
+    void SetOwner(util::WeakPtr<ClassObject> owner) override;
+
+    bool HasVariable(const util::String& name) const;
+    void AddVariable(const VariablePtr& var);
+    void AddVariable(const util::String& name, const ObjectPtr& value);
+    void RemoveVariable(const util::String& name);
+
+    Variable* FindVariablePtr(const util::String& name) const;
+    VariablePtr FindVariable(const util::String& name) const;
+    ObjectPtr FindValue(const util::String& name) const;
+    Variable* LookUpVariablePtr(const util::String& name) const;
+    VariablePtr LookUpVariable(const util::String& name) const;
+    ObjectPtr LookUp(const util::String& name) const;
+
+    // In bucket order.
+    VariableList GetVariables() const;
+    VariablePtr FindVariableWithValue(const Object* value) const;
+    const VariableMap& GetVariableMap() const { return m_variables; }
+
+    // The identifier chain that names this object from the root; null without a name.
+    IdentifierPtr GetFullName() const;
+    // The members as statements; null when none gives one.
+    CodeBlockPtr ToCodeBlock() const;
+
+    // Commands: constant members holding built-in functions.
+    static void AddCmd(ClassObject& owner, const util::String& name,
+                       const std::function<ObjectPtr()>& callable);
+    static void AddCmd1(ClassObject& owner, const util::String& name,
+                        const std::function<ObjectPtr(const ObjectPtr&, const Settings&)>& callable);
+    static void AddCmd2(ClassObject& owner, const util::String& name,
+                        const std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
+                                                      const Settings&)>& callable);
+
+private:
+    bool IsInOwnerChainOf(const ClassObject* scope) const;
+
+    VariableMap m_variables;
+};
+
+} // namespace script

@@ -1,0 +1,493 @@
+#include "script/Expressions.h"
+
+#include "script/ClassObject.h"
+#include "script/Infix.h"
+#include "script/Reflected.h"
+#include "script/Variable.h"
+#include "util/LexCast.h"
+
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace script
+{
+
+namespace
+{
+
+util::String Quoted(const util::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+// A node's code for a message; a broken node must not turn one failure into two.
+util::String CodeForMessage(const ExpressionPtr& expression)
+{
+    try
+    {
+        return expression ? expression->ToCode() : util::String();
+    }
+    catch (const std::exception&)
+    {
+        return util::String();
+    }
+}
+
+// One null object for every evaluation of the literal null.
+ObjectPtr SharedNull()
+{
+    static const ObjectPtr s_null(new NullObject());
+    return s_null;
+}
+
+const char* const kIndirectionExample = "\"foo -> {bar}\"";
+
+} // namespace
+
+Expression::~Expression() = default;
+
+template <class T> Literal<T>::~Literal() = default;
+
+template <class T> ObjectPtr Literal<T>::Evaluate(const ReflectedPtr&, const Settings&) const
+{
+    return ObjectPtr(new Value<T>(m_value));
+}
+
+template <> util::String Literal<bool>::ToCode() const
+{
+    return m_value ? "true" : "false";
+}
+
+// The most negative integer has no decimal literal (its magnitude is out of range), so it
+// is written in the hexadecimal form, which wraps to the same value.
+template <> util::String Literal<int>::ToCode() const
+{
+    if (m_value == INT_MIN)
+        return "0x80000000";
+    return util::ToString(m_value);
+}
+
+// The shortest of 8 or 9 significant digits that reads back to the same float.
+template <> util::String Literal<float>::ToCode() const
+{
+    if (m_value == std::numeric_limits<float>::infinity())
+        return "+inf";
+    if (m_value == -std::numeric_limits<float>::infinity())
+        return "-inf";
+    util::String text = util::ToString(m_value);
+    if (!std::isnan(m_value) && util::FromString<float>(text) != m_value)
+        text = util::ToStringWithPrecision(m_value, 9);
+    const bool special = util::EqualsNoCase(text, "+inf") || util::EqualsNoCase(text, "-inf") ||
+                         util::EqualsNoCase(text, "NaN");
+    if (!special && text.find_first_of(".eE") == util::String::npos)
+        text += ".0";
+    return text;
+}
+
+template <> util::String Literal<std::string>::ToCode() const
+{
+    util::String code = "\"";
+    for (char c : m_value)
+    {
+        if (c == '\n')
+            code += "\\n";
+        else if (c == '\t')
+            code += "\\t";
+        else if (c == '"')
+            code += "\\\"";
+        else if (c == '\\')
+            code += "\\\\";
+        else
+            code += c;
+    }
+    return code + "\"";
+}
+
+template class Literal<bool>;
+template class Literal<int>;
+template class Literal<float>;
+template class Literal<std::string>;
+
+ObjectPtr NullLiteral::Evaluate(const ReflectedPtr&, const Settings&) const
+{
+    return SharedNull();
+}
+
+util::String NullLiteral::ToCode() const
+{
+    return "null";
+}
+
+Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
+    : m_owner(owner), m_name(name)
+{
+}
+
+Identifier::~Identifier() = default;
+
+ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& settings) const
+{
+    if (!m_owner)
+        return ClassObjectPtr(scope);
+    const ObjectPtr value = m_owner->Evaluate(scope, settings);
+    ClassObjectPtr owner = util::SharedPtrDynamicCast<ClassObject>(value);
+    DATA_ASSERT(owner);
+    return owner;
+}
+
+ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
+{
+    const ClassObjectPtr owner = GetOwner(scope, settings);
+    const Variable* var = owner->LookUpVariablePtr(m_name);
+    if (var)
+        return var->GetValue();
+    if (settings.silent)
+        throw ScriptException("");
+    THROW(ScriptException,
+          "Cannot find identifier " + Quoted(m_name) + " in " + Quoted(owner->ToString()));
+}
+
+namespace
+{
+
+// A missing variable is created in the owner; a constant one is refused.
+void StoreValue(ClassObject& owner, const VariablePtr& var, const util::String& name,
+                const ObjectPtr& value)
+{
+    if (!var)
+    {
+        owner.AddVariable(VariablePtr(new Variable(name, value, false)));
+        return;
+    }
+    if (var->IsConstant())
+        THROW(ScriptException, "Cannot set constant variable: " + Quoted(name));
+    var->SetValue(value);
+}
+
+} // namespace
+
+void Identifier::Declare(const ReflectedPtr& scope, const ObjectPtr& value,
+                         const Settings& settings) const
+{
+    const ClassObjectPtr owner = GetOwner(scope, settings);
+    const VariablePtr var = owner->FindVariable(m_name);
+    if (var && !var->IsConstant())
+        logging::Log(logging::LOG_WARNING,
+                     "Variable " + Quoted(m_name) + " already declared in this scope");
+    StoreValue(*owner, var, m_name, value);
+}
+
+void Identifier::SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
+                          const Settings& settings) const
+{
+    const ClassObjectPtr owner = GetOwner(scope, settings);
+    StoreValue(*owner, owner->LookUpVariable(m_name), m_name, value);
+}
+
+ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    return EvaluateIfFunction(GetValue(scope, settings), settings);
+}
+
+util::String Identifier::ToCode() const
+{
+    if (m_owner)
+        return m_owner->ToCode() + "." + m_name;
+    return m_name;
+}
+
+Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
+{
+    DATA_ASSERT(id && ex);
+}
+
+Assignment::~Assignment() = default;
+
+ObjectPtr Assignment::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    const ObjectPtr value = m_ex->Evaluate(scope, settings);
+    m_id->SetValue(scope, value, settings);
+    return value;
+}
+
+util::String Assignment::ToCode() const
+{
+    return m_id->ToCode() + " = " + m_ex->ToCode();
+}
+
+Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
+{
+    DATA_ASSERT(id && ex);
+}
+
+Declaration::~Declaration() = default;
+
+ObjectPtr Declaration::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    const ObjectPtr value = m_ex->Evaluate(scope, settings);
+    m_id->Declare(scope, value, settings);
+    return value;
+}
+
+util::String Declaration::ToCode() const
+{
+    return m_id->ToCode() + " := " + m_ex->ToCode();
+}
+
+Indirection::Indirection(const ExpressionPtr& pre, const ExpressionPtr& post)
+    : m_pre(pre), m_post(post)
+{
+    DATA_ASSERT(m_pre && m_post);
+}
+
+Indirection::~Indirection() = default;
+
+ObjectPtr Indirection::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    const ReflectedPtr target =
+        util::SharedPtrDynamicCast<Reflected>(m_pre->Evaluate(scope, settings));
+    if (!target)
+        THROW(ScriptException,
+              util::String("Bad indirection (->): a class object must proceed the indirection "
+                           "(i.e: ") + kIndirectionExample);
+    const FunctionPtr function =
+        util::SharedPtrDynamicCast<Function>(m_post->Evaluate(target, settings));
+    if (!function)
+        THROW(ScriptException,
+              util::String("Bad indirection (->): a function must follow the indirection (i.e: ") +
+                  kIndirectionExample);
+    // Counted like a call expression, so recursion through "->" is bounded too.
+    Settings::OnFunctionCall guard(settings);
+    return function->Call(ObjectList(), settings);
+}
+
+util::String Indirection::ToCode() const
+{
+    return m_pre->ToCode() + " -> " + m_post->ToCode();
+}
+
+CodeBlock::CodeBlock() = default;
+
+CodeBlock::~CodeBlock() = default;
+
+ObjectList CodeBlock::EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const
+{
+    ObjectList values;
+    values.reserve(m_statements.size());
+    for (const ExpressionPtr& statement : m_statements)
+        values.push_back(statement->Evaluate(scope, settings));
+    return values;
+}
+
+util::String CodeBlock::ToCode(const util::String& separator) const
+{
+    util::String code;
+    for (const ExpressionPtr& statement : m_statements)
+    {
+        util::String item;
+        try
+        {
+            item = statement->ToCode();
+        }
+        catch (const std::exception& e)
+        {
+            logging::Log(logging::LOG_DETAIL, "Error: " + util::String(e.what()) + "\n" + WHERE + "\n");
+            continue;
+        }
+        catch (...)
+        {
+            logging::Log(logging::LOG_DETAIL, "Fail\n" + WHERE + "\n");
+            continue;
+        }
+        if (!item.empty())
+            code += item + separator;
+    }
+    if (util::EndsWith(code, separator))
+        code.resize(code.size() - separator.size());
+    return code;
+}
+
+ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    ObjectPtr result(new Void());
+    for (const ExpressionPtr& statement : m_statements)
+    {
+        try
+        {
+            result = statement->Evaluate(scope, settings);
+        }
+        catch (const std::exception& e)
+        {
+            if (!settings.silent)
+            {
+                util::ReportException(e, WHERE);
+                logging::Log(logging::LOG_WARNING, "Failed to evaluate: " +
+                                                       CodeForMessage(statement) + ", " + e.what());
+            }
+            result = ObjectPtr(new ErrorObject());
+        }
+    }
+    return result;
+}
+
+util::String CodeBlock::ToCode() const
+{
+    return ToCode(";\n");
+}
+
+ObjectPtr Block::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    ObjectList values = EvaluateAll(scope, settings);
+    if (values.size() == 1)
+        return values[0];
+    ListPtr list(new List());
+    list->GetElements().swap(values);
+    return list;
+}
+
+util::String Block::ToCode() const
+{
+    return "(" + CodeBlock::ToCode(", ") + ")";
+}
+
+ObjectPtr ListDeclaration::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    ListPtr list(new List());
+    list->GetElements() = EvaluateAll(scope, settings);
+    return list;
+}
+
+util::String ListDeclaration::ToCode() const
+{
+    return "[" + CodeBlock::ToCode(", ") + "]";
+}
+
+FunctionCall::FunctionCall(const ExpressionPtr& head, const CodeBlockPtr& tail)
+    : m_head(head), m_tail(tail)
+{
+    DATA_ASSERT(head);
+    DATA_ASSERT(tail);
+}
+
+FunctionCall::~FunctionCall() = default;
+
+ObjectPtr FunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    Settings::OnFunctionCall guard(settings);
+    const ObjectPtr head = m_head->Evaluate(scope, settings);
+    if (!dynamic_cast<AbstractFunction*>(head.Get()))
+        THROW(ScriptException, "Function call applied to non-function: " + ToCode());
+    const AbstractFunctionPtr function = util::SharedPtrDynamicCast<AbstractFunction>(head);
+    return function->Call(m_tail->EvaluateAll(scope, settings), settings);
+}
+
+util::String FunctionCall::ToCode() const
+{
+    const util::String tail = m_tail->ToCode();
+    return m_head->ToCode() + (util::StartsWith(tail, "(") ? "" : " ") + tail;
+}
+
+InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args)
+    : m_infix(infix), m_args(args)
+{
+    CODE_ASSERT(m_infix->GetArgCount() == int(args.size()));
+}
+
+InfixFunctionCall::~InfixFunctionCall() = default;
+
+// The same as a call of the operator's function with a block of the operands.
+ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    Settings::OnFunctionCall guard(settings);
+    const ObjectPtr head = m_infix->GetFunction()->Evaluate(scope, settings);
+    AbstractFunction* function = dynamic_cast<AbstractFunction*>(head.Get());
+    if (!function)
+    {
+        util::SharedPtr<Block> tail(new Block());
+        for (const ExpressionPtr& arg : m_args)
+            tail->AddStatement(arg);
+        const FunctionCall call(m_infix->GetFunction(), tail);
+        THROW(ScriptException, "Function call applied to non-function: " + call.ToCode());
+    }
+    ObjectList args;
+    args.reserve(m_args.size());
+    for (const ExpressionPtr& arg : m_args)
+        args.push_back(arg->Evaluate(scope, settings));
+    return function->Call(args, settings);
+}
+
+util::String InfixFunctionCall::ToCode() const
+{
+    const util::StringList& keywords = m_infix->GetKeywords();
+    util::String code;
+    size_t next = 0;
+    for (const util::String& keyword : keywords)
+    {
+        if (!keyword.empty())
+        {
+            code += " " + keyword + " ";
+            continue;
+        }
+        if (next == m_args.size())
+            THROW(ScriptException, "Too few arguments to infix function " + util::Join(keywords, ""));
+        code += m_args[next++]->ToCode();
+    }
+    if (next != m_args.size())
+        THROW(ScriptException, "Too many arguments to infix function " + util::Join(keywords, ""));
+    return code;
+}
+
+FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames,
+                                         const CodeBlockPtr& body)
+    : m_argNames(argNames), m_body(body)
+{
+}
+
+FunctionDeclaration::~FunctionDeclaration() = default;
+
+ObjectPtr FunctionDeclaration::Evaluate(const ReflectedPtr& scope, const Settings&) const
+{
+    return ObjectPtr(new Function(scope, m_argNames, m_body));
+}
+
+util::String FunctionDeclaration::ToCode() const
+{
+    util::String body = m_body->ToCode();
+    if (body.find('\n') != util::String::npos)
+        body = "\n" + Indent(body) + "\n";
+    if (m_argNames.empty())
+        return "{" + body + "}";
+    return "(" + util::Join(m_argNames, ", ") + ")=>{" + body + "}";
+}
+
+InfixDeclaration::InfixDeclaration(const InfixPtr& infix) : m_infix(infix)
+{
+}
+
+InfixDeclaration::~InfixDeclaration() = default;
+
+ObjectPtr InfixDeclaration::Evaluate(const ReflectedPtr& scope, const Settings&) const
+{
+    scope->AddInfix(m_infix);
+    return ObjectPtr(new Void());
+}
+
+util::String InfixDeclaration::ToCode() const
+{
+    return m_infix->ToCode();
+}
+
+util::String Indent(const util::String& text)
+{
+    util::String indented = "    ";
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        indented += text[i];
+        if (text[i] == '\n' && i + 1 < text.size())
+            indented += "    ";
+    }
+    return indented;
+}
+
+} // namespace script

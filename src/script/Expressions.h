@@ -1,0 +1,246 @@
+#pragma once
+
+#include "script/Objects.h"
+#include "util/Pointee.h"
+#include "util/String.h"
+
+#include <string>
+#include <vector>
+
+namespace script
+{
+
+class Infix;
+using InfixPtr = util::SharedPtr<Infix>;
+
+// Base of every syntax-tree node; a node never changes after construction.
+class Expression : public util::Pointee
+{
+public:
+    ~Expression() override;
+
+    virtual ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const = 0;
+    // Script text that the parser reads back to an equal tree.
+    virtual util::String ToCode() const = 0;
+};
+
+using ExpressionList = std::vector<ExpressionPtr>;
+using ExpressionIt = ExpressionList::const_iterator;
+
+template <class T> class Literal : public Expression
+{
+public:
+    explicit Literal(const T& value) : m_value(value) {}
+    ~Literal() override;
+
+    const T& GetValue() const { return m_value; }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const T m_value;
+};
+
+template <> util::String Literal<bool>::ToCode() const;
+template <> util::String Literal<int>::ToCode() const;
+template <> util::String Literal<float>::ToCode() const;
+template <> util::String Literal<std::string>::ToCode() const;
+
+extern template class Literal<bool>;
+extern template class Literal<int>;
+extern template class Literal<float>;
+extern template class Literal<std::string>;
+
+class NullLiteral : public Expression
+{
+public:
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+};
+
+// A name, optionally under an owner expression (a.b.name).
+class Identifier : public Expression
+{
+public:
+    Identifier(const ExpressionPtr& owner, const util::String& name);
+    ~Identifier() override;
+
+    const util::String& GetName() const { return m_name; }
+    const ExpressionPtr& GetOwnerExpression() const { return m_owner; }
+
+    // The scope the name belongs to: the given one, or the owner expression's value.
+    ClassObjectPtr GetOwner(const ReflectedPtr& scope, const Settings& settings) const;
+    // The variable's value, without calling a function of no arguments.
+    ObjectPtr GetValue(const ReflectedPtr& scope, const Settings& settings) const;
+    // ":=": in the identifier's scope only.
+    void Declare(const ReflectedPtr& scope, const ObjectPtr& value, const Settings& settings) const;
+    // "=": through the owner chain.
+    void SetValue(const ReflectedPtr& scope, const ObjectPtr& value, const Settings& settings) const;
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const ExpressionPtr m_owner;
+    const util::String m_name;
+};
+
+using IdentifierPtr = util::SharedPtr<Identifier>;
+
+class Assignment : public Expression
+{
+public:
+    Assignment(const IdentifierPtr& id, const ExpressionPtr& ex);
+    ~Assignment() override;
+
+    const IdentifierPtr& GetIdentifier() const { return m_id; }
+    const ExpressionPtr& GetExpression() const { return m_ex; }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const IdentifierPtr m_id;
+    const ExpressionPtr m_ex;
+};
+
+class Declaration : public Expression
+{
+public:
+    Declaration(const IdentifierPtr& id, const ExpressionPtr& ex);
+    ~Declaration() override;
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const IdentifierPtr m_id;
+    const ExpressionPtr m_ex;
+};
+
+// pre -> post: runs the function post in the reflected object pre.
+class Indirection : public Expression
+{
+public:
+    Indirection(const ExpressionPtr& pre, const ExpressionPtr& post);
+    ~Indirection() override;
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const ExpressionPtr m_pre;
+    const ExpressionPtr m_post;
+};
+
+// Statements separated by ";"; a failing statement gives an error value and the rest still run.
+class CodeBlock : public Expression
+{
+public:
+    CodeBlock();
+    ~CodeBlock() override;
+
+    void AddStatement(const ExpressionPtr& statement) { m_statements.push_back(statement); }
+    const ExpressionList& GetStatements() const { return m_statements; }
+
+    // Every statement in order, without catching errors.
+    ObjectList EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const;
+    util::String ToCode(const util::String& separator) const;
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    ExpressionList m_statements;
+};
+
+// (a, b): one item gives that item's value, any other number a list.
+class Block : public CodeBlock
+{
+public:
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+};
+
+using BlockPtr = util::SharedPtr<Block>;
+
+// [a, b]
+class ListDeclaration : public CodeBlock
+{
+public:
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+};
+
+class FunctionCall : public Expression
+{
+public:
+    FunctionCall(const ExpressionPtr& head, const CodeBlockPtr& tail);
+    ~FunctionCall() override;
+
+    const ExpressionPtr& GetHead() const { return m_head; }
+    const CodeBlockPtr& GetTail() const { return m_tail; }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const ExpressionPtr m_head;
+    const CodeBlockPtr m_tail;
+};
+
+// A call of a user-declared operator with its operands in slot order.
+class InfixFunctionCall : public Expression
+{
+public:
+    InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args);
+    ~InfixFunctionCall() override;
+
+    const InfixPtr& GetInfix() const { return m_infix; }
+    const ExpressionList& GetArgs() const { return m_args; }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const InfixPtr m_infix;
+    const ExpressionList m_args;
+};
+
+class FunctionDeclaration : public Expression
+{
+public:
+    FunctionDeclaration(const util::StringList& argNames, const CodeBlockPtr& body);
+    ~FunctionDeclaration() override;
+
+    const util::StringList& GetArgNames() const { return m_argNames; }
+    const CodeBlockPtr& GetBody() const { return m_body; }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const util::StringList m_argNames;
+    const CodeBlockPtr m_body;
+};
+
+class InfixDeclaration : public Expression
+{
+public:
+    explicit InfixDeclaration(const InfixPtr& infix);
+    ~InfixDeclaration() override;
+
+    const InfixPtr& GetInfix() const { return m_infix; }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
+    util::String ToCode() const override;
+
+private:
+    const InfixPtr m_infix;
+};
+
+// Four blanks before the first line and after every line feed but a final one.
+util::String Indent(const util::String& text);
+
+} // namespace script

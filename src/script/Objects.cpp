@@ -1,0 +1,234 @@
+#include "script/Objects.h"
+
+#include "script/ClassObject.h"
+#include "script/Expressions.h"
+#include "script/Reflected.h"
+#include "script/Variable.h"
+#include "util/LexCast.h"
+
+namespace script
+{
+
+Object::Object() = default;
+
+Object::~Object() = default;
+
+void Object::SetOwner(util::WeakPtr<ClassObject> owner)
+{
+    m_owner = owner.Get();
+}
+
+util::WeakPtr<ClassObject> Object::GetOwner() const
+{
+    return m_owner;
+}
+
+AbstractFunction::AbstractFunction() = default;
+
+AbstractFunction::~AbstractFunction() = default;
+
+template <class T> Value<T>::~Value() = default;
+
+template <class T> ExpressionPtr Value<T>::ToExpression() const
+{
+    return ExpressionPtr(new Literal<T>(m_value));
+}
+
+template <> util::String Value<bool>::ToString() const
+{
+    return m_value ? "true" : "false";
+}
+
+template <> util::String Value<int>::ToString() const
+{
+    return util::ToString(m_value);
+}
+
+template <> util::String Value<float>::ToString() const
+{
+    return util::ToString(m_value);
+}
+
+template <> util::String Value<std::string>::ToString() const
+{
+    return m_value;
+}
+
+template class Value<bool>;
+template class Value<int>;
+template class Value<float>;
+template class Value<std::string>;
+
+ExpressionPtr NullObject::ToExpression() const
+{
+    return ExpressionPtr(new NullLiteral());
+}
+
+util::String NullObject::ToString() const
+{
+    return "null";
+}
+
+ExpressionPtr BadObject::ToExpression() const
+{
+    return ExpressionPtr();
+}
+
+util::String ErrorObject::ToString() const
+{
+    return "error";
+}
+
+util::String Void::ToString() const
+{
+    return "void";
+}
+
+util::String Unbound::ToString() const
+{
+    return "unbound";
+}
+
+List::List() = default;
+
+List::~List() = default;
+
+// A class object has no code form that reads back inside a list, so it is left out.
+ExpressionPtr List::ToExpression() const
+{
+    util::SharedPtr<ListDeclaration> declaration(new ListDeclaration());
+    for (const ObjectPtr& element : m_elements)
+    {
+        if (dynamic_cast<const ClassObject*>(element.Get()))
+        {
+            logging::Log(logging::LOG_WARNING,
+                         "List element " + element->ToString() + " has no code form; left out");
+            continue;
+        }
+        declaration->AddStatement(element ? element->ToExpression() : ExpressionPtr());
+    }
+    return declaration;
+}
+
+util::String List::ToString() const
+{
+    util::String text = "[";
+    for (size_t i = 0; i < m_elements.size(); ++i)
+    {
+        if (i > 0)
+            text += ", ";
+        text += m_elements[i]->ToString();
+    }
+    return text + "]";
+}
+
+ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
+{
+    if (args.size() != 1)
+        THROW(ScriptException, "Wrong number of arguments to list index");
+    const ObjectPtr& index = args[0];
+    if (const Value<int>* position = dynamic_cast<const Value<int>*>(index.Get()))
+    {
+        const int i = position->GetValue();
+        if (i < 0 || size_t(i) >= m_elements.size())
+            THROW(ScriptException, "List index out of bounds");
+        return m_elements[size_t(i)];
+    }
+    if (const List* indices = dynamic_cast<const List*>(index.Get()))
+    {
+        ListPtr result(new List());
+        result->m_elements.reserve(indices->m_elements.size());
+        for (const ObjectPtr& element : indices->m_elements)
+            result->m_elements.push_back(Call(ObjectList{element}, settings));
+        return result;
+    }
+    THROW(ScriptException, "Bad index in list: " + (index ? index->ToString() : util::String()));
+}
+
+Function::Function(const ReflectedPtr& closure, const util::StringList& argNames,
+                   const CodeBlockPtr& body)
+    : m_argNames(argNames), m_body(body)
+{
+    m_closure = closure;
+}
+
+Function::~Function() = default;
+
+ExpressionPtr Function::ToExpression() const
+{
+    return ExpressionPtr(new FunctionDeclaration(m_argNames, m_body));
+}
+
+util::String Function::ToString() const
+{
+    ExpressionPtr expression = ToExpression();
+    return expression->ToCode();
+}
+
+ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
+{
+    if (args.size() != m_argNames.size())
+        THROW(ScriptException, "Wrong number of arguments to function");
+    if (m_callScopeName.empty())
+        m_callScopeName = "[function closure: " + ToString() + "]";
+    // Held here: a recursive call replaces the latest call scope while this one still runs.
+    ReflectedPtr callScope(new Reflected(m_callScopeName, m_closure.Get()));
+    m_callScope = callScope;
+    for (size_t i = 0; i < m_argNames.size(); ++i)
+        callScope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
+    return m_body->Evaluate(callScope, settings);
+}
+
+ExpressionPtr AbstractIntrinsic::ToExpression() const
+{
+    return ExpressionPtr();
+}
+
+util::String AbstractIntrinsic::ToString() const
+{
+    return "intrinsic function";
+}
+
+ObjectPtr IntrinsicCmd::Call(const ObjectList& args, const Settings&)
+{
+    CODE_ASSERT(args.size() == 0);
+    return m_callable();
+}
+
+ObjectPtr IntrinsicCmd1::Call(const ObjectList& args, const Settings& settings)
+{
+    CODE_ASSERT(args.size() == 1);
+    return m_callable(args[0], settings);
+}
+
+ObjectPtr IntrinsicCmd2::Call(const ObjectList& args, const Settings& settings)
+{
+    CODE_ASSERT(args.size() == 2);
+    return m_callable(args[0], args[1], settings);
+}
+
+ObjectPtr IntrinsicCmd3::Call(const ObjectList& args, const Settings& settings)
+{
+    CODE_ASSERT(args.size() == 3);
+    return m_callable(args[0], args[1], args[2], settings);
+}
+
+bool IsFunctionOfNoArguments(const ObjectPtr& object)
+{
+    const AbstractFunction* function = dynamic_cast<const AbstractFunction*>(object.Get());
+    return function && function->GetArgCount() == 0;
+}
+
+ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
+{
+    AbstractFunction* function = dynamic_cast<AbstractFunction*>(object.Get());
+    if (!function || function->GetArgCount() != 0)
+        return object;
+    // Counted like a call expression: `f = {f}` would otherwise recurse without bound.
+    Settings::OnFunctionCall guard(settings);
+    // Held for the call: the function may drop the last other reference to itself.
+    const ObjectPtr held = object;
+    return function->Call(ObjectList(), settings);
+}
+
+} // namespace script

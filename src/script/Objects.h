@@ -1,0 +1,246 @@
+#pragma once
+
+#include "script/Settings.h"
+#include "util/Assert.h"
+#include "util/Pointee.h"
+#include "util/String.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace script
+{
+
+class ClassObject;
+class Reflected;
+class Expression;
+class CodeBlock;
+class Object;
+
+using Int = int;
+using Float = float;
+
+using ObjectPtr = util::SharedPtr<Object>;
+using ObjectList = std::vector<ObjectPtr>;
+using ExpressionPtr = util::SharedPtr<Expression>;
+using CodeBlockPtr = util::SharedPtr<CodeBlock>;
+using ReflectedPtr = util::SharedPtr<Reflected>;
+using ClassObjectPtr = util::SharedPtr<ClassObject>;
+
+// Base of every script value. Values are shared, never copied.
+class Object : public util::Pointee
+{
+public:
+    Object();
+    ~Object() override;
+
+    // The value as a syntax tree; null when it has no code form.
+    virtual ExpressionPtr ToExpression() const = 0;
+    // The user-visible text.
+    virtual util::String ToString() const = 0;
+    virtual void SetOwner(util::WeakPtr<ClassObject> owner);
+
+    util::WeakPtr<ClassObject> GetOwner() const;
+    ClassObject* GetOwnerPtr() const { return m_owner.Get(); }
+
+protected:
+    util::WeakPtr<ClassObject> m_owner;
+};
+
+// Base of everything that can be called: lists, script functions and built-in functions.
+class AbstractFunction : public Object
+{
+public:
+    AbstractFunction();
+    ~AbstractFunction() override;
+
+    virtual ObjectPtr Call(const ObjectList& args, const Settings& settings) = 0;
+    virtual int GetArgCount() const = 0;
+
+protected:
+    // Set only on functions made by evaluating a function literal.
+    ReflectedPtr m_closure;
+};
+
+using AbstractFunctionPtr = util::SharedPtr<AbstractFunction>;
+
+template <class T> class Value : public Object
+{
+public:
+    explicit Value(const T& value) : m_value(value) {}
+    ~Value() override;
+
+    const T& GetValue() const { return m_value; }
+
+    ExpressionPtr ToExpression() const override;
+    util::String ToString() const override;
+
+private:
+    const T m_value;
+};
+
+template <> util::String Value<bool>::ToString() const;
+template <> util::String Value<int>::ToString() const;
+template <> util::String Value<float>::ToString() const;
+template <> util::String Value<std::string>::ToString() const;
+
+extern template class Value<bool>;
+extern template class Value<int>;
+extern template class Value<float>;
+extern template class Value<std::string>;
+
+class NullObject : public Object
+{
+public:
+    ExpressionPtr ToExpression() const override;
+    util::String ToString() const override;
+};
+
+// The non-values; none has a code form.
+class BadObject : public Object
+{
+public:
+    ExpressionPtr ToExpression() const override;
+};
+
+class ErrorObject : public BadObject
+{
+public:
+    util::String ToString() const override;
+};
+
+class Void : public BadObject
+{
+public:
+    util::String ToString() const override;
+};
+
+class Unbound : public BadObject
+{
+public:
+    util::String ToString() const override;
+};
+
+// Called with one index: an integer or a (nested) list of indices.
+class List : public AbstractFunction
+{
+public:
+    List();
+    ~List() override;
+
+    ObjectList& GetElements() { return m_elements; }
+    const ObjectList& GetElements() const { return m_elements; }
+
+    ExpressionPtr ToExpression() const override;
+    util::String ToString() const override;
+    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
+    int GetArgCount() const override { return 1; }
+
+private:
+    ObjectList m_elements;
+};
+
+using ListPtr = util::SharedPtr<List>;
+
+// A function written in script, with the scope its literal was evaluated in.
+class Function : public AbstractFunction
+{
+public:
+    Function(const ReflectedPtr& closure, const util::StringList& argNames,
+             const CodeBlockPtr& body);
+    ~Function() override;
+
+    const util::StringList& GetArgNames() const { return m_argNames; }
+    const CodeBlockPtr& GetBody() const { return m_body; }
+    const ReflectedPtr& GetClosure() const { return m_closure; }
+    const ReflectedPtr& GetCallScope() const { return m_callScope; }
+
+    ExpressionPtr ToExpression() const override;
+    util::String ToString() const override;
+    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
+    int GetArgCount() const override { return int(m_argNames.size()); }
+
+private:
+    const util::StringList m_argNames;
+    const CodeBlockPtr m_body;
+    ReflectedPtr m_callScope;
+    // The name of every call scope; the text never changes, so it is made once.
+    mutable util::String m_callScopeName;
+};
+
+using FunctionPtr = util::SharedPtr<Function>;
+
+// Base of the built-in functions; they have no code form.
+class AbstractIntrinsic : public AbstractFunction
+{
+public:
+    ExpressionPtr ToExpression() const override;
+    util::String ToString() const override;
+};
+
+class IntrinsicCmd : public AbstractIntrinsic
+{
+public:
+    using Callable = std::function<ObjectPtr()>;
+    explicit IntrinsicCmd(const Callable& callable) : m_callable(callable) {}
+    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
+    int GetArgCount() const override { return 0; }
+
+private:
+    Callable m_callable;
+};
+
+class IntrinsicCmd1 : public AbstractIntrinsic
+{
+public:
+    using Callable = std::function<ObjectPtr(const ObjectPtr&, const Settings&)>;
+    explicit IntrinsicCmd1(const Callable& callable) : m_callable(callable) {}
+    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
+    int GetArgCount() const override { return 1; }
+
+private:
+    Callable m_callable;
+};
+
+class IntrinsicCmd2 : public AbstractIntrinsic
+{
+public:
+    using Callable =
+        std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>;
+    explicit IntrinsicCmd2(const Callable& callable) : m_callable(callable) {}
+    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
+    int GetArgCount() const override { return 2; }
+
+private:
+    Callable m_callable;
+};
+
+class IntrinsicCmd3 : public AbstractIntrinsic
+{
+public:
+    using Callable = std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
+                                             const ObjectPtr&, const Settings&)>;
+    explicit IntrinsicCmd3(const Callable& callable) : m_callable(callable) {}
+    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
+    int GetArgCount() const override { return 3; }
+
+private:
+    Callable m_callable;
+};
+
+bool IsFunctionOfNoArguments(const ObjectPtr& object);
+// A function of no arguments stands for its result; calling it counts as a nested call.
+ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings);
+
+// A dynamic cast that throws a ScriptException with the message when it fails.
+template <class T, class F>
+util::SharedPtr<T> ThrowCast(const util::SharedPtr<F>& from, const util::String& message)
+{
+    util::SharedPtr<T> result = util::SharedPtrDynamicCast<T>(from);
+    if (!result)
+        THROW(ScriptException, message);
+    return result;
+}
+
+} // namespace script

@@ -1,0 +1,218 @@
+#include "script/Reflected.h"
+
+#include "script/Expressions.h"
+
+#include <cmath>
+#include <limits>
+
+namespace script
+{
+
+namespace
+{
+// Lets the assertion read as the rule it states.
+template <class T> bool operator!(const util::WeakPtr<T>& pointer)
+{
+    return pointer.Get() == nullptr;
+}
+} // namespace
+
+const char* const Reflected::s_rootName = "[ROOT]";
+
+Reflected::Reflected(const util::String& name, util::WeakPtr<ClassObject> owner) : m_name(name)
+{
+    ClassObject::SetOwner(owner);
+}
+
+Reflected::~Reflected() = default;
+
+util::String Reflected::ToString() const
+{
+    return m_name;
+}
+
+void Reflected::SetReflectedName(const util::String& name)
+{
+    DATA_ASSERT(!GetOwner());
+    m_name = name;
+}
+
+void Reflected::AddInfix(const InfixPtr& infix)
+{
+    for (const InfixPtr& existing : m_infixList)
+    {
+        if (existing->GetKeywords() != infix->GetKeywords())
+            continue;
+        const bool identical = existing->GetPriority() == infix->GetPriority() &&
+                               existing->GetAssociativity() == infix->GetAssociativity() &&
+                               existing->GetFunction() == infix->GetFunction() &&
+                               existing->GetArgCount() == infix->GetArgCount();
+        if (!identical)
+            logging::Log(logging::LOG_WARNING, "Multiple definitions of same infix function");
+        return;
+    }
+    m_infixList.push_back(infix);
+}
+
+namespace
+{
+
+// The candidates of the lowest priority and what their associativities have in common.
+struct InfixCandidates
+{
+    double bestPriority = std::numeric_limits<double>::infinity();
+    std::vector<InfixPtr> list;
+    bool allLeft = true;
+    bool allRight = true;
+
+    void Add(const InfixPtr& infix)
+    {
+        list.push_back(infix);
+        if (infix->IsLeftAssociative())
+            allRight = false;
+        else
+            allLeft = false;
+    }
+
+    void Offer(const InfixPtr& infix)
+    {
+        const double priority = infix->GetPriority();
+        if (std::isnan(priority) || priority > bestPriority)
+            return;
+        if (priority < bestPriority)
+        {
+            list.clear();
+            bestPriority = priority;
+            allLeft = allRight = true;
+        }
+        Add(infix);
+    }
+};
+
+int LastPositionOf(const util::StringList& pattern, const util::String& keyword)
+{
+    for (size_t i = pattern.size(); i-- > 0;)
+        if (util::CaseInsensitiveEquals()(pattern[i], keyword))
+            return int(i);
+    return -1;
+}
+
+int FirstPositionOf(const util::StringList& pattern, const util::String& keyword)
+{
+    for (size_t i = 0; i < pattern.size(); ++i)
+        if (util::CaseInsensitiveEquals()(pattern[i], keyword))
+            return int(i);
+    return int(pattern.size());
+}
+
+// Left-associative operators split at their last keyword: the latest one wins.
+InfixPtr ChooseLeft(const std::vector<InfixPtr>& candidates, const util::StringList& pattern)
+{
+    InfixPtr choice = candidates.front();
+    int best = -1;
+    for (const InfixPtr& candidate : candidates)
+    {
+        const int position = LastPositionOf(pattern, LastKeywordOfInfix(candidate));
+        if (position > best)
+        {
+            best = position;
+            choice = candidate;
+        }
+    }
+    return choice;
+}
+
+// Right-associative operators split at their first keyword: the earliest one wins.
+InfixPtr ChooseRight(const std::vector<InfixPtr>& candidates, const util::StringList& pattern)
+{
+    InfixPtr choice = candidates.front();
+    int best = int(pattern.size());
+    for (const InfixPtr& candidate : candidates)
+    {
+        const int position = FirstPositionOf(pattern, FirstKeywordOfInfix(candidate));
+        if (position < best)
+        {
+            best = position;
+            choice = candidate;
+        }
+    }
+    return choice;
+}
+
+} // namespace
+
+InfixPtr Reflected::GetInfix(const util::StringList& pattern) const
+{
+    InfixCandidates candidates;
+    for (const InfixPtr& infix : m_infixList)
+        if (MatchInfixPattern(infix->GetKeywords(), pattern))
+            candidates.Offer(infix);
+    if (const ClassObject* owner = GetOwnerPtr())
+    {
+        const Reflected* reflectedOwner = dynamic_cast<const Reflected*>(owner);
+        if (!reflectedOwner)
+            logging::Log(logging::LOG_WARNING,
+                         "Reflected::GetInfix: Reflected had non-reflected parent");
+        else if (const InfixPtr inherited = reflectedOwner->GetInfix(pattern))
+        {
+            if (inherited->GetPriority() < candidates.bestPriority)
+                return inherited;
+            if (inherited->GetPriority() == candidates.bestPriority)
+                candidates.Add(inherited);
+        }
+    }
+    if (candidates.list.empty())
+        return InfixPtr();
+    if (candidates.list.size() == 1)
+        return candidates.list.front();
+    if (candidates.allLeft)
+        return ChooseLeft(candidates.list, pattern);
+    if (candidates.allRight)
+        return ChooseRight(candidates.list, pattern);
+    THROW(ScriptException, "Multiple matching infix functions found");
+}
+
+util::String FirstKeywordOfInfix(const InfixPtr& infix)
+{
+    for (const util::String& keyword : infix->GetKeywords())
+        if (!keyword.empty())
+            return keyword;
+    THROW(BadCoderException, "Infix function had no keyword");
+}
+
+util::String LastKeywordOfInfix(const InfixPtr& infix)
+{
+    const util::StringList& keywords = infix->GetKeywords();
+    for (size_t i = keywords.size(); i-- > 0;)
+        if (!keywords[i].empty())
+            return keywords[i];
+    THROW(BadCoderException, "Infix function had no keyword");
+}
+
+// Row by row from the back, so a long pattern costs no recursion.
+bool MatchInfixPattern(const util::StringList& keywords, const util::StringList& pattern)
+{
+    const size_t m = keywords.size();
+    const size_t n = pattern.size();
+    if (n < m)
+        return false;
+    // next[j]: keywords i+1.. match pattern j..; row[j]: keywords i.. match pattern j..
+    std::vector<char> next(n + 1, 0);
+    std::vector<char> row(n + 1, 0);
+    next[n] = 1;
+    for (size_t i = m; i-- > 0;)
+    {
+        row[n] = 0;
+        for (size_t j = n; j-- > 0;)
+        {
+            if (keywords[i].empty())
+                row[j] = row[j + 1] || next[j + 1];
+            else
+                row[j] = keywords[i] == pattern[j] && next[j + 1];
+        }
+        row.swap(next);
+    }
+    return next[0] != 0;
+}
+
+} // namespace script

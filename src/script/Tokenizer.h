@@ -1,0 +1,71 @@
+#pragma once
+
+#include "util/Exception.h"
+#include "util/Pointee.h"
+#include "util/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace script
+{
+
+template <class T> class Literal;
+
+struct Token
+{
+    enum Type
+    {
+        TYPE_BOOL = 0,
+        TYPE_FLOAT = 1,
+        TYPE_INT = 2,
+        TYPE_STRING = 3,
+        TYPE_SYMBOL = 4,
+    };
+
+    util::String text;
+    uint32_t line;
+    int type;
+};
+
+using TokenList = std::vector<Token>;
+using TokenIt = TokenList::const_iterator;
+using TokenPos = int;
+
+// Malformed script text; raised by the tokenizer only.
+class TokenException : public BadDataException
+{
+public:
+    using BadDataException::BadDataException;
+    ~TokenException() override;
+};
+
+// A grammar error, usually with its line and token in the message.
+class ParseException : public BadDataException
+{
+public:
+    using BadDataException::BadDataException;
+    ParseException(const Token& token, const util::String& message);
+    ~ParseException() override;
+};
+
+using StringIt = util::String::const_iterator;
+
+bool IsDigit(char c);
+bool IsIdentifierStart(char c);
+bool IsIdentifierChar(char c);
+bool IsSingleCharToken(char c);
+bool IsNumberStart(StringIt it, StringIt end);
+StringIt SkipWhitespace(StringIt it, StringIt end, uint32_t& line);
+Token ReadNumber(uint32_t line, StringIt& it, StringIt end);
+
+class Tokenizer
+{
+public:
+    static TokenList Tokenize(const util::String& text);
+};
+
+// The integer literal of a type-2 token: decimal, 0x hexadecimal or 0b binary.
+util::SharedPtr<Literal<int>> ParseInt(const Token& token);
+
+} // namespace script

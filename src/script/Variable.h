@@ -1,0 +1,47 @@
+#pragma once
+
+#include "script/Objects.h"
+#include "util/Pointee.h"
+#include "util/String.h"
+
+namespace script
+{
+
+class Identifier;
+using IdentifierPtr = util::SharedPtr<Identifier>;
+
+// One named member of a class object; base of every attribute.
+class Variable : public util::Pointee
+{
+public:
+    Variable(const util::String& name, const ObjectPtr& value, bool isConstant);
+    ~Variable() override;
+
+    virtual void SetValue(const ObjectPtr& value);
+    virtual bool HasDefaultValue() const;
+    virtual void ResetToDefault();
+
+    const util::String& GetName() const { return m_name; }
+    const ObjectPtr& GetValue() const { return m_value; }
+    bool IsConstant() const { return m_isConstant; }
+
+    util::WeakPtr<ClassObject> GetOwner() const;
+    ClassObject* GetOwnerPtr() const { return m_owner.Get(); }
+    // Sets the owner and lets a value without an owner adopt it.
+    void SetOwner(util::WeakPtr<ClassObject> owner);
+
+    // Names the variable from the root scope; null without an owner.
+    IdentifierPtr ToIdentifier() const;
+    // The statement that recreates the variable; null when its value has no code form.
+    ExpressionPtr ToExpression() const;
+
+protected:
+    util::WeakPtr<ClassObject> m_owner;
+    const util::String m_name;
+    ObjectPtr m_value;
+    const bool m_isConstant;
+};
+
+using VariablePtr = util::SharedPtr<Variable>;
+
+} // namespace script
