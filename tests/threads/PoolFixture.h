@@ -1,0 +1,41 @@
+#pragma once
+
+#include "threads/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_timer.h>
+
+#include <functional>
+
+namespace testthreads
+{
+
+// A fresh pool per test, released (and its threads ended) afterwards.
+class PoolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(util::Singleton<threads::ThreadPool>::s_instance);
+        new threads::ThreadPool();
+    }
+    void TearDown() override { util::Singleton<threads::ThreadPool>::s_instance.Reset(nullptr); }
+
+    threads::ThreadPool& Pool() { return *util::Singleton<threads::ThreadPool>::s_instance; }
+};
+
+// Polls until the condition holds; false after ten seconds, so a broken hand-over fails the
+// test instead of hanging it.
+inline bool WaitUntil(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 10000; ++i)
+    {
+        if (condition())
+            return true;
+        SDL_Delay(1);
+    }
+    return condition();
+}
+
+} // namespace testthreads
