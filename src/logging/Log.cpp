@@ -1,5 +1,8 @@
 #include "logging/Log.h"
 
+#include "logging/Logger.h"
+#include "util/FileSystem.h"
+
 #include <fstream>
 #include <iostream>
 
@@ -20,11 +23,27 @@ util::String Prefixed(LogLevel level, const util::String& text)
     return text;
 }
 
+// The work directory without reviving a file system service released at exit, whose
+// re-creation would throw and log again.
+util::String WorkDirForUnlogged()
+{
+    if (!util::FileSystem::s_instance && util::FileSystem::s_created)
+        return util::String();
+    try
+    {
+        return util::FileSystem::GetInstance()->GetWorkDir();
+    }
+    catch (...)
+    {
+        return util::String();
+    }
+}
+
 // Before the logger exists every text goes to the console and to "Unlogged.txt".
 void LogUnlogged(const util::String& text)
 {
     std::cout << text << std::endl;
-    std::ofstream file("Unlogged.txt", std::ios::app);
+    std::ofstream file(WorkDirForUnlogged() + "Unlogged.txt", std::ios::app);
     file << text << std::endl;
 }
 } // namespace
@@ -42,7 +61,11 @@ void Log(LogLevel level, const util::String& text)
         s_tap(s_tapContext, level, text);
         return;
     }
-    LogUnlogged(Prefixed(level, text));
+    const util::String prefixed = Prefixed(level, text);
+    if (Logger::s_instance)
+        Logger::s_instance->Log(level, prefixed);
+    else
+        LogUnlogged(prefixed);
 }
 
 } // namespace logging

@@ -1,0 +1,73 @@
+#include "logging/FileLogger.h"
+
+#include "app/Meta.h"
+
+#include <sys/stat.h>
+
+#include <iomanip>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+namespace logging
+{
+
+namespace
+{
+std::time_t SystemClock()
+{
+    return std::time(nullptr);
+}
+
+FileLogger::Clock s_clock = &SystemClock;
+
+// Local time in the C locale, whatever locale the process has set.
+util::String FormatNow(const char* pattern)
+{
+    const std::time_t now = s_clock();
+    std::tm local = {};
+    localtime_r(&now, &local);
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::put_time(&local, pattern);
+    return out.str();
+}
+
+bool IsRegularFile(const util::String& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+const char* const s_dashes = "-----------------------------";
+} // namespace
+
+void FileLogger::SetClock(Clock clock)
+{
+    s_clock = clock ? clock : &SystemClock;
+}
+
+FileLogger::FileLogger(int mask, const util::String& path, bool append) : ILogger(mask)
+{
+    const bool appending = append && IsRegularFile(path);
+    m_file.open(path, appending ? std::ios::app : std::ios::trunc);
+    if (!m_file)
+    {
+        std::cerr << "ERROR - Failed to open log file: " << path << std::endl;
+        return;
+    }
+    if (appending)
+        m_file << "\n\n";
+    m_file << s_dashes << "\n"
+           << "  " << app::Meta::GetInstance()->GetFullName() << "\n"
+           << "  " << FormatNow("%B %d %Y, %X") << "\n"
+           << s_dashes << "\n"
+           << std::flush;
+}
+
+void FileLogger::Log(const util::String& text)
+{
+    m_file << FormatNow("%H:%M:%S: ") << text << std::endl;
+}
+
+} // namespace logging

@@ -1,0 +1,80 @@
+#include "logging/FileLogger.h"
+
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+// February 1st 1970, 01:02:03 in UTC.
+std::time_t FixedClock()
+{
+    return 31 * 86400 + 3723;
+}
+
+util::String ReadAll(const util::String& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class FileLoggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        logging::FileLogger::SetClock(&FixedClock);
+    }
+    void TearDown() override { logging::FileLogger::SetClock(nullptr); }
+
+    testsupport::ScratchDir m_dir;
+};
+
+const char* const s_header = "-----------------------------\n"
+                             "  Vexo v5.28\n"
+                             "  February 01 1970, 01:02:03\n"
+                             "-----------------------------\n";
+} // namespace
+
+TEST_F(FileLoggerTest, HeaderThenStampedLinesAndAppendSeparatesRuns)
+{
+    const util::String path = m_dir / "Logfile.txt";
+    {
+        logging::FileLogger first(23, path, true);
+        first.Log("-- Warning: one");
+        first.Log("two\nlines");
+    }
+    const util::String firstRun =
+        util::String(s_header) + "01:02:03: -- Warning: one\n01:02:03: two\nlines\n";
+    EXPECT_EQ(firstRun, ReadAll(path));
+
+    {
+        logging::FileLogger second(23, path, true);
+        second.Log("three");
+    }
+    EXPECT_EQ(firstRun + "\n\n" + s_header + "01:02:03: three\n", ReadAll(path));
+
+    {
+        logging::FileLogger fresh(23, path, false);
+    }
+    EXPECT_EQ(s_header, ReadAll(path));
+}
+
+TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedOnce)
+{
+    // A directory is no regular file: the sink tries to create a file there and fails.
+    testing::internal::CaptureStderr();
+    logging::FileLogger sink(23, m_dir.Path(), true);
+    sink.Log("lost");
+    sink.Log("lost too");
+    EXPECT_EQ("ERROR - Failed to open log file: " + m_dir.Path() + "\n",
+              testing::internal::GetCapturedStderr());
+}

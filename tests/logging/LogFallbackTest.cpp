@@ -1,0 +1,40 @@
+#include "logging/Logger.h"
+#include "util/FileSystem.h"
+
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+TEST(LogFallbackTest, BeforeTheLoggerTextsGoToStdoutAndUnloggedInTheWorkDir)
+{
+    if (logging::Logger::s_instance)
+        GTEST_SKIP() << "the logger of this process exists already";
+    testsupport::ScratchDir dir;
+    util::FileSystem* fs = util::FileSystem::GetInstance();
+    testing::internal::CaptureStdout();
+    // A program in a build folder works in the folder above it.
+    fs->SetWorkDir(dir / "build/vexo");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(dir.Path() + "/", fs->GetWorkDir());
+
+    testing::internal::CaptureStdout();
+    logging::Log(logging::LOG_DETAIL, "Init SDL...");
+    logging::Log(logging::LOG_WARNING, "twice");
+    logging::Log(logging::LOG_WARNING, "twice");
+    logging::Log(logging::LOG_ERROR, "bad");
+    const util::String expected = "Init SDL...\n-- Warning: twice\n-- Warning: twice\n!! ERROR: bad\n";
+    EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
+
+    std::ifstream file(dir / "Unlogged.txt");
+    std::ostringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(expected, text.str());
+    EXPECT_FALSE(logging::Logger::s_instance);
+
+    testing::internal::CaptureStdout();
+    fs->SetWorkDir("no-such-program");
+    testing::internal::GetCapturedStdout();
+}
