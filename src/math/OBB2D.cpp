@@ -1,0 +1,110 @@
+#include "math/OBB2D.h"
+
+#include "util/Assert.h"
+
+#include <cmath>
+
+namespace math
+{
+
+namespace
+{
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The boxes of no point and of one point.
+bool FitTrivial(const Vec2* points, size_t nPoints, OBB2D& box)
+{
+    if (nPoints > 1)
+        return false;
+    box = OBB2D();
+    if (nPoints == 1)
+    {
+        box.center = points[0];
+        box.halfExtents = Vec2(0, 0);
+    }
+    return true;
+}
+
+Vec2 Direction(double angle)
+{
+    return Vec2(real(std::cos(angle)), real(std::sin(angle)));
+}
+
+void KeepSmaller(OBB2D& best, const OBB2D& candidate)
+{
+    if (candidate.GetArea() < best.GetArea())
+        best = candidate;
+}
+
+} // namespace
+
+OBB2D::OBB2D()
+    : center(0, 0), axis1(1, 0), axis2(0, 1), halfExtents(-REAL_INFINITY, -REAL_INFINITY)
+{
+}
+
+OBB2D OBB2D::FromAxis(const Vec2* points, size_t nPoints, const Vec2& axis)
+{
+    OBB2D box;
+    if (FitTrivial(points, nPoints, box))
+        return box;
+    const Vec2 perp = PerpLeft(axis);
+    real uMin = REAL_INFINITY, uMax = -REAL_INFINITY;
+    real vMin = REAL_INFINITY, vMax = -REAL_INFINITY;
+    for (size_t i = 0; i < nPoints; ++i)
+    {
+        const real u = Dot(points[i], axis);
+        const real v = Dot(points[i], perp);
+        uMin = std::fmin(uMin, u);
+        uMax = std::fmax(uMax, u);
+        vMin = std::fmin(vMin, v);
+        vMax = std::fmax(vMax, v);
+    }
+    box.center = axis * ((uMin + uMax) / 2) + perp * ((vMin + vMax) / 2);
+    box.axis1 = axis;
+    box.axis2 = perp;
+    box.halfExtents = Vec2((uMax - uMin) / 2, (vMax - vMin) / 2);
+    return box;
+}
+
+OBB2D OBB2D::Fit(const Vec2* points, size_t nPoints)
+{
+    OBB2D best;
+    if (FitTrivial(points, nPoints, best))
+        return best;
+    best.halfExtents = Vec2(REAL_INFINITY, REAL_INFINITY);
+
+    // A quarter turn suffices: a box turned by 90 degrees is the same box.
+    for (int i = 0; i < 15; ++i)
+        KeepSmaller(best, FromAxis(points, nPoints, Direction(i * (kPi / 2) / 15)));
+
+    // Fifteen steps of 0.75 degrees around the best coarse angle, which is among them.
+    const Vec2 axis = best.axis1;
+    const double base = (axis.x == 0 && axis.y == 0) ? 0 : std::atan2(axis.y, axis.x);
+    for (int i = 1; i <= 15; ++i)
+        KeepSmaller(best,
+                    FromAxis(points, nPoints, Direction(base + i * (kPi / 15) / 16 - kPi / 30)));
+    return best;
+}
+
+Vec2 FindMainAxisSimple(const Vec2* points, size_t nPoints)
+{
+    DATA_ASSERT(nPoints > 1);
+    size_t first = 0, second = 0;
+    real bestSqrDistance = 0;
+    for (size_t i = 0; i < nPoints; ++i)
+        for (size_t j = i + 1; j < nPoints; ++j)
+        {
+            const real sqrDistance = (points[j] - points[i]).SqrLength();
+            if (sqrDistance > bestSqrDistance)
+            {
+                bestSqrDistance = sqrDistance;
+                first = i;
+                second = j;
+            }
+        }
+    return Normalized(points[second] - points[first]);
+}
+
+} // namespace math
