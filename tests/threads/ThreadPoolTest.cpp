@@ -221,6 +221,8 @@ TEST(Thread, DestroyingAStartedThreadWarnsAndWaits)
     {
         util::SharedPtr<QuickThread> thread(new QuickThread);
         ASSERT_TRUE(thread->Start());
+        // Its body must be over before the object goes, or the destruction races with it.
+        ASSERT_TRUE(WaitUntil([&] { return !thread->IsRunning(); }));
     }
     EXPECT_EQ(cap.Texts(), util::StringList{"Thread still running"});
 }
