@@ -1,0 +1,234 @@
+#include "util/LexCast.h"
+
+#include "logging/Log.h"
+#include "math/Math.h"
+#include "util/Assert.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <locale>
+
+namespace util
+{
+
+namespace
+{
+
+// Significant digits: one more than a type holds without decimals, one less with them.
+const int kDoubleDigits = math::NumDigits<double>() + 1;
+const int kFloatDigits = math::NumDigits<float>() + 1;
+const int kDoubleDecimalsDigits = math::NumDigits<double>() - 1;
+const int kFloatDecimalsDigits = math::NumDigits<float>() - 1;
+
+uint64_t PowerOfTen(size_t exponent)
+{
+    uint64_t power = 1;
+    for (size_t i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+// Letters fold through the global locale's classification facet (the classic one here).
+bool SameNoCase(char a, char b, const std::ctype<char>& facet)
+{
+    return facet.toupper(a) == facet.toupper(b);
+}
+
+const std::ctype<char>& GlobalCharFacet(const std::locale& locale)
+{
+    return std::use_facet<std::ctype<char>>(locale);
+}
+
+} // namespace
+
+String BadLexicalCastMessage(const String& text, const char* typeName)
+{
+    return "Bad lexical cast: \"" + text + "\" is not a " + typeName;
+}
+
+String ToStringWithPrecision(const double& value, int precision)
+{
+    if (value == std::numeric_limits<double>::infinity())
+        return "+inf";
+    if (value == -std::numeric_limits<double>::infinity())
+        return "-inf";
+    if (std::isnan(value))
+        return "NaN";
+    std::stringstream stream(std::ios::in | std::ios::out);
+    stream.precision(precision);
+    stream << value;
+    return stream.str();
+}
+
+String ToStringWithPrecision(const float& value, int precision)
+{
+    return ToStringWithPrecision(static_cast<double>(value), precision);
+}
+
+String ToString(const double& value)
+{
+    return ToStringWithPrecision(value, kDoubleDigits);
+}
+
+String ToString(const float& value)
+{
+    return ToStringWithPrecision(value, kFloatDigits);
+}
+
+String ToString(const double& value, size_t nDecimals)
+{
+    CODE_ASSERT(nDecimals < 19);
+    const double power = static_cast<double>(PowerOfTen(nDecimals));
+    const double scaled = value * power;
+    // A value too large to scale has no decimals left to round.
+    const double rounded = std::isfinite(scaled) ? std::floor(scaled + 0.5) / power : value;
+    return ToStringWithPrecision(rounded, kDoubleDecimalsDigits);
+}
+
+String ToString(const float& value, size_t nDecimals)
+{
+    // Beyond 19 decimals the 64-bit power of ten overflows.
+    CODE_ASSERT(nDecimals < 19);
+    const float power = static_cast<float>(PowerOfTen(nDecimals));
+    const float scaled = value * power;
+    const float sum = scaled + 0.5f;
+    const float rounded = std::isfinite(scaled) ? std::floor(sum) / power : value;
+    return ToStringWithPrecision(rounded, kFloatDecimalsDigits);
+}
+
+double ParseReal(const String& text)
+{
+    if (EqualsNoCase(text, "+inf") || EqualsNoCase(text, "inf"))
+        return std::numeric_limits<double>::infinity();
+    if (EqualsNoCase(text, "-inf"))
+        return -std::numeric_limits<double>::infinity();
+    if (EqualsNoCase(text, "NaN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    return StreamFromString<double>(text);
+}
+
+template <> double FromString<double>(const String& text)
+{
+    return ParseReal(text);
+}
+
+template <> float FromString<float>(const String& text)
+{
+    return static_cast<float>(ParseReal(text));
+}
+
+template <> bool FromString<bool>(const String& text)
+{
+    if (text == "0" || EqualsNoCase(text, "false"))
+        return false;
+    if (text == "1" || EqualsNoCase(text, "true"))
+        return true;
+    throw std::runtime_error("Bad lexical cast: \"" + text + "\" is not a bool");
+}
+
+template <> int FromString<int>(const String& text)
+{
+    return StreamFromString<int>(text);
+}
+
+bool StartsWith(const String& text, const String& prefix)
+{
+    return prefix.size() <= text.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool EndsWith(const String& text, const String& suffix)
+{
+    return suffix.size() <= text.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool StartsWithNoCase(const String& text, const String& prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    const std::locale locale;
+    const std::ctype<char>& facet = GlobalCharFacet(locale);
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (!SameNoCase(text[i], prefix[i], facet))
+            return false;
+    return true;
+}
+
+bool EndsWithNoCase(const String& text, const String& suffix)
+{
+    if (suffix.size() > text.size())
+        return false;
+    const std::locale locale;
+    const std::ctype<char>& facet = GlobalCharFacet(locale);
+    const size_t offset = text.size() - suffix.size();
+    for (size_t i = suffix.size(); i-- > 0;)
+        if (!SameNoCase(text[offset + i], suffix[i], facet))
+            return false;
+    return true;
+}
+
+bool EqualsNoCase(const String& a, const String& b)
+{
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
+
+String ToUpper(const String& text)
+{
+    String result = text;
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+String ToLower(const String& text)
+{
+    String result = text;
+    for (char& c : result)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+StringList Split(const String& text, char delimiter)
+{
+    StringList pieces;
+    size_t pieceStart = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != delimiter)
+            continue;
+        pieces.push_back(text.substr(pieceStart, i - pieceStart));
+        pieceStart = i + 1;
+    }
+    pieces.push_back(text.substr(pieceStart));
+    return pieces;
+}
+
+String Join(const StringList& parts, const String& separator)
+{
+    String result;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            result += separator;
+        result += parts[i];
+    }
+    return result;
+}
+
+// Bytes above 0x7F are Latin-1, whose code points equal the byte values.
+char16_t WidenChar(char c)
+{
+    return static_cast<char16_t>(static_cast<unsigned char>(c));
+}
+
+char ToAnsiChar(char16_t c)
+{
+    if (c < 0x80)
+        return static_cast<char>(c);
+    logging::Log(logging::LOG_WARNING, "Unicode character, ignored");
+    return '?';
+}
+
+} // namespace util

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "util/String.h"
+
+#include <cstddef>
+#include <sstream>
+#include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
+
+namespace util
+{
+
+// Writes a value with its own stream output operation; fails with "Bad lexical cast".
+template <class T> String StreamToString(const T& value)
+{
+    std::stringstream stream(std::ios::in | std::ios::out);
+    if constexpr (std::is_pointer_v<T> &&
+                  std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, char>)
+    {
+        // A null C string would be undefined behaviour inside the stream.
+        if (!value)
+            stream.setstate(std::ios::badbit);
+        else
+            stream << value;
+    }
+    else
+        stream << value;
+    if (stream.fail())
+        throw std::runtime_error("Bad lexical cast");
+    return stream.str();
+}
+
+// Builds the one message of a failed read: Bad lexical cast: "<text>" is not a <type>.
+String BadLexicalCastMessage(const String& text, const char* typeName);
+
+// Reads a T from the whole text; white space around the value is accepted, nothing else.
+template <class T> T StreamFromString(const String& text)
+{
+    std::stringstream stream(text, std::ios::in | std::ios::out);
+    T value{};
+    stream >> value;
+    char rest;
+    if (stream.fail() || (stream >> rest))
+        throw std::runtime_error(BadLexicalCastMessage(text, typeid(T).name()));
+    return value;
+}
+
+String ToStringWithPrecision(const double& value, int precision);
+String ToStringWithPrecision(const float& value, int precision);
+
+// Enough digits that every double reads back unchanged.
+String ToString(const double& value);
+String ToString(const float& value);
+// Rounded to nDecimals decimals, halves upward; nDecimals must be below 19.
+String ToString(const double& value, size_t nDecimals);
+String ToString(const float& value, size_t nDecimals);
+
+template <class T> String ToString(const T& value)
+{
+    return StreamToString(value);
+}
+
+double ParseReal(const String& text);
+
+template <class T> T FromString(const String& text);
+template <> double FromString<double>(const String& text);
+template <> float FromString<float>(const String& text);
+template <> bool FromString<bool>(const String& text);
+template <> int FromString<int>(const String& text);
+
+bool StartsWith(const String& text, const String& prefix);
+bool EndsWith(const String& text, const String& suffix);
+bool StartsWithNoCase(const String& text, const String& prefix);
+bool EndsWithNoCase(const String& text, const String& suffix);
+bool EqualsNoCase(const String& a, const String& b);
+
+String ToUpper(const String& text);
+String ToLower(const String& text);
+
+StringList Split(const String& text, char delimiter);
+String Join(const StringList& parts, const String& separator);
+
+char16_t WidenChar(char c);
+char ToAnsiChar(char16_t c);
+
+} // namespace util
