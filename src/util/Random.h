@@ -1,0 +1,36 @@
+#pragma once
+
+#include <boost/random/mersenne_twister.hpp>
+
+namespace util
+{
+
+// A seeded pseudo-random generator; generators built one after another get consecutive seeds.
+class Random
+{
+public:
+    Random();
+
+    // Uniform in [min, max]; rounding to float can reach max.
+    float GetUniform(float min, float max);
+    // Uniform in [min, max - 1].
+    int GetUniformInt(int min, int max);
+
+    // The seed of the next generator; starts at the clock reading taken at program start.
+    static int s_nextSeed;
+
+private:
+    // Draws in [0, 1) with 2^-32 spacing from a twister of its own.
+    struct Uniform01
+    {
+        boost::mt19937 m_engine;
+        float m_scale;
+
+        double operator()();
+    };
+
+    boost::mt19937 m_engine;
+    Uniform01 m_uniform01;
+};
+
+} // namespace util
