@@ -2,6 +2,7 @@
 
 #include "script/ClassObject.h"
 #include "script/Infix.h"
+#include "util/ClassTracker.h"
 
 #include <vector>
 
@@ -9,7 +10,7 @@ namespace script
 {
 
 // A class object with a script name and the infix operators declared in it.
-class Reflected : public ClassObject
+class Reflected : public ClassObject, public util::ClassTracker<Reflected>
 {
 public:
     using InfixList = std::vector<InfixPtr>;

@@ -1,0 +1,445 @@
+#include "script/Parser.h"
+
+#include "script/Infix.h"
+#include "script/Reflected.h"
+#include "util/LexCast.h"
+
+#include <algorithm>
+
+namespace script
+{
+
+// Only symbol tokens are brackets and separators: a string literal ")" is a value.
+bool IsClosingBracket(const Token& token)
+{
+    return token.type == Token::TYPE_SYMBOL &&
+           (token.text == ")" || token.text == "}" || token.text == "]");
+}
+
+bool IsExpressionEnd(const Token& token)
+{
+    return IsClosingBracket(token) ||
+           (token.type == Token::TYPE_SYMBOL && (token.text == ";" || token.text == ","));
+}
+
+bool IsFunctionLiteralStart(TokenIt it, TokenIt end)
+{
+    if (it == end || it->text != "(")
+        return false;
+    int depth = 0;
+    for (; it != end; ++it)
+    {
+        if (it->type == Token::TYPE_SYMBOL && it->text == "(")
+            ++depth;
+        else if (it->type == Token::TYPE_SYMBOL && it->text == ")")
+            --depth;
+        if (depth == 0)
+        {
+            ++it;
+            return it != end && it->text == "=>";
+        }
+    }
+    return false;
+}
+
+bool IsKeyword(const ExpressionPtr& item, const util::String& keyword)
+{
+    const Identifier* identifier = dynamic_cast<const Identifier*>(item.Get());
+    return identifier && identifier->GetName() == keyword;
+}
+
+void ParserAssert(bool condition, const util::String& message)
+{
+    if (!condition)
+        THROW(ScriptException, message);
+}
+
+void ParserAssert(const Token& token, bool condition, const util::String& message)
+{
+    if (!condition)
+        throw util::LogThrow(WHERE, ParseException(token, message));
+}
+
+void ParserAssert(TokenPos line, bool condition, const util::String& message)
+{
+    if (!condition)
+        THROW(ParseException, "line " + util::ToString(line) + ": " + message);
+}
+
+// Counts one level of nesting for as long as it lives.
+class Parser::NestingGuard
+{
+public:
+    NestingGuard(Parser& parser, TokenPos position) : m_parser(parser)
+    {
+        parser.CheckNesting(position, 1);
+        ++parser.m_nesting;
+    }
+    ~NestingGuard() { --m_parser.m_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    Parser& m_parser;
+};
+
+Parser::Parser() : m_nesting(0)
+{
+}
+
+Parser::~Parser() = default;
+
+void Parser::CheckNesting(TokenPos position, size_t extra) const
+{
+    ParserAssert(position, size_t(m_nesting) + extra <= size_t(s_maxNesting),
+                 "Expression nested too deeply");
+}
+
+CodeBlockPtr Parser::Parse(const TokenList& tokens, const ReflectedPtr& scope)
+{
+    m_end = tokens.end();
+    m_nesting = 0;
+    TokenIt it = tokens.begin();
+    const CodeBlockPtr block = ParseCodeBlock(scope, it);
+    if (it != m_end)
+        ParserAssert(TokenPos(it->line), false, "Unexpected token: " + it->text);
+    return block;
+}
+
+CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
+{
+    const CodeBlockPtr block(new CodeBlock());
+    while (it != m_end && !IsClosingBracket(*it))
+    {
+        block->AddStatement(ParseExpression(scope, it));
+        if (it == m_end || IsClosingBracket(*it))
+            break;
+        Expect(it, ";");
+    }
+    return block;
+}
+
+void Parser::Expect(TokenIt& it, const util::String& text)
+{
+    ParserAssert(it != m_end, "Missing " + text + " at the end of expression.");
+    ParserAssert(*it, it->text == text, "Missing " + text);
+    ++it;
+}
+
+ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
+{
+    ParserAssert(it != m_end, "Unexpected end of expression");
+    const TokenPos position = TokenPos(it->line);
+    const NestingGuard nesting(*this, position);
+    if (it->type == Token::TYPE_SYMBOL && it->text == "infix")
+        return ParseInfixDeclaration(scope, it);
+    ExpressionList items;
+    size_t dots = 0;
+    while (it != m_end)
+    {
+        const Token& token = *it;
+        if (token.type == Token::TYPE_SYMBOL)
+        {
+            if (IsExpressionEnd(token))
+            {
+                ParserAssert(token, !items.empty(), "Empty expression");
+                break;
+            }
+            if (token.text == ".")
+            {
+                ApplyMemberAccess(items, it);
+                CheckNesting(position, items.size() + ++dots);
+                continue;
+            }
+            if (token.text == "=" || token.text == ":=" || token.text == "->")
+                return ParseBinding(scope, it, items);
+        }
+        items.push_back(ReadItem(scope, it));
+        CheckNesting(position, items.size() + dots);
+    }
+    return ParseExpression(position, scope, items.begin(), items.end());
+}
+
+// One literal, name, bracket or function literal.
+ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
+{
+    const Token& token = *it;
+    switch (token.type)
+    {
+    case Token::TYPE_STRING:
+        ++it;
+        return ExpressionPtr(new Literal<std::string>(token.text));
+    case Token::TYPE_INT:
+        ++it;
+        return ExpressionPtr(ParseInt(token));
+    case Token::TYPE_FLOAT:
+        ++it;
+        return ExpressionPtr(new Literal<float>(util::FromString<float>(token.text)));
+    case Token::TYPE_BOOL:
+        ++it;
+        return ExpressionPtr(new Literal<bool>(util::FromString<bool>(token.text)));
+    default:
+        break;
+    }
+    if (token.text == "(")
+        return IsFunctionLiteralStart(it, m_end) ? ParseFunctionLiteral(scope, it)
+                                                 : ParseBlock(scope, it);
+    if (token.text == "[")
+        return ParseList(scope, it);
+    if (token.text == "{")
+        return ParseFunctionLiteral(scope, it);
+    ++it;
+    if (token.text == "null")
+        return ExpressionPtr(new NullLiteral());
+    return ExpressionPtr(new Identifier(ExpressionPtr(), token.text));
+}
+
+// "." binds tighter than anything: the item read last becomes the owner of the name.
+void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
+{
+    ParserAssert(!items.empty(), it->text);
+    ++it;
+    ParserAssert(it != m_end, "General parse error");
+    ParserAssert(it->type == Token::TYPE_SYMBOL, it->text);
+    items.back() = ExpressionPtr(new Identifier(items.back(), it->text));
+    ++it;
+}
+
+// "=", ":=" and "->" take one item on their left and the rest of the expression on their right.
+ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items)
+{
+    const Token& op = *it;
+    const TokenIt next = it + 1;
+    const util::String info = next == m_end ? util::String() : next->text;
+    ParserAssert(op, items.size() == 1, "Bad placement of " + op.text + " (info: " + info + ")");
+    if (op.text == "->")
+    {
+        ++it;
+        const ExpressionPtr post = ParseExpression(scope, it);
+        return ExpressionPtr(new Indirection(items.front(), post));
+    }
+    const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(items.front());
+    const bool isAssignment = op.text == "=";
+    ParserAssert(op, bool(id),
+                 isAssignment ? "You can only assign to an identifier"
+                              : "You can only declare an identifier");
+    ++it;
+    const ExpressionPtr value = ParseExpression(scope, it);
+    if (isAssignment)
+        return ExpressionPtr(new Assignment(id, value));
+    return ExpressionPtr(new Declaration(id, value));
+}
+
+ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& scope,
+                                      ExpressionIt first, ExpressionIt last)
+{
+    if (first == last)
+        return ExpressionPtr();
+    const NestingGuard nesting(*this, position);
+    util::StringList pattern;
+    for (ExpressionIt item = first; item != last; ++item)
+    {
+        if (const Identifier* identifier = dynamic_cast<const Identifier*>(item->Get()))
+            pattern.push_back(identifier->GetName());
+        else if (item == first || dynamic_cast<const Identifier*>((item - 1)->Get()))
+            pattern.push_back(util::String());
+    }
+    if (const InfixPtr infix = scope->GetInfix(pattern))
+        return infix->IsLeftAssociative() ? SplitBackward(position, scope, infix, first, last)
+                                          : SplitForward(position, scope, infix, first, last);
+    ExpressionPtr head = *first;
+    for (ExpressionIt item = first + 1; item != last; ++item)
+    {
+        CodeBlockPtr tail = util::SharedPtrDynamicCast<Block>(*item);
+        if (!tail)
+        {
+            tail = CodeBlockPtr(new Block());
+            tail->AddStatement(*item);
+        }
+        head = ExpressionPtr(new FunctionCall(head, tail));
+    }
+    return head;
+}
+
+// An empty operand range would leave a null node that fails only when run or written.
+ExpressionPtr Parser::ResolveOperand(TokenPos position, const ReflectedPtr& scope,
+                                     const InfixPtr& infix, ExpressionIt first, ExpressionIt last)
+{
+    ParserAssert(position, first != last,
+                 "Missing operand of infix function " + util::Join(infix->GetKeywords(), "_"));
+    return ParseExpression(position, scope, first, last);
+}
+
+// Right-associative: each keyword at its first occurrence, so a ^ b ^ c is a ^ (b ^ c).
+ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
+                                   const InfixPtr& infix, ExpressionIt first, ExpressionIt last)
+{
+    const util::StringList& keywords = infix->GetKeywords();
+    ExpressionList args;
+    ExpressionIt cursor = first;
+    for (size_t k = 0; k < keywords.size(); ++k)
+    {
+        if (!keywords[k].empty())
+        {
+            ParserAssert(position, cursor != last && IsKeyword(*cursor, keywords[k]),
+                         "Missing keyword " + keywords[k]);
+            ++cursor;
+            continue;
+        }
+        ExpressionIt end = last;
+        if (k + 1 < keywords.size())
+        {
+            end = FindKeyword(cursor, last, keywords[k + 1]);
+            ParserAssert(position, end != last,
+                         "Could not find infix function keyword " + keywords[k + 1]);
+        }
+        args.push_back(ResolveOperand(position, scope, infix, cursor, end));
+        cursor = end;
+    }
+    ParserAssert(position, cursor == last, "Bad parse");
+    return ExpressionPtr(new InfixFunctionCall(infix, args));
+}
+
+// Left-associative: each keyword at its last occurrence, so a - b - c is (a - b) - c.
+ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope,
+                                    const InfixPtr& infix, ExpressionIt first, ExpressionIt last)
+{
+    const util::StringList& keywords = infix->GetKeywords();
+    ExpressionList args;
+    ExpressionIt end = last;
+    for (size_t k = keywords.size(); k-- > 0;)
+    {
+        if (!keywords[k].empty())
+        {
+            ParserAssert(position, end != first && IsKeyword(*(end - 1), keywords[k]),
+                         "Missing keyword " + keywords[k]);
+            --end;
+            continue;
+        }
+        ExpressionIt start = first;
+        if (k > 0)
+        {
+            const ExpressionIt keyword = FindKeywordBackward(first, end, keywords[k - 1]);
+            ParserAssert(position, keyword != first,
+                         "Could not find infix function keyword " + keywords[k - 1]);
+            start = keyword + 1;
+        }
+        args.push_back(ResolveOperand(position, scope, infix, start, end));
+        end = start;
+    }
+    ParserAssert(position, end == first, "Bad parse");
+    std::reverse(args.begin(), args.end());
+    return ExpressionPtr(new InfixFunctionCall(infix, args));
+}
+
+ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& it)
+{
+    Expect(it, "infix");
+    ParserAssert(*(it - 1), it != m_end, "infix declaration ended prematurely");
+    double priority = 2;
+    if (it->text != ":" && it->text != "left" && it->text != "right")
+    {
+        priority = util::FromString<float>(it->text);
+        ++it;
+        ParserAssert(*(it - 1), it != m_end, "infix declaration ended prematurely");
+    }
+    int associativity = 1;
+    if (it->text != ":")
+    {
+        ParserAssert(*it, it->text == "left" || it->text == "right", "Bad infix function");
+        associativity = it->text == "left" ? 0 : 1;
+        ++it;
+    }
+    Expect(it, ":");
+    util::StringList keywords;
+    for (; it != m_end && it->text != "=>"; ++it)
+        keywords.push_back(it->text == "_" ? util::String() : it->text);
+    Expect(it, "=>");
+    const ExpressionPtr function = ParseExpression(scope, it);
+    const InfixPtr infix(new Infix(priority, associativity, keywords, function));
+    scope->AddInfix(infix);
+    return ExpressionPtr(new InfixDeclaration(infix));
+}
+
+ExpressionList Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& it)
+{
+    ExpressionList list;
+    while (it != m_end && !IsClosingBracket(*it))
+    {
+        list.push_back(ParseExpression(scope, it));
+        if (it == m_end || IsClosingBracket(*it))
+            break;
+        Expect(it, ",");
+    }
+    return list;
+}
+
+ExpressionPtr Parser::ParseList(const ReflectedPtr& scope, TokenIt& it)
+{
+    Expect(it, "[");
+    const util::SharedPtr<ListDeclaration> list(new ListDeclaration());
+    for (const ExpressionPtr& element : ParseExpressionList(scope, it))
+        list->AddStatement(element);
+    Expect(it, "]");
+    return list;
+}
+
+ExpressionPtr Parser::ParseBlock(const ReflectedPtr& scope, TokenIt& it)
+{
+    Expect(it, "(");
+    const BlockPtr block(new Block());
+    for (const ExpressionPtr& element : ParseExpressionList(scope, it))
+        block->AddStatement(element);
+    Expect(it, ")");
+    return block;
+}
+
+// The body is parsed in a scope of its own, so operators declared there stay local.
+ExpressionPtr Parser::ParseFunctionLiteral(const ReflectedPtr& scope, TokenIt& it)
+{
+    const ReflectedPtr functionScope(new Reflected("[function scope]", scope.Get()));
+    util::StringList argNames;
+    if (it != m_end && it->text == "(")
+    {
+        ++it;
+        while (m_end - it >= 2 && it->text != ")")
+        {
+            ParserAssert(*it, it->type == Token::TYPE_SYMBOL,
+                         "Argument list must consist of Identifiers");
+            argNames.push_back(it->text);
+            functionScope->AddVariable(it->text, ObjectPtr(new Unbound()));
+            ++it;
+            if (it == m_end || it->text != ",")
+                break;
+            ++it;
+        }
+        Expect(it, ")");
+        Expect(it, "=>");
+    }
+    Expect(it, "{");
+    const CodeBlockPtr body = ParseCodeBlock(functionScope, it);
+    Expect(it, "}");
+    return ExpressionPtr(new FunctionDeclaration(argNames, body));
+}
+
+ExpressionIt Parser::FindKeyword(ExpressionIt first, ExpressionIt last, const util::String& keyword)
+{
+    for (; first != last; ++first)
+        if (IsKeyword(*first, keyword))
+            return first;
+    return last;
+}
+
+ExpressionIt Parser::FindKeywordBackward(ExpressionIt first, ExpressionIt last,
+                                         const util::String& keyword)
+{
+    for (ExpressionIt item = last; item != first;)
+    {
+        --item;
+        if (IsKeyword(*item, keyword))
+            return item;
+    }
+    return first;
+}
+
+} // namespace script

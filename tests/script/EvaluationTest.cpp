@@ -1,0 +1,198 @@
+#include "ScriptTestHelpers.h"
+
+namespace
+{
+
+using script::ObjectPtr;
+using testsupport::HasLogStartingWith;
+using testsupport::ValueOf;
+
+class EvaluationTest : public testsupport::ScriptFixture
+{
+};
+
+TEST_F(EvaluationTest, ProgramsGiveTheirLastValue)
+{
+    const struct
+    {
+        const char* program;
+        const char* result;
+    } cases[] = {
+        {"x = 1; x = 2; x", "2"},
+        {"Foo = 1; foo", "1"},
+        {"Foo = 1; FOO = 2; foo", "2"},
+        {"(1)", "1"},
+        {"()", "[]"},
+        {"(1, 2)", "[1, 2]"},
+        {"[1]", "[1]"},
+        {"[]", "[]"},
+        {"f = {5}; f", "5"},
+        {"adder = (n)=>{(x)=>{x + n}}; add2 = adder(2); add2(5)", "7"},
+        {"adder = (n)=>{(x)=>{x + n}}; adder(2)(40)", "42"},
+        {"y = 1; g = {y := 5; y}; [g, y]", "[5, 1]"},
+        {"y = 1; h = {y = 7}; h; y", "7"},
+        {"f = (a, b)=>{a - b}; f(10, 4)", "6"},
+        {"f = (a)=>{a * 2}; f 21", "42"},
+        {"1 - 2 + 3", "2"},
+        {"2 + 3 * 4", "14"},
+        {"l = [10, 20, 30]; [l 0, l(2)]", "[10, 30]"},
+        {"l = [10, 20, 30]; l [2, 0]", "[30, 10]"},
+        {"l = [10, 20, 30]; l [[0, 1], 2]", "[[10, 20], 30]"},
+        {"l = [10, 20, 30]; l []", "[]"},
+        {"", "void"},
+        {"x := 1", "1"},
+        {"null", "null"},
+        {"s = \"a\\tb\"; s", "a\tb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.result, RunToString(c.program)) << c.program;
+}
+
+TEST_F(EvaluationTest, FailingStatementIsLoggedAndTheNextOneRuns)
+{
+    const struct
+    {
+        const char* program;
+        const char* failing;
+        const char* message;
+    } cases[] = {
+        {"nosuch", "nosuch", "Cannot find identifier \"nosuch\" in \"[ROOT]\""},
+        {"f = {5}; f()", "f()", "Function call applied to non-function: f()"},
+        {"3(1)", "3(1)", "Function call applied to non-function: 3(1)"},
+        {"l = [10, 20, 30]; l 3", "l(3)", "List index out of bounds"},
+        {"l = [10, 20, 30]; l(-1)", "l( - 1)", "List index out of bounds"},
+        {"l = [10, 20, 30]; l 1.0", "l(1.0)", "Bad index in list: 1"},
+        {"l = [10, 20, 30]; l \"a\"", "l(\"a\")", "Bad index in list: a"},
+        {"l = [10, 20, 30]; l()", "l()", "Wrong number of arguments to list index"},
+        {"l = [10, 20, 30]; l(1, 2)", "l(1, 2)", "Wrong number of arguments to list index"},
+        {"f = (a, b)=>{a}; f(1)", "f(1)", "Wrong number of arguments to function"},
+        {"f = (x)=>{x = 1}; r = f(2)", "x = 1", "Cannot set constant variable: \"x\""},
+        {"f = (x)=>{q}; f(1)", "q",
+         "Cannot find identifier \"q\" in \"[function closure: (x)=>{q}]\""},
+        {"3 -> {1}", "3 -> {1}",
+         "Bad indirection (->): a class object must proceed the indirection (i.e: \"foo -> "
+         "{bar}\""},
+        {"obj -> 5", "obj -> 5",
+         "Bad indirection (->): a function must follow the indirection (i.e: \"foo -> {bar}\""},
+    };
+    for (const auto& c : cases)
+    {
+        m_root->AddVariable("obj", ObjectPtr(new script::Reflected("obj", nullptr)));
+        testsupport::LogCapture capture;
+        const ObjectPtr result = Run(util::String(c.program) + "; after = 99; after");
+        ASSERT_TRUE(ValueOf<int>(result)) << c.program;
+        EXPECT_EQ(99, *ValueOf<int>(result)) << c.program;
+        EXPECT_TRUE(HasLogStartingWith(capture, "Exception thrown: " + util::String(c.message)))
+            << c.program;
+        EXPECT_TRUE(HasLogStartingWith(capture, "Caught exception: " + util::String(c.message)))
+            << c.program;
+        EXPECT_TRUE(capture.Contains("Failed to evaluate: " + util::String(c.failing) + ", " +
+                                     c.message))
+            << c.program;
+        m_root->RemoveVariable("obj");
+        m_root->RemoveVariable("f");
+    }
+}
+
+TEST_F(EvaluationTest, FailedStatementGivesAnErrorValueAndSilentSettingsLogNothing)
+{
+    EXPECT_EQ("error", RunToString("nosuch"));
+    m_settings.silent = true;
+    testsupport::LogCapture capture;
+    EXPECT_EQ("error", RunToString("1; nosuch"));
+    EXPECT_TRUE(capture.Entries().empty());
+}
+
+TEST_F(EvaluationTest, DeclarationWarnsWhenTheNameExistsInTheSameScope)
+{
+    testsupport::LogCapture capture;
+    EXPECT_EQ("3", RunToString("x = 1; x := 3; x"));
+    EXPECT_TRUE(capture.Contains("Variable \"x\" already declared in this scope"));
+}
+
+TEST_F(EvaluationTest, MemberAccessStartsTheLookupInTheOwner)
+{
+    const script::ReflectedPtr a(new script::Reflected("a", nullptr));
+    m_root->AddVariable("a", a);
+    Run("b = 1; a.b = 2");
+    EXPECT_FALSE(a->HasVariable("b"));
+    EXPECT_EQ("2", RunToString("b"));
+    Run("a.b := 5");
+    EXPECT_EQ("5", RunToString("a.b"));
+    EXPECT_EQ("2", RunToString("b"));
+    Run("a -> {x = 1}");
+    EXPECT_FALSE(a->HasVariable("x"));
+    Run("a.y := 0; a -> {y = 2}");
+    EXPECT_EQ("2", a->FindValue("y")->ToString());
+}
+
+TEST_F(EvaluationTest, MemberAccessOnANonObjectFailsTheOwnerAssertion)
+{
+    testsupport::LogCapture capture;
+    Run("i = 3; i.b");
+    EXPECT_TRUE(HasLogStartingWith(capture, "Failed to evaluate: i.b, Data assertion failed: \"owner\""));
+}
+
+util::String Nested(const util::String& open, const util::String& inner, const util::String& close,
+                    int depth)
+{
+    util::String text;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+util::String NameChain(int length)
+{
+    util::String text;
+    for (int i = 1; i < length; ++i)
+        text += "f" + std::to_string(i) + " = {f" + std::to_string(i + 1) + "};\n";
+    return text + "f" + std::to_string(length) + " = {7};\nf1";
+}
+
+// Every call path counts: call expressions, names of functions without arguments, infix
+// operators and "->".
+TEST_F(EvaluationTest, OneHundredNestedCallsSucceedOnEveryPathAndTheNextFails)
+{
+    m_root->AddVariable("obj", ObjectPtr(new script::Reflected("obj", nullptr)));
+    Run("id = (x)=>{x}");
+    const struct
+    {
+        const char* path;
+        util::String (*program)(int depth);
+    } paths[] = {
+        {"call", [](int depth) { return Nested("id(", "7", ")", depth); }},
+        {"name", [](int depth) { return NameChain(depth); }},
+        {"infix", [](int depth) { return Nested("0 ^ ", "7", "", depth); }},
+        {"->", [](int depth) { return Nested("obj -> {", "7", "}", depth); }},
+    };
+    for (const auto& path : paths)
+    {
+        {
+            testsupport::LogCapture capture;
+            const ObjectPtr result = Run(path.program(100));
+            EXPECT_TRUE(ValueOf<int>(result)) << path.path << " gave " << result->ToString();
+            EXPECT_FALSE(HasLogStartingWith(capture, "Exception thrown: Stack overflow!")) << path.path;
+            EXPECT_EQ(0u, m_settings.depth) << path.path;
+        }
+        testsupport::LogCapture capture;
+        Run(path.program(101));
+        EXPECT_TRUE(HasLogStartingWith(
+            capture, "Exception thrown: Stack overflow! Please don't make too deep function calls"))
+            << path.path;
+        EXPECT_EQ(0u, m_settings.depth) << path.path;
+    }
+}
+
+TEST_F(EvaluationTest, SelfRecursionThroughANameStopsAtTheLimit)
+{
+    testsupport::LogCapture capture;
+    EXPECT_EQ("error", RunToString("f = {f}; f"));
+    EXPECT_TRUE(HasLogStartingWith(capture, "Exception thrown: Stack overflow!"));
+    EXPECT_EQ(0u, m_settings.depth);
+}
+
+} // namespace
