@@ -118,6 +118,7 @@ private:
 TEST(HashBench, ABrokenSetFailsTheSizeAssertions)
 {
     const std::vector<int> keys = {0, 1, 2};
+    LogCapture cap;
     try
     {
         benchmarks::BenchHash<BrokenSet<false, true>>(keys, 1);
