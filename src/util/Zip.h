@@ -1,0 +1,108 @@
+#pragma once
+
+#include "util/Exception.h"
+#include "util/Pointee.h"
+#include "util/Singleton.h"
+#include "util/String.h"
+#include "util/VectorPOD.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// The zip library's own types, only ever pointed to.
+struct zip;
+struct zip_source;
+struct zip_file;
+struct zip_stat;
+
+namespace util
+{
+
+class DynamicLibrary;
+
+// Every failure the zip library reports to a Zip operation.
+class ZipException : public BadDataException
+{
+public:
+    using BadDataException::BadDataException;
+    ~ZipException() override;
+};
+
+// Loads the zip library by file name and holds the functions the system uses; one per
+// process, made on first use and released by the runtime core at exit, after every Zip.
+class ZipWrapper : public Pointee, public Singleton<ZipWrapper>
+{
+public:
+    // Throws BadDataException when the library is missing or lacks a function.
+    ZipWrapper();
+    ~ZipWrapper() override;
+
+    // The file the next wrapper loads; tests point it at a library that is not the zip one.
+    static void SetLibraryName(const String& fileName);
+    static const String& GetLibraryName() { return s_libraryName; }
+
+    zip* (*m_open)(const char* path, int flags, int* errorCode);
+    int (*m_close)(zip* archive);
+    const char* (*m_strerror)(zip* archive);
+    zip_source* (*m_sourceBuffer)(zip* archive, const void* data, uint64_t size, int freeData);
+    void (*m_sourceFree)(zip_source* source);
+    int64_t (*m_add)(zip* archive, const char* name, zip_source* source);
+    int (*m_getNumFiles)(zip* archive);
+    const char* (*m_getName)(zip* archive, uint64_t index, uint32_t flags);
+    zip_file* (*m_fopen)(zip* archive, const char* name, uint32_t flags);
+    int64_t (*m_fread)(zip_file* member, void* buffer, uint64_t size);
+    int (*m_fclose)(zip_file* member);
+    int (*m_stat)(zip* archive, const char* name, uint32_t flags, struct zip_stat* stat);
+    int64_t (*m_nameLocate)(zip* archive, const char* name, uint32_t flags);
+    // Frees an archive whose close failed, with the member buffers it owns.
+    void (*m_discard)(zip* archive);
+
+private:
+    std::unique_ptr<DynamicLibrary> m_library;
+
+    static String s_libraryName;
+};
+
+// One open zip archive. Members added from memory reach the disk when the archive is closed:
+// by Close, which reports a failure, or else by the release of the last reference. The zip
+// library writes the new archive under a temporary name and renames it over the old one only
+// on success, so a writer that replaces an archive opens it with OPEN_CREATE | OPEN_TRUNCATE
+// and the old archive survives a failed write.
+class Zip : public Pointee
+{
+public:
+    // Flags of Open, as the zip library reads them.
+    static const int OPEN_CREATE = 1;
+    static const int OPEN_EXCLUSIVE = 2;
+    static const int OPEN_TRUNCATE = 8;
+
+    static SharedPtr<Zip> Open(const String& path, int flags);
+    // The words for an error code of the zip library's open.
+    static String GetOpenErrorText(int errorCode);
+
+    ~Zip() override;
+
+    // The member name is stored as given ("mapp/hello.txt"); the bytes are copied at once.
+    void AddFile(const String& name, const void* data, size_t size);
+    // Replaces the content of bytes with the member's; the name is matched without regard
+    // to case.
+    void ReadFile(const String& name, VectorPOD<char>& bytes);
+    // Stored names in the archive's order, which for a new archive is the order of adding.
+    StringList GetContentList() const;
+    bool HasFile(const String& name) const;
+
+    // Writes every added member and closes the archive; throws ZipException when the archive
+    // could not be written. Any later operation on this object fails.
+    void Close();
+
+private:
+    explicit Zip(zip* archive);
+
+    zip* GetArchive() const;
+    String GetLastError() const;
+
+    zip* m_archive;
+};
+
+} // namespace util

@@ -1,0 +1,366 @@
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
+#include "util/FILEWrapper.h"
+#include "util/FileSystem.h"
+#include "util/Random.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+
+using testsupport::ScratchDir;
+using util::FileSystem;
+using util::String;
+using util::StringList;
+
+void WriteDiskFile(const String& path, const String& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+}
+
+String ReadDiskFile(const String& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return String(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+String AsString(const std::vector<char>& bytes)
+{
+    return String(bytes.begin(), bytes.end());
+}
+
+StringList Sorted(StringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every test starts without extra files and with a known work directory.
+class FileSystemTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_fs = FileSystem::GetInstance();
+        testing::internal::CaptureStdout();
+        m_fs->SetWorkDir("C:\\dev\\trunk\\Vexo Debug\\VexoD.exe");
+        testing::internal::GetCapturedStdout();
+        m_fs->ClearExtraFiles();
+    }
+    void TearDown() override { m_fs->ClearExtraFiles(); }
+
+    FileSystem* m_fs = nullptr;
+    ScratchDir m_dir;
+};
+
+TEST_F(FileSystemTest, ExtraFileIsFoundWithoutRegardToCaseBelowTheWorkDir)
+{
+    ASSERT_EQ("C:/dev/trunk/install/", m_fs->GetWorkDir());
+    m_fs->AddExtraFile("Foo.PNG", "first", 5);
+    m_fs->AddExtraFile("foo.png", "second", 6);
+
+    const char* paths[] = {"foo.png", "FOO.PNG", "C:/dev/trunk/install/FOO.png",
+                           "c:/DEV/trunk/INSTALL/foo.PNG"};
+    for (const char* path : paths)
+    {
+        std::vector<char> bytes{'o', 'l', 'd'};
+        m_fs->ReadFile(path, bytes, true);
+        EXPECT_EQ("second", AsString(bytes)) << path;
+        EXPECT_TRUE(m_fs->Exists(path, true)) << path;
+        EXPECT_FALSE(m_fs->Exists(path, false)) << path;
+    }
+    // The work directory is cut off only in front.
+    EXPECT_FALSE(m_fs->Exists("x/C:/dev/trunk/install/foo.png", true));
+
+    m_fs->ClearExtraFiles();
+    std::vector<char> bytes;
+    EXPECT_THROW(m_fs->ReadFile("foo.png", bytes, true), std::runtime_error);
+}
+
+TEST_F(FileSystemTest, ExtraFileShadowsTheDiskOnlyWithTheFlag)
+{
+    const String path = m_dir / "image.png";
+    WriteDiskFile(path, "disk");
+    m_fs->AddExtraFile(path, "memory", 6);
+
+    std::vector<char> bytes;
+    m_fs->ReadFile(path, bytes, true);
+    EXPECT_EQ("memory", AsString(bytes));
+    m_fs->ReadFile(path, bytes, false);
+    EXPECT_EQ("disk", AsString(bytes));
+    EXPECT_EQ("disk", m_fs->ReadTextFile(path));
+
+    // A registered file with no disk twin is never text.
+    m_fs->AddExtraFile(m_dir / "only.txt", "memory", 6);
+    EXPECT_THROW(m_fs->ReadTextFile(m_dir / "only.txt"), std::runtime_error);
+}
+
+TEST_F(FileSystemTest, ExistsOnlyForRegularFiles)
+{
+    WriteDiskFile(m_dir / "file", "x");
+    boost::filesystem::create_directory(m_dir / "folder");
+    EXPECT_TRUE(m_fs->Exists(m_dir / "file", false));
+    EXPECT_FALSE(m_fs->Exists(m_dir / "folder", false));
+    EXPECT_FALSE(m_fs->Exists(m_dir / "folder", true));
+    EXPECT_FALSE(m_fs->Exists(m_dir / "missing", true));
+}
+
+TEST_F(FileSystemTest, ReadsWholeFilesAcrossChunkBorders)
+{
+    const size_t sizes[] = {0, 1, 32767, 32768, 32769, 100000};
+    for (size_t size : sizes)
+    {
+        String content(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>(i * 7 + 3);
+        const String path = m_dir / ("bytes" + std::to_string(size));
+        WriteDiskFile(path, content);
+
+        std::vector<char> bytes{'o', 'l', 'd'};
+        m_fs->ReadFile(path, bytes, true);
+        EXPECT_EQ(content, AsString(bytes)) << size;
+        EXPECT_EQ(static_cast<int32_t>(size), m_fs->GetFileSize(path)) << size;
+    }
+}
+
+TEST_F(FileSystemTest, WrittenFilesReadBackTheSame)
+{
+    const String text = "line one\nline two\r\n\ttabbed \xE9\n";
+    m_fs->WriteTextFile(m_dir / "text.cfg", text);
+    EXPECT_EQ(text, m_fs->ReadTextFile(m_dir / "text.cfg"));
+
+    const String binary("\0\x01\xFF\n\r\x1A", 6);
+    m_fs->WriteBinaryFile(m_dir / "data.bin", binary.data(), binary.size());
+    std::vector<char> bytes;
+    m_fs->ReadFile(m_dir / "data.bin", bytes, false);
+    EXPECT_EQ(binary, AsString(bytes));
+
+    // Rewriting replaces the old content and leaves no temporary file behind.
+    m_fs->WriteTextFile(m_dir / "text.cfg", "short");
+    EXPECT_EQ("short", m_fs->ReadTextFile(m_dir / "text.cfg"));
+    EXPECT_EQ((StringList{"data.bin", "text.cfg"}), Sorted(m_fs->GetFiles(m_dir.Path(), "*")));
+}
+
+TEST_F(FileSystemTest, FailedWriteThrowsAndKeepsTheOldFile)
+{
+    const String big(200000, 'x');
+    const struct
+    {
+        const char* name;
+        void (*write)(FileSystem*, const String&, const String&);
+    } writers[] = {
+        {"text", [](FileSystem* fs, const String& path, const String& content)
+         { fs->WriteTextFile(path, content); }},
+        {"binary", [](FileSystem* fs, const String& path, const String& content)
+         { fs->WriteBinaryFile(path, content.data(), content.size()); }},
+    };
+    for (const auto& writer : writers)
+    {
+        const String path = m_dir / "scene.vxn";
+        WriteDiskFile(path, "old scene");
+        {
+            testsupport::LogCapture log;
+            testsupport::FileSizeLimit limit(4096);
+            EXPECT_THROW(writer.write(m_fs, path, big), std::runtime_error) << writer.name;
+            EXPECT_FALSE(log.Entries().empty()) << writer.name;
+        }
+        EXPECT_EQ("old scene", ReadDiskFile(path)) << writer.name;
+        EXPECT_EQ(StringList{"scene.vxn"}, m_fs->GetFiles(m_dir.Path(), "*")) << writer.name;
+
+        // A folder that does not exist cannot take the file either.
+        EXPECT_THROW(writer.write(m_fs, m_dir / "missing/scene.vxn", "new"), std::runtime_error)
+            << writer.name;
+        EXPECT_FALSE(boost::filesystem::exists(m_dir / "missing")) << writer.name;
+    }
+}
+
+TEST_F(FileSystemTest, FileWrapperFailuresAreStandardErrorsWithFixedTexts)
+{
+    const String path = m_dir / "three";
+    WriteDiskFile(path, "abc");
+    const String missing = m_dir / "missing";
+    const struct
+    {
+        const char* message;
+        const char* signature;
+        void (*fail)(const String& path, const String& missing);
+    } cases[] = {
+        {"Failed to open file \"MISSING\"", "util::FILEWrapper::FILEWrapper(",
+         [](const String&, const String& missing) { util::FILEWrapper file(missing, "rb"); }},
+        {"Failed to seek in FILE", "void util::FILEWrapper::Seek(int, int)",
+         [](const String& path, const String&)
+         {
+             util::FILEWrapper file(path, "rb");
+             file.Seek(-1, SEEK_SET);
+         }},
+        {"Failed to read 4 bytes", "void util::FILEWrapper::ReadOrDie(void*, size_t)",
+         [](const String& path, const String&)
+         {
+             util::FILEWrapper file(path, "rb");
+             char buffer[4];
+             file.ReadOrDie(buffer, 4);
+         }},
+        {"Failed to write 2 bytes", "void util::FILEWrapper::Write(const void*, size_t)",
+         [](const String& path, const String&)
+         {
+             util::FILEWrapper file(path, "rb");
+             file.Write("ab", 2);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        String message = c.message;
+        const size_t placeholder = message.find("MISSING");
+        if (placeholder != String::npos)
+            message.replace(placeholder, 7, missing);
+
+        testsupport::LogCapture log;
+        try
+        {
+            c.fail(path, missing);
+            ADD_FAILURE() << c.message << ": nothing thrown";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_EQ(message, e.what());
+            EXPECT_EQ(nullptr, dynamic_cast<const Exception*>(&e)) << c.message;
+        }
+        ASSERT_EQ(1u, log.Entries().size()) << c.message;
+        const String logged = log.Entries()[0].text;
+        EXPECT_EQ(logging::LOG_WARNING, log.Entries()[0].level) << c.message;
+        EXPECT_EQ(0u, logged.find("Exception thrown: " + message + " from ")) << logged;
+        EXPECT_NE(String::npos, logged.find("FILEWrapper.cpp:")) << logged;
+        EXPECT_NE(String::npos, logged.find(c.signature)) << logged;
+    }
+
+    util::FILEWrapper file(path, "rb");
+    char buffer[8];
+    EXPECT_EQ(3u, file.TryRead(buffer, sizeof buffer));
+    EXPECT_EQ(0u, file.TryRead(buffer, sizeof buffer));
+}
+
+TEST_F(FileSystemTest, FreeFileNameTakesTheFirstFreeNumber)
+{
+    const String prefix = m_dir / "shot_";
+    EXPECT_EQ(prefix + "0000.png", m_fs->GetFreeFileName(prefix, ".png"));
+    WriteDiskFile(prefix + "0000.png", "");
+    WriteDiskFile(prefix + "0001.png", "");
+    WriteDiskFile(prefix + "0003.png", "");
+    EXPECT_EQ(prefix + "0002.png", m_fs->GetFreeFileName(prefix, ".png"));
+}
+
+TEST_F(FileSystemTest, FreeFileNameFallsBackToARandomNumberAfter9999)
+{
+    const String prefix = m_dir / "f";
+    for (int n = 0; n <= 9999; ++n)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "%04d", n);
+        std::ofstream(prefix + name);
+    }
+    // The first raw output of the next generator's twister, in lower-case hexadecimal.
+    const int seed = util::Random::s_nextSeed;
+    boost::mt19937 twister(static_cast<uint32_t>(seed));
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%x", static_cast<unsigned>(twister()));
+
+    EXPECT_EQ(prefix + expected, m_fs->GetFreeFileName(prefix, ""));
+    EXPECT_EQ(seed + 1, util::Random::s_nextSeed);
+}
+
+TEST_F(FileSystemTest, ListingsSeparateFilesAndDirectories)
+{
+    WriteDiskFile(m_dir / "a.png", "");
+    WriteDiskFile(m_dir / "A.PNG", "");
+    WriteDiskFile(m_dir / "b.txt", "");
+    boost::filesystem::create_directory(m_dir / "sub.png");
+    boost::filesystem::create_directory(m_dir / "other");
+
+    EXPECT_EQ(StringList{"a.png"}, m_fs->GetFiles(m_dir.Path(), "*.png"));
+    EXPECT_EQ((StringList{"A.PNG", "a.png", "b.txt"}), Sorted(m_fs->GetFiles(m_dir.Path(), "*")));
+    EXPECT_EQ((StringList{"other", "sub.png"}), Sorted(m_fs->GetDirectories(m_dir.Path())));
+    EXPECT_TRUE(m_fs->GetFiles(m_dir / "missing", "*").empty());
+    EXPECT_TRUE(m_fs->GetDirectories(m_dir / "missing").empty());
+
+    // Backslashes read as "/"; the directory part comes back in front of every name.
+    String windowsPattern = m_dir.Path() + "\\?.txt";
+    EXPECT_EQ(StringList{m_dir / "b.txt"}, m_fs->FindFiles(windowsPattern));
+
+    // Without a directory the pattern is looked up in the current one.
+    char old[4096];
+    ASSERT_NE(nullptr, getcwd(old, sizeof old));
+    ASSERT_EQ(0, chdir(m_dir.Path().c_str()));
+    const StringList found = m_fs->FindFiles("*.txt");
+    ASSERT_EQ(0, chdir(old));
+    EXPECT_EQ(StringList{"b.txt"}, found);
+}
+
+TEST_F(FileSystemTest, RenameAndRemoveOfMissingFilesDoNotThrow)
+{
+    testsupport::LogCapture log;
+    m_fs->Rename(m_dir / "missing", m_dir / "new");
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_EQ(logging::LOG_WARNING, log.Entries()[0].level);
+    EXPECT_EQ(0u, log.Entries()[0].text.find("Failed to rename \"" + (m_dir / "missing") +
+                                              "\" to \"" + (m_dir / "new") + "\": "))
+        << log.Entries()[0].text;
+
+    log.Clear();
+    m_fs->Remove(m_dir / "missing");
+    EXPECT_TRUE(log.Entries().empty());
+
+    WriteDiskFile(m_dir / "old", "x");
+    m_fs->Rename(m_dir / "old", m_dir / "new");
+    EXPECT_EQ(StringList{"new"}, m_fs->GetFiles(m_dir.Path(), "*"));
+    m_fs->Remove(m_dir / "new");
+    EXPECT_TRUE(m_fs->GetFiles(m_dir.Path(), "*").empty());
+}
+
+TEST(WildcardMatch, MatchesTheWholeText)
+{
+    const struct
+    {
+        const char* text;
+        const char* pattern;
+        bool matches;
+    } cases[] = {
+        {"abc", "a*c", true},
+        {"abc", "a?c", true},
+        {"abc", "*", true},
+        {"abc", "abc*", true},
+        {"abc", "*abc", true},
+        {"abc", "***", true},
+        {"abc", "abc", true},
+        {"abc", "ab", false},
+        {"abc", "abcd", false},
+        {"abc", "ABC", false},
+        {"ab", "a?c", false},
+        {"", "", true},
+        {"", "*", true},
+        {"", "**", true},
+        {"", "?", false},
+        {"", "a", false},
+        {"a", "", false},
+        {"A.PNG", "*.png", false},
+        {"a.png", "*.png", true},
+        {"shot_0002.png", "shot_????.png", true},
+        {"axbxc", "a*b*c", true},
+        {"abcbd", "*b?", true},
+        {"abcb", "*b?", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*a*a*a*a*a*b", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.matches, util::WildcardMatch(c.text, c.pattern))
+            << '"' << c.text << "\" against \"" << c.pattern << '"';
+}
+
+} // namespace

@@ -1,0 +1,419 @@
+#include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+#include "util/Zip.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+
+using testsupport::RunProgram;
+using testsupport::ScratchDir;
+using util::String;
+using util::StringList;
+using util::Zip;
+using util::ZipException;
+
+const int kCreateNew = Zip::OPEN_CREATE | Zip::OPEN_EXCLUSIVE;
+
+// Bytes that no compressor shrinks much, so that sizes on disk follow the member sizes.
+String NoiseBytes(size_t size, uint32_t seed)
+{
+    String bytes(size, '\0');
+    for (char& c : bytes)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+String ReadMember(Zip& archive, const String& name)
+{
+    util::VectorPOD<char> bytes;
+    archive.ReadFile(name, bytes);
+    return String(bytes.begin(), bytes.end());
+}
+
+bool Exists(const String& path)
+{
+    return boost::filesystem::exists(path);
+}
+
+StringList Lines(const String& text)
+{
+    StringList lines;
+    std::istringstream stream(text);
+    for (String line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether "unzip -l" shows the member with that size.
+bool ListedWithSize(const String& listing, const String& name, size_t size)
+{
+    for (const String& line : Lines(listing))
+    {
+        std::istringstream words(line);
+        String first;
+        String word;
+        String last;
+        words >> first;
+        while (words >> word)
+            last = word;
+        if (first == std::to_string(size) && last == name)
+            return true;
+    }
+    return false;
+}
+
+struct Member
+{
+    String name;
+    String bytes;
+};
+
+class ZipTest : public testing::Test
+{
+protected:
+    ScratchDir m_dir;
+};
+
+TEST_F(ZipTest, ArchiveWrittenHereIsSoundForTheZipTools)
+{
+    const std::vector<Member> members = {
+        {"empty.bin", ""},
+        {"exact.bin", NoiseBytes(1048576, 1)},
+        {"over.bin", NoiseBytes(1048577, 2)},
+        {"mapp/hello.txt", "Hello ther world!"},
+    };
+    const String path = m_dir / "scene.vxz";
+    {
+        util::SharedPtr<Zip> archive = Zip::Open(path, kCreateNew);
+        for (const Member& member : members)
+        {
+            // The archive keeps its own copy: the caller's buffer changes right after.
+            String buffer = member.bytes;
+            archive.Get()->AddFile(member.name, buffer.data(), buffer.size());
+            std::fill(buffer.begin(), buffer.end(), '#');
+        }
+        util::SharedPtr<Zip> second = archive;
+        archive = util::SharedPtr<Zip>();
+        EXPECT_FALSE(Exists(path)) << "written before the last release";
+    }
+    ASSERT_TRUE(Exists(path));
+
+    const testsupport::ProgramResult test = RunProgram({"unzip", "-t", path});
+    EXPECT_EQ(0, test.exitCode) << test.output;
+    EXPECT_NE(String::npos, test.output.find("No errors detected in compressed data of"))
+        << test.output;
+
+    const testsupport::ProgramResult list = RunProgram({"unzip", "-l", path});
+    EXPECT_EQ(0, list.exitCode) << list.output;
+    for (const Member& member : members)
+        EXPECT_TRUE(ListedWithSize(list.output, member.name, member.bytes.size()))
+            << member.name << " in\n"
+            << list.output;
+
+    const testsupport::ProgramResult names = RunProgram({"zipinfo", "-1", path});
+    EXPECT_EQ(0, names.exitCode) << names.output;
+    EXPECT_EQ((StringList{"empty.bin", "exact.bin", "over.bin", "mapp/hello.txt"}),
+              Lines(names.output));
+
+    const testsupport::ProgramResult hello = RunProgram({"unzip", "-p", path, "mapp/hello.txt"});
+    EXPECT_EQ("Hello ther world!", hello.output);
+
+    // And back through this side, in the order of adding.
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    StringList expectedNames;
+    for (const Member& member : members)
+    {
+        expectedNames.push_back(member.name);
+        EXPECT_EQ(member.bytes, ReadMember(*archive.Get(), member.name)) << member.name;
+    }
+    EXPECT_EQ(expectedNames, archive.Get()->GetContentList());
+}
+
+TEST_F(ZipTest, ArchiveMadeByZipReadsBackWithoutRegardToCase)
+{
+    const String scene = "Scene.add(\"box\");\n";
+    const String thumb = NoiseBytes(3000, 7);
+    // Compressible and longer than three read chunks.
+    const String texture(3 * 1048576 + 5, 'z');
+    std::ofstream(m_dir / "scene.vxn", std::ios::binary) << scene;
+    std::ofstream(m_dir / "thumb.png", std::ios::binary) << thumb;
+    std::ofstream(m_dir / "Big.PNG", std::ios::binary) << texture;
+    const String path = m_dir / "made.vxz";
+    const testsupport::ProgramResult made =
+        RunProgram({"zip", "-q", "-j", path, m_dir / "scene.vxn", m_dir / "thumb.png",
+                    m_dir / "Big.PNG"});
+    ASSERT_EQ(0, made.exitCode) << made.output;
+
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    Zip& zip = *archive.Get();
+    EXPECT_EQ((StringList{"scene.vxn", "thumb.png", "Big.PNG"}), zip.GetContentList());
+    const struct
+    {
+        const char* asked;
+        const String& expected;
+    } reads[] = {{"scene.vxn", scene}, {"SCENE.VXN", scene}, {"Thumb.Png", thumb},
+                 {"big.png", texture}};
+    for (const auto& read : reads)
+    {
+        EXPECT_TRUE(zip.HasFile(read.asked)) << read.asked;
+        EXPECT_EQ(read.expected, ReadMember(zip, read.asked)) << read.asked;
+    }
+    EXPECT_FALSE(zip.HasFile("checksums.txt"));
+}
+
+TEST_F(ZipTest, OpenFailuresNameThePathAndTheCause)
+{
+    std::ofstream(m_dir / "text.txt") << "not a zip archive at all";
+    const struct
+    {
+        String path;
+        int flags;
+        const char* cause;
+    } cases[] = {
+        {m_dir / "missing.vxz", 0, "file not found"},
+        {m_dir / "text.txt", 0, "file not a zip archive"},
+        {m_dir / "text.txt", kCreateNew, "file already exists"},
+    };
+    for (const auto& c : cases)
+    {
+        const String message = "Failed to open zip file \"" + c.path + "\": " + c.cause;
+        testsupport::LogCapture log;
+        try
+        {
+            Zip::Open(c.path, c.flags);
+            ADD_FAILURE() << c.cause << ": nothing thrown";
+        }
+        catch (const ZipException& e)
+        {
+            EXPECT_EQ(message, e.what());
+            EXPECT_NE(nullptr, dynamic_cast<const BadDataException*>(&e));
+        }
+        ASSERT_EQ(1u, log.Entries().size()) << c.cause;
+        EXPECT_EQ(0u, log.Entries()[0].text.find("Exception thrown: " + message + " from "))
+            << log.Entries()[0].text;
+    }
+    EXPECT_FALSE(Exists(m_dir / "missing.vxz"));
+
+    const struct
+    {
+        int code;
+        const char* text;
+    } texts[] = {{10, "file already exists"},  {14, "out of memory"},
+                 {9, "file not found"},        {19, "file not a zip archive"},
+                 {11, "file could not be open"}, {5, "file could not be read"},
+                 {4, "file could not be seeked"}, {0, "Unknown error"},
+                 {21, "Unknown error"},        {-1, "Unknown error"}};
+    for (const auto& t : texts)
+        EXPECT_EQ(t.text, Zip::GetOpenErrorText(t.code)) << t.code;
+}
+
+TEST_F(ZipTest, MemberFailuresLeaveTheArchiveUsable)
+{
+    const String path = m_dir / "a.vxz";
+    {
+        util::SharedPtr<Zip> archive = Zip::Open(path, kCreateNew);
+        Zip& zip = *archive.Get();
+        zip.AddFile("scene.vxn", "first", 5);
+        try
+        {
+            zip.AddFile("scene.vxn", "second", 6);
+            ADD_FAILURE() << "a second member of the same name was taken";
+        }
+        catch (const ZipException& e)
+        {
+            EXPECT_EQ(0u, String(e.what()).find("Failed to add file \"scene.vxn\" to zip "
+                                                  "archive: "))
+                << e.what();
+        }
+        zip.AddFile("thumb.png", "png", 3);
+    }
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    Zip& zip = *archive.Get();
+    StringList names = zip.GetContentList();
+    EXPECT_EQ("scene.vxn", names.front());
+    EXPECT_EQ("thumb.png", names.back());
+    EXPECT_EQ("first", ReadMember(zip, "scene.vxn"));
+
+    util::VectorPOD<char> bytes;
+    bytes.push_back('x');
+    try
+    {
+        zip.ReadFile("absent.png", bytes);
+        ADD_FAILURE() << "absent member read";
+    }
+    catch (const ZipException& e)
+    {
+        EXPECT_EQ(0u, String(e.what()).find("Failed to open zip archive file \"absent.png\": "))
+            << e.what();
+        EXPECT_GT(std::strlen(e.what()), std::strlen("Failed to open zip archive file "
+                                                     "\"absent.png\": "));
+    }
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ("png", ReadMember(zip, "thumb.png"));
+}
+
+TEST_F(ZipTest, FailedCloseIsReportedAndTheOldArchiveSurvives)
+{
+    const String path = m_dir / "scene.vxz";
+    {
+        util::SharedPtr<Zip> old = Zip::Open(path, kCreateNew);
+        old.Get()->AddFile("old.txt", "old scene", 9);
+    }
+    const String big = NoiseBytes(1048576, 3);
+    // Reported to the owner by Close, and to the log by the last release.
+    for (const bool explicitClose : {true, false})
+    {
+        testsupport::LogCapture log;
+        {
+            // Declared first, so that it still holds when the archive is released.
+            testsupport::FileSizeLimit limit(65536);
+            util::SharedPtr<Zip> archive = Zip::Open(path, Zip::OPEN_CREATE | Zip::OPEN_TRUNCATE);
+            archive.Get()->AddFile("new.bin", big.data(), big.size());
+            if (explicitClose)
+            {
+                try
+                {
+                    archive.Get()->Close();
+                    ADD_FAILURE() << "close reported success";
+                }
+                catch (const ZipException& e)
+                {
+                    EXPECT_EQ(0u, String(e.what()).find("Failed to close zip archive: "))
+                        << e.what();
+                }
+                EXPECT_THROW(archive.Get()->GetContentList(), ZipException);
+                EXPECT_FALSE(archive.Get()->HasFile("new.bin"));
+            }
+        }
+        if (!explicitClose)
+        {
+            ASSERT_FALSE(log.Entries().empty());
+            EXPECT_EQ(logging::LOG_ERROR, log.Entries().back().level);
+            EXPECT_EQ(0u, log.Entries().back().text.find("Failed to close zip archive: "))
+                << log.Entries().back().text;
+        }
+        util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+        EXPECT_EQ(StringList{"old.txt"}, archive.Get()->GetContentList()) << explicitClose;
+        EXPECT_EQ("old scene", ReadMember(*archive.Get(), "old.txt")) << explicitClose;
+        // No temporary file is left beside it.
+        size_t entries = 0;
+        for (boost::filesystem::directory_iterator it(m_dir.Path()), end; it != end; ++it)
+            ++entries;
+        EXPECT_EQ(1u, entries) << explicitClose;
+    }
+}
+
+TEST_F(ZipTest, ReplacingAnArchiveWritesOnlyTheNewMembers)
+{
+    const String path = m_dir / "scene.vxz";
+    {
+        util::SharedPtr<Zip> old = Zip::Open(path, kCreateNew);
+        old.Get()->AddFile("old.txt", "old", 3);
+    }
+    {
+        util::SharedPtr<Zip> archive = Zip::Open(path, Zip::OPEN_CREATE | Zip::OPEN_TRUNCATE);
+        archive.Get()->AddFile("new.txt", "new", 3);
+        archive.Get()->Close();
+    }
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    EXPECT_EQ(StringList{"new.txt"}, archive.Get()->GetContentList());
+}
+
+// Runs checks that change the process's singleton in a child process of their own, which
+// starts without a wrapper; the child reports a failed check on standard error and with its
+// exit code.
+#define EXPECT_IN_CHILD(body)                                                                  \
+    EXPECT_EXIT(                                                                               \
+        {                                                                                      \
+            util::Singleton<util::ZipWrapper>::s_instance = util::SharedPtr<util::ZipWrapper>(); \
+            util::Singleton<util::ZipWrapper>::s_created = 0;                                  \
+            testsupport::LogCapture log;                                                       \
+            bool ok = true;                                                                    \
+            body;                                                                              \
+            _exit(ok ? 0 : 1);                                                                 \
+        },                                                                                     \
+        testing::ExitedWithCode(0), "")
+
+// The exception's type and text of opening an archive, as "Type: text".
+String OpenFailure()
+{
+    try
+    {
+        Zip::Open("/nonexistent/x.vxz", 0);
+    }
+    catch (const BadCoderException& e)
+    {
+        return String("BadCoderException: ") + e.what();
+    }
+    catch (const ZipException& e)
+    {
+        return String("ZipException: ") + e.what();
+    }
+    catch (const BadDataException& e)
+    {
+        return String("BadDataException: ") + e.what();
+    }
+    return "nothing";
+}
+
+bool Check(bool condition, const String& what)
+{
+    if (!condition)
+        fprintf(stderr, "check failed: %s\n", what.c_str());
+    return condition;
+}
+
+TEST(ZipWrapper, LibraryThatCannotBeLoaded)
+{
+    EXPECT_IN_CHILD({
+        util::ZipWrapper::SetLibraryName("libvexo-no-such-library.so");
+        const String failure = OpenFailure();
+        ok &= Check(failure == "BadDataException: Failed to load libvexo-no-such-library.so. "
+                               "This is very strange. Please send a mail to "
+                               "support@vexo.example with Logfile.txt, found in your Vexo "
+                               "installation directory.",
+                    failure);
+        ok &= Check(!util::Singleton<util::ZipWrapper>::s_instance.Get(), "instance left");
+    });
+}
+
+TEST(ZipWrapper, LibraryThatLacksAFunction)
+{
+    EXPECT_IN_CHILD({
+        util::ZipWrapper::SetLibraryName("libc.so.6");
+        const String failure = OpenFailure();
+        ok &= Check(failure == "BadDataException: Broken libc.so.6!", failure);
+        ok &= Check(!log.Entries().empty() &&
+                        log.Entries().back().text.find("Exception thrown: Broken libc.so.6! "
+                                                       "from ") == 0,
+                    "not logged");
+        ok &= Check(!util::Singleton<util::ZipWrapper>::s_instance.Get(), "instance left");
+    });
+}
+
+TEST(ZipWrapper, UseAfterReleaseIsAPhoenix)
+{
+    EXPECT_IN_CHILD({
+        ok &= Check(OpenFailure().find("ZipException: ") == 0, "the library did not load");
+        util::Singleton<util::ZipWrapper>::s_instance = util::SharedPtr<util::ZipWrapper>();
+        const String failure = OpenFailure();
+        ok &= Check(failure == "BadCoderException: Phoenix singleton detected: " +
+                                   String(typeid(util::ZipWrapper).name()),
+                    failure);
+    });
+}
+
+} // namespace
