@@ -391,7 +391,11 @@ util::String FunctionCall::ToCode() const
 InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args)
     : m_infix(infix), m_args(args)
 {
-    CODE_ASSERT(m_infix->GetArgCount() == int(args.size()));
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsign-compare"
+    // Written as the rule reads; the counts are small.
+    CODE_ASSERT(m_infix->GetArgCount() == args.size());
+#pragma GCC diagnostic pop
 }
 
 InfixFunctionCall::~InfixFunctionCall() = default;
