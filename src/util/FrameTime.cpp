@@ -1,0 +1,3 @@
+#include "util/FrameTime.h"
+
+double g_frameTime = 0;
