@@ -1,0 +1,158 @@
+#pragma once
+
+#include "util/ClosedHashTable.h"
+
+#include <utility>
+
+namespace util
+{
+
+namespace detail
+{
+struct KeyIsFirst
+{
+    template <class EntryT> static const auto& Get(const EntryT& entry) { return entry.first; }
+};
+} // namespace detail
+
+// Open-addressing map, the twin of HashSet_Closed: each bucket holds a key and its value.
+// References to values and iterators stay valid until the next insert or operator[].
+template <class KeyT, class ValueT, class HashT = DefaultHasher, class CompT = std::equal_to<KeyT>>
+class HashMap_Closed
+    : public ClosedHashTable<std::pair<const KeyT, ValueT>, KeyT, detail::KeyIsFirst, HashT, CompT>
+{
+    using Table =
+        ClosedHashTable<std::pair<const KeyT, ValueT>, KeyT, detail::KeyIsFirst, HashT, CompT>;
+    using Table::m_numBuckets;
+
+public:
+    using Entry = std::pair<const KeyT, ValueT>;
+
+    class iterator : public Table::template IteratorBase<HashMap_Closed*, Entry&>
+    {
+        using Base = typename Table::template IteratorBase<HashMap_Closed*, Entry&>;
+        using Base::m_bucket;
+        using Base::m_table;
+
+    public:
+        iterator() = default;
+        iterator& operator++()
+        {
+            this->Advance();
+            return *this;
+        }
+        bool operator==(const iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket == rhs.m_bucket;
+        }
+        bool operator!=(const iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket != rhs.m_bucket;
+        }
+
+    private:
+        friend class HashMap_Closed;
+        friend class const_iterator;
+        using Base::Base;
+    };
+
+    class const_iterator : public Table::template IteratorBase<const HashMap_Closed*, const Entry&>
+    {
+        using Base = typename Table::template IteratorBase<const HashMap_Closed*, const Entry&>;
+        using Base::m_bucket;
+        using Base::m_table;
+
+    public:
+        const_iterator() = default;
+        const_iterator(const iterator& it) : Base(it.m_table, it.m_bucket) {}
+        const_iterator& operator++()
+        {
+            this->Advance();
+            return *this;
+        }
+        bool operator==(const const_iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket == rhs.m_bucket;
+        }
+        bool operator!=(const const_iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket != rhs.m_bucket;
+        }
+
+    private:
+        friend class HashMap_Closed;
+        using Base::Base;
+    };
+
+    // A present key keeps its stored form and gets the new value.
+    iterator insert(const KeyT& key, const ValueT& value)
+    {
+        if (this->NeedsGrowth())
+        {
+            // The rebuild would free arguments that live in this map.
+            const Entry held(key, value);
+            this->Grow();
+            return Assign(held.first, held.second);
+        }
+        return Assign(key, value);
+    }
+
+    void insert(const std::pair<KeyT, ValueT>& entry) { insert(entry.first, entry.second); }
+
+    // A missing key is added with a value-initialised value (0, null, empty).
+    ValueT& operator[](const KeyT& key)
+    {
+        if (this->NeedsGrowth())
+        {
+            const KeyT held(key);
+            this->Grow();
+            return FindOrAdd(held);
+        }
+        return FindOrAdd(key);
+    }
+
+    iterator find(const KeyT& key) { return iterator(this, this->FindUsed(key)); }
+    const_iterator find(const KeyT& key) const { return const_iterator(this, this->FindUsed(key)); }
+
+    // Returns the next entry in bucket order. The iterator must name an entry of this map.
+    iterator erase(iterator it)
+    {
+        CODE_ASSERT(it.m_bucket < m_numBuckets);
+        CODE_ASSERT(it.m_table == this);
+        CODE_ASSERT(this->IsUsed(it.m_bucket));
+        this->EraseAt(it.m_bucket);
+        return iterator(this, this->FirstUsedFrom(it.m_bucket + 1));
+    }
+
+    using Table::erase;
+
+    iterator begin() { return iterator(this, this->FirstUsedFrom(0)); }
+    iterator end() { return iterator(this, this->m_numBuckets); }
+    const_iterator begin() const { return const_iterator(this, this->FirstUsedFrom(0)); }
+    const_iterator end() const { return const_iterator(this, this->m_numBuckets); }
+
+private:
+    iterator Assign(const KeyT& key, const ValueT& value)
+    {
+        const uint32_t bucket = this->FindBucket(key);
+        if (this->IsUsed(bucket))
+            this->m_buckets[bucket].Entry().second = value;
+        else
+            this->Construct(bucket, key, value);
+        return iterator(this, bucket);
+    }
+
+    ValueT& FindOrAdd(const KeyT& key)
+    {
+        const uint32_t bucket = this->FindBucket(key);
+        if (!this->IsUsed(bucket))
+            this->Construct(bucket, key, ValueT());
+        return this->m_buckets[bucket].Entry().second;
+    }
+};
+
+} // namespace util

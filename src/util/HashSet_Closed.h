@@ -1,0 +1,98 @@
+#pragma once
+
+#include "util/ClosedHashTable.h"
+
+namespace util
+{
+
+namespace detail
+{
+struct KeyIsEntry
+{
+    template <class KeyT> static const KeyT& Get(const KeyT& key) { return key; }
+};
+} // namespace detail
+
+// Open-addressing set: keys live in one array of buckets, with no allocation per key.
+// The table grows before it is half full and never shrinks.
+template <class KeyT, class HashT = DefaultHasher, class CompT = std::equal_to<KeyT>>
+class HashSet_Closed : public ClosedHashTable<KeyT, KeyT, detail::KeyIsEntry, HashT, CompT>
+{
+    using Table = ClosedHashTable<KeyT, KeyT, detail::KeyIsEntry, HashT, CompT>;
+    using Table::m_numBuckets;
+
+public:
+    class iterator : public Table::template IteratorBase<HashSet_Closed*, const KeyT&>
+    {
+        using Base = typename Table::template IteratorBase<HashSet_Closed*, const KeyT&>;
+        using Base::m_bucket;
+        using Base::m_table;
+
+    public:
+        iterator() = default;
+        iterator& operator++()
+        {
+            this->Advance();
+            return *this;
+        }
+        bool operator!=(const iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket != rhs.m_bucket;
+        }
+
+    private:
+        friend class HashSet_Closed;
+        friend class const_iterator;
+        using Base::Base;
+    };
+
+    class const_iterator : public Table::template IteratorBase<const HashSet_Closed*, const KeyT&>
+    {
+        using Base = typename Table::template IteratorBase<const HashSet_Closed*, const KeyT&>;
+        using Base::m_bucket;
+        using Base::m_table;
+
+    public:
+        const_iterator() = default;
+        const_iterator(const iterator& it) : Base(it.m_table, it.m_bucket) {}
+        const_iterator& operator++()
+        {
+            this->Advance();
+            return *this;
+        }
+        bool operator!=(const const_iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket != rhs.m_bucket;
+        }
+
+    private:
+        friend class HashSet_Closed;
+        using Base::Base;
+    };
+
+    // Does nothing when an equal key is present, but still grows a table that is half full.
+    void insert(const KeyT& key) { this->InsertEntry(key); }
+
+    iterator find(const KeyT& key) { return iterator(this, this->FindUsed(key)); }
+    const_iterator find(const KeyT& key) const { return const_iterator(this, this->FindUsed(key)); }
+
+    // The iterator must name a key of this set: a stale one would destroy a key twice.
+    void erase(iterator it)
+    {
+        CODE_ASSERT(it.m_bucket < m_numBuckets);
+        CODE_ASSERT(it.m_table == this);
+        CODE_ASSERT(this->IsUsed(it.m_bucket));
+        this->EraseAt(it.m_bucket);
+    }
+
+    using Table::erase;
+
+    iterator begin() { return iterator(this, this->FirstUsedFrom(0)); }
+    iterator end() { return iterator(this, this->m_numBuckets); }
+    const_iterator begin() const { return const_iterator(this, this->FirstUsedFrom(0)); }
+    const_iterator end() const { return const_iterator(this, this->m_numBuckets); }
+};
+
+} // namespace util
