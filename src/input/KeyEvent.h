@@ -1,0 +1,16 @@
+#pragma once
+
+#include "input/GeneralEvent.h"
+
+namespace input
+{
+
+// A key press or release; key codes are SDL's for keyboard keys (256 to 265 keypad 0 to 9).
+struct KeyEvent : GeneralEvent
+{
+    int key = 0;
+    char character = 0;
+    bool pressed = false;
+};
+
+} // namespace input

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "util/Singleton.h"
+#include "util/String.h"
+#include "util/Time.h"
+
+#include <vector>
+
+namespace input
+{
+struct KeyEvent;
+}
+
+namespace util
+{
+
+// The hierarchical frame profiler: Begin/End pairs around per-frame work build a tree, and
+// once a second, while switched on, a report lists the children of the displayed node.
+class Profiler : public Pointee, public Singleton<Profiler>
+{
+public:
+    // The label must outlive the profiler (a string literal): its address identifies the node.
+    struct Node
+    {
+        Node(const char* name, Node* parent, double start);
+        ~Node();
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+
+        const char* name;
+        Node* parent;
+        std::vector<Node*> children;
+        Node* missingTime;
+        double longestPass;
+        double time;
+        int calls;
+        double start;
+    };
+
+    Profiler();
+    ~Profiler() override;
+
+    void Begin(const char* label);
+    void End();
+    // Once per frame, outside every Begin and End.
+    void Update();
+    void Reset();
+    // Keypad minus switches the report; period, 0 to 9 and enter move through the tree.
+    void OnKey(input::KeyEvent& event);
+
+    bool IsActive() const { return m_active; }
+    const String& GetReport() const { return m_report; }
+
+private:
+    void SetError(const String& message);
+    void StartWindow();
+    void BuildReport(double windowLength);
+    String FormatRow(const Node& node, const String& position, bool isChild) const;
+
+    double m_reportInterval;
+    double m_windowStart;
+    int m_frames;
+    bool m_active;
+    Node* m_root;
+    Node* m_current;
+    Node* m_display;
+    String m_report;
+    bool m_error;
+    bool m_force;
+};
+
+// Begin on construction, End on destruction.
+class ProfileScope
+{
+public:
+    explicit ProfileScope(const char* label) { Profiler::GetInstance()->Begin(label); }
+    ~ProfileScope() { Profiler::GetInstance()->End(); }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+};
+
+} // namespace util
