@@ -5,6 +5,7 @@
 #include "script/Reflected.h"
 #include "script/Variable.h"
 #include "util/LexCast.h"
+#include "util/Profiler.h"
 
 namespace script
 {
@@ -124,6 +125,7 @@ util::String List::ToString() const
 
 ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
 {
+    const util::ProfileScope profile("List::Call");
     if (args.size() != 1)
         THROW(ScriptException, "Wrong number of arguments to list index");
     const ObjectPtr& index = args[0];
@@ -167,6 +169,7 @@ util::String Function::ToString() const
 
 ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 {
+    const util::ProfileScope profile("Function::Call");
     if (args.size() != m_argNames.size())
         THROW(ScriptException, "Wrong number of arguments to function");
     if (m_callScopeName.empty())

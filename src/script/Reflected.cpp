@@ -1,6 +1,11 @@
 #include "script/Reflected.h"
 
 #include "script/Expressions.h"
+#include "util/LexCast.h"
+#include "util/Profiler2.h"
+#include "util/Random.h"
+
+#include <climits>
 
 #include <cmath>
 #include <limits>
@@ -35,6 +40,29 @@ void Reflected::SetReflectedName(const util::String& name)
 {
     DATA_ASSERT(!GetOwner());
     m_name = name;
+}
+
+// The old owner loses the member that holds the child, found by value: a member found by
+// name could be an unrelated one.
+void Reflected::AddReflectedChild(ReflectedPtr child)
+{
+    PROFILE2_SECTION("Reflected::AddReflectedChild");
+    child.Check();
+    if (ClassObject* oldOwner = child->GetOwnerPtr())
+    {
+        const ClassObjectPtr held(oldOwner);
+        if (const VariablePtr member = held->FindVariableWithValue(child.Get()))
+            held->RemoveVariable(member->GetName());
+        child->SetOwner(util::WeakPtr<ClassObject>());
+    }
+    const util::String base = child->GetReflectedName();
+    util::String name = base;
+    util::Random random;
+    while (HasVariable(name))
+        name = base + "_" + util::ToString(random.GetUniformInt(0, INT_MAX));
+    child->SetReflectedName(name);
+    child->SetOwner(this);
+    AddVariable(VariablePtr(new Variable(name, child, true)));
 }
 
 void Reflected::AddInfix(const InfixPtr& infix)

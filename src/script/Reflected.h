@@ -28,6 +28,10 @@ public:
     // Only while the object has no owner.
     void SetReflectedName(const util::String& name);
 
+    // Makes the child a constant member of this scope under its name, or under the name with
+    // "_" and a random number appended while that name is taken here.
+    void AddReflectedChild(ReflectedPtr child);
+
     // Declares an operator unless one with the same keywords exists.
     void AddInfix(const InfixPtr& infix);
     const InfixList& GetInfixList() const { return m_infixList; }
