@@ -1,0 +1,141 @@
+#include "ScriptTestHelpers.h"
+
+namespace
+{
+
+class ParserTest : public testsupport::ScriptFixture
+{
+};
+
+TEST_F(ParserTest, ErrorsNameTheirLineAndToken)
+{
+    const struct
+    {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {";", "line 1 ';': Empty expression"},
+        {"a; ;", "line 1 ';': Empty expression"},
+        {"(, 1)", "line 1 ',': Empty expression"},
+        {"a + b = c", "line 1 '=': Bad placement of = (info: c)"},
+        {"a b := c", "line 1 ':=': Bad placement of := (info: c)"},
+        {"=", "line 1 '=': Bad placement of = (info: )"},
+        {"a b -> c", "line 1 '->': Bad placement of -> (info: c)"},
+        {"null = 3", "line 1 '=': You can only assign to an identifier"},
+        {"true := 3", "line 1 ':=': You can only declare an identifier"},
+        {"f(x]", "line 1 ']': Missing )"},
+        {"f(x", "Missing ) at the end of expression."},
+        {"\n)", "line 2: Unexpected token: )"},
+        {"a, b", "line 1 ',': Missing ;"},
+        {"[a; b]", "line 1 ';': Missing ,"},
+        {"a.", "General parse error"},
+        {".b", "."},
+        {"a.\"s\"", "s"},
+        {"x =", "Unexpected end of expression"},
+        {"(1, 2) => {x}", "line 1 '1': Argument list must consist of Identifiers"},
+        {"(1)=>{x}", "line 1 '1': Argument list must consist of Identifiers"},
+        {"infix", "line 1 'infix': infix declaration ended prematurely"},
+        {"infix 3", "line 1 '3': infix declaration ended prematurely"},
+        {"infix 3 up: _ x _ => f", "line 1 'up': Bad infix function"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.message, ParseError(c.source)) << c.source;
+    EXPECT_TRUE(util::StartsWith(ParseError("(x, X)=>{x}"), "Data assertion failed: \"!HasVariable"));
+}
+
+TEST_F(ParserTest, TreesPrintAsTheirGrouping)
+{
+    const struct
+    {
+        const char* source;
+        const char* code;
+    } cases[] = {
+        {"a=-1", "a(=-)(1)"},
+        {"f ;; g", "f(;;)(g)"},
+        {"f x y", "f(x)(y)"},
+        {"f (x, y)", "f(x, y)"},
+        {"f ()", "f()"},
+        {"f [x, y]", "f([x, y])"},
+        {"f(x).y", "f((x).y)"},
+        {"a - b + c", "a - b + c"},
+        {"a ^ b ^ c", "a ^ b ^ c"},
+        {"a = b = c", "a = b = c"},
+        {"p -> q = 1", "p -> q = 1"},
+        {"a.b + c", "a.b + c"},
+        {"a\nb", "a(b)"},
+        {"x = 1;", "x = 1"},
+        {"()=>{x}", "{x}"},
+        {"(x)", "(x)"},
+        {"\")\"", "\")\""},
+        {"[\"]\", \",\"]", "[\"]\", \",\"]"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, Parse(c.source)->ToCode()) << c.source;
+}
+
+TEST_F(ParserTest, OperatorsGroupByPriorityAndAssociativity)
+{
+    const struct
+    {
+        const char* source;
+        const char* value;
+    } cases[] = {
+        {"10 - 3 + 2", "9"},
+        {"10 - (3 + 2)", "5"},
+        {"2 + 3 * 4", "14"},
+        {"1 ^ 2 ^ 3", "3003"},
+        {"-3 + 5", "2"},
+        {"2 * (-3)", "-6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, RunToString(c.source)) << c.source;
+}
+
+TEST_F(ParserTest, PrintedCodeParsesToTheSameCode)
+{
+    const char* programs[] = {
+        "x = 1; y := [1, 2.5, \"s\\n\", true, null]; z = x + y 0 * 2",
+        "f = (a, b)=>{c = a - b; c * 2}; f(3, 1)",
+        "obj -> {a = 1; b -> {c = -2}}",
+        "g = {h = {1}; h}; g",
+        "infix 3 left: _ plus _ => add; 1 plus 2 plus (3 - 4)",
+        "l = [[1, 2], [3]]; l [0, 1]",
+        "s = \"quote \\\" and backslash \\\\ and tab \\t\"",
+        "a.b.c = -(1 + 2) ^ 3",
+    };
+    for (const char* program : programs)
+    {
+        const util::String code = Parse(program)->ToCode();
+        EXPECT_EQ(code, Parse(code)->ToCode()) << program;
+    }
+}
+
+TEST_F(ParserTest, DeepNestingIsAParseErrorNotACrash)
+{
+    for (const char* open : {"(", "[", "{", "a = ", "- "})
+    {
+        util::String text;
+        for (int i = 0; i < 100000; ++i)
+            text += open;
+        text += "1";
+        testsupport::LogCapture capture;
+        EXPECT_TRUE(util::EndsWith(ParseError(text), "Expression nested too deeply")) << open;
+    }
+    util::String chain = "a";
+    for (int i = 0; i < 100000; ++i)
+        chain += ".a";
+    EXPECT_TRUE(util::EndsWith(ParseError(chain), "Expression nested too deeply"));
+    util::String calls = "f";
+    for (int i = 0; i < 100000; ++i)
+        calls += " 1";
+    EXPECT_TRUE(util::EndsWith(ParseError(calls), "Expression nested too deeply"));
+    util::String nested;
+    for (int i = 0; i < 500; ++i)
+        nested += "(";
+    nested += "7";
+    for (int i = 0; i < 500; ++i)
+        nested += ")";
+    EXPECT_EQ("7", RunToString(nested));
+}
+
+} // namespace
