@@ -1,5 +1,7 @@
 #include "geom/Intersection.h"
 
+#include "util/Profiler.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -118,6 +120,7 @@ static bool AnyVertexInside(const geom::SurfaceList& from, const geom::SurfaceLi
 
 bool PolyPolyIntersectTest(const geom::SurfaceList& a, const geom::SurfaceList& b)
 {
+    util::ProfileScope scope("CSG::PolyPolyIntersectTest");
     if (a.empty() || b.empty())
         return false;
     return AnyVertexInside(a, b) || AnyVertexInside(b, a);

@@ -4,6 +4,7 @@
 #include "math/BoundingBox2.h"
 #include "rendering/ImageRGBA32.h"
 #include "util/Assert.h"
+#include "util/Profiler2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,6 +223,7 @@ void PolyGen::TraceContour(Cell& start)
 
 void PolyGen::Generate(const rendering::ImageRGBA32& image, std::vector<geom::SurfaceList>& out)
 {
+    PROFILE2_SECTION("PolyGen");
     const ContourList& contours = Run(image);
     const size_t n = contours.size();
     std::vector<real> areas(n);

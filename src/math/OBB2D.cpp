@@ -1,6 +1,7 @@
 #include "math/OBB2D.h"
 
 #include "util/Assert.h"
+#include "util/Profiler.h"
 
 #include <cmath>
 
@@ -75,22 +76,28 @@ OBB2D OBB2D::Fit(const Vec2* points, size_t nPoints)
         return best;
     best.halfExtents = Vec2(REAL_INFINITY, REAL_INFINITY);
 
-    // A quarter turn suffices: a box turned by 90 degrees is the same box.
-    for (int i = 0; i < 15; ++i)
-        KeepSmaller(best, FromAxis(points, nPoints, Direction(i * (kPi / 2) / 15)));
-
-    // Fifteen steps of 0.75 degrees around the best coarse angle, which is among them.
-    const Vec2 axis = best.axis1;
-    const double base = (axis.x == 0 && axis.y == 0) ? 0 : std::atan2(axis.y, axis.x);
-    for (int i = 1; i <= 15; ++i)
-        KeepSmaller(best,
-                    FromAxis(points, nPoints, Direction(base + i * (kPi / 15) / 16 - kPi / 30)));
+    {
+        // A quarter turn suffices: a box turned by 90 degrees is the same box.
+        util::ProfileScope scope("Primary");
+        for (int i = 0; i < 15; ++i)
+            KeepSmaller(best, FromAxis(points, nPoints, Direction(i * (kPi / 2) / 15)));
+    }
+    {
+        // Fifteen steps of 0.75 degrees around the best coarse angle, which is among them.
+        util::ProfileScope scope("Secondary");
+        const Vec2 axis = best.axis1;
+        const double base = (axis.x == 0 && axis.y == 0) ? 0 : std::atan2(axis.y, axis.x);
+        for (int i = 1; i <= 15; ++i)
+            KeepSmaller(best, FromAxis(points, nPoints,
+                                       Direction(base + i * (kPi / 15) / 16 - kPi / 30)));
+    }
     return best;
 }
 
 Vec2 FindMainAxisSimple(const Vec2* points, size_t nPoints)
 {
     DATA_ASSERT(nPoints > 1);
+    util::ProfileScope scope("FindMainAxisSimple");
     size_t first = 0, second = 0;
     real bestSqrDistance = 0;
     for (size_t i = 0; i < nPoints; ++i)
