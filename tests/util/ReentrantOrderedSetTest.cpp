@@ -1,6 +1,6 @@
+#include "util/ReentrantOrderedSet.h"
 #include "support/LogCapture.h"
 #include "util/Pointee.h"
-#include "util/ReentrantOrderedSet.h"
 
 #include <gtest/gtest.h>
 
@@ -319,7 +319,8 @@ bool operator==(const Fragile& a, const Fragile& b)
 TEST(ReentrantOrderedSet, FailedQueueLeavesTheSetUsable)
 {
     using FragileSet = util::ReentrantOrderedSet<Fragile>;
-    auto ids = [](const FragileSet& set) {
+    auto ids = [](const FragileSet& set)
+    {
         std::vector<int> result;
         for (const Fragile& value : set)
             result.push_back(value.id);
