@@ -1,6 +1,7 @@
 #include "script/Reflected.h"
 
 #include "script/Expressions.h"
+#include "script/ReflectedSerializer.h"
 #include "util/LexCast.h"
 #include "util/Profiler2.h"
 #include "util/Random.h"
@@ -34,6 +35,16 @@ Reflected::~Reflected() = default;
 util::String Reflected::ToString() const
 {
     return m_name;
+}
+
+void Reflected::Serialize(ReflectedSerializer& serializer) const
+{
+    SerializeTo::SerializeAttributes(serializer, *this);
+}
+
+void Reflected::Deserialize(const ReflectedSerializer& serializer)
+{
+    DeserializeAttributes(serializer, *this);
 }
 
 void Reflected::SetReflectedName(const util::String& name)

@@ -9,6 +9,8 @@
 namespace script
 {
 
+class ReflectedSerializer;
+
 // A class object with a script name and the infix operators declared in it.
 class Reflected : public ClassObject, public util::ClassTracker<Reflected>
 {
@@ -23,6 +25,9 @@ public:
     ~Reflected() override;
 
     util::String ToString() const override;
+    // Write and read the member variables; objects with keys of their own override them.
+    virtual void Serialize(ReflectedSerializer& serializer) const;
+    virtual void Deserialize(const ReflectedSerializer& serializer);
 
     const util::String& GetReflectedName() const { return m_name; }
     // Only while the object has no owner.

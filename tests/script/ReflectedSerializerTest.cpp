@@ -1,0 +1,129 @@
+#include "ScriptTestHelpers.h"
+#include "script/Attributes.h"
+#include "script/ReflectedSerializer.h"
+#include "script/ValueConversions.h"
+
+namespace
+{
+
+using script::ObjectPtr;
+using script::ReflectedSerializer;
+
+// An integer attribute with a default, standing in for the typed attributes.
+class DefaultedAttrib : public script::AbstractAttrib
+{
+public:
+    DefaultedAttrib(const util::String& name, int defaultValue)
+        : AbstractAttrib(name, script::ToObject(defaultValue), false), m_default(defaultValue),
+          m_native(defaultValue)
+    {
+    }
+    bool HasDefaultValue() const override { return true; }
+    void ResetToDefault() override { SetValue(script::ToObject(m_default)); }
+    bool IsDefault() const override { return m_native == m_default; }
+    void CalcValueFromObject() override { m_native = script::ObjectToValue<int>(GetValue()); }
+
+    const int m_default;
+    int m_native;
+};
+
+class ReflectedSerializerTest : public ::testing::Test
+{
+protected:
+    ReflectedSerializerTest() : object(new script::Reflected("group", nullptr))
+    {
+        object->AddVariable(script::VariablePtr(size = new DefaultedAttrib("size", 3)));
+        object->AddVariable(script::VariablePtr(color = new DefaultedAttrib("color", 7)));
+        object->AddVariable("plain", script::ToObject(util::String("p")));
+        script::ClassObject::AddCmd(*object, "command", [] { return ObjectPtr(); });
+    }
+
+    script::ReflectedPtr object;
+    DefaultedAttrib* size;
+    DefaultedAttrib* color;
+};
+
+TEST_F(ReflectedSerializerTest, DefaultsAreSkippedOnWritingAndResetOnReading)
+{
+    color->SetValue(script::ToObject(1));
+    ReflectedSerializer written;
+    object->Serialize(written);
+    EXPECT_FALSE(written.Has("size"));
+    EXPECT_TRUE(written.Has("COLOR"));
+    EXPECT_TRUE(written.Has("command"));
+    EXPECT_TRUE(written.Has("plain"));
+    const util::String code = written.ToCodeBlock()->ToCode();
+    EXPECT_EQ(code.find("command"), util::String::npos);
+    EXPECT_NE(code.find("color = 1"), util::String::npos);
+    EXPECT_NE(code.find("plain = \"p\""), util::String::npos);
+
+    size->SetValue(script::ToObject(9));
+    ReflectedSerializer read;
+    read.SetObject("Color", script::ToObject(5));
+    read.SetObject("command", script::ToObject(0));
+    read.SetObject("unknown", script::ToObject(0));
+    object->Deserialize(read);
+    EXPECT_EQ(3, size->m_native);
+    EXPECT_EQ(5, color->m_native);
+    EXPECT_EQ("p", object->FindValue("plain")->ToString());
+    EXPECT_EQ("intrinsic function", object->FindValue("command")->ToString());
+    EXPECT_FALSE(object->HasVariable("unknown"));
+}
+
+TEST_F(ReflectedSerializerTest, NamesKeepTheirFirstSpellingAndMissingOnesThrow)
+{
+    ReflectedSerializer serializer;
+    serializer.Set("Color", util::String("red"));
+    serializer.Set("color", util::String("blue"));
+    EXPECT_EQ("{Color = \"blue\"}", serializer.ToCodeBlock()->ToCode());
+    EXPECT_EQ("blue", serializer.Get<util::String>("COLOR"));
+    serializer.Set("pos", math::Vec2(1, 2));
+    EXPECT_EQ(math::Vec2(1, 2), serializer.Get<math::Vec2>("Pos"));
+    testsupport::LogCapture capture;
+    try
+    {
+        serializer.GetObject("x");
+        ADD_FAILURE() << "missing name found";
+    }
+    catch (const BadDataException& e)
+    {
+        EXPECT_STREQ("Failed to find attribute \"x\"", e.what());
+    }
+}
+
+TEST_F(ReflectedSerializerTest, CodeFormsListValuesBeforeExpressions)
+{
+    ReflectedSerializer empty;
+    EXPECT_EQ("{}", empty.ToCodeBlock()->ToCode());
+    EXPECT_EQ("Scene.addWater {}", empty.ToFunctionCall("Scene.addWater")->ToCode());
+
+    ReflectedSerializer serializer;
+    serializer.SetExpression("contents", script::ExpressionPtr(new script::FunctionDeclaration(
+                                             {}, script::CodeBlockPtr(new script::CodeBlock()))));
+    serializer.Set("name", util::String("x"));
+    serializer.Set("members", std::vector<util::StringList>{{"a"}, {"b", "c"}});
+    util::StringList values;
+    for (const ReflectedSerializer::ValueMap::Entry& entry : serializer.GetValues())
+        values.push_back(entry.first + " = " + entry.second->ToExpression()->ToCode());
+    const util::String expected =
+        "Scene.addGroup {\n" + script::Indent(util::Join(values, ";\n") + ";\ncontents = {}") + "\n}";
+    EXPECT_EQ(expected, serializer.ToFunctionCall("Scene.addGroup")->ToCode());
+}
+
+TEST_F(ReflectedSerializerTest, HandlerIsWrittenOnlyWhenNotDefault)
+{
+    const script::FunctionAttribPtr handler(
+        new script::FunctionAttrib("onCollide", script::EmptyFunctionOfE()));
+    object->AddVariable(handler);
+    ReflectedSerializer first;
+    object->Serialize(first);
+    EXPECT_FALSE(first.Has("onCollide"));
+    const ObjectPtr function(new script::Function(object, {"e"}, script::CodeBlockPtr(new script::CodeBlock())));
+    handler->SetValue(function);
+    ReflectedSerializer second;
+    object->Serialize(second);
+    EXPECT_TRUE(second.Has("onCollide"));
+    handler->SetValue(ObjectPtr(new script::NullObject()));
+}
+
+} // namespace
