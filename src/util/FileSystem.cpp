@@ -212,10 +212,8 @@ String FileSystem::GetFreeFileName(const String& prefix, const String& suffix) c
         if (!Exists(name, false))
             return name;
     }
-    // The first raw output of a fresh generator's twister, which takes the next seed.
-    const int seed = Random::s_nextSeed++;
-    boost::mt19937 twister(static_cast<boost::mt19937::result_type>(seed));
-    return prefix + LowerHex(twister()) + suffix;
+    Random random;
+    return prefix + LowerHex(random.GetRaw()) + suffix;
 }
 
 StringList FileSystem::GetFiles(const String& directory, const String& pattern) const

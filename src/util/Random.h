@@ -15,6 +15,8 @@ public:
     float GetUniform(float min, float max);
     // Uniform in [min, max - 1].
     int GetUniformInt(int min, int max);
+    // The next raw 32-bit output of the first twister.
+    uint32_t GetRaw() { return m_engine(); }
 
     // The seed of the next generator; starts at the clock reading taken at program start.
     static int s_nextSeed;
