@@ -184,7 +184,8 @@ void MarchingSquares::SamplingCell::AddField(const Vec2List& points)
 }
 
 MarchingSquares::MarchingSquares(real sampleSpacing, real radius, real isoLevel)
-    : m_radius(radius), m_samplesPerSide(0), m_cellSize(0), m_invCellSize(0), m_isoLevel(isoLevel)
+    : m_isoLevel(isoLevel), m_radius(radius), m_samplesPerSide(0), m_cellSize(0),
+      m_invCellSize(0)
 {
     // A zero, negative or non-finite ratio has no whole number of samples: the grid stays empty.
     const real perSide = std::ceil(radius / sampleSpacing);

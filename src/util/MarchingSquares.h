@@ -56,6 +56,9 @@ public:
     math::real GetCellSize() const { return m_cellSize; }
     size_t GetNumCells() const { return m_cells.size(); }
 
+    // Read at every extraction; the water drawing sets it before each use.
+    math::real m_isoLevel;
+
 private:
     using CellMap = HashMap_Closed<math::Vec2i, SamplingCell*, CellIDHashFunctor>;
 
@@ -68,7 +71,6 @@ private:
     int m_samplesPerSide;
     math::real m_cellSize;
     math::real m_invCellSize;
-    math::real m_isoLevel;
 };
 
 // One square cell of the grid with its samples, squares and links to its eight neighbours.
