@@ -36,6 +36,8 @@ static_assert(std::is_same_v<decltype(ZipWrapper::m_fclose), decltype(&::zip_fcl
 static_assert(std::is_same_v<decltype(ZipWrapper::m_stat), decltype(&::zip_stat)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_nameLocate), decltype(&::zip_name_locate)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_discard), decltype(&::zip_discard)>);
+static_assert(
+    std::is_same_v<decltype(ZipWrapper::m_fileStrerror), decltype(&::zip_file_strerror)>);
 
 // Stores the named function in the table entry; a missing one ends the loading.
 template <class FunctionT>
@@ -97,6 +99,7 @@ ZipWrapper::ZipWrapper() : m_library(new DynamicLibrary(s_libraryName))
     Resolve(library, "zip_stat", m_stat);
     Resolve(library, "zip_name_locate", m_nameLocate);
     Resolve(library, "zip_discard", m_discard);
+    Resolve(library, "zip_file_strerror", m_fileStrerror);
 }
 
 ZipWrapper::~ZipWrapper() = default;
@@ -231,13 +234,15 @@ void Zip::ReadFile(const String& name, VectorPOD<char>& bytes)
         const int64_t read = wrapper->m_fread(member, bytes.data() + count, kReadChunk);
         if (read < 0)
         {
+            const String error = wrapper->m_fileStrerror(member);
             GuardedCall([&] { wrapper->m_fclose(member); });
-            THROW(ZipException,
-                  "Failed to read zip archive file \"" + name + "\": " + GetLastError());
+            THROW(ZipException, "Failed to read zip archive file \"" + name + "\": " + error);
         }
         count += static_cast<size_t>(read);
         bytes.resize(count);
-        if (static_cast<size_t>(read) < kReadChunk)
+        // Only the read that meets the member's end checks its checksum: stopping after a
+        // short read would take damaged data for good.
+        if (read == 0)
             break;
     }
     GuardedCall([&] { wrapper->m_fclose(member); });

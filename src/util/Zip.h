@@ -57,6 +57,9 @@ public:
     int64_t (*m_nameLocate)(zip* archive, const char* name, uint32_t flags);
     // Frees an archive whose close failed, with the member buffers it owns.
     void (*m_discard)(zip* archive);
+    // The text of an open member's last error: a failed read is the member's, not the
+    // archive's.
+    const char* (*m_fileStrerror)(zip_file* member);
 
 private:
     std::unique_ptr<DynamicLibrary> m_library;

@@ -265,6 +265,35 @@ TEST_F(ZipTest, MemberFailuresLeaveTheArchiveUsable)
     EXPECT_EQ("png", ReadMember(zip, "thumb.png"));
 }
 
+TEST_F(ZipTest, DamagedMemberFailsToRead)
+{
+    const String content(5000, 'q');
+    std::ofstream(m_dir / "plain.txt", std::ios::binary) << content;
+    const String path = m_dir / "damaged.zip";
+    // Stored without compression, so that the member's bytes can be found and changed.
+    ASSERT_EQ(0, RunProgram({"zip", "-q", "-0", "-j", path, m_dir / "plain.txt"}).exitCode);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        String bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t at = bytes.find(content);
+        ASSERT_NE(String::npos, at);
+        file.seekp(static_cast<std::streamoff>(at + 100));
+        file.put('X');
+    }
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    try
+    {
+        ReadMember(*archive.Get(), "plain.txt");
+        ADD_FAILURE() << "damaged member read";
+    }
+    catch (const ZipException& e)
+    {
+        EXPECT_EQ("Failed to read zip archive file \"plain.txt\": CRC error", String(e.what()));
+    }
+    // The member was closed: the archive still answers.
+    EXPECT_TRUE(archive.Get()->HasFile("plain.txt"));
+}
+
 TEST_F(ZipTest, FailedCloseIsReportedAndTheOldArchiveSurvives)
 {
     const String path = m_dir / "scene.vxz";
@@ -413,6 +442,21 @@ TEST(ZipWrapper, UseAfterReleaseIsAPhoenix)
         ok &= Check(failure == "BadCoderException: Phoenix singleton detected: " +
                                    String(typeid(util::ZipWrapper).name()),
                     failure);
+    });
+}
+
+TEST(ZipWrapper, ArchiveClosedAfterTheReleaseWritesNothing)
+{
+    ScratchDir dir;
+    const String path = dir / "late.vxz";
+    EXPECT_IN_CHILD({
+        util::SharedPtr<Zip> archive = Zip::Open(path, kCreateNew);
+        archive.Get()->AddFile("scene.vxn", "x", 1);
+        util::Singleton<util::ZipWrapper>::s_instance = util::SharedPtr<util::ZipWrapper>();
+        archive = util::SharedPtr<Zip>();
+        ok &= Check(log.Contains("An unknown error occurred when closing zip archive"),
+                    "not logged");
+        ok &= Check(!Exists(path), "written");
     });
 }
 
