@@ -11,7 +11,8 @@ struct BoundingBox2
 {
     Vec2 min, max;
 
-    constexpr BoundingBox2() : min(REAL_INFINITY, REAL_INFINITY), max(-REAL_INFINITY, -REAL_INFINITY)
+    constexpr BoundingBox2()
+        : min(REAL_INFINITY, REAL_INFINITY), max(-REAL_INFINITY, -REAL_INFINITY)
     {
     }
     constexpr BoundingBox2(const Vec2& min_, const Vec2& max_) : min(min_), max(max_) {}
@@ -31,8 +32,7 @@ struct BoundingBox2
     // Touching boxes intersect.
     static bool Intersects(const BoundingBox2& a, const BoundingBox2& b)
     {
-        return !(b.min.x > a.max.x || a.min.x > b.max.x || b.min.y > a.max.y ||
-                 b.max.y < a.min.y);
+        return !(b.min.x > a.max.x || a.min.x > b.max.x || b.min.y > a.max.y || b.max.y < a.min.y);
     }
     bool Intersects(const BoundingBox2& other) const { return Intersects(*this, other); }
 };

@@ -9,6 +9,12 @@ namespace math
 // Every coordinate, length, angle, mass and time of the system.
 using real = float;
 
+// Keeps a scalar argument out of template deduction, so that v * 2 works for a float vector.
+template <class T> struct NonDeduced
+{
+    using type = T;
+};
+
 // Start value of searches that have found nothing yet.
 constexpr real REAL_INFINITY = std::numeric_limits<real>::infinity();
 

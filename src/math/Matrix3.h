@@ -43,8 +43,8 @@ template <class T> TMatrix3<T> operator*(const TMatrix3<T>& a, const TMatrix3<T>
     TMatrix3<T> result;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            result.m[r * 3 + c] = a.m[r * 3] * b.m[c] + a.m[r * 3 + 1] * b.m[3 + c] +
-                                  a.m[r * 3 + 2] * b.m[6 + c];
+            result.m[r * 3 + c] =
+                a.m[r * 3] * b.m[c] + a.m[r * 3 + 1] * b.m[3 + c] + a.m[r * 3 + 2] * b.m[6 + c];
     return result;
 }
 

@@ -76,15 +76,15 @@ template <class T> TVector2<T> operator-(const TVector2<T>& a)
 {
     return TVector2<T>(-a.x, -a.y);
 }
-template <class T> TVector2<T> operator*(const TVector2<T>& a, T s)
+template <class T> TVector2<T> operator*(const TVector2<T>& a, typename NonDeduced<T>::type s)
 {
     return TVector2<T>(a.x * s, a.y * s);
 }
-template <class T> TVector2<T> operator*(T s, const TVector2<T>& a)
+template <class T> TVector2<T> operator*(typename NonDeduced<T>::type s, const TVector2<T>& a)
 {
     return TVector2<T>(s * a.x, s * a.y);
 }
-template <class T> TVector2<T> operator/(const TVector2<T>& a, T s)
+template <class T> TVector2<T> operator/(const TVector2<T>& a, typename NonDeduced<T>::type s)
 {
     return TVector2<T>(a.x / s, a.y / s);
 }

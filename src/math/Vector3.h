@@ -62,15 +62,15 @@ template <class T> TVector3<T> operator-(const TVector3<T>& a)
 {
     return TVector3<T>(-a.x, -a.y, -a.z);
 }
-template <class T> TVector3<T> operator*(const TVector3<T>& a, T s)
+template <class T> TVector3<T> operator*(const TVector3<T>& a, typename NonDeduced<T>::type s)
 {
     return TVector3<T>(a.x * s, a.y * s, a.z * s);
 }
-template <class T> TVector3<T> operator*(T s, const TVector3<T>& a)
+template <class T> TVector3<T> operator*(typename NonDeduced<T>::type s, const TVector3<T>& a)
 {
     return TVector3<T>(s * a.x, s * a.y, s * a.z);
 }
-template <class T> TVector3<T> operator/(const TVector3<T>& a, T s)
+template <class T> TVector3<T> operator/(const TVector3<T>& a, typename NonDeduced<T>::type s)
 {
     return TVector3<T>(a.x / s, a.y / s, a.z / s);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/Math.h"
+
 namespace math
 {
 
@@ -52,15 +54,15 @@ template <class T> TVector4<T> operator-(const TVector4<T>& a)
 {
     return TVector4<T>(T(-a.x), T(-a.y), T(-a.z), T(-a.w));
 }
-template <class T> TVector4<T> operator*(TVector4<T> a, T s)
+template <class T> TVector4<T> operator*(TVector4<T> a, typename NonDeduced<T>::type s)
 {
     return a *= s;
 }
-template <class T> TVector4<T> operator*(T s, TVector4<T> a)
+template <class T> TVector4<T> operator*(typename NonDeduced<T>::type s, TVector4<T> a)
 {
     return a *= s;
 }
-template <class T> TVector4<T> operator/(TVector4<T> a, T s)
+template <class T> TVector4<T> operator/(TVector4<T> a, typename NonDeduced<T>::type s)
 {
     return a /= s;
 }

@@ -13,8 +13,12 @@ namespace
 {
 // Build output folders of the Windows builds; their data lives in "install" beside them.
 const char* const s_windowsBuildSubPaths[] = {
-    "Tarnelo Demo Debug\\VexoD.exe", "Tarnelo Closed Beta\\VexoF.exe", "Vexo Debug\\VexoD.exe",
-    "Debug\\VexoD.exe",             "Final\\VexoF.exe",                "Vexo\\VexoF.exe",
+    "Tarnelo Demo Debug\\VexoD.exe",
+    "Tarnelo Closed Beta\\VexoF.exe",
+    "Vexo Debug\\VexoD.exe",
+    "Debug\\VexoD.exe",
+    "Final\\VexoF.exe",
+    "Vexo\\VexoF.exe",
 };
 
 size_t LastSeparator(const util::String& path)

@@ -99,8 +99,8 @@ void Profiler::End()
 void Profiler::SetError(const String& message)
 {
     m_error = true;
-    m_report = "ERROR: " + message + "\n" +
-               "This problem must be fixed before any profiling can be done.";
+    m_report =
+        "ERROR: " + message + "\n" + "This problem must be fixed before any profiling can be done.";
 }
 
 void Profiler::Update()
@@ -145,8 +145,8 @@ String Profiler::FormatRow(const Node& node, const String& position, bool isChil
         const double callsPerFrame = double(node.calls) / m_frames;
         const double perCall = callsPerFrame == 0 ? std::numeric_limits<double>::quiet_NaN()
                                                   : perFrame / callsPerFrame;
-        row += (Format("        %5.0f     %5.0f   %5.1f") % (node.longestPass * 1000000) %
-                perCall % callsPerFrame)
+        row += (Format("        %5.0f     %5.0f   %5.1f") % (node.longestPass * 1000000) % perCall %
+                callsPerFrame)
                    .str();
     }
     return row + "\n";

@@ -28,14 +28,13 @@ bool ByName(const Profiler2::Section* a, const Profiler2::Section* b)
 } // namespace
 
 Profiler2::Section::Section(const String& name_)
-    : name(name_), windowTotal(0), frameSum(0), callSpike(0), frameSpike(0), everSpike(0),
-      calls(0)
+    : name(name_), windowTotal(0), frameSum(0), callSpike(0), frameSpike(0), everSpike(0), calls(0)
 {
     Profiler2::GetInstance()->Register(this);
 }
 
-Profiler2::Profiler2() : m_active(false), m_reportInterval(1.0), m_frames(0), m_elapsed(0),
-                         m_force(false)
+Profiler2::Profiler2()
+    : m_active(false), m_reportInterval(1.0), m_frames(0), m_elapsed(0), m_force(false)
 {
 }
 
@@ -95,11 +94,11 @@ void Profiler2::BuildReport()
         const double total = section.windowTotal / 1000.0;
         const double perCall = section.calls ? total * 1000000 / section.calls
                                              : std::numeric_limits<double>::quiet_NaN();
-        report += (Format(rowPattern) % section.name % (total * 100 / m_elapsed) %
-                   (total * 1000000 / m_frames) % double(section.frameSpike) %
-                   double(section.callSpike) % double(section.everSpike) % perCall %
-                   (double(section.calls) / m_frames))
-                      .str();
+        report +=
+            (Format(rowPattern) % section.name % (total * 100 / m_elapsed) %
+             (total * 1000000 / m_frames) % double(section.frameSpike) % double(section.callSpike) %
+             double(section.everSpike) % perCall % (double(section.calls) / m_frames))
+                .str();
     }
     m_report = report;
 }

@@ -67,9 +67,7 @@ private:
 class SectionTimer
 {
 public:
-    explicit SectionTimer(Profiler2::Section& section) : m_section(section), m_start(GetTicks())
-    {
-    }
+    explicit SectionTimer(Profiler2::Section& section) : m_section(section), m_start(GetTicks()) {}
     ~SectionTimer() { m_section.AddPass(GetTicks() - m_start); }
     SectionTimer(const SectionTimer&) = delete;
     SectionTimer& operator=(const SectionTimer&) = delete;

@@ -25,7 +25,8 @@ TEST(LogFallbackTest, BeforeTheLoggerTextsGoToStdoutAndUnloggedInTheWorkDir)
     logging::Log(logging::LOG_WARNING, "twice");
     logging::Log(logging::LOG_WARNING, "twice");
     logging::Log(logging::LOG_ERROR, "bad");
-    const util::String expected = "Init SDL...\n-- Warning: twice\n-- Warning: twice\n!! ERROR: bad\n";
+    const util::String expected =
+        "Init SDL...\n-- Warning: twice\n-- Warning: twice\n!! ERROR: bad\n";
     EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
 
     std::ifstream file(dir / "Unlogged.txt");

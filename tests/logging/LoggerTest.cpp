@@ -1,6 +1,6 @@
+#include "logging/Logger.h"
 #include "logging/FileLogger.h"
 #include "logging/FunctionLogger.h"
-#include "logging/Logger.h"
 #include "logging/StreamLogger.h"
 
 #include "support/ScratchDir.h"
@@ -34,8 +34,8 @@ Sinks& GetSinks()
         Logger* logger = Logger::GetInstance();
         logger->AddLogger(new logging::StreamLogger(6, sinks.errorStream));
         logger->AddLogger(new logging::FileLogger(23, sinks.filePath, true));
-        logger->AddLogger(new logging::FunctionLogger(
-            23, [](const util::String& text) { sinks.console.push_back(text); }));
+        logger->AddLogger(new logging::FunctionLogger(23, [](const util::String& text)
+                                                      { sinks.console.push_back(text); }));
     }
     return sinks;
 }
@@ -109,8 +109,7 @@ TEST_F(LoggerTest, LevelsReachTheSinksOfTheirMasks)
         logging::Log(c.level, c.text);
         const util::String line = util::String(c.written) + "\n";
         EXPECT_EQ(c.toErrorStream ? line : "", GetSinks().errorStream.str()) << c.text;
-        EXPECT_EQ(c.toFileAndConsole ? util::StringList{c.written} : util::StringList(),
-                  Console())
+        EXPECT_EQ(c.toFileAndConsole ? util::StringList{c.written} : util::StringList(), Console())
             << c.text;
         const util::String file = FileText();
         EXPECT_EQ(c.toFileAndConsole ? 10 + line.size() : 0, file.size()) << c.text << ": " << file;
@@ -143,13 +142,13 @@ TEST_F(LoggerTest, WarningsAndErrorsRepeatedInConsecutiveFramesAreWrittenOnce)
 
     // Other levels are never dropped; a warning and an error of one body are two texts.
     Clear();
-    for (logging::LogLevel level : {logging::LOG_STATUS, logging::LOG_CODE_CHECK,
-                                    logging::LOG_DATA_CHECK, logging::LOG_WARNING,
-                                    logging::LOG_ERROR})
+    for (logging::LogLevel level :
+         {logging::LOG_STATUS, logging::LOG_CODE_CHECK, logging::LOG_DATA_CHECK,
+          logging::LOG_WARNING, logging::LOG_ERROR})
         for (int i = 0; i < 2; ++i)
             logging::Log(level, "same");
-    EXPECT_EQ((util::StringList{"same", "same", "same", "same", "same", "same",
-                                "-- Warning: same", "!! ERROR: same"}),
+    EXPECT_EQ((util::StringList{"same", "same", "same", "same", "same", "same", "-- Warning: same",
+                                "!! ERROR: same"}),
               Console());
 }
 

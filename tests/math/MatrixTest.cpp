@@ -138,8 +138,7 @@ protected:
     void SetUp() override
     {
         m_saved = GetGLMatrixFunctions();
-        GetGLMatrixFunctions() = {&RecordMultf, &RecordMultd, &FillColumnMajorf,
-                                  &FillColumnMajord};
+        GetGLMatrixFunctions() = {&RecordMultf, &RecordMultd, &FillColumnMajorf, &FillColumnMajord};
     }
     void TearDown() override { GetGLMatrixFunctions() = m_saved; }
 

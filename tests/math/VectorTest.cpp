@@ -17,8 +17,8 @@ TEST(MathScalarTest, SignIsZeroForBothZerosAndNaN)
     {
         float x;
         int sign;
-    } cases[] = {{-3.5f, -1}, {2.0f, 1}, {0.0f, 0}, {-0.0f, 0}, {NaN(), 0},
-                 {Infinity(), 1}, {-Infinity(), -1}, {1e-40f, 1}};
+    } cases[] = {{-3.5f, -1}, {2.0f, 1},       {0.0f, 0},         {-0.0f, 0},
+                 {NaN(), 0},  {Infinity(), 1}, {-Infinity(), -1}, {1e-40f, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(c.sign, Sign(c.x)) << "x = " << c.x;
 }
@@ -67,7 +67,8 @@ TEST(Vec2Test, ProductsAndPerpendiculars)
     EXPECT_EQ(Vec2(2, -1), PerpRight(a));
     EXPECT_FLOAT_EQ(5.0f, Vec2(3, 4).Length());
     EXPECT_EQ(Vec2(4, 1), a + b);
-    EXPECT_EQ(Vec2(2, 4), 2.0f * a);
+    EXPECT_EQ(Vec2(2, 4), 2 * a);
+    EXPECT_EQ(Vec2(0.5f, 1), a / 2.0);
     EXPECT_EQ(Vec2(-1, -2), -a);
     // (cos 30°, sin 30°) squared is (cos 60°, sin 60°).
     const Vec2 doubled = ComplexSquare(std::cos(0.5236f), std::sin(0.5236f));

@@ -67,15 +67,14 @@ TEST_F(Profiler2Test, ReportSortsByBytesInGroupsOfFiveAndKeepsTheEverSpike)
 
     const util::String noCalls = "0.0 %          0         0 ms        0 ms        0 ms       nan"
                                  "       0.0\n";
-    EXPECT_EQ(util::String("FPS: 2.00\n\n") + s_header14 + "\n" +
-                  "Alpha             " + noCalls +
+    EXPECT_EQ(util::String("FPS: 2.00\n\n") + s_header14 + "\n" + "Alpha             " + noCalls +
                   "Zeta_long_name    " + noCalls +
                   "alpha             1.0 %       5000         8 ms        5 ms        8 ms      "
                   "3333       1.5\n"
                   "b                 3.0 %      15000        20 ms       20 ms       20 ms     "
                   "15000       1.0\n"
-                  "c                 " + noCalls + "\n" +
-                  "d                 " + noCalls,
+                  "c                 " +
+                  noCalls + "\n" + "d                 " + noCalls,
               profiler->GetReport());
 
     // The next window starts from zero except for the ever spike.

@@ -115,14 +115,12 @@ TEST_F(ProfilerTest, KeypadMovesOnlyIntoNodesWithChildren)
         bool handled;
         const char* displayed;
     } steps[] = {
-        {266, false, "Main"}, // period at the root
-        {256, false, "Main"}, // Physics has no children
-        {258, false, "Main"}, // no third child
-        {265, false, "Main"},
-        {257, true, "Draw"},
-        {257, false, "Draw"}, // Draw has one child only
-        {266, true, "Main"},
-        {271, false, "Main"}, // Physics and Draw tie: the first, childless, wins
+        {266, false, "Main"},                                             // period at the root
+        {256, false, "Main"},                                             // Physics has no children
+        {258, false, "Main"},                                             // no third child
+        {265, false, "Main"}, {257, true, "Draw"},  {257, false, "Draw"}, // Draw has one child only
+        {266, true, "Main"},  {271, false, "Main"}, // Physics and Draw tie: the first, childless,
+                                                    // wins
     };
     for (const auto& step : steps)
     {
@@ -162,13 +160,11 @@ TEST_F(ProfilerTest, KeypadMovesOnlyIntoNodesWithChildren)
 TEST_F(ProfilerTest, MisuseStopsReportingUntilReset)
 {
     m_profiler->End();
-    EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError,
-              m_profiler->GetReport());
+    EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError, m_profiler->GetReport());
     Frame();
     s_now += 2000;
     m_profiler->Update();
-    EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError,
-              m_profiler->GetReport());
+    EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError, m_profiler->GetReport());
 
     m_profiler->Reset();
     Press(269);
@@ -180,8 +176,7 @@ TEST_F(ProfilerTest, MisuseStopsReportingUntilReset)
               m_profiler->GetReport());
     // The root is current again: the End left over is one too many.
     m_profiler->End();
-    EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError,
-              m_profiler->GetReport());
+    EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError, m_profiler->GetReport());
 }
 
 TEST_F(ProfilerTest, NodesAreKeyedByLabelAddressAndIdleNodesShowNoRate)
