@@ -103,10 +103,6 @@ void BM_MarchingSquaresFrame(benchmark::State& state)
     }
     state.counters["triangles"] = double(triangles.size() / 3);
 }
-BENCHMARK(BM_MarchingSquaresFrame)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarchingSquaresFrame)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace

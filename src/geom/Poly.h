@@ -46,12 +46,10 @@ bool AllPointsInPolygon(const math::Vec2List& polygon, const math::Vec2List& poi
 bool AllPointsInSurface(const SurfaceList& surfaces, const math::Vec2List& points);
 
 // Removes one crossing of a drawn stroke per step; see FixSelfIntersection.
-bool FixSelfIntersectionPass(const math::Vec2List& in, bool closed, math::Vec2List& out,
-                             bool& cut);
+bool FixSelfIntersectionPass(const math::Vec2List& in, bool closed, math::Vec2List& out, bool& cut);
 
 // Appends the points from begin up to, not including, end (backwards when end comes first).
-void ExtractSegment(math::Vec2List& out, const math::Vec2List& points, LinePos begin,
-                    LinePos end);
+void ExtractSegment(math::Vec2List& out, const math::Vec2List& points, LinePos begin, LinePos end);
 // Length along the polyline from its first point to the position.
 math::real CalcLineDistance(const math::Vec2List& points, const LinePos& pos);
 

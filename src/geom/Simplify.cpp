@@ -74,8 +74,7 @@ bool SimplifyPolygon(Vec2List& out, const Vec2List& in, const math::BoundingBox2
     {
         const Vec2& v = in[k];
         const Vec2 prev = out.back();
-        if ((v - prev).SqrLength() >= minSqrDistance ||
-            !CanDrop(prev, v, in[(k + 1) % n], boxArea))
+        if ((v - prev).SqrLength() >= minSqrDistance || !CanDrop(prev, v, in[(k + 1) % n], boxArea))
             out.push_back(v);
         else
             changed = true;

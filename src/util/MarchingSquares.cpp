@@ -23,13 +23,20 @@ constexpr real kMaxCellCoordinate = 1073741824.0f;
 // Square points: corners 0 to 3, then the edge points bottom, right, top and left.
 enum SquarePoint
 {
-    C0, C1, C2, C3, B, R, T, L
+    C0,
+    C1,
+    C2,
+    C3,
+    B,
+    R,
+    T,
+    L
 };
 
 const int kSegments[16][5] = {
-    {0},          {1, B, L},    {1, R, B}, {1, R, L}, {1, T, R},    {2, B, L, T, R},
-    {1, T, B},    {1, T, L},    {1, L, T}, {1, B, T}, {2, L, T, R, B}, {1, R, T},
-    {1, L, R},    {1, B, R},    {1, L, B}, {0},
+    {0},       {1, B, L}, {1, R, B}, {1, R, L}, {1, T, R},       {2, B, L, T, R},
+    {1, T, B}, {1, T, L}, {1, L, T}, {1, B, T}, {2, L, T, R, B}, {1, R, T},
+    {1, L, R}, {1, B, R}, {1, L, B}, {0},
 };
 
 const int kTriangles[16][10] = {
@@ -184,8 +191,7 @@ void MarchingSquares::SamplingCell::AddField(const Vec2List& points)
 }
 
 MarchingSquares::MarchingSquares(real sampleSpacing, real radius, real isoLevel)
-    : m_isoLevel(isoLevel), m_radius(radius), m_samplesPerSide(0), m_cellSize(0),
-      m_invCellSize(0)
+    : m_isoLevel(isoLevel), m_radius(radius), m_samplesPerSide(0), m_cellSize(0), m_invCellSize(0)
 {
     // A zero, negative or non-finite ratio has no whole number of samples: the grid stays empty.
     const real perSide = std::ceil(radius / sampleSpacing);

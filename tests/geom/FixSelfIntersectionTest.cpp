@@ -133,8 +133,8 @@ TEST(FixSelfIntersection, FindFirstIntersectionSkipsEndPointsInsideTheStroke)
     }
     // No edge output wanted; the parameters still come back.
     float s = 0, t = 0;
-    EXPECT_TRUE(geom::FindFirstIntersection(points, false, 0, Vec2(0, 0), Vec2(2, 0), nullptr, s,
-                                            t));
+    EXPECT_TRUE(
+        geom::FindFirstIntersection(points, false, 0, Vec2(0, 0), Vec2(2, 0), nullptr, s, t));
     EXPECT_FLOAT_EQ(s, 0.5f); // edge 1, from (0, 1) to (1, -1)
     EXPECT_FLOAT_EQ(t, 0.25f);
 }

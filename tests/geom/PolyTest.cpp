@@ -139,10 +139,18 @@ TEST(PolyPointTests, PointInPolygonWithBorderBand)
         int expected;
     };
     const Row rows[] = {
-        {{0.5f, 0.5f}, 1},   {{2, 0.5f}, 0},    {{0.5f, 0.001f}, 2}, {{0.5f, 0.004f}, 1},
-        {{0.5f, -0.001f}, 2}, {{1, 1}, 2},      {{-0.5f, 0.5f}, 0},  {{0.5f, 1.01f}, 0},
+        {{0.5f, 0.5f}, 1},
+        {{2, 0.5f}, 0},
+        {{0.5f, 0.001f}, 2},
+        {{0.5f, 0.004f}, 1},
+        {{0.5f, -0.001f}, 2},
+        {{1, 1}, 2},
+        {{-0.5f, 0.5f}, 0},
+        {{0.5f, 1.01f}, 0},
         // At the height of the bottom and top edges, beside the square: outside.
-        {{-1, 0}, 0},        {{-1, 1}, 0},      {{2, 1}, 0},
+        {{-1, 0}, 0},
+        {{-1, 1}, 0},
+        {{2, 1}, 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(geom::PointInPolygon(kUnitSquare, row.p), row.expected)
@@ -254,7 +262,8 @@ TEST(PolyCrossing, TouchingPolygonsDoNotIntersect)
         {"overlapping", {Contour({{0.5f, 0.5f}, {2, 0.5f}, {2, 2}, {0.5f, 2}})}, true},
         {"containing", {Contour({{-1, -1}, {3, -1}, {3, 3}, {-1, 3}})}, true},
         // A cross of two bars: no vertex of one lies inside the other.
-        {"crossing without vertices inside", {Contour({{-1, 0.4f}, {2, 0.4f}, {2, 0.6f}, {-1, 0.6f}})},
+        {"crossing without vertices inside",
+         {Contour({{-1, 0.4f}, {2, 0.4f}, {2, 0.6f}, {-1, 0.6f}})},
          false},
         {"empty", {}, false},
     };
@@ -305,7 +314,8 @@ TEST(PolyLines, CalcLineDistance)
         geom::LinePos pos;
         float expected;
     };
-    const Row rows[] = {{{0, 0}, 0}, {{0, 0.5f}, 1.5f}, {{1, 0.25f}, 4}, {{2, 0}, 7}, {{2, 0.5f}, 7}};
+    const Row rows[] = {
+        {{0, 0}, 0}, {{0, 0.5f}, 1.5f}, {{1, 0.25f}, 4}, {{2, 0}, 7}, {{2, 0.5f}, 7}};
     for (const Row& row : rows)
         EXPECT_FLOAT_EQ(geom::CalcLineDistance(line, row.pos), row.expected)
             << row.pos.edge << " " << row.pos.t;

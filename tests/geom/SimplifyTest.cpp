@@ -181,9 +181,9 @@ TEST(OffsetSurfaces, MovesVerticesAlongTheirAveragedNormals)
     ASSERT_EQ(surfaces.size(), 2u);
     EXPECT_TRUE(ContoursNear(surfaces[0],
                              Contour({{-d, -d}, {4 + d, -d}, {4 + d, 4 + d}, {-d, 4 + d}}), 1e-5f));
-    EXPECT_TRUE(ContoursNear(surfaces[1],
-                             Contour({{1 + d, 1 + d}, {1 + d, 2 - d}, {2 - d, 2 - d}, {2 - d, 1 + d}}),
-                             1e-5f));
+    EXPECT_TRUE(ContoursNear(
+        surfaces[1], Contour({{1 + d, 1 + d}, {1 + d, 2 - d}, {2 - d, 2 - d}, {2 - d, 1 + d}}),
+        1e-5f));
 
     // At a reversal the two directions cancel: those vertices stay put.
     geom::SurfaceList out;

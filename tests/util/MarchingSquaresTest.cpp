@@ -92,8 +92,8 @@ TEST(MarchingSquares, OnePointGivesAClosedRingAndItsFilling)
     float covered = 0;
     for (size_t i = 0; i < triangles.size(); i += 3)
     {
-        const float area = math::Cross(triangles[i + 1] - triangles[i],
-                                       triangles[i + 2] - triangles[i]) / 2;
+        const float area =
+            math::Cross(triangles[i + 1] - triangles[i], triangles[i + 2] - triangles[i]) / 2;
         EXPECT_GT(area, 0) << "triangle " << i / 3;
         covered += area;
     }
