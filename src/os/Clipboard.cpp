@@ -1,7 +1,7 @@
 #include "os/OS.h"
 
-#include "os/X11Window.h"
 #include "logging/Log.h"
+#include "os/X11Window.h"
 #include "util/LexCast.h"
 
 #include <SDL.h>
@@ -89,10 +89,11 @@ util::String Utf8ToLatin1(const util::String& text)
     while (i < text.size())
     {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4
-                                      : lead >= 0xE0                ? 3
-                                      : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                                    : 0;
+        size_t length = lead < 0x80                   ? 1
+                        : lead >= 0xF0 && lead < 0xF5 ? 4
+                        : lead >= 0xE0                ? 3
+                        : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                      : 0;
         uint32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
         for (size_t k = 1; k < length; ++k)
         {
@@ -212,9 +213,8 @@ void AnswerSelectionRequest(const XSelectionRequestEvent& request)
         }
         else if (request.target == atoms.utf8String || request.target == XA_STRING)
         {
-            const util::String bytes = request.target == XA_STRING
-                                           ? s_clipboardText
-                                           : Latin1ToUtf8(s_clipboardText);
+            const util::String bytes =
+                request.target == XA_STRING ? s_clipboardText : Latin1ToUtf8(s_clipboardText);
             if (bytes.size() <= MaxPropertyBytes(display))
             {
                 XChangeProperty(display, request.requestor, property, request.target, 8,
@@ -225,8 +225,7 @@ void AnswerSelectionRequest(const XSelectionRequestEvent& request)
             }
         }
     }
-    XSendEvent(display, request.requestor, False, NoEventMask,
-               reinterpret_cast<XEvent*>(&reply));
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     XFlush(display);
 }
 

@@ -110,8 +110,9 @@ void ShowMessageWindow(const util::String& title, const util::String& text)
     // Without the "fixed" font the server's default font of a new GC draws the text.
     XFontStruct* loadedFont = XLoadQueryFont(display, "fixed");
     XFontStruct* font =
-        loadedFont ? loadedFont
-                   : XQueryFont(display, XGContextFromGC(DefaultGC(display, DefaultScreen(display))));
+        loadedFont
+            ? loadedFont
+            : XQueryFont(display, XGContextFromGC(DefaultGC(display, DefaultScreen(display))));
     if (!font)
     {
         XCloseDisplay(display);
@@ -121,9 +122,9 @@ void ShowMessageWindow(const util::String& title, const util::String& text)
     const Layout layout = LayOut(font, lines);
 
     const int screen = DefaultScreen(display);
-    const ::Window window = XCreateSimpleWindow(
-        display, RootWindow(display, screen), 0, 0, layout.width, layout.height, 1,
-        BlackPixel(display, screen), WhitePixel(display, screen));
+    const ::Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, layout.width, layout.height,
+                            1, BlackPixel(display, screen), WhitePixel(display, screen));
     XStoreName(display, window, title.c_str());
     XSizeHints* hints = XAllocSizeHints();
     hints->flags = PMinSize | PMaxSize;

@@ -120,8 +120,7 @@ void FileSystem::ClearExtraFiles()
 
 const VectorPOD<char>* FileSystem::FindExtraFile(const String& path) const
 {
-    const String key =
-        StartsWithNoCase(path, m_workDir) ? path.substr(m_workDir.size()) : path;
+    const String key = StartsWithNoCase(path, m_workDir) ? path.substr(m_workDir.size()) : path;
     const ExtraFileMap::const_iterator it = m_extraFiles.find(key);
     if (it == m_extraFiles.end())
         return nullptr;
@@ -194,8 +193,8 @@ void FileSystem::Rename(const String& oldPath, const String& newPath)
     }
     catch (const std::exception& e)
     {
-        logging::Log(logging::LOG_WARNING, "Failed to rename \"" + oldPath + "\" to \"" +
-                                               newPath + "\": " + e.what());
+        logging::Log(logging::LOG_WARNING,
+                     "Failed to rename \"" + oldPath + "\" to \"" + newPath + "\": " + e.what());
     }
 }
 

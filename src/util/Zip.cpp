@@ -23,12 +23,10 @@ const size_t kReadChunk = 1048576;
 static_assert(std::is_same_v<decltype(ZipWrapper::m_open), decltype(&::zip_open)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_close), decltype(&::zip_close)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_strerror), decltype(&::zip_strerror)>);
-static_assert(
-    std::is_same_v<decltype(ZipWrapper::m_sourceBuffer), decltype(&::zip_source_buffer)>);
+static_assert(std::is_same_v<decltype(ZipWrapper::m_sourceBuffer), decltype(&::zip_source_buffer)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_sourceFree), decltype(&::zip_source_free)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_add), decltype(&::zip_add)>);
-static_assert(
-    std::is_same_v<decltype(ZipWrapper::m_getNumFiles), decltype(&::zip_get_num_files)>);
+static_assert(std::is_same_v<decltype(ZipWrapper::m_getNumFiles), decltype(&::zip_get_num_files)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_getName), decltype(&::zip_get_name)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_fopen), decltype(&::zip_fopen)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_fread), decltype(&::zip_fread)>);
@@ -36,8 +34,7 @@ static_assert(std::is_same_v<decltype(ZipWrapper::m_fclose), decltype(&::zip_fcl
 static_assert(std::is_same_v<decltype(ZipWrapper::m_stat), decltype(&::zip_stat)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_nameLocate), decltype(&::zip_name_locate)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_discard), decltype(&::zip_discard)>);
-static_assert(
-    std::is_same_v<decltype(ZipWrapper::m_fileStrerror), decltype(&::zip_file_strerror)>);
+static_assert(std::is_same_v<decltype(ZipWrapper::m_fileStrerror), decltype(&::zip_file_strerror)>);
 
 // Stores the named function in the table entry; a missing one ends the loading.
 template <class FunctionT>
@@ -138,9 +135,7 @@ SharedPtr<Zip> Zip::Open(const String& path, int flags)
     return SharedPtr<Zip>(new Zip(archive));
 }
 
-Zip::Zip(zip* archive) : m_archive(archive)
-{
-}
+Zip::Zip(zip* archive) : m_archive(archive) {}
 
 Zip::~Zip()
 {
@@ -225,8 +220,7 @@ void Zip::ReadFile(const String& name, VectorPOD<char>& bytes)
     ZipWrapper* wrapper = ZipWrapper::GetInstance();
     zip_file* member = wrapper->m_fopen(archive, name.c_str(), kNoCase);
     if (!member)
-        THROW(ZipException,
-              "Failed to open zip archive file \"" + name + "\": " + GetLastError());
+        THROW(ZipException, "Failed to open zip archive file \"" + name + "\": " + GetLastError());
     size_t count = 0;
     for (;;)
     {

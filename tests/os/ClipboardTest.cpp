@@ -36,8 +36,8 @@ String RunWhilePumpingEvents(const util::StringList& arguments)
     const String outputPath = dir / "output";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<char*> argv;
     for (const String& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -75,8 +75,7 @@ bool OfferFromOtherProgram(const String& text)
 {
     // Owned here first, so that the change of owner shows.
     os::SetClipboardText("");
-    testsupport::RunProgram({"xclip", "-i", "-selection", "clipboard", "-loops", "1"}, text,
-                            false);
+    testsupport::RunProgram({"xclip", "-i", "-selection", "clipboard", "-loops", "1"}, text, false);
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
@@ -155,8 +154,8 @@ TEST_F(ClipboardTest, OtherProgramsGetTheTextInBothFormats)
         {"STRING", "caf\xE9\r\nline"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, RunWhilePumpingEvents({"xclip", "-o", "-selection", "clipboard",
-                                                     "-target", c.target}))
+        EXPECT_EQ(c.expected, RunWhilePumpingEvents(
+                                  {"xclip", "-o", "-selection", "clipboard", "-target", c.target}))
             << c.target;
     const String targets =
         RunWhilePumpingEvents({"xclip", "-o", "-selection", "clipboard", "-target", "TARGETS"});

@@ -103,8 +103,8 @@ TEST(OS, ProcessorBindingFollowsTheEnvironment)
         const char* value;
         bool binds;
     } cases[] = {
-        {nullptr, true}, {"0", false}, {"", false}, {"word", false}, {"1", true}, {"3", true},
-        {" -0", false},  {"2x", true},
+        {nullptr, true}, {"0", false}, {"", false},    {"word", false},
+        {"1", true},     {"3", true},  {" -0", false}, {"2x", true},
     };
     cpu_set_t original;
     ASSERT_EQ(0, pthread_getaffinity_np(pthread_self(), sizeof original, &original));
@@ -125,8 +125,7 @@ TEST(OS, ProcessorBindingFollowsTheEnvironment)
                 EXPECT_TRUE(CPU_ISSET(cpu, &now)) << row;
                 ASSERT_EQ(1u, log.Entries().size()) << row;
                 EXPECT_EQ(logging::LOG_DETAIL, log.Entries()[0].level) << row;
-                EXPECT_EQ("Process attached to CPU " + std::to_string(cpu),
-                          log.Entries()[0].text)
+                EXPECT_EQ("Process attached to CPU " + std::to_string(cpu), log.Entries()[0].text)
                     << row;
             }
             else

@@ -1,8 +1,8 @@
+#include "util/FileSystem.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "util/FILEWrapper.h"
-#include "util/FileSystem.h"
 #include "util/Random.h"
 
 #include <boost/filesystem.hpp>
@@ -311,7 +311,7 @@ TEST_F(FileSystemTest, RenameAndRemoveOfMissingFilesDoNotThrow)
     ASSERT_EQ(1u, log.Entries().size());
     EXPECT_EQ(logging::LOG_WARNING, log.Entries()[0].level);
     EXPECT_EQ(0u, log.Entries()[0].text.find("Failed to rename \"" + (m_dir / "missing") +
-                                              "\" to \"" + (m_dir / "new") + "\": "))
+                                             "\" to \"" + (m_dir / "new") + "\": "))
         << log.Entries()[0].text;
 
     log.Clear();

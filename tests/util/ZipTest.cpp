@@ -1,8 +1,8 @@
+#include "util/Zip.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
-#include "util/Zip.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -152,9 +152,8 @@ TEST_F(ZipTest, ArchiveMadeByZipReadsBackWithoutRegardToCase)
     std::ofstream(m_dir / "thumb.png", std::ios::binary) << thumb;
     std::ofstream(m_dir / "Big.PNG", std::ios::binary) << texture;
     const String path = m_dir / "made.vxz";
-    const testsupport::ProgramResult made =
-        RunProgram({"zip", "-q", "-j", path, m_dir / "scene.vxn", m_dir / "thumb.png",
-                    m_dir / "Big.PNG"});
+    const testsupport::ProgramResult made = RunProgram(
+        {"zip", "-q", "-j", path, m_dir / "scene.vxn", m_dir / "thumb.png", m_dir / "Big.PNG"});
     ASSERT_EQ(0, made.exitCode) << made.output;
 
     util::SharedPtr<Zip> archive = Zip::Open(path, 0);
@@ -164,8 +163,8 @@ TEST_F(ZipTest, ArchiveMadeByZipReadsBackWithoutRegardToCase)
     {
         const char* asked;
         const String& expected;
-    } reads[] = {{"scene.vxn", scene}, {"SCENE.VXN", scene}, {"Thumb.Png", thumb},
-                 {"big.png", texture}};
+    } reads[] = {
+        {"scene.vxn", scene}, {"SCENE.VXN", scene}, {"Thumb.Png", thumb}, {"big.png", texture}};
     for (const auto& read : reads)
     {
         EXPECT_TRUE(zip.HasFile(read.asked)) << read.asked;
@@ -211,11 +210,11 @@ TEST_F(ZipTest, OpenFailuresNameThePathAndTheCause)
     {
         int code;
         const char* text;
-    } texts[] = {{10, "file already exists"},  {14, "out of memory"},
-                 {9, "file not found"},        {19, "file not a zip archive"},
-                 {11, "file could not be open"}, {5, "file could not be read"},
+    } texts[] = {{10, "file already exists"},     {14, "out of memory"},
+                 {9, "file not found"},           {19, "file not a zip archive"},
+                 {11, "file could not be open"},  {5, "file could not be read"},
                  {4, "file could not be seeked"}, {0, "Unknown error"},
-                 {21, "Unknown error"},        {-1, "Unknown error"}};
+                 {21, "Unknown error"},           {-1, "Unknown error"}};
     for (const auto& t : texts)
         EXPECT_EQ(t.text, Zip::GetOpenErrorText(t.code)) << t.code;
 }
@@ -235,7 +234,7 @@ TEST_F(ZipTest, MemberFailuresLeaveTheArchiveUsable)
         catch (const ZipException& e)
         {
             EXPECT_EQ(0u, String(e.what()).find("Failed to add file \"scene.vxn\" to zip "
-                                                  "archive: "))
+                                                "archive: "))
                 << e.what();
         }
         zip.AddFile("thumb.png", "png", 3);
@@ -364,16 +363,16 @@ TEST_F(ZipTest, ReplacingAnArchiveWritesOnlyTheNewMembers)
 // Runs checks that change the process's singleton in a child process of their own, which
 // starts without a wrapper; the child reports a failed check on standard error and with its
 // exit code.
-#define EXPECT_IN_CHILD(body)                                                                  \
-    EXPECT_EXIT(                                                                               \
-        {                                                                                      \
-            util::Singleton<util::ZipWrapper>::s_instance = util::SharedPtr<util::ZipWrapper>(); \
-            util::Singleton<util::ZipWrapper>::s_created = 0;                                  \
-            testsupport::LogCapture log;                                                       \
-            bool ok = true;                                                                    \
-            body;                                                                              \
-            _exit(ok ? 0 : 1);                                                                 \
-        },                                                                                     \
+#define EXPECT_IN_CHILD(body)                                                                      \
+    EXPECT_EXIT(                                                                                   \
+        {                                                                                          \
+            util::Singleton<util::ZipWrapper>::s_instance = util::SharedPtr<util::ZipWrapper>();   \
+            util::Singleton<util::ZipWrapper>::s_created = 0;                                      \
+            testsupport::LogCapture log;                                                           \
+            bool ok = true;                                                                        \
+            body;                                                                                  \
+            _exit(ok ? 0 : 1);                                                                     \
+        },                                                                                         \
         testing::ExitedWithCode(0), "")
 
 // The exception's type and text of opening an archive, as "Type: text".
@@ -454,8 +453,8 @@ TEST(ZipWrapper, ArchiveClosedAfterTheReleaseWritesNothing)
         archive.Get()->AddFile("scene.vxn", "x", 1);
         util::Singleton<util::ZipWrapper>::s_instance = util::SharedPtr<util::ZipWrapper>();
         archive = util::SharedPtr<Zip>();
-        ok &= Check(log.Contains("An unknown error occurred when closing zip archive"),
-                    "not logged");
+        ok &=
+            Check(log.Contains("An unknown error occurred when closing zip archive"), "not logged");
         ok &= Check(!Exists(path), "written");
     });
 }
