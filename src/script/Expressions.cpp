@@ -1,6 +1,7 @@
 #include "script/Expressions.h"
 
 #include "script/ClassObject.h"
+#include "script/Tokenizer.h"
 #include "script/Infix.h"
 #include "script/Reflected.h"
 #include "script/Variable.h"
@@ -42,6 +43,12 @@ ObjectPtr SharedNull()
 }
 
 const char* const kIndirectionExample = "\"foo -> {bar}\"";
+
+bool IsSymbolChar(char c)
+{
+    return !IsIdentifierChar(c) && !IsSingleCharToken(c) && c != '"' && c != ' ' && c != '\t' &&
+           c != '\n' && c != '\r' && c != '\v' && c != '\f';
+}
 
 } // namespace
 
@@ -190,11 +197,17 @@ ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settin
     return EvaluateIfFunction(GetValue(scope, settings), settings);
 }
 
+// A real such as 1e+20 would take the "." into its own token, and so would a name made of
+// symbol characters, so those owners are set off by a blank.
 util::String Identifier::ToCode() const
 {
-    if (m_owner)
-        return m_owner->ToCode() + "." + m_name;
-    return m_name;
+    if (!m_owner)
+        return m_name;
+    const Identifier* ownerName = dynamic_cast<const Identifier*>(m_owner.Get());
+    const bool blank = dynamic_cast<const Literal<float>*>(m_owner.Get()) ||
+                       (ownerName && !ownerName->m_name.empty() &&
+                        !IsIdentifierStart(ownerName->m_name[0]));
+    return m_owner->ToCode() + (blank ? " ." : ".") + m_name;
 }
 
 Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
@@ -300,8 +313,12 @@ util::String CodeBlock::ToCode(const util::String& separator) const
             logging::Log(logging::LOG_DETAIL, "Fail\n" + WHERE + "\n");
             continue;
         }
-        if (!item.empty())
-            code += item + separator;
+        if (item.empty())
+            continue;
+        // A name of symbol characters would run on into a ";" written right after it.
+        if (IsSymbolChar(item.back()) && !separator.empty() && IsSymbolChar(separator[0]))
+            item += " ";
+        code += item + separator;
     }
     if (util::EndsWith(code, separator))
         code.resize(code.size() - separator.size());

@@ -111,7 +111,7 @@ CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
     const CodeBlockPtr block(new CodeBlock());
     while (it != m_end && !IsClosingBracket(*it))
     {
-        block->AddStatement(ParseExpression(scope, it));
+        block->AddStatement(ParseStatement(scope, it));
         if (it == m_end || IsClosingBracket(*it))
             break;
         Expect(it, ";");
@@ -126,13 +126,23 @@ void Parser::Expect(TokenIt& it, const util::String& text)
     ++it;
 }
 
+// A declaration stands only as a statement: inside brackets "infix" is a name, since the
+// printed form of a call such as `f infix` is `f(infix)`, which must read back as it was.
+ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
+{
+    if (it != m_end && it->type == Token::TYPE_SYMBOL && it->text == "infix")
+    {
+        const NestingGuard nesting(*this, TokenPos(it->line));
+        return ParseInfixDeclaration(scope, it);
+    }
+    return ParseExpression(scope, it);
+}
+
 ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
 {
     ParserAssert(it != m_end, "Unexpected end of expression");
     const TokenPos position = TokenPos(it->line);
     const NestingGuard nesting(*this, position);
-    if (it->type == Token::TYPE_SYMBOL && it->text == "infix")
-        return ParseInfixDeclaration(scope, it);
     ExpressionList items;
     size_t dots = 0;
     while (it != m_end)
@@ -200,7 +210,8 @@ void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
     ParserAssert(!items.empty(), it->text);
     ++it;
     ParserAssert(it != m_end, "General parse error");
-    ParserAssert(it->type == Token::TYPE_SYMBOL, it->text);
+    // Only a name: a bracket or symbol run after "." would print as text that reads otherwise.
+    ParserAssert(it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
     items.back() = ExpressionPtr(new Identifier(items.back(), it->text));
     ++it;
 }

@@ -29,6 +29,8 @@ public:
 
     CodeBlockPtr Parse(const TokenList& tokens, const ReflectedPtr& scope);
     CodeBlockPtr ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it);
+    // An expression, or an infix declaration when the statement begins with "infix".
+    ExpressionPtr ParseStatement(const ReflectedPtr& scope, TokenIt& it);
     ExpressionPtr ParseExpression(const ReflectedPtr& scope, TokenIt& it);
     ExpressionPtr ParseExpression(TokenPos position, const ReflectedPtr& scope, ExpressionIt first,
                                   ExpressionIt last);

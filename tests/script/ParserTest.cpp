@@ -31,12 +31,15 @@ TEST_F(ParserTest, ErrorsNameTheirLineAndToken)
         {"a.", "General parse error"},
         {".b", "."},
         {"a.\"s\"", "s"},
+        {"f(a.]", "]"},
+        {"a. +", "+"},
         {"x =", "Unexpected end of expression"},
         {"(1, 2) => {x}", "line 1 '1': Argument list must consist of Identifiers"},
         {"(1)=>{x}", "line 1 '1': Argument list must consist of Identifiers"},
         {"infix", "line 1 'infix': infix declaration ended prematurely"},
         {"infix 3", "line 1 '3': infix declaration ended prematurely"},
         {"infix 3 up: _ x _ => f", "line 1 'up': Bad infix function"},
+        {"infix = 3", "Bad lexical cast: \"=\" is not a d"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.message, ParseError(c.source)) << c.source;
@@ -68,6 +71,12 @@ TEST_F(ParserTest, TreesPrintAsTheirGrouping)
         {"(x)", "(x)"},
         {"\")\"", "\")\""},
         {"[\"]\", \",\"]", "[\"]\", \",\"]"},
+        {"f infix", "f(infix)"},
+        {"(infix)", "(infix)"},
+        {"x = + ; y = 1", "x = + ;\ny = 1"},
+        {"+ . b", "+ .b"},
+        {"1e20 .b", "1e+20 .b"},
+        {"a1.b", "a1.b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.code, Parse(c.source)->ToCode()) << c.source;
