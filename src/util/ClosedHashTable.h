@@ -4,18 +4,26 @@
 #include "util/Hashers.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
+#include <type_traits>
 
 namespace util
 {
 
-// The table behind HashSet_Closed and HashMap_Closed: one array of buckets with a prime
-// count, quadratic probing, tombstones and a probe bound. KeyOfT::Get gives an entry's key.
+// The table behind HashSet_Closed and HashMap_Closed: buckets with a prime count,
+// quadratic probing, tombstones and a probe bound. KeyOfT::Get gives an entry's key.
 // The iteration order is the bucket order, which files and scripts depend on, so the
 // growth, probing and placement rules below are exact.
+//
+// One allocation holds the state bytes of all buckets followed by their entries, aligned:
+// clearing and walking a table that grew large once then touch only the state bytes.
 template <class EntryT, class KeyT, class KeyOfT, class HashT, class CompT> class ClosedHashTable
 {
+    static_assert(alignof(EntryT) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "bucket entries are placed in memory from plain operator new");
+
 public:
     uint32_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
@@ -25,12 +33,15 @@ public:
     // Removes every entry, bucket 0 first; the table stays.
     void clear()
     {
-        for (uint32_t b = 0; b < m_numBuckets; ++b)
+        if constexpr (!std::is_trivially_destructible_v<EntryT>)
         {
-            if (m_buckets[b].state == BUCKET_USED)
-                m_buckets[b].Destroy();
-            m_buckets[b].state = BUCKET_FREE;
+            for (uint32_t b = FirstUsedFrom(0); b < m_numBuckets; b = FirstUsedFrom(b + 1))
+            {
+                m_buckets.states[b] = BUCKET_FREE;
+                m_buckets.Destroy(b);
+            }
         }
+        m_buckets.ResetStates(m_numBuckets);
         m_size = 0;
         m_maxProbe = -1;
     }
@@ -48,8 +59,8 @@ public:
     void rehash(uint32_t n)
     {
         const uint32_t count = BucketCountFor(n);
-        Bucket* fresh = new Bucket[count];
-        Bucket* const old = m_buckets;
+        const Buckets fresh = Buckets::Allocate(count);
+        const Buckets old = m_buckets;
         const uint32_t oldCount = m_numBuckets;
         const uint32_t oldSize = m_size;
         const int32_t oldMaxProbe = m_maxProbe;
@@ -60,19 +71,19 @@ public:
         try
         {
             for (uint32_t b = 0; b < oldCount; ++b)
-                if (old[b].state == BUCKET_USED)
-                    InsertEntry(old[b].Entry());
+                if (old.states[b] == BUCKET_USED)
+                    InsertEntry(old.Entry(b));
         }
         catch (...)
         {
-            Release(m_buckets, m_numBuckets);
+            m_buckets.Release(m_numBuckets);
             m_buckets = old;
             m_numBuckets = oldCount;
             m_size = oldSize;
             m_maxProbe = oldMaxProbe;
             throw;
         }
-        Release(old, oldCount);
+        old.Release(oldCount);
     }
 
     // 5 for small requests, else the smallest prime not below n made odd.
@@ -92,18 +103,43 @@ protected:
         BUCKET_USED = 2,
     };
 
-    // The entry is stored aligned after its state byte.
-    struct Bucket
+    // The state bytes, then the entries from the first offset aligned for them; an entry
+    // exists only in a used bucket. Null without a table.
+    struct Buckets
     {
-        unsigned char state = BUCKET_FREE;
-        alignas(EntryT) unsigned char storage[sizeof(EntryT)];
+        unsigned char* states = nullptr;
+        unsigned char* entries = nullptr;
 
-        EntryT& Entry() { return *std::launder(reinterpret_cast<EntryT*>(storage)); }
-        const EntryT& Entry() const
+        static Buckets Allocate(uint32_t count)
         {
-            return *std::launder(reinterpret_cast<const EntryT*>(storage));
+            const size_t statesSize =
+                (size_t(count) + alignof(EntryT) - 1) / alignof(EntryT) * alignof(EntryT);
+            unsigned char* block =
+                static_cast<unsigned char*>(::operator new(statesSize + count * sizeof(EntryT)));
+            Buckets buckets{block, block + statesSize};
+            buckets.ResetStates(count);
+            return buckets;
         }
-        void Destroy() { Entry().~EntryT(); }
+
+        // Entries go last bucket first.
+        void Release(uint32_t count) const
+        {
+            if constexpr (!std::is_trivially_destructible_v<EntryT>)
+                for (uint32_t b = count; b-- > 0;)
+                    if (states[b] == BUCKET_USED)
+                        Destroy(b);
+            ::operator delete(states);
+        }
+
+        void ResetStates(uint32_t count) const
+        {
+            if (count != 0)
+                std::memset(states, BUCKET_FREE, count);
+        }
+
+        void* Slot(uint32_t b) const { return entries + size_t(b) * sizeof(EntryT); }
+        EntryT& Entry(uint32_t b) const { return *std::launder(static_cast<EntryT*>(Slot(b))); }
+        void Destroy(uint32_t b) const { Entry(b).~EntryT(); }
     };
 
     // What the set's and map's iterators share: the table and a bucket index, end being
@@ -111,7 +147,7 @@ protected:
     template <class TablePtr, class Ref> class IteratorBase
     {
     public:
-        Ref operator*() const { return m_table->m_buckets[m_bucket].Entry(); }
+        Ref operator*() const { return m_table->EntryAt(m_bucket); }
         auto operator->() const { return &**this; }
 
     protected:
@@ -140,7 +176,7 @@ protected:
         }
         catch (...)
         {
-            Release(m_buckets, m_numBuckets);
+            m_buckets.Release(m_numBuckets);
             throw;
         }
     }
@@ -158,16 +194,20 @@ protected:
         return *this;
     }
 
-    ~ClosedHashTable() { Release(m_buckets, m_numBuckets); }
+    ~ClosedHashTable() { m_buckets.Release(m_numBuckets); }
 
-    bool IsUsed(uint32_t bucket) const { return m_buckets[bucket].state == BUCKET_USED; }
+    bool IsUsed(uint32_t bucket) const { return m_buckets.states[bucket] == BUCKET_USED; }
+    EntryT& EntryAt(uint32_t bucket) const { return m_buckets.Entry(bucket); }
 
     // The first used bucket at or after the given one, or m_numBuckets.
     uint32_t FirstUsedFrom(uint32_t bucket) const
     {
-        while (bucket < m_numBuckets && m_buckets[bucket].state != BUCKET_USED)
-            ++bucket;
-        return bucket;
+        if (bucket >= m_numBuckets)
+            return m_numBuckets;
+        const void* found =
+            std::memchr(m_buckets.states + bucket, BUCKET_USED, m_numBuckets - bucket);
+        return found ? uint32_t(static_cast<const unsigned char*>(found) - m_buckets.states)
+                     : m_numBuckets;
     }
 
     uint32_t Probe(uint32_t hash, uint32_t index) const
@@ -188,10 +228,9 @@ protected:
         for (uint32_t i = 0; i <= static_cast<uint32_t>(m_maxProbe); ++i)
         {
             const uint32_t b = Probe(hash, i);
-            if (m_buckets[b].state == BUCKET_FREE)
+            if (m_buckets.states[b] == BUCKET_FREE)
                 return m_numBuckets;
-            if (m_buckets[b].state == BUCKET_USED &&
-                CompT()(KeyOfT::Get(m_buckets[b].Entry()), key))
+            if (m_buckets.states[b] == BUCKET_USED && CompT()(KeyOfT::Get(m_buckets.Entry(b)), key))
                 return b;
         }
         return m_numBuckets;
@@ -209,12 +248,12 @@ protected:
             for (; i <= static_cast<uint32_t>(m_maxProbe); ++i)
             {
                 const uint32_t b = Probe(hash, i);
-                if (m_buckets[b].state != BUCKET_USED)
+                if (m_buckets.states[b] != BUCKET_USED)
                 {
                     if (remembered == m_numBuckets)
                         remembered = b;
                 }
-                else if (CompT()(KeyOfT::Get(m_buckets[b].Entry()), key))
+                else if (CompT()(KeyOfT::Get(m_buckets.Entry(b)), key))
                     return b;
             }
             if (remembered != m_numBuckets)
@@ -223,7 +262,7 @@ protected:
         for (;; ++i)
         {
             const uint32_t b = Probe(hash, i);
-            if (m_buckets[b].state != BUCKET_USED)
+            if (m_buckets.states[b] != BUCKET_USED)
             {
                 m_maxProbe = static_cast<int32_t>(i);
                 return b;
@@ -233,8 +272,8 @@ protected:
 
     template <class... Args> void Construct(uint32_t bucket, const Args&... args)
     {
-        new (m_buckets[bucket].storage) EntryT(args...);
-        m_buckets[bucket].state = BUCKET_USED;
+        new (m_buckets.Slot(bucket)) EntryT(args...);
+        m_buckets.states[bucket] = BUCKET_USED;
         ++m_size;
     }
 
@@ -252,20 +291,20 @@ protected:
         PlaceEntry(entry);
     }
 
-    // Emptying the table clears its tombstones, so lookups stop at once again.
+    // Emptying the table clears its tombstones, so lookups stop at once again. The state
+    // changes first, so a destructor that looks into this table meets no dead entry.
     void EraseAt(uint32_t bucket)
     {
-        m_buckets[bucket].Destroy();
-        m_buckets[bucket].state = BUCKET_ERASED;
+        m_buckets.states[bucket] = BUCKET_ERASED;
         --m_size;
+        m_buckets.Destroy(bucket);
         if (m_size != 0)
             return;
-        for (uint32_t b = 0; b < m_numBuckets; ++b)
-            m_buckets[b].state = BUCKET_FREE;
+        m_buckets.ResetStates(m_numBuckets);
         m_maxProbe = -1;
     }
 
-    Bucket* m_buckets = nullptr;
+    Buckets m_buckets;
     uint32_t m_numBuckets = 0;
     uint32_t m_size = 0;
     int32_t m_maxProbe = -1;
@@ -288,18 +327,9 @@ private:
 
     void InsertAllOf(const ClosedHashTable& other)
     {
-        for (uint32_t b = 0; b < other.m_numBuckets; ++b)
-            if (other.m_buckets[b].state == BUCKET_USED)
-                InsertEntry(other.m_buckets[b].Entry());
-    }
-
-    // Entries go last bucket first.
-    static void Release(Bucket* buckets, uint32_t count)
-    {
-        for (uint32_t b = count; b-- > 0;)
-            if (buckets[b].state == BUCKET_USED)
-                buckets[b].Destroy();
-        delete[] buckets;
+        for (uint32_t b = other.FirstUsedFrom(0); b < other.m_numBuckets;
+             b = other.FirstUsedFrom(b + 1))
+            InsertEntry(other.m_buckets.Entry(b));
     }
 };
 

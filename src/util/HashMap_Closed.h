@@ -140,7 +140,7 @@ private:
     {
         const uint32_t bucket = this->FindBucket(key);
         if (this->IsUsed(bucket))
-            this->m_buckets[bucket].Entry().second = value;
+            this->EntryAt(bucket).second = value;
         else
             this->Construct(bucket, key, value);
         return iterator(this, bucket);
@@ -151,7 +151,7 @@ private:
         const uint32_t bucket = this->FindBucket(key);
         if (!this->IsUsed(bucket))
             this->Construct(bucket, key, ValueT());
-        return this->m_buckets[bucket].Entry().second;
+        return this->EntryAt(bucket).second;
     }
 };
 
