@@ -65,6 +65,18 @@ void SendReturnKey(Display* display, ::Window window)
     XSendEvent(display, window, False, KeyPressMask, &event);
 }
 
+// The X server refuses connections for a moment while it resets after its last client.
+Display* OpenDisplay()
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return nullptr;
+}
+
 TEST(MessageWindow, StaysUntilTheUserClosesIt)
 {
     if (!std::getenv("DISPLAY"))
@@ -77,6 +89,10 @@ TEST(MessageWindow, StaysUntilTheUserClosesIt)
     for (const auto& c : cases)
     {
         const String title = "Vexo message " + std::to_string(getpid()) + " " + c.name;
+        // Connected first, which also keeps the X server from resetting while the window's own
+        // connection is made.
+        Display* display = OpenDisplay();
+        ASSERT_NE(nullptr, display);
         std::atomic<bool> closed(false);
         std::thread shown(
             [&]
@@ -85,8 +101,6 @@ TEST(MessageWindow, StaysUntilTheUserClosesIt)
                 closed = true;
             });
 
-        Display* display = XOpenDisplay(nullptr);
-        ASSERT_NE(nullptr, display);
         ::Window window = 0;
         for (int i = 0; i < 500 && !window; ++i)
         {
