@@ -3,8 +3,12 @@
 #include "logging/Logger.h"
 #include "util/FileSystem.h"
 
+#include <atomic>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace logging
 {
@@ -13,6 +17,18 @@ namespace
 {
 LogTap s_tap = nullptr;
 void* s_tapContext = nullptr;
+
+// The logger and its sinks are main-thread objects; a text from a worker (a failed assertion
+// in a work item) waits here until the main thread logs again.
+struct DeferredText
+{
+    LogLevel level;
+    util::String text;
+};
+const std::thread::id s_mainThread = std::this_thread::get_id();
+std::mutex s_deferredMutex;
+std::vector<DeferredText> s_deferred;
+std::atomic<bool> s_hasDeferred{false};
 
 util::String Prefixed(LogLevel level, const util::String& text)
 {
@@ -54,7 +70,7 @@ void SetLogTap(LogTap tap, void* context)
     s_tapContext = context;
 }
 
-void Log(LogLevel level, const util::String& text)
+static void Deliver(LogLevel level, const util::String& text)
 {
     if (s_tap)
     {
@@ -66,6 +82,35 @@ void Log(LogLevel level, const util::String& text)
         Logger::s_instance->Log(level, prefixed);
     else
         LogUnlogged(prefixed);
+}
+
+void Log(LogLevel level, const util::String& text)
+{
+    if (std::this_thread::get_id() != s_mainThread)
+    {
+        std::lock_guard<std::mutex> lock(s_deferredMutex);
+        s_deferred.push_back({level, text});
+        s_hasDeferred = true;
+        return;
+    }
+    FlushDeferred();
+    Deliver(level, text);
+}
+
+void FlushDeferred()
+{
+    if (!s_hasDeferred)
+        return;
+    std::vector<DeferredText> texts;
+    {
+        std::lock_guard<std::mutex> lock(s_deferredMutex);
+        if (!s_hasDeferred)
+            return;
+        texts.swap(s_deferred);
+        s_hasDeferred = false;
+    }
+    for (const DeferredText& deferred : texts)
+        Deliver(deferred.level, deferred.text);
 }
 
 } // namespace logging

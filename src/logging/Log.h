@@ -16,8 +16,10 @@ enum LogLevel
     LOG_STATUS = 16,
 };
 
-// The one log function of the system.
+// The one log function of the system. Texts from threads other than the main thread are held
+// and delivered on the main thread's next call (or FlushDeferred).
 void Log(LogLevel level, const util::String& text);
+void FlushDeferred();
 
 // Receives every Log call with the caller's own text instead of the normal path while set;
 // tests install one to see exactly what was logged.

@@ -51,6 +51,8 @@ void Logger::Log(LogLevel level, const util::String& text)
 
 void Logger::Update()
 {
+    // Worker texts of this frame still count for this frame's repeat rule.
+    FlushDeferred();
     m_lastFrameSet.swap(m_thisFrameSet);
     m_thisFrameSet.clear();
 }
