@@ -46,7 +46,7 @@ public:
 
     script::CodeBlockPtr Parse(const util::String& text)
     {
-        return m_parser.Parse(script::Tokenizer::Tokenize(text), m_root);
+        return m_parser.ParseOrThrow(script::Tokenizer::Tokenize(text), m_root);
     }
 
     ObjectPtr Run(const script::CodeBlockPtr& code) { return code->Evaluate(m_root, m_settings); }
@@ -71,7 +71,7 @@ private:
     }
 
     script::ReflectedPtr m_root;
-    script::Parser m_parser;
+    script::Parser& m_parser = *script::Parser::GetInstance();
     script::Settings m_settings;
 };
 

@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     script::CodeBlockPtr code;
     try
     {
-        script::Parser parser;
-        code = parser.Parse(script::Tokenizer::Tokenize(text), root);
+        script::Parser& parser = *script::Parser::GetInstance();
+        code = parser.ParseOrThrow(script::Tokenizer::Tokenize(text), root);
     }
     catch (const std::exception&)
     {
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         const script::ReflectedPtr again = MakeRoot();
-        script::Parser parser;
-        parser.Parse(script::Tokenizer::Tokenize(printed), again);
+        script::Parser& parser = *script::Parser::GetInstance();
+        parser.ParseOrThrow(script::Tokenizer::Tokenize(printed), again);
         Clear(again);
     }
     catch (const std::exception& e)

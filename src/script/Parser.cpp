@@ -83,20 +83,26 @@ private:
     Parser& m_parser;
 };
 
-Parser::Parser() : m_nesting(0)
-{
-}
-
-Parser::~Parser() = default;
-
 void Parser::CheckNesting(TokenPos position, size_t extra) const
 {
     ParserAssert(position, size_t(m_nesting) + extra <= size_t(s_maxNesting),
                  "Expression nested too deeply");
 }
 
-CodeBlockPtr Parser::Parse(const TokenList& tokens, const ReflectedPtr& scope)
+// The cursor state is kept aside: text may be parsed again while another parse is under way.
+CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& scope)
 {
+    struct Restore
+    {
+        Parser& parser;
+        const TokenIt end;
+        const int nesting;
+        ~Restore()
+        {
+            parser.m_end = end;
+            parser.m_nesting = nesting;
+        }
+    } restore{*this, m_end, m_nesting};
     m_end = tokens.end();
     m_nesting = 0;
     TokenIt it = tokens.begin();

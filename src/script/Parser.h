@@ -2,6 +2,9 @@
 
 #include "script/Expressions.h"
 #include "script/Tokenizer.h"
+#include "util/Singleton.h"
+
+#include <functional>
 
 namespace script
 {
@@ -15,19 +18,59 @@ void ParserAssert(bool condition, const util::String& message);
 void ParserAssert(const Token& token, bool condition, const util::String& message);
 void ParserAssert(TokenPos line, bool condition, const util::String& message);
 
-// The script grammar: turns tokens into a syntax tree, splitting expressions at the infix
-// operators of the scope being parsed.
-class Parser
+class KeyBinder;
+
+// The one service that parses and runs script text: the root scope "[ROOT]" where published
+// objects, the built-ins and "Keys" live, the parse-only scope "ROOT_SCOPE", the error output
+// and the settings of every run. Its grammar turns tokens into a syntax tree, splitting
+// expressions at the infix operators of the scope being parsed.
+class Parser : public util::Pointee, public util::Singleton<Parser>
 {
 public:
+    using ErrorOutput = std::function<void(const util::String&)>;
+
     // Refused beyond this depth of brackets, bindings and operator splits, so that deeply
     // nested text cannot exhaust the native stack while parsing, evaluating or printing.
     static const int s_maxNesting = 1000;
 
     Parser();
-    virtual ~Parser();
+    ~Parser() override;
 
+    const ReflectedPtr& GetRootScope() const { return m_rootScope; }
+    const ReflectedPtr& GetParseScope() const { return m_parseScope; }
+    const Settings& GetSettings() const { return m_settings; }
+    // The console puts its own output in place of the log warning.
+    void SetErrorOutput(const ErrorOutput& output) { m_errorOutput = output; }
+
+    // Into the parse scope, then into the root scope.
+    void AddInfix(const InfixPtr& infix);
+
+    // A failed tokenization or parse goes to the error output and gives null.
     CodeBlockPtr Parse(const TokenList& tokens, const ReflectedPtr& scope);
+    CodeBlockPtr Parse(const util::String& text, const ReflectedPtr& scope);
+    CodeBlockPtr Parse(const TokenList& tokens);
+    CodeBlockPtr Parse(const util::String& text);
+
+    // A failed evaluation goes to the error output and gives an error value; a successful one
+    // is followed by Update.
+    ObjectPtr Execute(const ExpressionPtr& expression, const ReflectedPtr& scope);
+    ObjectPtr Execute(const ExpressionPtr& expression);
+    ObjectPtr ExecuteTokens(const TokenList& tokens, const ReflectedPtr& scope);
+    ObjectPtr ExecuteTokens(const TokenList& tokens);
+    ObjectPtr ExecuteCode(const util::String& text, const ReflectedPtr& scope);
+    ObjectPtr ExecuteCode(const util::String& text);
+    // The result's text, or "" for null and the non-values.
+    util::String ExecuteToString(const util::String& text, const ReflectedPtr& scope);
+    util::String ExecuteToString(const util::String& text);
+
+    void LoadConfig(const std::string& path);
+    void SaveConfig(const std::string& path);
+    util::String RootScopeToCode() const;
+    // The per-frame refresh of bound attributes and polled objects.
+    void Update();
+
+    // The grammar alone: a parse error is thrown, not reported.
+    CodeBlockPtr ParseOrThrow(const TokenList& tokens, const ReflectedPtr& scope);
     CodeBlockPtr ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it);
     // An expression, or an infix declaration when the statement begins with "infix".
     ExpressionPtr ParseStatement(const ReflectedPtr& scope, TokenIt& it);
@@ -59,9 +102,15 @@ private:
     ExpressionPtr ResolveOperand(TokenPos position, const ReflectedPtr& scope,
                                  const InfixPtr& infix, ExpressionIt first, ExpressionIt last);
     void CheckNesting(TokenPos position, size_t extra) const;
+    void ReportError(const util::String& text) const;
 
+    ReflectedPtr m_rootScope;
+    ReflectedPtr m_parseScope;
+    util::SharedPtr<KeyBinder> m_keyBinder;
+    ErrorOutput m_errorOutput;
     TokenIt m_end;
     int m_nesting;
+    Settings m_settings;
 };
 
 } // namespace script

@@ -74,8 +74,7 @@ ExpressionPtr ReflectedSerializer::ToFunctionCall(const util::String& function) 
     try
     {
         const ReflectedPtr scope(new Reflected("ROOT_SCOPE", util::WeakPtr<ClassObject>()));
-        Parser parser;
-        head = parser.Parse(Tokenizer::Tokenize(function), scope);
+        head = Parser::GetInstance()->ParseOrThrow(Tokenizer::Tokenize(function), scope);
     }
     catch (const std::exception& e)
     {

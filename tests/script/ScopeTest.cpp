@@ -167,9 +167,9 @@ TEST(ScopeTest, ScopeIsWrittenBackAsStatements)
     appCopy->AddVariable("a", Int(0));
     appCopy->AddVariable("b", Int(0));
     subCopy->AddVariable("c", Int(0));
-    script::Parser parser;
+    script::Parser& parser = *script::Parser::GetInstance();
     const script::Settings settings;
-    parser.Parse(script::Tokenizer::Tokenize(written), copy)->Evaluate(copy, settings);
+    parser.ParseOrThrow(script::Tokenizer::Tokenize(written), copy)->Evaluate(copy, settings);
     EXPECT_EQ("1", copy->FindValue("x")->ToString());
     EXPECT_EQ("1", appCopy->FindValue("a")->ToString());
     EXPECT_EQ("2.0", appCopy->FindValue("b")->ToExpression()->ToCode());

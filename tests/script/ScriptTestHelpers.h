@@ -94,7 +94,7 @@ protected:
 
     script::CodeBlockPtr Parse(const util::String& text)
     {
-        return m_parser.Parse(script::Tokenizer::Tokenize(text), m_root);
+        return m_parser.ParseOrThrow(script::Tokenizer::Tokenize(text), m_root);
     }
 
     script::ObjectPtr Run(const util::String& text)
@@ -122,7 +122,7 @@ protected:
     }
 
     script::ReflectedPtr m_root;
-    script::Parser m_parser;
+    script::Parser& m_parser = *script::Parser::GetInstance();
     script::Settings m_settings;
 };
 

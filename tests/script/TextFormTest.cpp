@@ -105,9 +105,9 @@ TEST_F(TextFormTest, ParsedProgramsPrintTheirCode)
     };
     for (const auto& c : cases)
     {
-        script::Parser parser;
+        script::Parser& parser = *script::Parser::GetInstance();
         const script::ReflectedPtr scope(new script::Reflected("scope", m_root.Get()));
-        EXPECT_EQ(c.code, parser.Parse(script::Tokenizer::Tokenize(c.source), scope)->ToCode())
+        EXPECT_EQ(c.code, parser.ParseOrThrow(script::Tokenizer::Tokenize(c.source), scope)->ToCode())
             << c.source;
     }
 }

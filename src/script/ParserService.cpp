@@ -1,0 +1,222 @@
+#include "app/Meta.h"
+#include "script/Attributes.h"
+#include "script/Intrinsics.h"
+#include "script/KeyBinder.h"
+#include "script/Parser.h"
+#include "script/Reflected.h"
+#include "util/FileSystem.h"
+#include "util/Profiler.h"
+
+#include <cstdlib>
+
+namespace script
+{
+
+namespace
+{
+
+const char* const kParseScopeName = "ROOT_SCOPE";
+
+void WarnInLog(const util::String& text)
+{
+    logging::Log(logging::LOG_WARNING, text);
+}
+
+// The scopes' destructors use static registries; a program that ends through exit() without
+// releasing the parser itself must release it before those registries die.
+void ReleaseParserAtExit()
+{
+    Parser::s_instance = nullptr;
+}
+
+} // namespace
+
+Parser::Parser()
+    : m_rootScope(new Reflected(Reflected::s_rootName, util::WeakPtr<ClassObject>())),
+      m_parseScope(new Reflected(kParseScopeName, util::WeakPtr<ClassObject>())),
+      m_keyBinder(new KeyBinder()), m_end(), m_nesting(0)
+{
+    m_rootScope->AddReflectedChild(m_keyBinder);
+    m_errorOutput = WarnInLog;
+    RegisterIntrinsics(*this);
+    // Registered after every static object exists, so it runs before any of them is destroyed.
+    std::atexit(ReleaseParserAtExit);
+}
+
+// Script functions kept in the root scope hold it as their closure; emptying the scope
+// breaks those cycles so that everything it holds is freed with the parser.
+Parser::~Parser()
+{
+    m_errorOutput = ErrorOutput();
+    m_keyBinder.Reset(nullptr);
+    m_parseScope.Reset(nullptr);
+    const ReflectedPtr root = m_rootScope;
+    m_rootScope.Reset(nullptr);
+    for (const VariablePtr& var : root->GetVariables())
+        root->RemoveVariable(var->GetName());
+}
+
+void Parser::ReportError(const util::String& text) const
+{
+    if (m_errorOutput)
+        m_errorOutput(text);
+}
+
+void Parser::AddInfix(const InfixPtr& infix)
+{
+    m_parseScope->AddInfix(infix);
+    m_rootScope->AddInfix(infix);
+}
+
+CodeBlockPtr Parser::Parse(const TokenList& tokens, const ReflectedPtr& scope)
+{
+    try
+    {
+        return ParseOrThrow(tokens, scope);
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        ReportError(util::String("Parse error: ") + e.what());
+    }
+    return CodeBlockPtr();
+}
+
+CodeBlockPtr Parser::Parse(const util::String& text, const ReflectedPtr& scope)
+{
+    TokenList tokens;
+    try
+    {
+        tokens = Tokenizer::Tokenize(text);
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        ReportError(util::String("Tokenizer error: ") + e.what());
+        return CodeBlockPtr();
+    }
+    return Parse(tokens, scope);
+}
+
+CodeBlockPtr Parser::Parse(const TokenList& tokens)
+{
+    return Parse(tokens, m_parseScope);
+}
+
+CodeBlockPtr Parser::Parse(const util::String& text)
+{
+    return Parse(text, m_parseScope);
+}
+
+ObjectPtr Parser::Execute(const ExpressionPtr& expression, const ReflectedPtr& scope)
+{
+    if (!expression)
+        return ObjectPtr();
+    ObjectPtr result;
+    try
+    {
+        result = expression->Evaluate(scope, m_settings);
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        ReportError(util::String("Tree evaluation error: ") + e.what());
+        return ObjectPtr(new ErrorObject());
+    }
+    catch (...)
+    {
+        util::ReportUnknownException(WHERE);
+        ReportError("Parser threw unknown excpetion.");
+        return ObjectPtr(new ErrorObject());
+    }
+    Update();
+    return result;
+}
+
+ObjectPtr Parser::Execute(const ExpressionPtr& expression)
+{
+    return Execute(expression, m_rootScope);
+}
+
+ObjectPtr Parser::ExecuteTokens(const TokenList& tokens, const ReflectedPtr& scope)
+{
+    return Execute(Parse(tokens, scope), scope);
+}
+
+ObjectPtr Parser::ExecuteTokens(const TokenList& tokens)
+{
+    return ExecuteTokens(tokens, m_rootScope);
+}
+
+ObjectPtr Parser::ExecuteCode(const util::String& text, const ReflectedPtr& scope)
+{
+    return Execute(Parse(text, scope), scope);
+}
+
+ObjectPtr Parser::ExecuteCode(const util::String& text)
+{
+    return ExecuteCode(text, m_rootScope);
+}
+
+util::String Parser::ExecuteToString(const util::String& text, const ReflectedPtr& scope)
+{
+    const ObjectPtr result = ExecuteCode(text, scope);
+    if (!result || dynamic_cast<const BadObject*>(result.Get()))
+        return util::String();
+    return result->ToString();
+}
+
+util::String Parser::ExecuteToString(const util::String& text)
+{
+    return ExecuteToString(text, m_rootScope);
+}
+
+void Parser::LoadConfig(const std::string& path)
+{
+    logging::Log(logging::LOG_STATUS, "Parsing " + path + "...");
+    Update();
+    try
+    {
+        ExecuteCode(util::FileSystem::GetInstance()->ReadTextFile(path), m_rootScope);
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        logging::Log(logging::LOG_ERROR, util::String("Failed loading config file: ") + e.what());
+    }
+    Update();
+}
+
+util::String Parser::RootScopeToCode() const
+{
+    const ExpressionPtr code = m_rootScope->ToExpression();
+    return code ? code->ToCode() : util::String();
+}
+
+// Written beside the old file and renamed over it, so a failed write leaves the old one.
+void Parser::SaveConfig(const std::string& path)
+{
+    const util::String text = RootScopeToCode();
+    if (text.empty())
+        return;
+    const util::String header = "// Generated by " + app::Meta::GetInstance()->GetFullName();
+    try
+    {
+        util::FileSystem::GetInstance()->WriteTextFile(path, header + "\n\n" + text);
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        logging::Log(logging::LOG_ERROR,
+                     "Failed writing config file " + path + ": " + util::String(e.what()));
+    }
+}
+
+void Parser::Update()
+{
+    const util::ProfileScope profile("Parser::Update");
+    AbstractAttrib::CalcAll();
+    PokeMeOncePerFrame::PokeAll();
+}
+
+} // namespace script
