@@ -71,3 +71,5 @@ using FunctionAttribPtr = util::SharedPtr<FunctionAttrib>;
 ObjectPtr EmptyFunctionOfE();
 
 } // namespace script
+
+#include "script/TypedAttributes.h"
