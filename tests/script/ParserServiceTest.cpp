@@ -1,0 +1,244 @@
+#include "ScriptTestHelpers.h"
+#include "ServiceFixture.h"
+
+#include "script/Attributes.h"
+#include "script/KeyBinder.h"
+#include "util/FileSystem.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace
+{
+
+using script::ObjectPtr;
+
+class PokeCounter : public script::PokeMeOncePerFrame
+{
+public:
+    void Poke() override { ++m_pokes; }
+    int m_pokes = 0;
+};
+
+// A fresh directory under /tmp, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/vexo-parser-XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempDir()
+    {
+        for (const util::String& name : util::FileSystem::GetInstance()->GetFiles(m_path + "/", "*"))
+            std::remove((m_path + "/" + name).c_str());
+        rmdir(m_path.c_str());
+    }
+    util::String File(const util::String& name) const { return m_path + "/" + name; }
+
+private:
+    util::String m_path;
+};
+
+util::String ReadAll(const util::String& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ParserServiceTest : public testsupport::ServiceFixture
+{
+};
+
+TEST_F(ParserServiceTest, ScopesKeysAndBuiltInsAreInPlace)
+{
+    EXPECT_EQ("[ROOT]", m_root->GetReflectedName());
+    EXPECT_EQ("ROOT_SCOPE", m_parser.GetParseScope()->GetReflectedName());
+    EXPECT_FALSE(m_parser.GetParseScope()->GetOwnerPtr());
+    const script::VariablePtr keys = m_root->FindVariable("Keys");
+    ASSERT_TRUE(keys);
+    EXPECT_TRUE(dynamic_cast<const script::KeyBinder*>(keys->GetValue().Get()));
+    EXPECT_TRUE(m_root->FindVariable("if_then_else")->IsConstant());
+    EXPECT_FALSE(m_root->FindVariable("math")->IsConstant());
+    // Built-ins and an empty binder have no code form.
+    EXPECT_EQ("", m_parser.RootScopeToCode());
+    EXPECT_EQ(19u, m_parser.GetParseScope()->GetInfixList().size());
+    EXPECT_EQ(19u, m_root->GetInfixList().size());
+}
+
+TEST_F(ParserServiceTest, ExecuteToStringShowsResultsAndHidesNonValues)
+{
+    const struct
+    {
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"1 + 2", "3"},
+        {"\"a\" + 1", "a1"},
+        {"1 / 0", ""},
+        {"x1 = 2; x1 * 3", "6"},
+        {"[1, 2.5]", "[1, 2.5]"},
+        {"\"abc", ""},
+        {"math.add", "intrinsic function"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, m_parser.ExecuteToString(c.source)) << c.source;
+}
+
+TEST_F(ParserServiceTest, EveryFailureSendsOneLineToTheErrorOutput)
+{
+    util::StringList lines;
+    m_parser.SetErrorOutput([&](const util::String& text) { lines.push_back(text); });
+    EXPECT_FALSE(m_parser.ExecuteCode("s = \"abc"));
+    EXPECT_FALSE(m_parser.ExecuteCode("y1 = 1; y2 = = 2"));
+    EXPECT_FALSE(m_root->FindVariable("y1"));
+    const script::CodeBlockPtr code = m_parser.Parse("1 / 0");
+    const ObjectPtr error = m_parser.Execute(code->GetStatements()[0]);
+    EXPECT_EQ("error", error->ToString());
+    script::ClassObject::AddCmd(*m_root, "throwsInt", []() -> ObjectPtr { throw 42; });
+    EXPECT_EQ("error", m_parser.Execute(m_parser.Parse("throwsInt")->GetStatements()[0])->ToString());
+    m_parser.SetErrorOutput([](const util::String& text) { logging::Log(logging::LOG_WARNING, text); });
+
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_TRUE(util::StartsWith(lines[0], "Tokenizer error: Line 1: ")) << lines[0];
+    EXPECT_TRUE(util::StartsWith(lines[1], "Parse error: line 1 '='")) << lines[1];
+    EXPECT_EQ("Tree evaluation error: Division by zero", lines[2]);
+    EXPECT_EQ("Parser threw unknown excpetion.", lines[3]);
+    EXPECT_TRUE(testsupport::HasLogStartingWith(m_log, "Caught an unknown exception: "));
+}
+
+TEST_F(ParserServiceTest, DefaultErrorOutputIsALogWarning)
+{
+    m_parser.ExecuteCode("z = \"open");
+    bool found = false;
+    for (const testsupport::LogCapture::Entry& entry : m_log.Entries())
+        found |= entry.level == logging::LOG_WARNING &&
+                 util::StartsWith(entry.text, "Tokenizer error: ");
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ParserServiceTest, FailingStatementDoesNotStopTheOnesAfterIt)
+{
+    const ObjectPtr result = m_parser.ExecuteCode("a1 = 1; a2 = 1 / 0; a3 = 3");
+    ASSERT_TRUE(result);
+    EXPECT_EQ("3", result->ToString());
+    EXPECT_EQ("1", m_root->FindValue("a1")->ToString());
+    EXPECT_EQ("3", m_root->FindValue("a3")->ToString());
+    EXPECT_TRUE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
+}
+
+TEST_F(ParserServiceTest, UpdateRunsAfterEverySuccessfulExecuteOnly)
+{
+    PokeCounter counter;
+    EXPECT_FALSE(m_parser.Execute(script::ExpressionPtr()));
+    EXPECT_EQ(0, counter.m_pokes);
+    m_parser.ExecuteCode("1 + 1");
+    EXPECT_EQ(1, counter.m_pokes);
+    m_parser.Execute(m_parser.Parse("1 / 0")->GetStatements()[0]);
+    EXPECT_EQ(1, counter.m_pokes);
+    m_parser.Update();
+    EXPECT_EQ(2, counter.m_pokes);
+}
+
+TEST_F(ParserServiceTest, MissingConfigFileIsReportedAndUpdateRunsTwice)
+{
+    PokeCounter counter;
+    const TempDir dir;
+    const util::String path = dir.File("missing.cfg");
+    m_parser.LoadConfig(path);
+    EXPECT_EQ(2, counter.m_pokes);
+    bool parsing = false, failed = false;
+    for (const testsupport::LogCapture::Entry& entry : m_log.Entries())
+    {
+        parsing |= entry.level == logging::LOG_STATUS && entry.text == "Parsing " + path + "...";
+        failed |= entry.level == logging::LOG_ERROR &&
+                  util::StartsWith(entry.text, "Failed loading config file: ");
+    }
+    EXPECT_TRUE(parsing);
+    EXPECT_TRUE(failed);
+}
+
+TEST_F(ParserServiceTest, SavedConfigurationLoadsBackToTheSameValues)
+{
+    const script::ReflectedPtr outer(new script::Reflected("Outer", nullptr));
+    const script::ReflectedPtr inner(new script::Reflected("Inner", nullptr));
+    outer->AddReflectedChild(inner);
+    m_root->AddReflectedChild(outer);
+    outer->AddVariable("tenth", ObjectPtr(new script::Value<float>(0.1f)));
+    outer->AddVariable("tiny", ObjectPtr(new script::Value<float>(1.17549435e-38f)));
+    inner->AddVariable("lowest", ObjectPtr(new script::Value<int>(-2147483647 - 1)));
+    inner->AddVariable("text", ObjectPtr(new script::Value<std::string>("q\"b\\t\tn\n;x")));
+    m_parser.ExecuteCode("cfgList = [1, -2.5, \"s\", [true, null]]; cfgInf = -1.0 / 0; "
+                         "cfgThird = 1.0 / 3");
+
+    const TempDir dir;
+    const util::String path = dir.File("config.cfg");
+    m_parser.SaveConfig(path);
+    const util::String written = ReadAll(path);
+    const util::String code = m_parser.RootScopeToCode();
+    EXPECT_EQ("// Generated by Vexo v5.28\n\n" + code, written);
+    EXPECT_NE('\n', written.back());
+
+    m_parser.ExecuteCode("Outer -> {tenth = 0; tiny = 0; Inner -> {lowest = 0; text = \"\"}}; "
+                         "cfgList = 0; cfgInf = 0; cfgThird = 0");
+    EXPECT_NE(code, m_parser.RootScopeToCode());
+    m_parser.LoadConfig(path);
+    EXPECT_EQ(code, m_parser.RootScopeToCode());
+    EXPECT_EQ(0.1f, static_cast<const script::Value<float>&>(*outer->FindValue("tenth")).GetValue());
+    EXPECT_EQ(1.17549435e-38f,
+              static_cast<const script::Value<float>&>(*outer->FindValue("tiny")).GetValue());
+    EXPECT_EQ(-2147483647 - 1,
+              static_cast<const script::Value<int>&>(*inner->FindValue("lowest")).GetValue());
+    EXPECT_EQ("q\"b\\t\tn\n;x", inner->FindValue("text")->ToString());
+    EXPECT_EQ("[1, -2.5, s, [true, null]]", m_root->FindValue("cfgList")->ToString());
+    EXPECT_EQ("-inf", m_root->FindValue("cfgInf")->ToString());
+    EXPECT_EQ(1.0f / 3, static_cast<const script::Value<float>&>(*m_root->FindValue("cfgThird")).GetValue());
+    EXPECT_FALSE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
+}
+
+TEST_F(ParserServiceTest, NothingToWriteLeavesTheFileAndAFailedWriteIsAnError)
+{
+    const TempDir dir;
+    const util::String path = dir.File("config.cfg");
+    util::FileSystem::GetInstance()->WriteTextFile(path, "old");
+    m_parser.SaveConfig(path);
+    EXPECT_EQ("old", ReadAll(path));
+
+    m_parser.ExecuteCode("cfgValue = 1");
+    m_parser.SaveConfig(dir.File("no-such-dir/config.cfg"));
+    bool reported = false;
+    for (const testsupport::LogCapture::Entry& entry : m_log.Entries())
+        reported |= entry.level == logging::LOG_ERROR &&
+                    util::StartsWith(entry.text, "Failed writing config file ");
+    EXPECT_TRUE(reported);
+    EXPECT_EQ("old", ReadAll(path));
+}
+
+TEST_F(ParserServiceTest, OperatorsOfTheParseScopeStayThere)
+{
+    ASSERT_TRUE(m_parser.Parse("infix 3 left: _ zork _ => math.add"));
+    const util::StringList pattern{"", "zork", ""};
+    EXPECT_TRUE(m_parser.GetParseScope()->GetInfix(pattern));
+    EXPECT_FALSE(m_root->GetInfix(pattern));
+    const script::CodeBlockPtr parsed = m_parser.Parse("1 zork 2");
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(dynamic_cast<const script::InfixFunctionCall*>(parsed->GetStatements()[0].Get()));
+    // In the root the words are no operator: 1 is called with zork.
+    EXPECT_EQ("", m_parser.ExecuteToString("1 zork 2"));
+}
+
+TEST_F(ParserServiceTest, BuiltInOperatorsCannotBeRedeclared)
+{
+    m_parser.ExecuteCode("infix 3 left: _ + _ => math.subtract");
+    EXPECT_TRUE(m_log.Contains("Multiple definitions of same infix function"));
+    EXPECT_EQ("3", m_parser.ExecuteToString("1 + 2"));
+}
+
+} // namespace
