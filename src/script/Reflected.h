@@ -37,6 +37,35 @@ public:
     // "_" and a random number appended while that name is taken here.
     void AddReflectedChild(ReflectedPtr child);
 
+    // Commands and read-only values published to script. Every name becomes a constant
+    // member; a name already taken here, in any letter case, fails AddVariable's assertion.
+    using ClassObject::AddCmd;
+    using ClassObject::AddCmd1;
+    using ClassObject::AddCmd2;
+    void AddCmd(const util::String& name, const IntrinsicCmd::Callable& callable);
+    void AddCmd1(const util::String& name, const IntrinsicCmd1::Callable& callable);
+    void AddCmd2(const util::String& name, const IntrinsicCmd2::Callable& callable);
+    void AddVoidCmd(const util::String& name, const std::function<void()>& function);
+    void AddVoidCmd1(const util::String& name,
+                     const std::function<void(const ObjectPtr&, const Settings&)>& function);
+    void AddVoidCmd2(
+        const util::String& name,
+        const std::function<void(const ObjectPtr&, const ObjectPtr&, const Settings&)>& function);
+    // The argument is converted to a text first ("Not a string" otherwise).
+    void AddStringCmd(const util::String& name, const std::function<void(const util::String&)>& function);
+    // Member functions of this object's class C (code assertion "ptr" when it is not a C);
+    // defined in script/Commands.h.
+    template <class C> void AddMemberCmd(const util::String& name, void (C::*method)());
+    template <class C, class R> void AddMemberCmd(const util::String& name, R (C::*method)());
+    template <class C, class R> void AddMemberCmd(const util::String& name, R (C::*method)() const);
+    template <class C, class Arg>
+    void AddMemberCmd1(const util::String& name, ObjectPtr (C::*method)(const Arg&));
+    template <class C, class Arg>
+    void AddMemberVoidCmd1(const util::String& name, void (C::*method)(const Arg&));
+    // A value scripts can read but not assign; publishing again replaces it.
+    void SetMember(const util::String& name, const util::String& value);
+    void SetMember(const util::String& name, float value);
+
     // Declares an operator unless one with the same keywords exists.
     void AddInfix(const InfixPtr& infix);
     const InfixList& GetInfixList() const { return m_infixList; }
@@ -44,6 +73,8 @@ public:
     InfixPtr GetInfix(const util::StringList& pattern) const;
 
 private:
+    template <class C> C* CastForMemberCmd();
+
     util::String m_name;
     InfixList m_infixList;
 };
@@ -54,3 +85,5 @@ util::String LastKeywordOfInfix(const InfixPtr& infix);
 bool MatchInfixPattern(const util::StringList& keywords, const util::StringList& pattern);
 
 } // namespace script
+
+#include "script/Commands.h"
