@@ -23,9 +23,9 @@ ObjectPtr CallVoid1(const std::function<void(const ObjectPtr&, const Settings&)>
     return ObjectPtr(new Void());
 }
 
-ObjectPtr CallVoid2(
-    const std::function<void(const ObjectPtr&, const ObjectPtr&, const Settings&)>& function,
-    const ObjectPtr& arg1, const ObjectPtr& arg2, const Settings& settings)
+ObjectPtr
+CallVoid2(const std::function<void(const ObjectPtr&, const ObjectPtr&, const Settings&)>& function,
+          const ObjectPtr& arg1, const ObjectPtr& arg2, const Settings& settings)
 {
     function(arg1, arg2, settings);
     return ObjectPtr(new Void());

@@ -18,9 +18,9 @@ ObjectPtr ToObject(const size_t& value);
 ObjectPtr CallVoid(const std::function<void()>& function);
 ObjectPtr CallVoid1(const std::function<void(const ObjectPtr&, const Settings&)>& function,
                     const ObjectPtr& arg, const Settings& settings);
-ObjectPtr CallVoid2(
-    const std::function<void(const ObjectPtr&, const ObjectPtr&, const Settings&)>& function,
-    const ObjectPtr& arg1, const ObjectPtr& arg2, const Settings& settings);
+ObjectPtr
+CallVoid2(const std::function<void(const ObjectPtr&, const ObjectPtr&, const Settings&)>& function,
+          const ObjectPtr& arg1, const ObjectPtr& arg2, const Settings& settings);
 // The argument must be a bool; the result is a new one.
 ObjectPtr CallBoolFunction(const std::function<bool(bool)>& function, const ObjectPtr& arg);
 
@@ -40,8 +40,7 @@ template <class C> void Reflected::AddMemberCmd(const util::String& name, void (
     AddVoidCmd(name, [object, method] { (object->*method)(); });
 }
 
-template <class C, class R>
-void Reflected::AddMemberCmd(const util::String& name, R (C::*method)())
+template <class C, class R> void Reflected::AddMemberCmd(const util::String& name, R (C::*method)())
 {
     C* object = CastForMemberCmd<C>();
     AddCmd(name, [object, method] { return ToObject((object->*method)()); });

@@ -5,7 +5,8 @@ namespace script
 
 namespace
 {
-template <class Number, class Component> ObjectPtr ListOfNumbers(std::initializer_list<Component> values)
+template <class Number, class Component>
+ObjectPtr ListOfNumbers(std::initializer_list<Component> values)
 {
     ListPtr list(new List());
     ObjectList& elements = list->GetElements();

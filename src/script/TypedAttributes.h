@@ -118,7 +118,10 @@ public:
     const AttribPtr& GetPtr() const { return m_attribute; }
 
     T Get() const { return m_attribute->GetValue(); }
-    bool Differs(const T& value) const { return !TAttrib<T>::Equal(m_attribute->GetValue(), value); }
+    bool Differs(const T& value) const
+    {
+        return !TAttrib<T>::Equal(m_attribute->GetValue(), value);
+    }
     bool operator!=(const T& value) const { return Differs(value); }
 
 private:
@@ -228,7 +231,8 @@ AttribHandle<T> Attrib<T>::Create(ClassObject* owner, const util::String& name,
                                   const T& defaultValue)
 {
     CODE_ASSERT(owner);
-    const AttribHandle<T> handle(typename AttribHandle<T>::AttribPtr(new Attrib<T>(name, defaultValue)));
+    const AttribHandle<T> handle(
+        typename AttribHandle<T>::AttribPtr(new Attrib<T>(name, defaultValue)));
     owner->AddVariable(VariablePtr(handle.GetPtr()));
     return handle;
 }

@@ -1,5 +1,5 @@
-#include "ScriptTestHelpers.h"
 #include "script/Commands.h"
+#include "ScriptTestHelpers.h"
 
 #include <functional>
 
@@ -34,7 +34,10 @@ public:
     size_t GetCount() { return 4294967296u + 7u; }
     math::Vec2 GetPosition() const { return math::Vec2(1.5f, -2); }
     double GetRatio() const { return 1.0 / 3.0; }
-    ObjectPtr Describe(const util::String& what) { return ObjectPtr(new script::Value<std::string>("a " + what)); }
+    ObjectPtr Describe(const util::String& what)
+    {
+        return ObjectPtr(new script::Value<std::string>("a " + what));
+    }
     void Open(const util::String& name) { opened.push_back(name); }
 
     int resets = 0;
@@ -56,12 +59,30 @@ TEST_F(CommandsTest, EachCommandTakesExactlyItsNumberOfArguments)
 {
     int calls = 0;
     const ObjectPtr commands[] = {
-        ObjectPtr(new script::IntrinsicCmd([&] { ++calls; return Int(0); })),
-        ObjectPtr(new script::IntrinsicCmd1([&](const ObjectPtr& a, const script::Settings&) { ++calls; return a; })),
+        ObjectPtr(new script::IntrinsicCmd(
+            [&]
+            {
+                ++calls;
+                return Int(0);
+            })),
+        ObjectPtr(new script::IntrinsicCmd1(
+            [&](const ObjectPtr& a, const script::Settings&)
+            {
+                ++calls;
+                return a;
+            })),
         ObjectPtr(new script::IntrinsicCmd2(
-            [&](const ObjectPtr&, const ObjectPtr& b, const script::Settings&) { ++calls; return b; })),
-        ObjectPtr(new script::IntrinsicCmd3([&](const ObjectPtr&, const ObjectPtr&, const ObjectPtr& c,
-                                                const script::Settings&) { ++calls; return c; })),
+            [&](const ObjectPtr&, const ObjectPtr& b, const script::Settings&)
+            {
+                ++calls;
+                return b;
+            })),
+        ObjectPtr(new script::IntrinsicCmd3(
+            [&](const ObjectPtr&, const ObjectPtr&, const ObjectPtr& c, const script::Settings&)
+            {
+                ++calls;
+                return c;
+            })),
     };
     const script::Settings settings;
     for (int n = 0; n < 4; ++n)
@@ -98,10 +119,13 @@ TEST_F(CommandsTest, VoidCommandsGiveAFreshVoidPerCall)
 {
     util::StringList journal;
     m_object->AddVoidCmd("Step", [&] { journal.push_back("step"); });
-    m_object->AddVoidCmd1("print", [&](const ObjectPtr& a, const script::Settings&) { journal.push_back(a->ToString()); });
-    m_object->AddVoidCmd2("bind", [&](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
+    m_object->AddVoidCmd1("print", [&](const ObjectPtr& a, const script::Settings&)
+                          { journal.push_back(a->ToString()); });
+    m_object->AddVoidCmd2("bind",
+                          [&](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
                           { journal.push_back(a->ToString() + b->ToString()); });
-    m_object->AddStringCmd("SaveAs", [&](const util::String& name) { journal.push_back("save " + name); });
+    m_object->AddStringCmd("SaveAs",
+                           [&](const util::String& name) { journal.push_back("save " + name); });
     const ObjectPtr first = Run("obj.Step");
     const ObjectPtr second = Run("obj.Step");
     EXPECT_TRUE(dynamic_cast<const script::Void*>(first.Get()));
@@ -116,7 +140,8 @@ TEST_F(CommandsTest, VoidCommandsGiveAFreshVoidPerCall)
     EXPECT_EQ("error", RunToString("obj.SaveAs(3)"));
     EXPECT_TRUE(HasLogStartingWith(capture, "Exception thrown: Not a string"));
     EXPECT_EQ("error", RunToString("obj.bind(\"a\")"));
-    EXPECT_TRUE(HasLogStartingWith(capture, "Exception thrown: Code assertion failed: \"args.size() == 2\""));
+    EXPECT_TRUE(HasLogStartingWith(
+        capture, "Exception thrown: Code assertion failed: \"args.size() == 2\""));
     EXPECT_EQ(5u, journal.size());
 }
 
@@ -124,8 +149,9 @@ TEST_F(CommandsTest, ANameTakenInAnyCaseIsRefusedAndTheFirstCommandStays)
 {
     m_object->AddCmd("pi", [] { return ObjectPtr(new script::Value<float>(3.1415927f)); });
     EXPECT_THROW(m_object->AddVoidCmd("PI", [] {}), BadDataException);
-    EXPECT_THROW(m_object->AddCmd1("Pi", [](const ObjectPtr& a, const script::Settings&) { return a; }),
-                 BadDataException);
+    EXPECT_THROW(
+        m_object->AddCmd1("Pi", [](const ObjectPtr& a, const script::Settings&) { return a; }),
+        BadDataException);
     EXPECT_EQ("3.1415927", RunToString("obj.pi"));
 }
 
@@ -138,8 +164,9 @@ TEST_F(CommandsTest, CommandsAndPublishedValuesCannotBeAssignedFromScript)
     {
         testsupport::LogCapture capture;
         Run(util::String("obj.") + name + " = 2");
-        EXPECT_TRUE(HasLogStartingWith(capture, "Exception thrown: Cannot set constant variable: \"" +
-                                                    util::String(name) + "\""))
+        EXPECT_TRUE(
+            HasLogStartingWith(capture, "Exception thrown: Cannot set constant variable: \"" +
+                                            util::String(name) + "\""))
             << name;
     }
     EXPECT_EQ("1.5", RunToString("obj.AVG_density"));
@@ -200,7 +227,8 @@ TEST_F(CommandsTest, MemberCommandsOfAnotherClassFailTheCast)
 TEST_F(CommandsTest, BoolFunctionsTakeOnlyBools)
 {
     const std::function<bool(bool)> negate = [](bool b) { return !b; };
-    EXPECT_EQ(false, *ValueOf<bool>(script::CallBoolFunction(negate, ObjectPtr(new script::Value<bool>(true)))));
+    EXPECT_EQ(false, *ValueOf<bool>(script::CallBoolFunction(
+                         negate, ObjectPtr(new script::Value<bool>(true)))));
     EXPECT_THROW(script::CallBoolFunction(negate, Int(1)), script::ScriptException);
 }
 

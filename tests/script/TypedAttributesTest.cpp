@@ -86,7 +86,8 @@ template <class T> void TypedAttributesTest::CheckType(const TypeRow<T>& row)
         testsupport::LogCapture capture;
         const ObjectPtr before = ScriptValue(attrib);
         Run(util::String("obj.value = ") + row.refused);
-        EXPECT_TRUE(HasLogStartingWith(capture, "Caught Exception: " + util::String(row.refusal) + ", "))
+        EXPECT_TRUE(
+            HasLogStartingWith(capture, "Caught Exception: " + util::String(row.refusal) + ", "))
             << type;
         EXPECT_TRUE(capture.Contains("value was bound to bad type")) << type;
         EXPECT_TRUE(attrib.Get() == row.setValue) << type;
@@ -125,8 +126,8 @@ TEST_F(TypedAttributesTest, EveryTypeConvertsRefusesBindsAndResets)
 {
     CheckType<bool>({"bool", false, "true", true, "true", false, "false", "1", "Not a bool"});
     CheckType<int>({"int", 3, "5", 5, "5", 7, "7", "2.0", "Not an integer"});
-    CheckType<unsigned int>({"unsigned int", 1, "-1", 4294967295u, "-1", 2147483648u,
-                             "0x80000000", "\"x\"", "Not an integer"});
+    CheckType<unsigned int>({"unsigned int", 1, "-1", 4294967295u, "-1", 2147483648u, "0x80000000",
+                             "\"x\"", "Not an integer"});
     CheckType<float>({"float", 1.5f, "2", 2.0f, "2", -0.25f, "-0.25", "\"x\"", "Not a real"});
     CheckType<util::String>(
         {"util::String", "abc", "\"ABC\"", "ABC", "\"ABC\"", "x", "\"x\"", "1", "Not a string"});
@@ -139,8 +140,8 @@ TEST_F(TypedAttributesTest, EveryTypeConvertsRefusesBindsAndResets)
                            "[1, 2, 4]", math::Vec3(0, 0, 0), "[0.0, 0.0, 0.0]", "[1, 2]",
                            "Expected vector of length 3, got list of length 2"});
     CheckType<math::Vec4>({"math::Vec4", math::Vec4(1, 1, 1, 1), "[0.5, 0.5, 0.5]",
-                           math::Vec4(0.5f, 0.5f, 0.5f, 1), "[0.5, 0.5, 0.5]", math::Vec4(0, 0, 0, 0),
-                           "[0.0, 0.0, 0.0, 0.0]", "[1, 2]",
+                           math::Vec4(0.5f, 0.5f, 0.5f, 1), "[0.5, 0.5, 0.5]",
+                           math::Vec4(0, 0, 0, 0), "[0.0, 0.0, 0.0, 0.0]", "[1, 2]",
                            "Expected vector of length 4, got list of length 2"});
     CheckType<math::Mat3>({"math::Mat3", math::Mat3(), "[1, 0, 0, 0, 1, 0, 0, 0, 2]",
                            math::Mat3(1, 0, 0, 0, 1, 0, 0, 0, 2), "[1, 0, 0, 0, 1, 0, 0, 0, 2]",
@@ -161,9 +162,8 @@ TEST_F(TypedAttributesTest, ChangeCallbacksRunOnlyOnChangesAndArgCallbacksGetThe
 {
     const script::AttribHandle<int> attrib = script::Attrib<int>::Create(m_object.Get(), "n", 3);
     const util::SharedPtr<Journal> journal(new Journal());
-    attrib->AddArgCallback(script::TAttrib<int>::ArgCallbackPtr(
-        new util::CallbackArg<int>(boost::bind(&Journal::Old, journal.Get(), boost::placeholders::_1),
-                                   journal.Get())));
+    attrib->AddArgCallback(script::TAttrib<int>::ArgCallbackPtr(new util::CallbackArg<int>(
+        boost::bind(&Journal::Old, journal.Get(), boost::placeholders::_1), journal.Get())));
     attrib->AddCallback(util::MakeCallback(&Journal::Plain, journal.Get()));
     EXPECT_TRUE(journal->entries.empty());
     Run("obj.n = 3");
@@ -183,7 +183,8 @@ TEST_F(TypedAttributesTest, ChangeCallbacksRunOnlyOnChangesAndArgCallbacksGetThe
 TEST_F(TypedAttributesTest, NotANumberAlwaysCountsAsAChange)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const script::AttribHandle<float> attrib = script::Attrib<float>::Create(m_object.Get(), "f", 0);
+    const script::AttribHandle<float> attrib =
+        script::Attrib<float>::Create(m_object.Get(), "f", 0);
     const util::SharedPtr<Counter> counter(new Counter());
     attrib->AddCallback(util::MakeCallback(&Counter::Count, counter.Get()));
     attrib->Set(nan);
@@ -196,11 +197,15 @@ TEST_F(TypedAttributesTest, NotANumberAlwaysCountsAsAChange)
         Run("obj.f = \"x\"");
         EXPECT_TRUE(HasLogStartingWith(capture, "Caught Exception: Not a real, "));
         const util::StringList texts = capture.Texts();
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const util::String& text) {
-            return text.find("TypedAttributes.h:") != util::String::npos &&
-                   text.find("void script::TAttrib<T>::CalcValueFromObject() [with T = float]") !=
-                       util::String::npos;
-        }));
+        EXPECT_TRUE(std::any_of(
+            texts.begin(), texts.end(),
+            [](const util::String& text)
+            {
+                return text.find("TypedAttributes.h:") != util::String::npos &&
+                       text.find(
+                           "void script::TAttrib<T>::CalcValueFromObject() [with T = float]") !=
+                           util::String::npos;
+            }));
         EXPECT_TRUE(capture.Contains("f was bound to bad type"));
     }
     EXPECT_EQ(2, counter->count);
@@ -221,19 +226,48 @@ TEST_F(TypedAttributesTest, IsDefaultComparesExactly)
         std::function<bool()> isDefault;
         bool expected;
     } cases[] = {
-        {"-0 against 0", [] { script::Attrib<float> a("a", 0.0f); a.Set(-0.0f); return a.IsDefault(); }, true},
+        {"-0 against 0",
+         []
+         {
+             script::Attrib<float> a("a", 0.0f);
+             a.Set(-0.0f);
+             return a.IsDefault();
+         },
+         true},
         {"NaN against NaN", [nan] { return script::Attrib<float>("a", nan).IsDefault(); }, false},
         {"Vec2 differing in y",
-         [] { script::Attrib<math::Vec2> a("a", math::Vec2(1, 2)); a.Set(math::Vec2(1, 2.5f)); return a.IsDefault(); },
+         []
+         {
+             script::Attrib<math::Vec2> a("a", math::Vec2(1, 2));
+             a.Set(math::Vec2(1, 2.5f));
+             return a.IsDefault();
+         },
          false},
         {"Mat3 differing in the last element",
-         [] { script::Attrib<math::Mat3> a("a", math::Mat3()); a.Set(math::Mat3(1, 0, 0, 0, 1, 0, 0, 0, 1.5f)); return a.IsDefault(); },
+         []
+         {
+             script::Attrib<math::Mat3> a("a", math::Mat3());
+             a.Set(math::Mat3(1, 0, 0, 0, 1, 0, 0, 0, 1.5f));
+             return a.IsDefault();
+         },
          false},
         {"Vec4 back at its default",
-         [] { script::Attrib<math::Vec4> a("a", math::Vec4(1, 2, 3, 4)); a.Set(math::Vec4()); a.Set(math::Vec4(1, 2, 3, 4)); return a.IsDefault(); },
+         []
+         {
+             script::Attrib<math::Vec4> a("a", math::Vec4(1, 2, 3, 4));
+             a.Set(math::Vec4());
+             a.Set(math::Vec4(1, 2, 3, 4));
+             return a.IsDefault();
+         },
          true},
         {"text in another case",
-         [] { script::Attrib<util::String> a("a", "Abc"); a.Set("abc"); return a.IsDefault(); }, false},
+         []
+         {
+             script::Attrib<util::String> a("a", "Abc");
+             a.Set("abc");
+             return a.IsDefault();
+         },
+         false},
         {"no default", [] { return script::Attrib<int>("a").IsDefault(); }, false},
     };
     for (const auto& c : cases)
@@ -246,7 +280,8 @@ TEST_F(TypedAttributesTest, IsDefaultComparesExactly)
 
 TEST_F(TypedAttributesTest, FunctionAttribIsDefaultOnlyForNonFunctionsAndTheDefaultItself)
 {
-    const script::FunctionAttribPtr attrib(new script::FunctionAttrib("onCollide", script::EmptyFunctionOfE()));
+    const script::FunctionAttribPtr attrib(
+        new script::FunctionAttrib("onCollide", script::EmptyFunctionOfE()));
     const ObjectPtr sameText(new script::Function(script::ReflectedPtr(), {"e"},
                                                   script::CodeBlockPtr(new script::CodeBlock())));
     const struct
