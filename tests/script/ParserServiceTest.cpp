@@ -3,6 +3,7 @@
 
 #include "script/Attributes.h"
 #include "script/KeyBinder.h"
+#include "script/TypedAttributes.h"
 #include "util/FileSystem.h"
 
 #include <cstdio>
@@ -200,6 +201,46 @@ TEST_F(ParserServiceTest, SavedConfigurationLoadsBackToTheSameValues)
     EXPECT_EQ("[1, -2.5, s, [true, null]]", m_root->FindValue("cfgList")->ToString());
     EXPECT_EQ("-inf", m_root->FindValue("cfgInf")->ToString());
     EXPECT_EQ(1.0f / 3, static_cast<const script::Value<float>&>(*m_root->FindValue("cfgThird")).GetValue());
+    EXPECT_FALSE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
+}
+
+TEST_F(ParserServiceTest, TypedAttributesLoadBackFromTheSavedConfiguration)
+{
+    const script::ReflectedPtr sim(new script::Reflected("CfgSim", nullptr));
+    m_root->AddReflectedChild(sim);
+    auto step = script::Attrib<float>::Create(sim.Get(), "timeDelta", 0.01f);
+    auto lowest = script::Attrib<int>::Create(sim.Get(), "lowest", 0);
+    auto on = script::Attrib<bool>::Create(sim.Get(), "enabled", false);
+    auto title = script::Attrib<util::String>::Create(sim.Get(), "title", "");
+    auto size = script::Attrib<math::Vec2i>::Create(sim.Get(), "meshSize", math::Vec2i(128, 128));
+    auto tint = script::Attrib<math::Vec4>::Create(sim.Get(), "tint", math::Vec4(0, 0, 0, 0));
+    step = 1.0f / 60;
+    lowest = -2147483647 - 1;
+    on = true;
+    title = "say \"hi\"\\\n";
+    size = math::Vec2i(64, -3);
+    tint = math::Vec4(0.1f, 1e-30f, -0.0f, 1);
+
+    const TempDir dir;
+    const util::String path = dir.File("config.cfg");
+    m_parser.SaveConfig(path);
+    step = 0;
+    lowest = 0;
+    on = false;
+    title = "";
+    size = math::Vec2i(0, 0);
+    tint = math::Vec4(0, 0, 0, 0);
+    m_parser.LoadConfig(path);
+
+    EXPECT_EQ(1.0f / 60, step.Get());
+    EXPECT_EQ(-2147483647 - 1, lowest.Get());
+    EXPECT_TRUE(on.Get());
+    EXPECT_EQ("say \"hi\"\\\n", title.Get());
+    EXPECT_EQ(64, size.Get().x);
+    EXPECT_EQ(-3, size.Get().y);
+    EXPECT_EQ(0.1f, tint.Get().x);
+    EXPECT_EQ(1e-30f, tint.Get().y);
+    EXPECT_EQ(1.0f, tint.Get().w);
     EXPECT_FALSE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
 }
 
