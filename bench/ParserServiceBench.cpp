@@ -56,8 +56,8 @@ BENCHMARK(BM_ServiceFib20)->Unit(benchmark::kMillisecond);
 void BM_ServiceLoop(benchmark::State& state)
 {
     ServiceScope bench;
-    bench.m_parser.ExecuteCode(
-        "loop := (n, s)=>{n > 0 ? {loop(n - 1, s + n * 2 % 7)} : {s}}", bench.m_scope);
+    bench.m_parser.ExecuteCode("loop := (n, s)=>{n > 0 ? {loop(n - 1, s + n * 2 % 7)} : {s}}",
+                               bench.m_scope);
     util::String program = "t := 0";
     for (int i = 0; i < 1000; ++i)
         program += "; t = t + loop(25, 0)";
@@ -81,10 +81,18 @@ util::String ConfigText(size_t bytes)
                 const util::String name = "    attr" + std::to_string(a) + " = ";
                 switch (a % 4)
                 {
-                case 0: text += name + std::to_string(round * 40 + a) + ";\n"; break;
-                case 1: text += name + std::to_string(a) + ".25;\n"; break;
-                case 2: text += name + "\"text " + std::to_string(a) + "\";\n"; break;
-                default: text += name + "[1, 2.5, -3]" + ";\n"; break;
+                case 0:
+                    text += name + std::to_string(round * 40 + a) + ";\n";
+                    break;
+                case 1:
+                    text += name + std::to_string(a) + ".25;\n";
+                    break;
+                case 2:
+                    text += name + "\"text " + std::to_string(a) + "\";\n";
+                    break;
+                default:
+                    text += name + "[1, 2.5, -3]" + ";\n";
+                    break;
                 }
             }
             text += "    done = true\n};\n";

@@ -38,27 +38,49 @@ void RegisterPrefix(Parser& parser, const ReflectedPtr& object, const Identifier
 void AddColorConverter(const ReflectedPtr& object, const util::String& name,
                        ColorConversion conversion)
 {
-    ClassObject::AddCmd1(*object, name, [conversion, name](const ObjectPtr& color,
-                                                           const Settings& settings) {
-        return ColorConverter(color, settings, conversion, name);
-    });
+    ClassObject::AddCmd1(*object, name,
+                         [conversion, name](const ObjectPtr& color, const Settings& settings)
+                         { return ColorConverter(color, settings, conversion, name); });
 }
 
-template <class T> bool Less(T a, T b) { return a < b; }
-template <class T> bool LessOrEqual(T a, T b) { return a <= b; }
-template <class T> bool Greater(T a, T b) { return a > b; }
-template <class T> bool GreaterOrEqual(T a, T b) { return a >= b; }
-template <class T> bool LessText(const T& a, const T& b) { return a < b; }
-template <class T> bool LessOrEqualText(const T& a, const T& b) { return a <= b; }
-template <class T> bool GreaterText(const T& a, const T& b) { return a > b; }
-template <class T> bool GreaterOrEqualText(const T& a, const T& b) { return a >= b; }
+template <class T> bool Less(T a, T b)
+{
+    return a < b;
+}
+template <class T> bool LessOrEqual(T a, T b)
+{
+    return a <= b;
+}
+template <class T> bool Greater(T a, T b)
+{
+    return a > b;
+}
+template <class T> bool GreaterOrEqual(T a, T b)
+{
+    return a >= b;
+}
+template <class T> bool LessText(const T& a, const T& b)
+{
+    return a < b;
+}
+template <class T> bool LessOrEqualText(const T& a, const T& b)
+{
+    return a <= b;
+}
+template <class T> bool GreaterText(const T& a, const T& b)
+{
+    return a > b;
+}
+template <class T> bool GreaterOrEqualText(const T& a, const T& b)
+{
+    return a >= b;
+}
 
 BinaryFunction Comparison(IntTest intTest, RealTest realTest, StringTest stringTest)
 {
     return [intTest, realTest, stringTest](const ObjectPtr& a, const ObjectPtr& b,
-                                           const Settings& settings) {
-        return WrapComp(intTest, realTest, stringTest, a, b, settings);
-    };
+                                           const Settings& settings)
+    { return WrapComp(intTest, realTest, stringTest, a, b, settings); };
 }
 
 bool Not(bool value)
@@ -66,17 +88,47 @@ bool Not(bool value)
     return !value;
 }
 
-Float Sin(Float x) { return std::sin(x); }
-Float Cos(Float x) { return std::cos(x); }
-Float Tan(Float x) { return std::tan(x); }
-Float Asin(Float x) { return std::asin(x); }
-Float Acos(Float x) { return std::acos(x); }
-Float Atan(Float x) { return std::atan(x); }
+Float Sin(Float x)
+{
+    return std::sin(x);
+}
+Float Cos(Float x)
+{
+    return std::cos(x);
+}
+Float Tan(Float x)
+{
+    return std::tan(x);
+}
+Float Asin(Float x)
+{
+    return std::asin(x);
+}
+Float Acos(Float x)
+{
+    return std::acos(x);
+}
+Float Atan(Float x)
+{
+    return std::atan(x);
+}
 
-math::Vec3 RGB2HSL(const math::Vec3& c) { return util::RGB2HSL(c); }
-math::Vec3 HSL2RGB(const math::Vec3& c) { return util::HSL2RGB(c); }
-math::Vec3 RGB2HSV(const math::Vec3& c) { return util::RGB2HSV(c); }
-math::Vec3 HSV2RGB(const math::Vec3& c) { return util::HSV2RGB(c); }
+math::Vec3 RGB2HSL(const math::Vec3& c)
+{
+    return util::RGB2HSL(c);
+}
+math::Vec3 HSL2RGB(const math::Vec3& c)
+{
+    return util::HSL2RGB(c);
+}
+math::Vec3 RGB2HSV(const math::Vec3& c)
+{
+    return util::RGB2HSV(c);
+}
+math::Vec3 HSV2RGB(const math::Vec3& c)
+{
+    return util::HSV2RGB(c);
+}
 
 } // namespace
 
@@ -97,9 +149,9 @@ void AddComparison(Parser& parser, const ReflectedPtr& object, const IdentifierP
 
 void AddMathFunction(const ReflectedPtr& object, const util::String& name, Float (*function)(Float))
 {
-    AddConstant(*object, name, new IntrinsicCmd1([function](const ObjectPtr& x, const Settings&) {
-                    return ApplyRealFunction(function, x);
-                }));
+    AddConstant(*object, name,
+                new IntrinsicCmd1([function](const ObjectPtr& x, const Settings&)
+                                  { return ApplyRealFunction(function, x); }));
 }
 
 void RegisterIfThenElse(Parser& parser, const ReflectedPtr& scope)
@@ -167,8 +219,8 @@ void RegisterIntrinsics(Parser& parser)
     using S = std::string;
     AddComparison(parser, comp, compPath, "l", "<",
                   Comparison(Less<Int>, Less<Float>, LessText<S>));
-    AddComparison(parser, comp, compPath, "le", "<=",
-                  Comparison(LessOrEqual<Int>, LessOrEqual<Float>, LessOrEqualText<S>));
+    AddComparison(parser, comp, compPath, "le",
+                  "<=", Comparison(LessOrEqual<Int>, LessOrEqual<Float>, LessOrEqualText<S>));
     AddComparison(parser, comp, compPath, "g", ">",
                   Comparison(Greater<Int>, Greater<Float>, GreaterText<S>));
     AddComparison(parser, comp, compPath, "ge", ">=",

@@ -21,7 +21,8 @@ void AddComparison(Parser& parser, const ReflectedPtr& object, const IdentifierP
                    const util::String& name, const util::String& keyword,
                    const BinaryFunction& function);
 // A constant one-argument function applying the real function to numbers and lists.
-void AddMathFunction(const ReflectedPtr& object, const util::String& name, Float (*function)(Float));
+void AddMathFunction(const ReflectedPtr& object, const util::String& name,
+                     Float (*function)(Float));
 
 void RegisterIfThenElse(Parser& parser, const ReflectedPtr& scope);
 void RegisterPosivate(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path);

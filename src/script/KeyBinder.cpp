@@ -5,9 +5,7 @@
 namespace script
 {
 
-KeyBinder::KeyBinder() : Reflected("Keys", util::WeakPtr<ClassObject>())
-{
-}
+KeyBinder::KeyBinder() : Reflected("Keys", util::WeakPtr<ClassObject>()) {}
 
 KeyBinder::~KeyBinder() = default;
 

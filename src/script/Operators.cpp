@@ -122,7 +122,8 @@ ObjectPtr Logic(const ObjectPtr& a, const ObjectPtr& b, bool isAnd, BinaryOperat
     }
     if (aList && bList)
         return ListRecurse(a, b, self, name, settings);
-    return aList ? ListScalarRecurse(a, b, self, settings) : ListScalarRecurse(b, a, self, settings);
+    return aList ? ListScalarRecurse(a, b, self, settings)
+                 : ListScalarRecurse(b, a, self, settings);
 }
 
 } // namespace
@@ -311,7 +312,8 @@ ObjectPtr Equals(const ObjectPtr& a, const ObjectPtr& b, const Settings& setting
             THROW(ScriptException, "Incompatible list lengths");
         for (size_t i = 0; i < left->GetElements().size(); ++i)
         {
-            const ObjectPtr same = Equals(left->GetElements()[i], right->GetElements()[i], settings);
+            const ObjectPtr same =
+                Equals(left->GetElements()[i], right->GetElements()[i], settings);
             if (!*As<bool>(same))
                 return NewBool(false);
         }
@@ -357,9 +359,8 @@ ObjectPtr Negator(const ObjectPtr& x)
 
 UnaryFunction WrapBoolFunction(bool (*f)(bool))
 {
-    return [f](const ObjectPtr& x, const Settings&) -> ObjectPtr {
-        return NewBool(f(ObjectToValue<bool>(x)));
-    };
+    return [f](const ObjectPtr& x, const Settings&) -> ObjectPtr
+    { return NewBool(f(ObjectToValue<bool>(x))); };
 }
 
 } // namespace script

@@ -226,9 +226,8 @@ TEST_F(OperatorsTest, OperatorsCallWhatTheirPathNamesWhereTheyAreUsed)
     const script::ReflectedPtr ownMath(new script::Reflected("unnamed", nullptr));
     script::ClassObject::AddCmd2(*ownMath, "add",
                                  [](const script::ObjectPtr&, const script::ObjectPtr&,
-                                    const script::Settings&) -> script::ObjectPtr {
-                                     return script::ObjectPtr(new script::Value<int>(42));
-                                 });
+                                    const script::Settings&) -> script::ObjectPtr
+                                 { return script::ObjectPtr(new script::Value<int>(42)); });
     scope->AddVariable("math", ownMath);
     EXPECT_EQ("42", Eval("1 + 2", scope));
     EXPECT_EQ("3", Eval("1 + 2"));

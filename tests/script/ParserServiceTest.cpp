@@ -35,7 +35,8 @@ public:
     }
     ~TempDir()
     {
-        for (const util::String& name : util::FileSystem::GetInstance()->GetFiles(m_path + "/", "*"))
+        for (const util::String& name :
+             util::FileSystem::GetInstance()->GetFiles(m_path + "/", "*"))
             std::remove((m_path + "/" + name).c_str());
         rmdir(m_path.c_str());
     }
@@ -104,8 +105,10 @@ TEST_F(ParserServiceTest, EveryFailureSendsOneLineToTheErrorOutput)
     const ObjectPtr error = m_parser.Execute(code->GetStatements()[0]);
     EXPECT_EQ("error", error->ToString());
     script::ClassObject::AddCmd(*m_root, "throwsInt", []() -> ObjectPtr { throw 42; });
-    EXPECT_EQ("error", m_parser.Execute(m_parser.Parse("throwsInt")->GetStatements()[0])->ToString());
-    m_parser.SetErrorOutput([](const util::String& text) { logging::Log(logging::LOG_WARNING, text); });
+    EXPECT_EQ("error",
+              m_parser.Execute(m_parser.Parse("throwsInt")->GetStatements()[0])->ToString());
+    m_parser.SetErrorOutput([](const util::String& text)
+                            { logging::Log(logging::LOG_WARNING, text); });
 
     ASSERT_EQ(4u, lines.size());
     EXPECT_TRUE(util::StartsWith(lines[0], "Tokenizer error: Line 1: ")) << lines[0];
@@ -192,7 +195,8 @@ TEST_F(ParserServiceTest, SavedConfigurationLoadsBackToTheSameValues)
     EXPECT_NE(code, m_parser.RootScopeToCode());
     m_parser.LoadConfig(path);
     EXPECT_EQ(code, m_parser.RootScopeToCode());
-    EXPECT_EQ(0.1f, static_cast<const script::Value<float>&>(*outer->FindValue("tenth")).GetValue());
+    EXPECT_EQ(0.1f,
+              static_cast<const script::Value<float>&>(*outer->FindValue("tenth")).GetValue());
     EXPECT_EQ(1.17549435e-38f,
               static_cast<const script::Value<float>&>(*outer->FindValue("tiny")).GetValue());
     EXPECT_EQ(-2147483647 - 1,
@@ -200,7 +204,8 @@ TEST_F(ParserServiceTest, SavedConfigurationLoadsBackToTheSameValues)
     EXPECT_EQ("q\"b\\t\tn\n;x", inner->FindValue("text")->ToString());
     EXPECT_EQ("[1, -2.5, s, [true, null]]", m_root->FindValue("cfgList")->ToString());
     EXPECT_EQ("-inf", m_root->FindValue("cfgInf")->ToString());
-    EXPECT_EQ(1.0f / 3, static_cast<const script::Value<float>&>(*m_root->FindValue("cfgThird")).GetValue());
+    EXPECT_EQ(1.0f / 3,
+              static_cast<const script::Value<float>&>(*m_root->FindValue("cfgThird")).GetValue());
     EXPECT_FALSE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
 }
 

@@ -22,7 +22,8 @@ TEST_F(ProgramCorpusTest, EveryProgramGivesItsExpectedOutput)
         const util::String stem = program.substr(0, program.size() - 3);
         const util::String expected = files.ReadTextFile(directory + stem + ".out");
         const script::ReflectedPtr scope(new script::Reflected(stem, m_root.Get()));
-        EXPECT_EQ(expected, m_parser.ExecuteToString(files.ReadTextFile(directory + program), scope))
+        EXPECT_EQ(expected,
+                  m_parser.ExecuteToString(files.ReadTextFile(directory + program), scope))
             << program;
         // Functions declared there hold the scope as their closure.
         for (const script::VariablePtr& var : scope->GetVariables())
