@@ -69,6 +69,16 @@ public:
     // The per-frame refresh of bound attributes and polled objects.
     void Update();
 
+    // Set while a scene file's program runs. Scenes come from other people, so commands
+    // that run files refuse while it is set.
+    void SetRunningSceneCode(bool running) { m_runningSceneCode = running; }
+    bool IsRunningSceneCode() const { return m_runningSceneCode; }
+
+    // Completes the name at the end of the text in place, as far as the members it may
+    // name agree, and returns those members (sorted by byte) when more than one remains.
+    util::StringList Complete(util::String& text);
+    util::StringList Complete(util::String& text, const ClassObjectPtr& scope);
+
     // The grammar alone: a parse error is thrown, not reported.
     CodeBlockPtr ParseOrThrow(const TokenList& tokens, const ReflectedPtr& scope);
     CodeBlockPtr ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it);
@@ -103,6 +113,10 @@ private:
                                  const InfixPtr& infix, ExpressionIt first, ExpressionIt last);
     void CheckNesting(TokenPos position, size_t extra) const;
     void ReportError(const util::String& text) const;
+    util::StringList CompletePath(util::String& word, const ClassObjectPtr& scope);
+    ClassObjectPtr FindMember(const ClassObjectPtr& scope, util::String& name,
+                              const Settings& settings);
+    util::StringList ListMembers(const ClassObjectPtr& scope, util::String& prefix);
 
     ReflectedPtr m_rootScope;
     ReflectedPtr m_parseScope;
@@ -111,6 +125,7 @@ private:
     TokenIt m_end;
     int m_nesting;
     Settings m_settings;
+    bool m_runningSceneCode = false;
 };
 
 } // namespace script

@@ -1,6 +1,7 @@
 #include "script/Reflected.h"
 
 #include "script/Expressions.h"
+#include "script/Parser.h"
 #include "script/ReflectedSerializer.h"
 #include "util/LexCast.h"
 #include "util/Profiler2.h"
@@ -74,6 +75,11 @@ void Reflected::AddReflectedChild(ReflectedPtr child)
     child->SetReflectedName(name);
     child->SetOwner(this);
     AddVariable(VariablePtr(new Variable(name, child, true)));
+}
+
+void Reflected::Publish(ReflectedPtr object)
+{
+    Parser::GetInstance()->GetRootScope()->AddReflectedChild(object);
 }
 
 void Reflected::AddInfix(const InfixPtr& infix)

@@ -36,6 +36,8 @@ public:
     // Makes the child a constant member of this scope under its name, or under the name with
     // "_" and a random number appended while that name is taken here.
     void AddReflectedChild(ReflectedPtr child);
+    // Adds the object to the parser's root scope, creating the parser if needed.
+    static void Publish(ReflectedPtr object);
 
     // Commands and read-only values published to script. Every name becomes a constant
     // member; a name already taken here, in any letter case, fails AddVariable's assertion.
