@@ -64,8 +64,8 @@ public:
     void Poke() override;
 
 private:
-    AttribGetSet(C* object, const util::String& name, const T& defaultValue,
-                 const Getter& getter, const Setter& setter)
+    AttribGetSet(C* object, const util::String& name, const T& defaultValue, const Getter& getter,
+                 const Setter& setter)
         : TAttrib<T>(name, defaultValue), m_lastSeen(defaultValue), m_object(object),
           m_getter(getter), m_setter(setter)
     {
@@ -87,7 +87,7 @@ template <class T> AttribRemotePoker<T>::~AttribRemotePoker() = default;
 
 template <class T>
 util::SharedPtr<AttribRemotePoker<T>> AttribRemotePoker<T>::Create(const util::String& name,
-                                                                  T* variable)
+                                                                   T* variable)
 {
     CODE_ASSERT(variable);
     return util::SharedPtr<AttribRemotePoker<T>>(new AttribRemotePoker<T>(name, variable));
@@ -112,8 +112,8 @@ template <class T> void AttribRemotePoker<T>::Poke()
 
 template <class T, class C>
 util::SharedPtr<TAttrib<T>> AttribGetSet<T, C>::Create(C* object, const util::String& name,
-                                                       const T& defaultValue,
-                                                       const Getter& getter, const Setter& setter)
+                                                       const T& defaultValue, const Getter& getter,
+                                                       const Setter& setter)
 {
     CODE_ASSERT(object && getter && setter);
     const util::SharedPtr<TAttrib<T>> attribute(

@@ -29,7 +29,8 @@ util::String Text(const ObjectPtr& value)
 bool LogHas(const testsupport::LogCapture& capture, const util::String& part)
 {
     const util::StringList texts = capture.Texts();
-    return std::any_of(texts.begin(), texts.end(), [&](const util::String& text)
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const util::String& text)
                        { return text.find(part) != util::String::npos; });
 }
 

@@ -1,6 +1,6 @@
+#include "script/MirroredAttributes.h"
 #include "ScriptTestHelpers.h"
 #include "core/WindowParams.h"
-#include "script/MirroredAttributes.h"
 #include "util/Callback.h"
 
 #include <functional>
@@ -19,16 +19,16 @@ public:
     {
         m_vSync = script::AttribGetSet<bool, WindowOwner>::Create(
             this, "vSync", false, &WindowOwner::GetVSync, &WindowOwner::SetVSync);
-        AddVariable(script::VariablePtr(Watch(
-            script::AttribRemotePoker<bool>::Create("resizable", &m_requested.resizable))));
-        AddVariable(script::VariablePtr(Watch(
-            script::AttribRemotePoker<bool>::Create("fullscreen", &m_requested.fullScreen))));
-        AddVariable(script::VariablePtr(Watch(
-            script::AttribRemotePoker<math::Vec2i>::Create("resolution", &m_requested.resolution))));
-        AddVariable(script::VariablePtr(Watch(
-            script::AttribRemotePoker<int>::Create("antiAlias", &m_requested.antiAlias))));
-        AddVariable(script::VariablePtr(Watch(
-            script::AttribRemotePoker<int>::Create("depth", &m_requested.colorBits))));
+        AddVariable(script::VariablePtr(
+            Watch(script::AttribRemotePoker<bool>::Create("resizable", &m_requested.resizable))));
+        AddVariable(script::VariablePtr(
+            Watch(script::AttribRemotePoker<bool>::Create("fullscreen", &m_requested.fullScreen))));
+        AddVariable(script::VariablePtr(Watch(script::AttribRemotePoker<math::Vec2i>::Create(
+            "resolution", &m_requested.resolution))));
+        AddVariable(script::VariablePtr(
+            Watch(script::AttribRemotePoker<int>::Create("antiAlias", &m_requested.antiAlias))));
+        AddVariable(script::VariablePtr(
+            Watch(script::AttribRemotePoker<int>::Create("depth", &m_requested.colorBits))));
         Watch(m_vSync);
     }
 
@@ -46,7 +46,10 @@ public:
     }
 
     void Changed() { journal.push_back("changed"); }
-    template <class T> void Old(T value) { journal.push_back("old " + script::ToObject(value)->ToString()); }
+    template <class T> void Old(T value)
+    {
+        journal.push_back("old " + script::ToObject(value)->ToString());
+    }
 
     // The script value the member holds, not the native one.
     const ObjectPtr& ScriptValue(const util::String& name) const
@@ -64,8 +67,8 @@ private:
     {
         using T = decltype(attribute->GetValue());
         attribute->AddCallback(util::MakeCallback(&WindowOwner::Changed, this));
-        attribute->AddArgCallback(typename script::TAttrib<T>::ArgCallbackPtr(new util::CallbackArg<T>(
-            [this](T value) { Old(value); }, this)));
+        attribute->AddArgCallback(typename script::TAttrib<T>::ArgCallbackPtr(
+            new util::CallbackArg<T>([this](T value) { Old(value); }, this)));
         return attribute;
     }
 };
@@ -89,8 +92,8 @@ protected:
 TEST_F(MirroredAttributesTest, UnchangedNativeValuesKeepTheirScriptObjects)
 {
     m_owner->m_current.vSync = false;
-    const util::StringList names = {"vSync", "resizable", "fullscreen", "resolution", "antiAlias",
-                                    "depth"};
+    const util::StringList names = {"vSync",      "resizable", "fullscreen",
+                                    "resolution", "antiAlias", "depth"};
     std::vector<const script::Object*> before;
     for (const util::String& name : names)
         before.push_back(m_owner->ScriptValue(name).Get());
@@ -231,9 +234,9 @@ TEST_F(MirroredAttributesTest, ANameClashDestroysTheNewAttribute)
 {
     const int polled = script::PokeMeOncePerFrame::GetCount();
     using VSync = script::AttribGetSet<bool, WindowOwner>;
-    EXPECT_THROW(VSync::Create(m_owner.Get(), "VSYNC", true, &WindowOwner::GetVSync,
-                               &WindowOwner::SetVSync),
-                 BadDataException);
+    EXPECT_THROW(
+        VSync::Create(m_owner.Get(), "VSYNC", true, &WindowOwner::GetVSync, &WindowOwner::SetVSync),
+        BadDataException);
     EXPECT_EQ(polled, script::PokeMeOncePerFrame::GetCount());
     m_owner->RemoveVariable("depth");
     EXPECT_EQ(polled - 1, script::PokeMeOncePerFrame::GetCount());
