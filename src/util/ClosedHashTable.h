@@ -142,19 +142,41 @@ protected:
         void Destroy(uint32_t b) const { Entry(b).~EntryT(); }
     };
 
-    // What the set's and map's iterators share: the table and a bucket index, end being
-    // m_numBuckets. Ref is what dereferencing yields.
-    template <class TablePtr, class Ref> class IteratorBase
+    // The set's and map's iterators: the table and a bucket index, end being m_numBuckets.
+    // Ref is what dereferencing yields; Owner, the set or map, builds and reads them.
+    // An iterator converts to the const one, never back.
+    template <class Owner, class TablePtr, class Ref> class Iterator
     {
     public:
+        Iterator() = default;
+        template <class OtherPtr, class OtherRef,
+                  std::enable_if_t<std::is_convertible_v<OtherPtr, TablePtr> &&
+                                       !std::is_same_v<OtherPtr, TablePtr>,
+                                   int> = 0>
+        Iterator(const Iterator<Owner, OtherPtr, OtherRef>& it)
+            : m_table(it.m_table), m_bucket(it.m_bucket)
+        {
+        }
+
         Ref operator*() const { return m_table->EntryAt(m_bucket); }
         auto operator->() const { return &**this; }
+        Iterator& operator++()
+        {
+            m_bucket = m_table->FirstUsedFrom(m_bucket + 1);
+            return *this;
+        }
+        bool operator==(const Iterator& rhs) const
+        {
+            CODE_ASSERT(m_table == rhs.m_table);
+            return m_bucket == rhs.m_bucket;
+        }
+        bool operator!=(const Iterator& rhs) const { return !(*this == rhs); }
 
-    protected:
-        IteratorBase() = default;
-        IteratorBase(TablePtr table, uint32_t bucket) : m_table(table), m_bucket(bucket) {}
+    private:
+        friend Owner;
+        template <class, class, class> friend class Iterator;
 
-        void Advance() { m_bucket = m_table->FirstUsedFrom(m_bucket + 1); }
+        Iterator(TablePtr table, uint32_t bucket) : m_table(table), m_bucket(bucket) {}
 
         TablePtr m_table = nullptr;
         uint32_t m_bucket = 0;

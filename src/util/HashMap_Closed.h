@@ -28,65 +28,9 @@ class HashMap_Closed
 public:
     using Entry = std::pair<const KeyT, ValueT>;
 
-    class iterator : public Table::template IteratorBase<HashMap_Closed*, Entry&>
-    {
-        using Base = typename Table::template IteratorBase<HashMap_Closed*, Entry&>;
-        using Base::m_bucket;
-        using Base::m_table;
-
-    public:
-        iterator() = default;
-        iterator& operator++()
-        {
-            this->Advance();
-            return *this;
-        }
-        bool operator==(const iterator& rhs) const
-        {
-            CODE_ASSERT(m_table == rhs.m_table);
-            return m_bucket == rhs.m_bucket;
-        }
-        bool operator!=(const iterator& rhs) const
-        {
-            CODE_ASSERT(m_table == rhs.m_table);
-            return m_bucket != rhs.m_bucket;
-        }
-
-    private:
-        friend class HashMap_Closed;
-        friend class const_iterator;
-        using Base::Base;
-    };
-
-    class const_iterator : public Table::template IteratorBase<const HashMap_Closed*, const Entry&>
-    {
-        using Base = typename Table::template IteratorBase<const HashMap_Closed*, const Entry&>;
-        using Base::m_bucket;
-        using Base::m_table;
-
-    public:
-        const_iterator() = default;
-        const_iterator(const iterator& it) : Base(it.m_table, it.m_bucket) {}
-        const_iterator& operator++()
-        {
-            this->Advance();
-            return *this;
-        }
-        bool operator==(const const_iterator& rhs) const
-        {
-            CODE_ASSERT(m_table == rhs.m_table);
-            return m_bucket == rhs.m_bucket;
-        }
-        bool operator!=(const const_iterator& rhs) const
-        {
-            CODE_ASSERT(m_table == rhs.m_table);
-            return m_bucket != rhs.m_bucket;
-        }
-
-    private:
-        friend class HashMap_Closed;
-        using Base::Base;
-    };
+    using iterator = typename Table::template Iterator<HashMap_Closed, HashMap_Closed*, Entry&>;
+    using const_iterator =
+        typename Table::template Iterator<HashMap_Closed, const HashMap_Closed*, const Entry&>;
 
     // A present key keeps its stored form and gets the new value.
     iterator insert(const KeyT& key, const ValueT& value)

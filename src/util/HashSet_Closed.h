@@ -22,55 +22,10 @@ class HashSet_Closed : public ClosedHashTable<KeyT, KeyT, detail::KeyIsEntry, Ha
     using Table::m_numBuckets;
 
 public:
-    class iterator : public Table::template IteratorBase<HashSet_Closed*, const KeyT&>
-    {
-        using Base = typename Table::template IteratorBase<HashSet_Closed*, const KeyT&>;
-        using Base::m_bucket;
-        using Base::m_table;
-
-    public:
-        iterator() = default;
-        iterator& operator++()
-        {
-            this->Advance();
-            return *this;
-        }
-        bool operator!=(const iterator& rhs) const
-        {
-            CODE_ASSERT(m_table == rhs.m_table);
-            return m_bucket != rhs.m_bucket;
-        }
-
-    private:
-        friend class HashSet_Closed;
-        friend class const_iterator;
-        using Base::Base;
-    };
-
-    class const_iterator : public Table::template IteratorBase<const HashSet_Closed*, const KeyT&>
-    {
-        using Base = typename Table::template IteratorBase<const HashSet_Closed*, const KeyT&>;
-        using Base::m_bucket;
-        using Base::m_table;
-
-    public:
-        const_iterator() = default;
-        const_iterator(const iterator& it) : Base(it.m_table, it.m_bucket) {}
-        const_iterator& operator++()
-        {
-            this->Advance();
-            return *this;
-        }
-        bool operator!=(const const_iterator& rhs) const
-        {
-            CODE_ASSERT(m_table == rhs.m_table);
-            return m_bucket != rhs.m_bucket;
-        }
-
-    private:
-        friend class HashSet_Closed;
-        using Base::Base;
-    };
+    using iterator =
+        typename Table::template Iterator<HashSet_Closed, HashSet_Closed*, const KeyT&>;
+    using const_iterator =
+        typename Table::template Iterator<HashSet_Closed, const HashSet_Closed*, const KeyT&>;
 
     // Does nothing when an equal key is present, but still grows a table that is half full.
     void insert(const KeyT& key) { this->InsertEntry(key); }
