@@ -1,6 +1,7 @@
 #include "geom/Poly.h"
 
 #include "geom/Intersection.h"
+#include "math/BoundingBox2.h"
 #include "util/Assert.h"
 
 #include <algorithm>
@@ -96,6 +97,14 @@ void CalcInertia(const Vec2List& points, Vec2& centroid, real& area, real& inert
 {
     CalcAreaAndCentroid(points, centroid, area);
     inertia = CalcInertiaAbout(points, centroid);
+}
+
+math::BoundingBox2 CalcBoundingBox(const Vec2List& points)
+{
+    math::BoundingBox2 box;
+    for (const Vec2& p : points)
+        box.Add(p);
+    return box;
 }
 
 real CalcArea(const SurfaceList& surfaces)

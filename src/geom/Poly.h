@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <vector>
 
+namespace math
+{
+struct BoundingBox2;
+}
+
 namespace geom
 {
 
@@ -34,6 +39,7 @@ void CalcAreaAndCentroid(const math::Vec2List& points, math::Vec2& centroid, mat
 math::real CalcInertiaAbout(const math::Vec2List& points, math::Vec2 about);
 void CalcInertia(const math::Vec2List& points, math::Vec2& centroid, math::real& area,
                  math::real& inertia);
+math::BoundingBox2 CalcBoundingBox(const math::Vec2List& points);
 // Outline area minus the area of every hole, all taken as absolute values.
 math::real CalcArea(const SurfaceList& surfaces);
 

@@ -36,14 +36,6 @@ real Quantize(real value)
     return std::min<real>(255, std::floor(value + 0.5f));
 }
 
-math::BoundingBox2 BoxOf(const Vec2List& points)
-{
-    math::BoundingBox2 box;
-    for (const Vec2& p : points)
-        box.Add(p);
-    return box;
-}
-
 } // namespace
 
 PolyGen::PolyGen(int width, int height, int)
@@ -231,7 +223,7 @@ void PolyGen::Generate(const rendering::ImageRGBA32& image, std::vector<geom::Su
     for (size_t i = 0; i < n; ++i)
     {
         areas[i] = geom::SignedArea(*contours[i]);
-        boxes[i] = BoxOf(*contours[i]);
+        boxes[i] = geom::CalcBoundingBox(*contours[i]);
     }
 
     out.clear();

@@ -27,14 +27,6 @@ real DirectionAngle(const Vec2& v)
     return std::atan2(v.y, v.x);
 }
 
-math::BoundingBox2 BoxOf(const Vec2List& points)
-{
-    math::BoundingBox2 box;
-    for (const Vec2& p : points)
-        box.Add(p);
-    return box;
-}
-
 // Whether a vertex within the minimum spacing of the previous kept one can go. The area is
 // signed on purpose: a clockwise turn falls below both thresholds and always goes.
 bool CanDrop(const Vec2& prev, const Vec2& v, const Vec2& next, real boxArea)
@@ -89,12 +81,12 @@ bool SimplifyPolygon(Vec2List& out, const Vec2List& in, const math::BoundingBox2
 
 bool SimplifyPolygon(Vec2List& out, const Vec2List& in, const math::Vec2i& meshSize)
 {
-    return SimplifyPolygon(out, in, BoxOf(in), meshSize);
+    return SimplifyPolygon(out, in, CalcBoundingBox(in), meshSize);
 }
 
 bool SimplifySurfaces(SurfaceList& out, const SurfaceList& in, const math::Vec2i& meshSize)
 {
-    const math::BoundingBox2 box = BoxOf(in[0]);
+    const math::BoundingBox2 box = CalcBoundingBox(in[0]);
     out.resize(in.size());
     bool changed = false;
     for (size_t i = 0; i < in.size(); ++i)
@@ -107,7 +99,7 @@ SurfaceList AssertMaxDistSurfaces(const SurfaceList& in)
 {
     if (in.empty() || in[0].size() < 2)
         return in;
-    const math::BoundingBox2 box = BoxOf(in[0]);
+    const math::BoundingBox2 box = CalcBoundingBox(in[0]);
     const real maxDist = (box.max - box.min).Length() * 0.0625f;
     SurfaceList out;
     out.reserve(in.size());
