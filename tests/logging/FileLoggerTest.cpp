@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace
 {
@@ -14,14 +12,6 @@ namespace
 std::time_t FixedClock()
 {
     return 31 * 86400 + 3723;
-}
-
-util::String ReadAll(const util::String& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 class FileLoggerTest : public ::testing::Test
@@ -54,18 +44,18 @@ TEST_F(FileLoggerTest, HeaderThenStampedLinesAndAppendSeparatesRuns)
     }
     const util::String firstRun =
         util::String(s_header) + "01:02:03: -- Warning: one\n01:02:03: two\nlines\n";
-    EXPECT_EQ(firstRun, ReadAll(path));
+    EXPECT_EQ(firstRun, testsupport::ReadDiskFile(path));
 
     {
         logging::FileLogger second(23, path, true);
         second.Log("three");
     }
-    EXPECT_EQ(firstRun + "\n\n" + s_header + "01:02:03: three\n", ReadAll(path));
+    EXPECT_EQ(firstRun + "\n\n" + s_header + "01:02:03: three\n", testsupport::ReadDiskFile(path));
 
     {
         logging::FileLogger fresh(23, path, false);
     }
-    EXPECT_EQ(s_header, ReadAll(path));
+    EXPECT_EQ(s_header, testsupport::ReadDiskFile(path));
 }
 
 TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedOnce)

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 TEST(LogFallbackTest, BeforeTheLoggerTextsGoToStdoutAndUnloggedInTheWorkDir)
 {
     if (logging::Logger::s_instance)
@@ -29,10 +26,7 @@ TEST(LogFallbackTest, BeforeTheLoggerTextsGoToStdoutAndUnloggedInTheWorkDir)
         "Init SDL...\n-- Warning: twice\n-- Warning: twice\n!! ERROR: bad\n";
     EXPECT_EQ(expected, testing::internal::GetCapturedStdout());
 
-    std::ifstream file(dir / "Unlogged.txt");
-    std::ostringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(expected, text.str());
+    EXPECT_EQ(expected, testsupport::ReadDiskFile(dir / "Unlogged.txt"));
     EXPECT_FALSE(logging::Logger::s_instance);
 
     testing::internal::CaptureStdout();

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 using logging::Logger;
@@ -38,14 +37,6 @@ Sinks& GetSinks()
                                                       { sinks.console.push_back(text); }));
     }
     return sinks;
-}
-
-util::String ReadFrom(const util::String& path, size_t offset)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str().substr(offset);
 }
 
 // Throws from Log while armed.
@@ -80,9 +71,12 @@ protected:
         Logger::GetInstance()->Update();
         sinks.errorStream.str("");
         sinks.console.clear();
-        sinks.fileOffset = ReadFrom(sinks.filePath, 0).size();
+        sinks.fileOffset = testsupport::ReadDiskFile(sinks.filePath).size();
     }
-    util::String FileText() { return ReadFrom(GetSinks().filePath, GetSinks().fileOffset); }
+    util::String FileText()
+    {
+        return testsupport::ReadDiskFile(GetSinks().filePath).substr(GetSinks().fileOffset);
+    }
     util::StringList& Console() { return GetSinks().console; }
 };
 } // namespace

@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -59,8 +58,7 @@ String RunWhilePumpingEvents(const util::StringList& arguments)
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid)
         {
-            std::ifstream file(outputPath, std::ios::binary);
-            return String(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            return testsupport::ReadDiskFile(outputPath);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

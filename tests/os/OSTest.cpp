@@ -73,12 +73,6 @@ private:
     int m_saved;
 };
 
-String ReadWholeFile(const String& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return String(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 // Waits for a file that another process writes, a few seconds at most.
 bool WaitForFile(const String& path)
 {
@@ -163,7 +157,7 @@ TEST(OS, OpenURLHandsTheAddressOverAsOneArgument)
         EXPECT_TRUE(os::OpenURL(address));
     }
     ASSERT_TRUE(WaitForFile(record));
-    EXPECT_EQ("1\n" + address + "\n", ReadWholeFile(record));
+    EXPECT_EQ("1\n" + address + "\n", testsupport::ReadDiskFile(record));
     EXPECT_NE(0, access((dir / "pwned").c_str(), F_OK));
     EXPECT_NE(0, access((dir / "pwned2").c_str(), F_OK));
 
@@ -199,7 +193,8 @@ TEST(OS, ErrorPopupWritesToStandardErrorAndNeverWaitsInAutomatedRuns)
             failed = os::ShowErrorPopup("Vexo error", "Something broke:\nsecond line");
         }
         EXPECT_FALSE(failed) << c.name;
-        EXPECT_EQ("Vexo error: Something broke:\nsecond line\n", ReadWholeFile(errors)) << c.name;
+        EXPECT_EQ("Vexo error: Something broke:\nsecond line\n", testsupport::ReadDiskFile(errors))
+            << c.name;
     }
 }
 

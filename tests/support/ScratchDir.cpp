@@ -2,6 +2,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <stdlib.h>
 
@@ -20,6 +22,12 @@ ScratchDir::~ScratchDir()
 {
     boost::system::error_code error;
     boost::filesystem::remove_all(m_path, error);
+}
+
+util::String ReadDiskFile(const util::String& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return util::String(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 } // namespace testsupport

@@ -23,4 +23,7 @@ private:
     util::String m_path;
 };
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+util::String ReadDiskFile(const util::String& path);
+
 } // namespace testsupport

@@ -16,6 +16,7 @@
 namespace
 {
 
+using testsupport::ReadDiskFile;
 using testsupport::ScratchDir;
 using util::FileSystem;
 using util::String;
@@ -25,12 +26,6 @@ void WriteDiskFile(const String& path, const String& bytes)
 {
     std::ofstream file(path, std::ios::binary);
     file << bytes;
-}
-
-String ReadDiskFile(const String& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return String(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 String AsString(const std::vector<char>& bytes)
