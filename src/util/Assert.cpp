@@ -61,4 +61,14 @@ void ReportUnknownException(const String& where)
     logging::Log(logging::LOG_WARNING, "Caught an unknown exception: " + where);
 }
 
+void ReportSwallowed(const std::exception& exception, const String& where)
+{
+    logging::Log(logging::LOG_DETAIL, "Error: " + String(exception.what()) + "\n" + where + "\n");
+}
+
+void ReportUnknownSwallowed(const String& where)
+{
+    logging::Log(logging::LOG_DETAIL, "Fail\n" + where + "\n");
+}
+
 } // namespace util

@@ -26,6 +26,10 @@ void ReportException(const std::exception& exception, const String& where);
 void ReportException(const Exception& exception, const String& where);
 void ReportUnknownException(const String& where);
 
+// The detail-level report of a failure that is swallowed so that a release or clean-up goes on.
+void ReportSwallowed(const std::exception& exception, const String& where);
+void ReportUnknownSwallowed(const String& where);
+
 } // namespace util
 
 #define WHERE (::util::Where(__FILE__, __LINE__, __PRETTY_FUNCTION__))

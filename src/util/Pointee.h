@@ -75,11 +75,11 @@ public:
         }
         catch (const std::exception& e)
         {
-            logging::Log(logging::LOG_DETAIL, "Error: " + String(e.what()) + "\n" + WHERE + "\n");
+            ReportSwallowed(e, WHERE);
         }
         catch (...)
         {
-            logging::Log(logging::LOG_DETAIL, "Fail\n" + WHERE + "\n");
+            ReportUnknownSwallowed(WHERE);
         }
         m_ptr = nullptr;
     }

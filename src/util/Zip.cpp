@@ -54,11 +54,11 @@ template <class CallT> void GuardedCall(CallT call)
     }
     catch (const std::exception& e)
     {
-        logging::Log(logging::LOG_DETAIL, "Error: " + String(e.what()) + "\n" + WHERE + "\n");
+        ReportSwallowed(e, WHERE);
     }
     catch (...)
     {
-        logging::Log(logging::LOG_DETAIL, "Fail\n" + WHERE + "\n");
+        ReportUnknownSwallowed(WHERE);
     }
 }
 
