@@ -1,5 +1,7 @@
 #include "threads/PhaseWork.h"
 
+#include <algorithm>
+
 namespace threads
 {
 
