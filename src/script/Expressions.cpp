@@ -305,12 +305,12 @@ util::String CodeBlock::ToCode(const util::String& separator) const
         }
         catch (const std::exception& e)
         {
-            logging::Log(logging::LOG_DETAIL, "Error: " + util::String(e.what()) + "\n" + WHERE + "\n");
+            util::ReportSwallowed(e, WHERE);
             continue;
         }
         catch (...)
         {
-            logging::Log(logging::LOG_DETAIL, "Fail\n" + WHERE + "\n");
+            util::ReportUnknownSwallowed(WHERE);
             continue;
         }
         if (item.empty())
