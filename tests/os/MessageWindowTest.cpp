@@ -17,9 +17,16 @@ namespace
 
 using util::String;
 
+// Windows of tests running beside this one may go away between listing and reading them.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 // The top-level window of that title, or 0.
 ::Window FindWindow(Display* display, const String& title)
 {
+    XSetErrorHandler(IgnoreXError);
     ::Window root = 0;
     ::Window parent = 0;
     ::Window* children = nullptr;
