@@ -1,5 +1,5 @@
 #include "util/VectorPOD.h"
-#include "support/LogCapture.h"
+#include "support/FailureText.h"
 #include "util/Array2D.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@ namespace
 {
 
 using IntVector = util::VectorPOD<int>;
+using testsupport::FailureText;
 
 IntVector Make(std::initializer_list<int> values)
 {
@@ -20,20 +21,6 @@ IntVector Make(std::initializer_list<int> values)
 std::vector<int> Items(const IntVector& v)
 {
     return std::vector<int>(v.begin(), v.end());
-}
-
-template <class F> std::string AssertionText(F f)
-{
-    testsupport::LogCapture capture;
-    try
-    {
-        f();
-    }
-    catch (const BadCoderException& e)
-    {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(VectorPOD, GrowthDoublesTheNeededSize)
@@ -135,16 +122,17 @@ TEST(VectorPOD, EraseKeepsOrder)
 TEST(VectorPOD, BrokenPreconditionsThrowAndLeaveVectorAlone)
 {
     IntVector empty;
-    const std::string popText = AssertionText([&] { empty.pop_back(); });
+    const std::string popText = FailureText<BadCoderException>([&] { empty.pop_back(); });
     EXPECT_NE(popText.find("\"!empty()\""), std::string::npos) << popText;
     EXPECT_NE(popText.find("void util::VectorPOD<T>::pop_back() [with T = int]"),
               std::string::npos);
     EXPECT_TRUE(empty.empty());
 
     IntVector v = Make({1, 2, 3});
-    const std::string eraseText = AssertionText([&] { v.erase(v.end()); });
+    const std::string eraseText = FailureText<BadCoderException>([&] { v.erase(v.end()); });
     EXPECT_NE(eraseText.find("\"m_first<=where && where<m_last\""), std::string::npos) << eraseText;
-    const std::string rangeText = AssertionText([&] { v.erase(v.begin() + 2, v.begin() + 1); });
+    const std::string rangeText =
+        FailureText<BadCoderException>([&] { v.erase(v.begin() + 2, v.begin() + 1); });
     EXPECT_NE(rangeText.find("\"m_first<=first && first<=last && last<=m_last\""),
               std::string::npos);
     EXPECT_EQ(Items(v), (std::vector<int>{1, 2, 3}));
@@ -162,10 +150,10 @@ TEST(Array2DPOD, RowMajorAndBounds)
 
     for (auto [x, y] : {std::pair<size_t, size_t>{4, 0}, {0, 3}})
     {
-        const std::string text = AssertionText([&] { grid(x, y); });
+        const std::string text = FailureText<BadCoderException>([&] { grid(x, y); });
         EXPECT_NE(text.find("\"x < m_width && y < m_height\""), std::string::npos)
             << x << "," << y << ": " << text;
-        const std::string constText = AssertionText([&] { copy(x, y); });
+        const std::string constText = FailureText<BadCoderException>([&] { copy(x, y); });
         EXPECT_NE(
             constText.find("const T& util::Array2DPOD<T, Data>::operator()(size_t, size_t) const"),
             std::string::npos)
@@ -174,7 +162,7 @@ TEST(Array2DPOD, RowMajorAndBounds)
 
     util::Array2DPOD<float> none(0, 5);
     EXPECT_EQ(none.GetData().data(), nullptr);
-    EXPECT_FALSE(AssertionText([&] { none(0, 0); }).empty());
+    EXPECT_FALSE(FailureText<BadCoderException>([&] { none(0, 0); }).empty());
 }
 
 } // namespace
