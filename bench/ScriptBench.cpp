@@ -25,16 +25,21 @@ public:
     ScriptScope() : m_root(new script::Reflected("[ROOT]", nullptr))
     {
         using script::Settings;
-        AddBinary("add", "+", 3, [](int a, int b) { return ObjectPtr(new script::Value<int>(a + b)); });
-        AddBinary("sub", "-", 3, [](int a, int b) { return ObjectPtr(new script::Value<int>(a - b)); });
-        AddBinary("less", "<", 3, [](int a, int b) { return ObjectPtr(new script::Value<bool>(a < b)); });
-        m_root->AddVariable("cond", ObjectPtr(new script::IntrinsicCmd3(
-                                        [](const ObjectPtr& c, const ObjectPtr& a, const ObjectPtr& b,
-                                           const Settings& settings) {
-                                            const bool yes =
-                                                dynamic_cast<const script::Value<bool>&>(*c).GetValue();
-                                            return script::EvaluateIfFunction(yes ? a : b, settings);
-                                        })));
+        AddBinary("add", "+", 3,
+                  [](int a, int b) { return ObjectPtr(new script::Value<int>(a + b)); });
+        AddBinary("sub", "-", 3,
+                  [](int a, int b) { return ObjectPtr(new script::Value<int>(a - b)); });
+        AddBinary("less", "<", 3,
+                  [](int a, int b) { return ObjectPtr(new script::Value<bool>(a < b)); });
+        m_root->AddVariable("cond",
+                            ObjectPtr(new script::IntrinsicCmd3(
+                                [](const ObjectPtr& c, const ObjectPtr& a, const ObjectPtr& b,
+                                   const Settings& settings)
+                                {
+                                    const bool yes =
+                                        dynamic_cast<const script::Value<bool>&>(*c).GetValue();
+                                    return script::EvaluateIfFunction(yes ? a : b, settings);
+                                })));
         AddInfix(1, 1, {"", "?", "", ":", ""}, "cond");
     }
 
@@ -55,10 +60,10 @@ private:
     template <class Op>
     void AddBinary(const util::String& name, const util::String& keyword, double priority, Op op)
     {
-        script::ClassObject::AddCmd2(*m_root, name,
-                                     [op](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&) {
-                                         return op(IntOf(a), IntOf(b));
-                                     });
+        script::ClassObject::AddCmd2(
+            *m_root, name,
+            [op](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
+            { return op(IntOf(a), IntOf(b)); });
         AddInfix(priority, 0, {"", keyword, ""}, name);
     }
 

@@ -1,12 +1,12 @@
 // Arbitrary bytes through the tokenizer, the grammar and evaluation. Everything may fail with
 // an exception; nothing may crash, and the code printed from a parsed program must parse.
+#include "logging/Log.h"
 #include "script/ClassObject.h"
 #include "script/Expressions.h"
 #include "script/Infix.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
 #include "script/Tokenizer.h"
-#include "logging/Log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,22 +16,21 @@ namespace
 
 using script::ObjectPtr;
 
-void Quiet(void*, logging::LogLevel, const util::String&)
-{
-}
+void Quiet(void*, logging::LogLevel, const util::String&) {}
 
 script::ReflectedPtr MakeRoot()
 {
     const script::ReflectedPtr root(new script::Reflected("[ROOT]", nullptr));
     script::ClassObject::AddCmd2(*root, "pair",
-                                 [](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&) {
+                                 [](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
+                                 {
                                      script::ListPtr list(new script::List());
                                      list->GetElements() = {a, b};
                                      return ObjectPtr(list);
                                  });
-    script::ClassObject::AddCmd1(*root, "call", [](const ObjectPtr& a, const script::Settings& s) {
-        return script::EvaluateIfFunction(a, s);
-    });
+    script::ClassObject::AddCmd1(*root, "call",
+                                 [](const ObjectPtr& a, const script::Settings& s)
+                                 { return script::EvaluateIfFunction(a, s); });
     const struct
     {
         double priority;
@@ -39,8 +38,9 @@ script::ReflectedPtr MakeRoot()
         util::StringList keywords;
         const char* function;
     } operators[] = {
-        {3, 0, {"", "+", ""}, "pair"}, {3, 0, {"", "-", ""}, "pair"}, {4, 0, {"", "*", ""}, "pair"},
-        {5, 1, {"", "^", ""}, "pair"}, {5, 1, {"-", ""}, "call"},    {1, 1, {"", "?", "", ":", ""}, "pair"},
+        {3, 0, {"", "+", ""}, "pair"}, {3, 0, {"", "-", ""}, "pair"},
+        {4, 0, {"", "*", ""}, "pair"}, {5, 1, {"", "^", ""}, "pair"},
+        {5, 1, {"-", ""}, "call"},     {1, 1, {"", "?", "", ":", ""}, "pair"},
     };
     for (const auto& op : operators)
         root->AddInfix(script::InfixPtr(new script::Infix(

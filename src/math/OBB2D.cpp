@@ -40,8 +40,7 @@ void KeepSmaller(OBB2D& best, const OBB2D& candidate)
 
 } // namespace
 
-OBB2D::OBB2D()
-    : center(0, 0), axis1(1, 0), axis2(0, 1), halfExtents(-REAL_INFINITY, -REAL_INFINITY)
+OBB2D::OBB2D() : center(0, 0), axis1(1, 0), axis2(0, 1), halfExtents(-REAL_INFINITY, -REAL_INFINITY)
 {
 }
 
@@ -88,8 +87,8 @@ OBB2D OBB2D::Fit(const Vec2* points, size_t nPoints)
         const Vec2 axis = best.axis1;
         const double base = (axis.x == 0 && axis.y == 0) ? 0 : std::atan2(axis.y, axis.x);
         for (int i = 1; i <= 15; ++i)
-            KeepSmaller(best, FromAxis(points, nPoints,
-                                       Direction(base + i * (kPi / 15) / 16 - kPi / 30)));
+            KeepSmaller(
+                best, FromAxis(points, nPoints, Direction(base + i * (kPi / 15) / 16 - kPi / 30)));
     }
     return best;
 }

@@ -160,9 +160,7 @@ bool FunctionAttrib::IsDefault() const
            dynamic_cast<const BadObject*>(m_value.Get()) || m_value == m_defaultValue;
 }
 
-void FunctionAttrib::CalcValueFromObject()
-{
-}
+void FunctionAttrib::CalcValueFromObject() {}
 
 ObjectPtr EmptyFunctionOfE()
 {

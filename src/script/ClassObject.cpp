@@ -146,8 +146,9 @@ CodeBlockPtr ClassObject::ToCodeBlock() const
         }
         catch (const std::exception& e)
         {
-            logging::Log(logging::LOG_ERROR, "ClassObject::ToExpression failed for member variable " +
-                                                 entry.first + ": " + e.what());
+            logging::Log(logging::LOG_ERROR,
+                         "ClassObject::ToExpression failed for member variable " + entry.first +
+                             ": " + e.what());
         }
     }
     if (block->GetStatements().empty())
@@ -161,17 +162,20 @@ void ClassObject::AddCmd(ClassObject& owner, const util::String& name,
     owner.AddVariable(VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd(callable)), true)));
 }
 
-void ClassObject::AddCmd1(ClassObject& owner, const util::String& name,
-                          const std::function<ObjectPtr(const ObjectPtr&, const Settings&)>& callable)
+void ClassObject::AddCmd1(
+    ClassObject& owner, const util::String& name,
+    const std::function<ObjectPtr(const ObjectPtr&, const Settings&)>& callable)
 {
-    owner.AddVariable(VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd1(callable)), true)));
+    owner.AddVariable(
+        VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd1(callable)), true)));
 }
 
-void ClassObject::AddCmd2(ClassObject& owner, const util::String& name,
-                          const std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
-                                                        const Settings&)>& callable)
+void ClassObject::AddCmd2(
+    ClassObject& owner, const util::String& name,
+    const std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>& callable)
 {
-    owner.AddVariable(VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd2(callable)), true)));
+    owner.AddVariable(
+        VariablePtr(new Variable(name, ObjectPtr(new IntrinsicCmd2(callable)), true)));
 }
 
 } // namespace script

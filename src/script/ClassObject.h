@@ -52,8 +52,9 @@ public:
     // Commands: constant members holding built-in functions.
     static void AddCmd(ClassObject& owner, const util::String& name,
                        const std::function<ObjectPtr()>& callable);
-    static void AddCmd1(ClassObject& owner, const util::String& name,
-                        const std::function<ObjectPtr(const ObjectPtr&, const Settings&)>& callable);
+    static void
+    AddCmd1(ClassObject& owner, const util::String& name,
+            const std::function<ObjectPtr(const ObjectPtr&, const Settings&)>& callable);
     static void AddCmd2(ClassObject& owner, const util::String& name,
                         const std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
                                                       const Settings&)>& callable);

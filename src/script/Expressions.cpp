@@ -1,9 +1,9 @@
 #include "script/Expressions.h"
 
 #include "script/ClassObject.h"
-#include "script/Tokenizer.h"
 #include "script/Infix.h"
 #include "script/Reflected.h"
+#include "script/Tokenizer.h"
 #include "script/Variable.h"
 #include "util/LexCast.h"
 
@@ -204,9 +204,9 @@ util::String Identifier::ToCode() const
     if (!m_owner)
         return m_name;
     const Identifier* ownerName = dynamic_cast<const Identifier*>(m_owner.Get());
-    const bool blank = dynamic_cast<const Literal<float>*>(m_owner.Get()) ||
-                       (ownerName && !ownerName->m_name.empty() &&
-                        !IsIdentifierStart(ownerName->m_name[0]));
+    const bool blank =
+        dynamic_cast<const Literal<float>*>(m_owner.Get()) ||
+        (ownerName && !ownerName->m_name.empty() && !IsIdentifierStart(ownerName->m_name[0]));
     return m_owner->ToCode() + (blank ? " ." : ".") + m_name;
 }
 
@@ -263,7 +263,8 @@ ObjectPtr Indirection::Evaluate(const ReflectedPtr& scope, const Settings& setti
     if (!target)
         THROW(ScriptException,
               util::String("Bad indirection (->): a class object must proceed the indirection "
-                           "(i.e: ") + kIndirectionExample);
+                           "(i.e: ") +
+                  kIndirectionExample);
     const FunctionPtr function =
         util::SharedPtrDynamicCast<Function>(m_post->Evaluate(target, settings));
     if (!function)
@@ -339,8 +340,8 @@ ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& setting
             if (!settings.silent)
             {
                 util::ReportException(e, WHERE);
-                logging::Log(logging::LOG_WARNING, "Failed to evaluate: " +
-                                                       CodeForMessage(statement) + ", " + e.what());
+                logging::Log(logging::LOG_WARNING,
+                             "Failed to evaluate: " + CodeForMessage(statement) + ", " + e.what());
             }
             result = ObjectPtr(new ErrorObject());
         }
@@ -451,7 +452,8 @@ util::String InfixFunctionCall::ToCode() const
             continue;
         }
         if (next == m_args.size())
-            THROW(ScriptException, "Too few arguments to infix function " + util::Join(keywords, ""));
+            THROW(ScriptException,
+                  "Too few arguments to infix function " + util::Join(keywords, ""));
         code += m_args[next++]->ToCode();
     }
     if (next != m_args.size())
@@ -459,8 +461,7 @@ util::String InfixFunctionCall::ToCode() const
     return code;
 }
 
-FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames,
-                                         const CodeBlockPtr& body)
+FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames, const CodeBlockPtr& body)
     : m_argNames(argNames), m_body(body)
 {
 }
@@ -482,9 +483,7 @@ util::String FunctionDeclaration::ToCode() const
     return "(" + util::Join(m_argNames, ", ") + ")=>{" + body + "}";
 }
 
-InfixDeclaration::InfixDeclaration(const InfixPtr& infix) : m_infix(infix)
-{
-}
+InfixDeclaration::InfixDeclaration(const InfixPtr& infix) : m_infix(infix) {}
 
 InfixDeclaration::~InfixDeclaration() = default;
 

@@ -76,7 +76,8 @@ public:
     // ":=": in the identifier's scope only.
     void Declare(const ReflectedPtr& scope, const ObjectPtr& value, const Settings& settings) const;
     // "=": through the owner chain.
-    void SetValue(const ReflectedPtr& scope, const ObjectPtr& value, const Settings& settings) const;
+    void SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
+                  const Settings& settings) const;
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;

@@ -206,8 +206,7 @@ private:
 class IntrinsicCmd2 : public AbstractIntrinsic
 {
 public:
-    using Callable =
-        std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>;
+    using Callable = std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>;
     explicit IntrinsicCmd2(const Callable& callable) : m_callable(callable) {}
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
     int GetArgCount() const override { return 2; }
@@ -219,8 +218,8 @@ private:
 class IntrinsicCmd3 : public AbstractIntrinsic
 {
 public:
-    using Callable = std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
-                                             const ObjectPtr&, const Settings&)>;
+    using Callable = std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const ObjectPtr&,
+                                             const Settings&)>;
     explicit IntrinsicCmd3(const Callable& callable) : m_callable(callable) {}
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
     int GetArgCount() const override { return 3; }

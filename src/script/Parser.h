@@ -107,8 +107,8 @@ private:
     ExpressionPtr ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items);
     ExpressionPtr SplitForward(TokenPos position, const ReflectedPtr& scope, const InfixPtr& infix,
                                ExpressionIt first, ExpressionIt last);
-    ExpressionPtr SplitBackward(TokenPos position, const ReflectedPtr& scope,
-                                const InfixPtr& infix, ExpressionIt first, ExpressionIt last);
+    ExpressionPtr SplitBackward(TokenPos position, const ReflectedPtr& scope, const InfixPtr& infix,
+                                ExpressionIt first, ExpressionIt last);
     ExpressionPtr ResolveOperand(TokenPos position, const ReflectedPtr& scope,
                                  const InfixPtr& infix, ExpressionIt first, ExpressionIt last);
     void CheckNesting(TokenPos position, size_t extra) const;

@@ -54,7 +54,8 @@ public:
         const util::String& name,
         const std::function<void(const ObjectPtr&, const ObjectPtr&, const Settings&)>& function);
     // The argument is converted to a text first ("Not a string" otherwise).
-    void AddStringCmd(const util::String& name, const std::function<void(const util::String&)>& function);
+    void AddStringCmd(const util::String& name,
+                      const std::function<void(const util::String&)>& function);
     // Member functions of this object's class C (code assertion "ptr" when it is not a C);
     // defined in script/Commands.h.
     template <class C> void AddMemberCmd(const util::String& name, void (C::*method)());

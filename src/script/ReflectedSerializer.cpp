@@ -58,8 +58,8 @@ ExpressionPtr ReflectedSerializer::ToCodeBlock() const
     {
         const ExpressionPtr value = entry.second->ToExpression();
         if (value)
-            body->AddStatement(ExpressionPtr(
-                new Assignment(IdentifierPtr(new Identifier(ExpressionPtr(), entry.first)), value)));
+            body->AddStatement(ExpressionPtr(new Assignment(
+                IdentifierPtr(new Identifier(ExpressionPtr(), entry.first)), value)));
     }
     for (const ExpressionMap::Entry& entry : m_expressions)
         body->AddStatement(ExpressionPtr(new Assignment(

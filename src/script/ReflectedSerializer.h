@@ -21,9 +21,9 @@ class ReflectedSerializer : public util::Pointee
 public:
     using ValueMap = util::HashMap_Closed<std::string, ObjectPtr, util::CaseInsensitiveHasher,
                                           util::CaseInsensitiveEquals>;
-    using ExpressionMap = util::HashMap_Closed<std::string, ExpressionPtr,
-                                               util::CaseInsensitiveHasher,
-                                               util::CaseInsensitiveEquals>;
+    using ExpressionMap =
+        util::HashMap_Closed<std::string, ExpressionPtr, util::CaseInsensitiveHasher,
+                             util::CaseInsensitiveEquals>;
 
     ReflectedSerializer();
     ~ReflectedSerializer() override;

@@ -44,14 +44,35 @@ ObjectPtr ListOfFloats(std::initializer_list<float> values)
 }
 
 template <class V> constexpr size_t ComponentCount();
-template <> constexpr size_t ComponentCount<math::Vec2>() { return 2; }
-template <> constexpr size_t ComponentCount<math::Vec2i>() { return 2; }
-template <> constexpr size_t ComponentCount<math::Vec3>() { return 3; }
-template <> constexpr size_t ComponentCount<math::Vec4>() { return 4; }
+template <> constexpr size_t ComponentCount<math::Vec2>()
+{
+    return 2;
+}
+template <> constexpr size_t ComponentCount<math::Vec2i>()
+{
+    return 2;
+}
+template <> constexpr size_t ComponentCount<math::Vec3>()
+{
+    return 3;
+}
+template <> constexpr size_t ComponentCount<math::Vec4>()
+{
+    return 4;
+}
 
-float& Component(math::Vec2& v, size_t i) { return i == 0 ? v.x : v.y; }
-int& Component(math::Vec2i& v, size_t i) { return i == 0 ? v.x : v.y; }
-float& Component(math::Vec3& v, size_t i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+float& Component(math::Vec2& v, size_t i)
+{
+    return i == 0 ? v.x : v.y;
+}
+int& Component(math::Vec2i& v, size_t i)
+{
+    return i == 0 ? v.x : v.y;
+}
+float& Component(math::Vec3& v, size_t i)
+{
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
 float& Component(math::Vec4& v, size_t i)
 {
     return i == 0 ? v.x : (i == 1 ? v.y : (i == 2 ? v.z : v.w));
@@ -199,8 +220,7 @@ template <> math::BoundingBox2 ObjectToValue<math::BoundingBox2>(ObjectPtr objec
     return box;
 }
 
-template <>
-util::VectorPOD<math::Vec2> ObjectToValue<util::VectorPOD<math::Vec2>>(ObjectPtr object)
+template <> util::VectorPOD<math::Vec2> ObjectToValue<util::VectorPOD<math::Vec2>>(ObjectPtr object)
 {
     const ObjectList list = ObjectToValue<ObjectList>(object);
     util::VectorPOD<math::Vec2> points;

@@ -35,12 +35,14 @@ template <> math::Mat2 ObjectToValue<math::Mat2>(ObjectPtr object);
 template <> math::Mat3 ObjectToValue<math::Mat3>(ObjectPtr object);
 template <> math::Mat4 ObjectToValue<math::Mat4>(ObjectPtr object);
 template <> math::BoundingBox2 ObjectToValue<math::BoundingBox2>(ObjectPtr object);
-template <> util::VectorPOD<math::Vec2> ObjectToValue<util::VectorPOD<math::Vec2>>(ObjectPtr object);
+template <>
+util::VectorPOD<math::Vec2> ObjectToValue<util::VectorPOD<math::Vec2>>(ObjectPtr object);
 template <>
 std::vector<util::VectorPOD<math::Vec2>>
 ObjectToValue<std::vector<util::VectorPOD<math::Vec2>>>(ObjectPtr object);
 template <> util::StringList ObjectToValue<util::StringList>(ObjectPtr object);
-template <> std::vector<util::StringList> ObjectToValue<std::vector<util::StringList>>(ObjectPtr object);
+template <>
+std::vector<util::StringList> ObjectToValue<std::vector<util::StringList>>(ObjectPtr object);
 template <> std::vector<unsigned int> ObjectToValue<std::vector<unsigned int>>(ObjectPtr object);
 
 // Writes the components one by one: after a failure the earlier ones hold their new values.

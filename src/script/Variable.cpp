@@ -23,9 +23,7 @@ bool Variable::HasDefaultValue() const
     return false;
 }
 
-void Variable::ResetToDefault()
-{
-}
+void Variable::ResetToDefault() {}
 
 util::WeakPtr<ClassObject> Variable::GetOwner() const
 {

@@ -1,5 +1,5 @@
-#include "ScriptTestHelpers.h"
 #include "script/Attributes.h"
+#include "ScriptTestHelpers.h"
 #include "script/ValueConversions.h"
 #include "util/Callback.h"
 
@@ -48,8 +48,8 @@ using TestAttribPtr = util::SharedPtr<TestAttrib>;
 
 ObjectPtr Returning(int value)
 {
-    return ObjectPtr(new script::IntrinsicCmd(
-        [value] { return ObjectPtr(new script::Value<int>(value)); }));
+    return ObjectPtr(
+        new script::IntrinsicCmd([value] { return ObjectPtr(new script::Value<int>(value)); }));
 }
 
 class AttributesTest : public ::testing::Test
@@ -64,7 +64,8 @@ protected:
 
     size_t CalcSetSize() const
     {
-        return size_t(std::distance(AbstractAttrib::s_calcSet.begin(), AbstractAttrib::s_calcSet.end()));
+        return size_t(
+            std::distance(AbstractAttrib::s_calcSet.begin(), AbstractAttrib::s_calcSet.end()));
     }
 
     util::StringList Pass()
@@ -102,7 +103,8 @@ TEST_F(AttributesTest, BindingFollowsTheLastAssignment)
 
 TEST_F(AttributesTest, RefusedFunctionIsNotBound)
 {
-    a->SetValue(ObjectPtr(new script::IntrinsicCmd([] { return script::ToObject(util::String("x")); })));
+    a->SetValue(
+        ObjectPtr(new script::IntrinsicCmd([] { return script::ToObject(util::String("x")); })));
     EXPECT_EQ(0u, CalcSetSize());
     EXPECT_TRUE(testsupport::ValueOf<int>(a->GetValue()));
 }
@@ -139,7 +141,8 @@ TEST_F(AttributesTest, NestedPassReturnsAtOnce)
 {
     a->SetValue(Returning(1));
     int nested = 0;
-    a->onCalc = [&nested] {
+    a->onCalc = [&nested]
+    {
         ++nested;
         AbstractAttrib::CalcAll();
     };
@@ -192,13 +195,14 @@ TEST(FunctionAttribTest, DefaultsAndCallbacks)
     attrib->SetValue(attrib->GetValue());
     EXPECT_EQ(1, counter->count);
     const script::ReflectedPtr scope(new script::Reflected("scope", nullptr));
-    const ObjectPtr handler(new script::Function(scope, {"e"}, script::CodeBlockPtr(new script::CodeBlock())));
+    const ObjectPtr handler(
+        new script::Function(scope, {"e"}, script::CodeBlockPtr(new script::CodeBlock())));
     attrib->SetValue(handler);
     EXPECT_FALSE(attrib->IsDefault());
     EXPECT_EQ(2, counter->count);
-    for (const ObjectPtr& value : {ObjectPtr(), ObjectPtr(new script::NullObject()),
-                                   ObjectPtr(new script::ErrorObject()), ObjectPtr(new script::Void()),
-                                   ObjectPtr(new script::Unbound())})
+    for (const ObjectPtr& value :
+         {ObjectPtr(), ObjectPtr(new script::NullObject()), ObjectPtr(new script::ErrorObject()),
+          ObjectPtr(new script::Void()), ObjectPtr(new script::Unbound())})
     {
         attrib->SetValue(value);
         EXPECT_TRUE(attrib->IsDefault());

@@ -86,8 +86,8 @@ TEST_F(EvaluationTest, FailingStatementIsLoggedAndTheNextOneRuns)
             << c.program;
         EXPECT_TRUE(HasLogStartingWith(capture, "Caught exception: " + util::String(c.message)))
             << c.program;
-        EXPECT_TRUE(capture.Contains("Failed to evaluate: " + util::String(c.failing) + ", " +
-                                     c.message))
+        EXPECT_TRUE(
+            capture.Contains("Failed to evaluate: " + util::String(c.failing) + ", " + c.message))
             << c.program;
         m_root->RemoveVariable("obj");
         m_root->RemoveVariable("f");
@@ -130,7 +130,8 @@ TEST_F(EvaluationTest, MemberAccessOnANonObjectFailsTheOwnerAssertion)
 {
     testsupport::LogCapture capture;
     Run("i = 3; i.b");
-    EXPECT_TRUE(HasLogStartingWith(capture, "Failed to evaluate: i.b, Data assertion failed: \"owner\""));
+    EXPECT_TRUE(
+        HasLogStartingWith(capture, "Failed to evaluate: i.b, Data assertion failed: \"owner\""));
 }
 
 util::String Nested(const util::String& open, const util::String& inner, const util::String& close,
@@ -175,7 +176,8 @@ TEST_F(EvaluationTest, OneHundredNestedCallsSucceedOnEveryPathAndTheNextFails)
             testsupport::LogCapture capture;
             const ObjectPtr result = Run(path.program(100));
             EXPECT_TRUE(ValueOf<int>(result)) << path.path << " gave " << result->ToString();
-            EXPECT_FALSE(HasLogStartingWith(capture, "Exception thrown: Stack overflow!")) << path.path;
+            EXPECT_FALSE(HasLogStartingWith(capture, "Exception thrown: Stack overflow!"))
+                << path.path;
             EXPECT_EQ(0u, m_settings.depth) << path.path;
         }
         testsupport::LogCapture capture;

@@ -43,7 +43,8 @@ TEST_F(ParserTest, ErrorsNameTheirLineAndToken)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.message, ParseError(c.source)) << c.source;
-    EXPECT_TRUE(util::StartsWith(ParseError("(x, X)=>{x}"), "Data assertion failed: \"!HasVariable"));
+    EXPECT_TRUE(
+        util::StartsWith(ParseError("(x, X)=>{x}"), "Data assertion failed: \"!HasVariable"));
 }
 
 TEST_F(ParserTest, TreesPrintAsTheirGrouping)
@@ -89,12 +90,8 @@ TEST_F(ParserTest, OperatorsGroupByPriorityAndAssociativity)
         const char* source;
         const char* value;
     } cases[] = {
-        {"10 - 3 + 2", "9"},
-        {"10 - (3 + 2)", "5"},
-        {"2 + 3 * 4", "14"},
-        {"1 ^ 2 ^ 3", "3003"},
-        {"-3 + 5", "2"},
-        {"2 * (-3)", "-6"},
+        {"10 - 3 + 2", "9"},   {"10 - (3 + 2)", "5"}, {"2 + 3 * 4", "14"},
+        {"1 ^ 2 ^ 3", "3003"}, {"-3 + 5", "2"},       {"2 * (-3)", "-6"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.value, RunToString(c.source)) << c.source;

@@ -1,6 +1,6 @@
+#include "script/ReflectedSerializer.h"
 #include "ScriptTestHelpers.h"
 #include "script/Attributes.h"
-#include "script/ReflectedSerializer.h"
 #include "script/ValueConversions.h"
 
 namespace
@@ -105,8 +105,9 @@ TEST_F(ReflectedSerializerTest, CodeFormsListValuesBeforeExpressions)
     util::StringList values;
     for (const ReflectedSerializer::ValueMap::Entry& entry : serializer.GetValues())
         values.push_back(entry.first + " = " + entry.second->ToExpression()->ToCode());
-    const util::String expected =
-        "Scene.addGroup {\n" + script::Indent(util::Join(values, ";\n") + ";\ncontents = {}") + "\n}";
+    const util::String expected = "Scene.addGroup {\n" +
+                                  script::Indent(util::Join(values, ";\n") + ";\ncontents = {}") +
+                                  "\n}";
     EXPECT_EQ(expected, serializer.ToFunctionCall("Scene.addGroup")->ToCode());
 }
 
@@ -118,7 +119,8 @@ TEST_F(ReflectedSerializerTest, HandlerIsWrittenOnlyWhenNotDefault)
     ReflectedSerializer first;
     object->Serialize(first);
     EXPECT_FALSE(first.Has("onCollide"));
-    const ObjectPtr function(new script::Function(object, {"e"}, script::CodeBlockPtr(new script::CodeBlock())));
+    const ObjectPtr function(
+        new script::Function(object, {"e"}, script::CodeBlockPtr(new script::CodeBlock())));
     handler->SetValue(function);
     ReflectedSerializer second;
     object->Serialize(second);

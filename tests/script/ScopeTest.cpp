@@ -31,8 +31,8 @@ TEST(ScopeTest, NamesIgnoreCaseButKeepTheirLetters)
     }
     catch (const BadDataException& e)
     {
-        EXPECT_TRUE(util::StartsWith(e.what(),
-                                     "Data assertion failed: \"!HasVariable(var->GetName())\""));
+        EXPECT_TRUE(
+            util::StartsWith(e.what(), "Data assertion failed: \"!HasVariable(var->GetName())\""));
     }
     EXPECT_EQ(1u, scope.GetVariables().size());
     EXPECT_EQ("1", scope.FindValue("maxundo")->ToString());

@@ -38,16 +38,22 @@ protected:
     ScriptFixture() : m_root(new script::Reflected("[ROOT]", util::WeakPtr<script::ClassObject>()))
     {
         using script::ObjectPtr;
-        AddArithmetic("add", [](int64_t a, int64_t b) { return a + b; },
-                      [](float a, float b) { return a + b; });
-        AddArithmetic("sub", [](int64_t a, int64_t b) { return a - b; },
-                      [](float a, float b) { return a - b; });
-        AddArithmetic("mul", [](int64_t a, int64_t b) { return a * b; },
-                      [](float a, float b) { return a * b; });
-        AddArithmetic("pow", [](int64_t a, int64_t b) { return a * 1000 + b; },
-                      [](float a, float b) { return a * 1000 + b; });
+        AddArithmetic(
+            "add", [](int64_t a, int64_t b) { return a + b; },
+            [](float a, float b) { return a + b; });
+        AddArithmetic(
+            "sub", [](int64_t a, int64_t b) { return a - b; },
+            [](float a, float b) { return a - b; });
+        AddArithmetic(
+            "mul", [](int64_t a, int64_t b) { return a * b; },
+            [](float a, float b) { return a * b; });
+        AddArithmetic(
+            "pow", [](int64_t a, int64_t b) { return a * 1000 + b; },
+            [](float a, float b) { return a * 1000 + b; });
         script::ClassObject::AddCmd1(
-            *m_root, "neg", [](const ObjectPtr& a, const script::Settings&) -> ObjectPtr {
+            *m_root, "neg",
+            [](const ObjectPtr& a, const script::Settings&) -> ObjectPtr
+            {
                 if (const int* i = ValueOf<int>(a))
                     return ObjectPtr(new script::Value<int>(int(0u - uint32_t(*i))));
                 return ObjectPtr(new script::Value<float>(-*ValueOf<float>(a)));
@@ -81,7 +87,8 @@ protected:
         script::ClassObject::AddCmd2(
             *m_root, name,
             [intOp, floatOp](const ObjectPtr& a, const ObjectPtr& b,
-                             const script::Settings&) -> ObjectPtr {
+                             const script::Settings&) -> ObjectPtr
+            {
                 const int* ia = ValueOf<int>(a);
                 const int* ib = ValueOf<int>(b);
                 if (ia && ib)

@@ -1,5 +1,5 @@
-#include "ScriptTestHelpers.h"
 #include "script/Settings.h"
+#include "ScriptTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,8 @@ TEST(SettingsTest, GuardAdmitsOneHundredLevelsAndRefusesTheNext)
             EXPECT_STREQ("Stack overflow! Please don't make too deep function calls", e.what());
         }
         EXPECT_TRUE(testsupport::HasLogStartingWith(
-            capture, "Exception thrown: Stack overflow! Please don't make too deep function calls"));
+            capture,
+            "Exception thrown: Stack overflow! Please don't make too deep function calls"));
         EXPECT_EQ(100u, settings.depth);
     }
     EXPECT_EQ(0u, settings.depth);

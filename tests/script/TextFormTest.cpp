@@ -26,10 +26,10 @@ TEST_F(TextFormTest, ValuesHaveAUserTextAndACodeText)
 {
     const float inf = std::numeric_limits<float>::infinity();
     script::ListPtr mixed(new script::List());
-    mixed->GetElements() = {ObjectPtr(new script::Value<std::string>("a")),
-                            ObjectPtr(new script::Value<int>(1)),
-                            ObjectPtr(new script::Value<float>(2.5f)),
-                            ObjectPtr(new script::Value<bool>(true)), ObjectPtr(new script::NullObject())};
+    mixed->GetElements() = {
+        ObjectPtr(new script::Value<std::string>("a")), ObjectPtr(new script::Value<int>(1)),
+        ObjectPtr(new script::Value<float>(2.5f)), ObjectPtr(new script::Value<bool>(true)),
+        ObjectPtr(new script::NullObject())};
     script::ListPtr withVoid(new script::List());
     withVoid->GetElements() = {ObjectPtr(new script::Value<int>(1)), ObjectPtr(new script::Void())};
     const struct
@@ -89,7 +89,8 @@ TEST_F(TextFormTest, ParsedProgramsPrintTheirCode)
         {"(x)=>{x * 2}", "(x)=>{x * 2}"},
         {"{x}", "{x}"},
         {"{a = 1; b = 2}", "{\n    a = 1;\n    b = 2\n}"},
-        {"{a = 1; {b = 2; c = 3}}", "{\n    a = 1;\n    {\n        b = 2;\n        c = 3\n    }\n}"},
+        {"{a = 1; {b = 2; c = 3}}",
+         "{\n    a = 1;\n    {\n        b = 2;\n        c = 3\n    }\n}"},
         {"Scene.x = 5", "Scene.x = 5"},
         {"a.b.c", "a.b.c"},
         {"a := [1, 2.5, true, null, \"s\"]", "a := [1, 2.5, true, null, \"s\"]"},
@@ -107,7 +108,8 @@ TEST_F(TextFormTest, ParsedProgramsPrintTheirCode)
     {
         script::Parser& parser = *script::Parser::GetInstance();
         const script::ReflectedPtr scope(new script::Reflected("scope", m_root.Get()));
-        EXPECT_EQ(c.code, parser.ParseOrThrow(script::Tokenizer::Tokenize(c.source), scope)->ToCode())
+        EXPECT_EQ(c.code,
+                  parser.ParseOrThrow(script::Tokenizer::Tokenize(c.source), scope)->ToCode())
             << c.source;
     }
 }
@@ -119,8 +121,9 @@ TEST_F(TextFormTest, InfixCallWithWrongArgumentsCannotBePrinted)
     EXPECT_EQ(3, conditional->GetArgCount());
     const script::ExpressionPtr x(new script::Identifier(nullptr, "x"));
     EXPECT_EQ("c ? x : y",
-              script::InfixFunctionCall(conditional, {script::ExpressionPtr(new script::Identifier(nullptr, "c")), x,
-                                                      script::ExpressionPtr(new script::Identifier(nullptr, "y"))})
+              script::InfixFunctionCall(
+                  conditional, {script::ExpressionPtr(new script::Identifier(nullptr, "c")), x,
+                                script::ExpressionPtr(new script::Identifier(nullptr, "y"))})
                   .ToCode());
     EXPECT_THROW(script::InfixFunctionCall(conditional, {x}), BadCoderException);
 }
@@ -141,9 +144,17 @@ TEST_F(TextFormTest, StatementsWithoutCodeAreLeftOutOfABlock)
 TEST_F(TextFormTest, CodeTextReadsBackToTheSameValue)
 {
     std::mt19937 random(12345);
-    std::vector<float> floats = {0.0f, 1.0f, -1.0f, 0.1f, 103.21731567382812f, 1e-45f, 3.4028235e38f,
-                                 -2.5e-20f, std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), std::nanf("")};
+    std::vector<float> floats = {0.0f,
+                                 1.0f,
+                                 -1.0f,
+                                 0.1f,
+                                 103.21731567382812f,
+                                 1e-45f,
+                                 3.4028235e38f,
+                                 -2.5e-20f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::nanf("")};
     for (int i = 0; i < 20000; ++i)
     {
         uint32_t bits = random();

@@ -1,6 +1,6 @@
-#include "script/Expressions.h"
 #include "script/Tokenizer.h"
 #include "ScriptTestHelpers.h"
+#include "script/Expressions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@ namespace
 {
 
 using script::Token;
-using script::TokenList;
 using script::Tokenizer;
+using script::TokenList;
 
 struct Expected
 {
@@ -44,7 +44,13 @@ TEST(TokenizerTest, CutsTextIntoTokensWithTypeAndLine)
         {"x = 5; // note", {{"x", 4, 1}, {"=", 4, 1}, {"5", 2, 1}, {";", 4, 1}}},
         {"f(a,b)", {{"f", 4, 1}, {"(", 4, 1}, {"a", 4, 1}, {",", 4, 1}, {"b", 4, 1}, {")", 4, 1}}},
         {"(x)=>{x}",
-         {{"(", 4, 1}, {"x", 4, 1}, {")", 4, 1}, {"=>", 4, 1}, {"{", 4, 1}, {"x", 4, 1}, {"}", 4, 1}}},
+         {{"(", 4, 1},
+          {"x", 4, 1},
+          {")", 4, 1},
+          {"=>", 4, 1},
+          {"{", 4, 1},
+          {"x", 4, 1},
+          {"}", 4, 1}}},
         {"a->b", {{"a", 4, 1}, {"->", 4, 1}, {"b", 4, 1}}},
         {"a:=b", {{"a", 4, 1}, {":=", 4, 1}, {"b", 4, 1}}},
         {"..5", {{"..", 4, 1}, {"5", 2, 1}}},
@@ -118,7 +124,8 @@ TEST(TokenizerTest, MalformedTextThrowsWithLine)
         catch (const script::TokenException& e)
         {
             EXPECT_EQ(util::String(c.message), e.what()) << "source <" << c.source << ">";
-            EXPECT_TRUE(testsupport::HasLogStartingWith(capture, "Exception thrown: " + util::String(c.message)))
+            EXPECT_TRUE(testsupport::HasLogStartingWith(capture, "Exception thrown: " +
+                                                                     util::String(c.message)))
                 << "source <" << c.source << ">";
         }
     }
@@ -131,10 +138,17 @@ TEST(ParseIntTest, ReadsDecimalHexadecimalAndBinaryWithWrapping)
         const char* text;
         int value;
     } cases[] = {
-        {"0", 0},          {"0x", 0},         {"0b", 0},
-        {"0XFF", 255},     {"0x1f", 31},      {"0xFFFFFFFF", -1},
-        {"0x80000000", INT32_MIN},            {"0x123456789", 0x23456789},
-        {"0b101", 5},      {"0B11", 3},       {"2147483647", 2147483647},
+        {"0", 0},
+        {"0x", 0},
+        {"0b", 0},
+        {"0XFF", 255},
+        {"0x1f", 31},
+        {"0xFFFFFFFF", -1},
+        {"0x80000000", INT32_MIN},
+        {"0x123456789", 0x23456789},
+        {"0b101", 5},
+        {"0B11", 3},
+        {"2147483647", 2147483647},
     };
     for (const auto& c : cases)
     {
@@ -169,7 +183,8 @@ TEST(ParseIntTest, RefusesBadIntegersWithTheTokenInTheMessage)
         catch (const script::ParseException& e)
         {
             EXPECT_EQ(util::String(c.message), e.what());
-            EXPECT_TRUE(testsupport::HasLogStartingWith(capture, "Exception thrown: " + util::String(c.message)))
+            EXPECT_TRUE(testsupport::HasLogStartingWith(capture, "Exception thrown: " +
+                                                                     util::String(c.message)))
                 << c.text;
         }
     }

@@ -1,5 +1,5 @@
-#include "ScriptTestHelpers.h"
 #include "script/ValueConversions.h"
+#include "ScriptTestHelpers.h"
 
 #include <functional>
 
@@ -37,7 +37,8 @@ TEST_F(ValueConversionsTest, WrongKindsAndShapesAreRefusedWithTheirMessages)
         {"[1, 2, 3, 4, 5]", [](const ObjectPtr& o) { ObjectToValue<math::Vec4>(o); },
          "Expected vector of length 4, got list of length 5"},
         {"[1.5, 2]", [](const ObjectPtr& o) { ObjectToValue<math::Vec2i>(o); }, "Not an integer"},
-        {"[[1, 0], [0, 1]]", [](const ObjectPtr& o) { ObjectToValue<math::Mat2>(o); }, "Not a Mat2"},
+        {"[[1, 0], [0, 1]]", [](const ObjectPtr& o) { ObjectToValue<math::Mat2>(o); },
+         "Not a Mat2"},
         {"[1, 2, 3, 4]", [](const ObjectPtr& o) { ObjectToValue<math::Mat3>(o); }, "Not a Mat3"},
         {"[1, 2, 3, 4]", [](const ObjectPtr& o) { ObjectToValue<math::Mat4>(o); }, "Not a Mat4"},
         {"[1, 0, 0, 0, true, 0, 0, 0, 1]", [](const ObjectPtr& o) { ObjectToValue<math::Mat3>(o); },
@@ -64,7 +65,8 @@ TEST_F(ValueConversionsTest, WrongKindsAndShapesAreRefusedWithTheirMessages)
         {
             EXPECT_EQ(c.message, util::String(e.what())) << c.value;
         }
-        EXPECT_TRUE(testsupport::HasLogStartingWith(capture, "Exception thrown: " + util::String(c.message)))
+        EXPECT_TRUE(testsupport::HasLogStartingWith(capture,
+                                                    "Exception thrown: " + util::String(c.message)))
             << c.value;
     }
     EXPECT_THROW(ObjectToValue<float>(ObjectPtr()), script::ScriptException);
@@ -78,7 +80,8 @@ TEST_F(ValueConversionsTest, AcceptedFormsGiveTheNativeValues)
     EXPECT_EQ(16777216.0f, ObjectToValue<float>(Run("16777217")));
     EXPECT_EQ(16777216.0, ObjectToValue<double>(Run("16777217")));
     EXPECT_EQ(16777217.0L, ObjectToValue<long double>(Run("16777217")));
-    EXPECT_EQ(math::Vec4(0.5f, 0.5f, 0.5f, 1.0f), ObjectToValue<math::Vec4>(Run("[0.5, 0.5, 0.5]")));
+    EXPECT_EQ(math::Vec4(0.5f, 0.5f, 0.5f, 1.0f),
+              ObjectToValue<math::Vec4>(Run("[0.5, 0.5, 0.5]")));
     EXPECT_EQ(math::Vec2(1, 2), ObjectToValue<math::Vec2>(Run("[1, 2]")));
     EXPECT_EQ(math::Vec2i(1, 2), ObjectToValue<math::Vec2i>(Run("[1, 2]")));
     EXPECT_EQ(math::Mat2(1, 2, 3, 4), ObjectToValue<math::Mat2>(Run("[1, 2, 3, 4]")));
