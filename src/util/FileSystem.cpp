@@ -2,17 +2,15 @@
 
 #include "util/Assert.h"
 #include "util/FILEWrapper.h"
+#include "util/FileReplacement.h"
 #include "util/LexCast.h"
 #include "util/Random.h"
 
 #include <boost/filesystem.hpp>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace util
 {
@@ -22,32 +20,16 @@ namespace
 
 const size_t kReadChunk = 32768;
 
-// Beside the target, so that the final rename stays on one file system.
-String TemporaryPathFor(const String& path)
-{
-    return path + "." + std::to_string(::getpid()) + ".tmp";
-}
-
 // Writes to a temporary file and renames it over the target only when every byte reached it.
 void WriteViaTemporary(const String& path, const void* data, size_t size, const char* mode)
 {
-    const String temporary = TemporaryPathFor(path);
-    try
+    FileReplacement replacement(path);
     {
-        {
-            FILEWrapper file(temporary, mode);
-            file.Write(data, size);
-            file.Flush();
-        }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
-            THROW(std::runtime_error, "Failed to rename \"" + temporary + "\" to \"" + path +
-                                          "\": " + std::strerror(errno));
+        FILEWrapper file(replacement.GetTemporaryPath(), mode);
+        file.Write(data, size);
+        file.Flush();
     }
-    catch (...)
-    {
-        std::remove(temporary.c_str());
-        throw;
-    }
+    replacement.Commit();
 }
 
 String FourDigits(int n)

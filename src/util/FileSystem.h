@@ -61,7 +61,9 @@ public:
     String ReadTextFile(const String& path) const;
 
     // Both write a temporary file beside the target and rename it over the target only when
-    // every byte reached it; a failure throws std::runtime_error and the old file survives.
+    // every byte is on the disk; a failure throws std::runtime_error and the old file
+    // survives. A symbolic link stays and its target takes the text; an old file's
+    // permission bits are kept.
     void WriteTextFile(const String& path, const String& text);
     void WriteBinaryFile(const String& path, const void* data, size_t size);
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -176,6 +178,87 @@ TEST_F(FileSystemTest, FailedWriteThrowsAndKeepsTheOldFile)
             << writer.name;
         EXPECT_FALSE(boost::filesystem::exists(m_dir / "missing")) << writer.name;
     }
+}
+
+// The id of a process that has ended and been reaped.
+pid_t EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FileSystemTest, SaveRemovesOnlyTheStaleTemporariesOfItsTarget)
+{
+    const String ended = std::to_string(EndedProcessId());
+    const String running = std::to_string(getppid());
+    const struct
+    {
+        String name;
+        bool stale;
+    } files[] = {
+        {"t.txt." + ended + ".tmp", true},
+        {"t.txt." + ended + ".tmp.ab12cZ", true},
+        {"t.txt." + running + ".tmp", false},
+        {"t.txt." + ended + ".tmp.ab12", false},
+        {"t.txt." + ended + ".tmpx", false},
+        {"t.txt.backup", false},
+        {"t.txt.tmp", false},
+        {"other.txt." + ended + ".tmp", false},
+    };
+    for (const auto& file : files)
+        WriteDiskFile(m_dir / file.name, "left over");
+    m_fs->WriteTextFile(m_dir / "t.txt", "new");
+    EXPECT_EQ("new", ReadDiskFile(m_dir / "t.txt"));
+    for (const auto& file : files)
+        EXPECT_EQ(!file.stale, boost::filesystem::exists(m_dir / file.name)) << file.name;
+}
+
+TEST_F(FileSystemTest, SaveWritesThroughLinksAndKeepsPermissionBits)
+{
+    namespace fs = boost::filesystem;
+    fs::create_directory(m_dir / "real");
+    WriteDiskFile(m_dir / "real/config.cfg", "old");
+    chmod((m_dir / "real/config.cfg").c_str(), 0640);
+    // A chain of two links, the first relative to its own folder.
+    fs::create_symlink("real/config.cfg", m_dir / "inner.cfg");
+    fs::create_symlink(m_dir / "inner.cfg", m_dir / "outer.cfg");
+    fs::create_symlink("real/new.cfg", m_dir / "dangling.cfg");
+    WriteDiskFile(m_dir / "script.sh", "old");
+    chmod((m_dir / "script.sh").c_str(), 0751);
+    const struct
+    {
+        const char* path;
+        const char* written;
+        mode_t mode;
+    } saves[] = {
+        {"outer.cfg", "real/config.cfg", 0640},
+        {"dangling.cfg", "real/new.cfg", 0},
+        {"script.sh", "script.sh", 0751},
+    };
+    for (const auto& save : saves)
+    {
+        m_fs->WriteTextFile(m_dir / save.path, "new");
+        EXPECT_EQ("new", ReadDiskFile(m_dir / save.written)) << save.path;
+        struct stat status;
+        ASSERT_EQ(0, stat((m_dir / save.written).c_str(), &status)) << save.path;
+        if (save.mode)
+        {
+            EXPECT_EQ(save.mode, status.st_mode & 07777) << save.path;
+        }
+    }
+    for (const char* link : {"inner.cfg", "outer.cfg", "dangling.cfg"})
+        EXPECT_TRUE(fs::is_symlink(m_dir / link)) << link;
+    EXPECT_EQ((StringList{"config.cfg", "new.cfg"}), Sorted(m_fs->GetFiles(m_dir / "real", "*")));
+
+    // A loop of links cannot be saved through.
+    fs::create_symlink("loop2.cfg", m_dir / "loop1.cfg");
+    fs::create_symlink("loop1.cfg", m_dir / "loop2.cfg");
+    testsupport::LogCapture log;
+    EXPECT_THROW(m_fs->WriteTextFile(m_dir / "loop1.cfg", "new"), std::runtime_error);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "loop1.cfg"));
 }
 
 TEST_F(FileSystemTest, FileWrapperFailuresAreStandardErrorsWithFixedTexts)
