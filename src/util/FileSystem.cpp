@@ -8,6 +8,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -30,6 +31,25 @@ void WriteViaTemporary(const String& path, const void* data, size_t size, const 
         file.Flush();
     }
     replacement.Commit();
+}
+
+// Absolute ("/x", "\\x", "C:x") or with a ".." part, in either kind of separator.
+bool LeavesItsFolder(const String& name)
+{
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return true;
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+        return true;
+    for (size_t start = 0;;)
+    {
+        const size_t end = name.find_first_of("/\\", start);
+        const size_t length = (end == String::npos ? name.size() : end) - start;
+        if (name.compare(start, length, "..") == 0)
+            return true;
+        if (end == String::npos)
+            return false;
+        start = end + 1;
+    }
 }
 
 String FourDigits(int n)
@@ -85,8 +105,17 @@ FileSystem::FileSystem() = default;
 
 FileSystem::~FileSystem() = default;
 
-void FileSystem::AddExtraFile(const String& name, const void* data, size_t size)
+void FileSystem::AddExtraFile(const String& name, const void* data, size_t size,
+                              const String& archivePath)
 {
+    if (LeavesItsFolder(name))
+    {
+        logging::Log(logging::LOG_WARNING, "Refused file \"" + name + "\" of archive \"" +
+                                               archivePath +
+                                               "\": its name leads out of the "
+                                               "scene folder");
+        return;
+    }
     logging::Log(logging::LOG_DETAIL, "Adding extra file: " + name);
     boost::shared_ptr<VectorPOD<char>> buffer(new VectorPOD<char>());
     buffer->resize(size);

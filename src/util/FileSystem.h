@@ -49,9 +49,10 @@ public:
     String GetDataTextureDir() const { return GetDataDir() + "textures/"; }
     String GetGUITextureDir() const { return GetDataTextureDir(); }
 
-    // Registers or replaces an in-memory file; a name already present in any letter case
-    // keeps its first spelling.
-    void AddExtraFile(const String& name, const void* data, size_t size);
+    // Registers or replaces an in-memory file from the archive at archivePath; a name already
+    // present in any letter case keeps its first spelling. An absolute name or one with a
+    // ".." part is refused with a warning, so that no archive reaches files outside its scene.
+    void AddExtraFile(const String& name, const void* data, size_t size, const String& archivePath);
     void ClearExtraFiles();
 
     // Replaces the content of bytes with the file's. With allowExtraFiles an extra file of

@@ -62,8 +62,8 @@ protected:
 TEST_F(FileSystemTest, ExtraFileIsFoundWithoutRegardToCaseBelowTheWorkDir)
 {
     ASSERT_EQ("C:/dev/trunk/install/", m_fs->GetWorkDir());
-    m_fs->AddExtraFile("Foo.PNG", "first", 5);
-    m_fs->AddExtraFile("foo.png", "second", 6);
+    m_fs->AddExtraFile("Foo.PNG", "first", 5, "scene.vxz");
+    m_fs->AddExtraFile("foo.png", "second", 6, "scene.vxz");
 
     const char* paths[] = {"foo.png", "FOO.PNG", "C:/dev/trunk/install/FOO.png",
                            "c:/DEV/trunk/INSTALL/foo.PNG"};
@@ -85,9 +85,13 @@ TEST_F(FileSystemTest, ExtraFileIsFoundWithoutRegardToCaseBelowTheWorkDir)
 
 TEST_F(FileSystemTest, ExtraFileShadowsTheDiskOnlyWithTheFlag)
 {
-    const String path = m_dir / "image.png";
+    // A program in a build folder works in the folder above it.
+    testing::internal::CaptureStdout();
+    m_fs->SetWorkDir(m_dir / "build/vexo");
+    testing::internal::GetCapturedStdout();
+    const String path = m_fs->GetWorkDir() + "image.png";
     WriteDiskFile(path, "disk");
-    m_fs->AddExtraFile(path, "memory", 6);
+    m_fs->AddExtraFile("image.png", "memory", 6, "scene.vxz");
 
     std::vector<char> bytes;
     m_fs->ReadFile(path, bytes, true);
@@ -97,8 +101,36 @@ TEST_F(FileSystemTest, ExtraFileShadowsTheDiskOnlyWithTheFlag)
     EXPECT_EQ("disk", m_fs->ReadTextFile(path));
 
     // A registered file with no disk twin is never text.
-    m_fs->AddExtraFile(m_dir / "only.txt", "memory", 6);
-    EXPECT_THROW(m_fs->ReadTextFile(m_dir / "only.txt"), std::runtime_error);
+    m_fs->AddExtraFile("only.txt", "memory", 6, "scene.vxz");
+    EXPECT_THROW(m_fs->ReadTextFile(m_fs->GetWorkDir() + "only.txt"), std::runtime_error);
+}
+
+TEST_F(FileSystemTest, ExtraFilesThatLeaveTheSceneFolderAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+    } names[] = {
+        {"../evil.png", true},        {"textures/../../evil.png", true},
+        {"..\\evil.png", true},       {"textures\\..", true},
+        {"/etc/evil.png", true},      {"\\evil.png", true},
+        {"C:/evil.png", true},        {"c:evil.png", true},
+        {"textures/../ok.png", true}, {"..", true},
+        {"good.png", false},          {"textures/good.png", false},
+        {"..good.png", false},        {"a..b/c...png", false},
+        {"./here.png", false},
+    };
+    for (const auto& entry : names)
+    {
+        testsupport::LogCapture log;
+        m_fs->AddExtraFile(entry.name, "x", 1, "/scenes/hostile.vxz");
+        EXPECT_EQ(!entry.refused, m_fs->Exists(entry.name, true)) << entry.name;
+        const String warning = "Refused file \"" + String(entry.name) +
+                               "\" of archive \"/scenes/hostile.vxz\": its name leads out of "
+                               "the scene folder";
+        EXPECT_EQ(entry.refused, log.Contains(warning)) << entry.name;
+    }
 }
 
 TEST_F(FileSystemTest, ExistsOnlyForRegularFiles)
