@@ -1,6 +1,7 @@
 #include "util/FileSystem.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 #include "util/FILEWrapper.h"
 #include "util/Random.h"
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -212,19 +212,9 @@ TEST_F(FileSystemTest, FailedWriteThrowsAndKeepsTheOldFile)
     }
 }
 
-// The id of a process that has ended and been reaped.
-pid_t EndedProcessId()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 TEST_F(FileSystemTest, SaveRemovesOnlyTheStaleTemporariesOfItsTarget)
 {
-    const String ended = std::to_string(EndedProcessId());
+    const String ended = std::to_string(testsupport::EndedProcessId());
     const String running = std::to_string(getppid());
     const struct
     {
