@@ -1,7 +1,7 @@
 #include "geom/Poly.h"
 #include "geom/PolyGen.h"
 #include "geom/Simplify.h"
-#include "rendering/ImageRGBA32.h"
+#include "rendering/Image.h"
 #include "util/MarchingSquares.h"
 
 #include <benchmark/benchmark.h>

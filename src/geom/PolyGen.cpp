@@ -2,7 +2,7 @@
 
 #include "logging/Log.h"
 #include "math/BoundingBox2.h"
-#include "rendering/ImageRGBA32.h"
+#include "rendering/Image.h"
 #include "util/Assert.h"
 #include "util/Profiler2.h"
 

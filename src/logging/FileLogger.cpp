@@ -1,6 +1,6 @@
 #include "logging/FileLogger.h"
 
-#include "app/Meta.h"
+#include "util/Version.h"
 
 #include <sys/stat.h>
 
@@ -61,7 +61,7 @@ FileLogger::FileLogger(int mask, const util::String& path, bool append)
     if (appending)
         m_file << "\n\n";
     m_file << s_dashes << "\n"
-           << "  " << app::Meta::GetInstance()->GetFullName() << "\n"
+           << "  " << VEXO_FULL_NAME << "\n"
            << "  " << FormatNow("%B %d %Y, %X") << "\n"
            << s_dashes << "\n"
            << std::flush;

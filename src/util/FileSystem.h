@@ -31,8 +31,11 @@ public:
     // Ends in "/" unless empty; full paths are a directory followed by a name.
     const String& GetWorkDir() const { return m_workDir; }
     // The install directory of the program path (the first command-line argument), with
-    // every backslash turned into "/".
+    // every backslash turned into "/". Needs the install directory finder.
     void SetWorkDir(const String& programPath);
+    // The platform layer's os::GetInstallDir, which start-up installs before SetWorkDir.
+    using InstallDirFinder = String (*)(const String& programPath);
+    static void SetInstallDirFinder(InstallDirFinder finder);
 
     // The data directories, built on demand; the service creates none of them.
     String GetConfigDir() const { return m_workDir; }
@@ -92,6 +95,7 @@ private:
     const VectorPOD<char>* FindExtraFile(const String& path) const;
 
     String m_workDir;
+    static InstallDirFinder s_installDirFinder;
     ExtraFileMap m_extraFiles;
 };
 

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace util
 {
@@ -70,7 +73,32 @@ private:
     static std::atomic<int32_t> s_currentCount;
 };
 
-template <class T> class SharedPtr
+// Dereferencing of the owning handles: a null handle logs and throws std::runtime_error from
+// the handle's own Check, so that the report names the handle.
+template <class Handle, class T> class CheckedAccess
+{
+public:
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
+    explicit operator bool() const { return Self().Get() != nullptr; }
+
+protected:
+    [[noreturn]] static void ThrowNull(const char* handleName, const String& where)
+    {
+        throw LogThrow(where,
+                       std::runtime_error("Tried to dereference a NULL " + String(handleName)));
+    }
+
+private:
+    const Handle& Self() const { return static_cast<const Handle&>(*this); }
+    T* Checked() const
+    {
+        Self().Check();
+        return Self().Get();
+    }
+};
+
+template <class T> class SharedPtr : public CheckedAccess<SharedPtr<T>, T>
 {
 public:
     SharedPtr() : m_ptr(nullptr) {}
@@ -129,22 +157,9 @@ public:
 
     void Check() const
     {
-        if (m_ptr)
-            return;
-        throw LogThrow(WHERE, std::runtime_error("Tried to dereference a NULL SharedPtr"));
+        if (!m_ptr)
+            this->ThrowNull("SharedPtr", WHERE);
     }
-
-    T* operator->() const
-    {
-        Check();
-        return m_ptr;
-    }
-    T& operator*() const
-    {
-        Check();
-        return *m_ptr;
-    }
-    explicit operator bool() const { return m_ptr != nullptr; }
 
 private:
     T* m_ptr;
@@ -197,7 +212,7 @@ private:
 
 // A scoped hold: keeps the object alive for its lifetime and deletes it at the end only if
 // the object was owned by references when the hold began.
-template <class T> class LockPtr
+template <class T> class LockPtr : public CheckedAccess<LockPtr<T>, T>
 {
 public:
     LockPtr(const WeakPtr<T>& weak) : LockPtr(weak.Get()) {}
@@ -218,22 +233,9 @@ public:
 
     void Check() const
     {
-        if (m_ptr)
-            return;
-        throw LogThrow(WHERE, std::runtime_error("Tried to dereference a NULL LockPtr"));
+        if (!m_ptr)
+            this->ThrowNull("LockPtr", WHERE);
     }
-
-    T* operator->() const
-    {
-        Check();
-        return m_ptr;
-    }
-    T& operator*() const
-    {
-        Check();
-        return *m_ptr;
-    }
-    explicit operator bool() const { return m_ptr != nullptr; }
 
 private:
     template <class To, class From> friend LockPtr<To> SharedPtrDynamicCast(const LockPtr<From>&);
@@ -261,70 +263,50 @@ template <class To, class From> LockPtr<To> SharedPtrDynamicCast(const LockPtr<F
     return LockPtr<To>(dynamic_cast<To*>(from.Get()));
 }
 
-template <class T, class U> bool operator==(const SharedPtr<T>& a, const SharedPtr<U>& b)
+namespace detail
 {
-    return a.Get() == b.Get();
+template <class T> struct IsComparedHandle : std::false_type
+{
+};
+template <class T> struct IsComparedHandle<SharedPtr<T>> : std::true_type
+{
+};
+template <class T> struct IsComparedHandle<WeakPtr<T>> : std::true_type
+{
+};
+
+template <class T> T* Address(const SharedPtr<T>& handle)
+{
+    return handle.Get();
 }
-template <class T, class U> bool operator==(const SharedPtr<T>& a, const U* b)
+template <class T> T* Address(const WeakPtr<T>& handle)
 {
-    return a.Get() == b;
+    return handle.Get();
 }
-template <class T, class U> bool operator==(const U* a, const SharedPtr<T>& b)
+template <class T> T* Address(T* pointer)
 {
-    return a == b.Get();
+    return pointer;
 }
-template <class T, class U> bool operator==(const SharedPtr<T>& a, const WeakPtr<U>& b)
+inline std::nullptr_t Address(std::nullptr_t)
 {
-    return a.Get() == b.Get();
-}
-template <class T, class U> bool operator==(const WeakPtr<T>& a, const WeakPtr<U>& b)
-{
-    return a.Get() == b.Get();
-}
-template <class T, class U> bool operator==(const WeakPtr<T>& a, const U* b)
-{
-    return a.Get() == b;
-}
-template <class T> bool operator==(const SharedPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() == nullptr;
-}
-template <class T> bool operator==(const WeakPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() == nullptr;
+    return nullptr;
 }
 
-template <class T, class U> bool operator!=(const SharedPtr<T>& a, const SharedPtr<U>& b)
+// A handle on either side, and addresses that compare.
+template <class A, class B>
+using HandleComparison = std::enable_if_t<IsComparedHandle<A>::value || IsComparedHandle<B>::value,
+                                          decltype(Address(std::declval<const A&>()) ==
+                                                   Address(std::declval<const B&>()))>;
+} // namespace detail
+
+// Handles compare by address with each other, with raw pointers and with null.
+template <class A, class B> detail::HandleComparison<A, B> operator==(const A& a, const B& b)
+{
+    return detail::Address(a) == detail::Address(b);
+}
+template <class A, class B> detail::HandleComparison<A, B> operator!=(const A& a, const B& b)
 {
     return !(a == b);
-}
-template <class T, class U> bool operator!=(const SharedPtr<T>& a, const U* b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const U* a, const SharedPtr<T>& b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const SharedPtr<T>& a, const WeakPtr<U>& b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const WeakPtr<T>& a, const WeakPtr<U>& b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const WeakPtr<T>& a, const U* b)
-{
-    return !(a == b);
-}
-template <class T> bool operator!=(const SharedPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() != nullptr;
-}
-template <class T> bool operator!=(const WeakPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() != nullptr;
 }
 
 // Addresses as unsigned numbers: a null handle comes first.

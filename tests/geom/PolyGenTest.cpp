@@ -1,5 +1,5 @@
 #include "geom/PolyGen.h"
-#include "rendering/ImageRGBA32.h"
+#include "rendering/Image.h"
 #include "util/Exception.h"
 
 #include "support/LogCapture.h"

@@ -1,4 +1,5 @@
 #include "logging/FileLogger.h"
+#include "util/Version.h"
 
 #include "support/ScratchDir.h"
 
@@ -29,7 +30,7 @@ protected:
 };
 
 const char* const s_header = "-----------------------------\n"
-                             "  Vexo v5.28\n"
+                             "  " VEXO_FULL_NAME "\n"
                              "  February 01 1970, 01:02:03\n"
                              "-----------------------------\n";
 } // namespace

@@ -1,4 +1,5 @@
 #include "util/FileSystem.h"
+#include "os/OS.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
@@ -48,6 +49,7 @@ protected:
     void SetUp() override
     {
         m_fs = FileSystem::GetInstance();
+        FileSystem::SetInstallDirFinder(&os::GetInstallDir);
         testing::internal::CaptureStdout();
         m_fs->SetWorkDir("C:\\dev\\trunk\\Vexo Debug\\VexoD.exe");
         testing::internal::GetCapturedStdout();

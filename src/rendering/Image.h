@@ -11,7 +11,8 @@ namespace rendering
 {
 
 // An 8-bit RGBA image. Rows are stored bottom-up, as OpenGL's texture upload expects:
-// pixel (x, y) is at index x + y * width, row 0 at the bottom.
+// pixel (x, y) is at index x + y * width, row 0 at the bottom. Geometry, below this layer,
+// traces images: size and pixel access stay inline.
 class ImageRGBA32 : public util::Pointee
 {
 public:
