@@ -82,7 +82,8 @@ private:
     void FireKey(int key, char character, bool pressed);
     void BeginPress(const KeyEvent& event);
     void EndPress(const KeyEvent& event);
-    // Fires the drag start and a drag to the current position; true when either was handled.
+    // Fires the drag start and a drag to the position, that drag only when the pointer moved
+    // unless whenStill; true when either was handled.
     bool StartDrag(const math::Vec2& position, bool whenStill);
     void LogJoystick(const Joystick& joystick);
 
