@@ -34,7 +34,7 @@ protected:
 
     void AddExtraFile(const String& name, const String& bytes)
     {
-        Files()->AddExtraFile(name, bytes.data(), bytes.size());
+        Files()->AddExtraFile(name, bytes.data(), bytes.size(), "scene.vxz");
     }
 
     // A file below the work directory with the given bytes, its directories made.

@@ -120,7 +120,7 @@ TEST_F(RawFileTest, RawNamesAreReadAsAlphaPictures)
 
     // The path overload reads through the file system, its in-memory files first.
     const unsigned char rgb[3] = {9, 8, 7};
-    Files()->AddExtraFile("fonts/one.raw", rgb, 3);
+    Files()->AddExtraFile("fonts/one.raw", rgb, 3, "scene.vxz");
     const ImageRGBA32Ptr extra =
         ImageRGBA32::LoadRAW(WorkDir() + "fonts/one.raw", ImageRGBA32::RAW_RGB);
     EXPECT_EQ(PixelText(1, 1, {Pixel(9, 8, 7, 255)}), PixelText(*extra));
