@@ -52,9 +52,10 @@ public:
     String GetDataTextureDir() const { return GetDataDir() + "textures/"; }
     String GetGUITextureDir() const { return GetDataTextureDir(); }
 
-    // Registers or replaces an in-memory file; a name already present in any letter case
-    // keeps its first spelling.
-    void AddExtraFile(const String& name, const void* data, size_t size);
+    // Registers or replaces an in-memory file from the archive at archivePath; a name already
+    // present in any letter case keeps its first spelling. An absolute name or one with a
+    // ".." part is refused with a warning, so that no archive reaches files outside its scene.
+    void AddExtraFile(const String& name, const void* data, size_t size, const String& archivePath);
     void ClearExtraFiles();
 
     // Replaces the content of bytes with the file's. With allowExtraFiles an extra file of
@@ -64,7 +65,9 @@ public:
     String ReadTextFile(const String& path) const;
 
     // Both write a temporary file beside the target and rename it over the target only when
-    // every byte reached it; a failure throws std::runtime_error and the old file survives.
+    // every byte is on the disk; a failure throws std::runtime_error and the old file
+    // survives. A symbolic link stays and its target takes the text; an old file's
+    // permission bits are kept.
     void WriteTextFile(const String& path, const String& text);
     void WriteBinaryFile(const String& path, const void* data, size_t size);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "util/SafeDelete.h"
-#include "util/VectorPOD.h"
 
 #include <atomic>
 #include <cstddef>
@@ -16,14 +15,28 @@ namespace util
 class Pointee;
 template <class T> class LockPtr;
 
-// Told by a dying Pointee; never deleted through this interface.
+// Told by a dying Pointee; never deleted through this interface. An observer watches one
+// object at a time: it carries its own links in that object's list, so that adding and
+// removing it cost the same however many observers the object has.
 class PointeeObserver
 {
 public:
     virtual void OnPointeeDeath(Pointee* dying) = 0;
 
 protected:
+    PointeeObserver() = default;
+    // A copy stands in no list until it registers itself.
+    PointeeObserver(const PointeeObserver&) {}
+    PointeeObserver& operator=(const PointeeObserver&) { return *this; }
     ~PointeeObserver() = default;
+
+private:
+    friend class Pointee;
+
+    // Null while the observer is in no list.
+    const Pointee* m_subject = nullptr;
+    PointeeObserver* m_previous = nullptr;
+    PointeeObserver* m_next = nullptr;
 };
 
 // Base of every reference-counted object. The count starts at 0 and lives in the object.
@@ -37,6 +50,8 @@ public:
     // May throw so that a failing derived destructor reaches SafeDelete.
     virtual ~Pointee() noexcept(false);
 
+    // Observers are told in the order they were added. An observer stands in one list at a
+    // time, and only a registered one may be removed.
     void AddObserver(PointeeObserver* observer) const;
     void RemoveObserver(PointeeObserver* observer) const;
 
@@ -50,8 +65,10 @@ public:
 private:
     template <class T> friend class LockPtr;
     void DropRef() const { --m_refCount; }
+    void Unlink(PointeeObserver* observer) const;
 
-    mutable VectorPOD<PointeeObserver*> m_observers;
+    mutable PointeeObserver* m_firstObserver;
+    mutable PointeeObserver* m_lastObserver;
     mutable int32_t m_refCount;
     static std::atomic<int32_t> s_currentCount;
 };

@@ -59,13 +59,15 @@ TEST_F(FileLoggerTest, HeaderThenStampedLinesAndAppendSeparatesRuns)
     EXPECT_EQ(s_header, testsupport::ReadDiskFile(path));
 }
 
-TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedOnce)
+TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedOnceAndItsLinesGoToTheConsole)
 {
     // A directory is no regular file: the sink tries to create a file there and fails.
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     logging::FileLogger sink(23, m_dir.Path(), true);
-    sink.Log("lost");
-    sink.Log("lost too");
+    sink.Log("kept");
+    sink.Log("kept too");
+    EXPECT_EQ("01:02:03: kept\n01:02:03: kept too\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ("ERROR - Failed to open log file: " + m_dir.Path() + "\n",
               testing::internal::GetCapturedStderr());
 }
