@@ -66,7 +66,7 @@ void BM_PolyGen(benchmark::State& state)
         {
             const float r = std::hypot(float(x - size / 2), float(y - size / 2)) / size;
             const bool opaque = r < 0.45f && (r > 0.25f || r < 0.1f);
-            image.GetData()[x + y * size] =
+            image.GetPixels()(x, y) =
                 rendering::ImageRGBA32::Pixel(255, 255, 255, opaque ? 255 : 0);
         }
     PolyGen gen(128, 128, 5);
