@@ -153,7 +153,8 @@ void Input::Update()
             joystick.Check();
     }
     PollEvents();
-    if (m_clickState == kPressed && util::GetTime() - m_pressTime > GetClickTimeTolerance())
+    if (m_clickState == kPressed &&
+        util::GetTime() - m_pressTime > InputEnvironment::Get().GetClickTimeTolerance())
         EndTimedOutPress();
     Tablet::GetInstance()->Update();
 }
@@ -373,7 +374,7 @@ void Input::OnMouseMove(const MouseMoveEvent& event)
         return;
     if (m_clickState == kPressed)
     {
-        if ((event.position - m_pressPos).Length() <= GetClickTolerance())
+        if ((event.position - m_pressPos).Length() <= InputEnvironment::Get().GetClickTolerance())
             return;
         if (IsKeyDown(m_pressKey))
         {

@@ -34,18 +34,4 @@ math::Vec2 PixelsToGUI(int x, int y)
     return math::Vec2(x / scale, y / scale);
 }
 
-math::real GetClickTolerance()
-{
-    const InputEnvironment& environment = InputEnvironment::Get();
-    const math::real tolerance = environment.GetClickToleranceSetting();
-    return environment.IsPenInput() ? tolerance * kPenDistanceFactor : tolerance;
-}
-
-math::real GetClickTimeTolerance()
-{
-    const InputEnvironment& environment = InputEnvironment::Get();
-    const math::real tolerance = environment.GetClickTimeToleranceSetting();
-    return environment.IsPenInput() ? tolerance * kPenTimeFactor : tolerance;
-}
-
 } // namespace input

@@ -5,13 +5,14 @@
 namespace
 {
 
-// Scale and pen input as the GUI would report them.
+// The GUI's answers at a scale, with or without pen input at its default tolerances.
 class Environment : public input::InputEnvironment
 {
 public:
     Environment(math::real scale, bool pen) : m_scale(scale), m_pen(pen) {}
     math::real GetScale() const override { return m_scale; }
-    bool IsPenInput() const override { return m_pen; }
+    math::real GetClickTolerance() const override { return m_pen ? 25 : 5; }
+    math::real GetClickTimeTolerance() const override { return m_pen ? 0.9f : 0.3f; }
 
 private:
     math::real m_scale;
