@@ -6,6 +6,8 @@
 namespace input
 {
 
+class InputDelegator;
+
 // What input reads of the layers above it, asked afresh at every use. The runtime core
 // installs one that forwards the GUI's own answers; until then these defaults apply, which
 // are the GUI's at its default settings without pen input.
@@ -20,6 +22,8 @@ public:
     // held, before it becomes a drag; both already widened while pen input counts.
     virtual math::real GetClickTolerance() const { return 5; }
     virtual math::real GetClickTimeTolerance() const { return 0.3f; }
+    // Where key chords put their relays: the GUI's root component; null for none.
+    virtual util::SharedPtr<InputDelegator> GetRelayHost() const;
 
     // Null brings the defaults back.
     static void Install(const util::SharedPtr<InputEnvironment>& environment);
