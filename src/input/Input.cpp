@@ -1,5 +1,6 @@
 #include "input/Input.h"
 
+#include "input/ChordCombination.h"
 #include "input/Events.h"
 #include "input/InputEnvironment.h"
 #include "input/Key.h"
@@ -60,10 +61,14 @@ Input::Input()
     : InputDelegator(50), m_clickState(kIdle), m_pressTime(util::GetTime()), m_pressKey(0),
       m_clickCount(0)
 {
+    ChordCombination::InstallReader();
     std::atexit(ReleaseInputAtExit);
 }
 
-Input::~Input() = default;
+Input::~Input()
+{
+    ChordCombination::RemoveReader();
+}
 
 void Input::Init()
 {

@@ -16,11 +16,7 @@ using fixture::Counter;
 using fixture::CounterPtr;
 using input::ButtonInput;
 
-const int kA = 97;
-const int kB = 98;
-const int kCtrl = 324;
-const int kLeftCtrl = 306;
-const int kRightCtrl = 305;
+using namespace fixture::keys;
 
 class ButtonInputTest : public fixture::ChordTest
 {

@@ -14,6 +14,17 @@
 namespace fixture
 {
 
+namespace keys
+{
+const int kA = 97;
+const int kB = 98;
+const int kHome = 278;
+const int kF5 = 286;
+const int kRightCtrl = 305;
+const int kLeftCtrl = 306;
+const int kCtrl = 324;
+} // namespace keys
+
 // Counts the calls of the callbacks made from it.
 class Counter : public util::Pointee
 {
