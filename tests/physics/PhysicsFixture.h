@@ -4,11 +4,11 @@
 #include "physics/Simulation.h"
 #include "script/Attributes.h"
 #include "support/LogCapture.h"
+#include "support/SettingRows.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -72,24 +72,6 @@ template <class E, class F> std::string ThrownText(F f)
         return e.what();
     }
     return "";
-}
-
-// A row of a settings table: the attribute's name and a test of its type and default.
-struct SettingRow
-{
-    const char* name;
-    std::function<bool(const script::Variable*)> matches;
-};
-
-// Matches a typed attribute of T whose value and default are both the given value.
-template <class T> std::function<bool(const script::Variable*)> Default(const T& value)
-{
-    return [value](const script::Variable* variable)
-    {
-        const auto* attrib = dynamic_cast<const script::TAttrib<T>*>(variable);
-        return attrib && attrib->HasDefaultValue() && attrib->GetDefaultValue() == value &&
-               attrib->GetValue() == value;
-    };
 }
 
 inline bool Near(const math::Vec2& a, const math::Vec2& b, float tolerance = 1e-5f)
