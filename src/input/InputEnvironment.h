@@ -16,6 +16,10 @@ class InputEnvironment : public util::Pointee
 public:
     ~InputEnvironment() override;
 
+    // The current window, which the pen tablet maps its packets into.
+    virtual int GetWindowHeight() const { return 600; }
+    virtual bool IsFullScreen() const { return false; }
+
     // Window pixels per GUI unit.
     virtual math::real GetScale() const { return 1; }
     // How far in GUI units a pressed pointer may travel, and how many seconds a press may be
