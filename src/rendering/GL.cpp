@@ -9,7 +9,8 @@ namespace rendering
 
 static_assert(std::is_same_v<GLenum, unsigned int> && std::is_same_v<GLuint, unsigned int> &&
                   std::is_same_v<GLint, int> && std::is_same_v<GLsizei, int> &&
-                  std::is_same_v<GLfloat, float>,
+                  std::is_same_v<GLfloat, float> && std::is_same_v<GLboolean, unsigned char> &&
+                  std::is_same_v<GLhandleARB, unsigned int> && std::is_same_v<GLcharARB, char>,
               "the table's parameter types are GL's");
 
 namespace
@@ -29,6 +30,45 @@ constexpr GLFunctions MakeForwarders()
     gl.PixelStorei = [](GLenum name, GLint value) { glPixelStorei(name, value); };
     gl.ReadPixels = [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                        void* pixels) { glReadPixels(x, y, width, height, format, type, pixels); };
+    gl.IsSupported = [](const char* extension) -> bool { return glewIsSupported(extension); };
+    gl.GetObjectParameterivARB = [](GLhandleARB object, GLenum name, GLint* values)
+    { glGetObjectParameterivARB(object, name, values); };
+    gl.GetInfoLogARB = [](GLhandleARB object, GLsizei size, GLsizei* length, GLcharARB* log)
+    { glGetInfoLogARB(object, size, length, log); };
+    gl.CreateShaderObjectARB = [](GLenum type) { return glCreateShaderObjectARB(type); };
+    gl.ShaderSourceARB =
+        [](GLhandleARB shader, GLsizei count, const GLcharARB** sources, const GLint* lengths)
+    { glShaderSourceARB(shader, count, sources, lengths); };
+    gl.CompileShaderARB = [](GLhandleARB shader) { glCompileShaderARB(shader); };
+    gl.CreateProgramObjectARB = [] { return glCreateProgramObjectARB(); };
+    gl.AttachObjectARB = [](GLhandleARB program, GLhandleARB shader)
+    { glAttachObjectARB(program, shader); };
+    gl.LinkProgramARB = [](GLhandleARB program) { glLinkProgramARB(program); };
+    gl.DeleteObjectARB = [](GLhandleARB object) { glDeleteObjectARB(object); };
+    gl.GetUniformLocationARB = [](GLhandleARB program, const GLcharARB* name)
+    { return glGetUniformLocationARB(program, name); };
+    gl.GetAttribLocationARB = [](GLhandleARB program, const GLcharARB* name)
+    { return glGetAttribLocationARB(program, name); };
+    gl.UseProgramObjectARB = [](GLhandleARB program) { glUseProgramObjectARB(program); };
+    gl.Uniform1iARB = [](GLint location, GLint value) { glUniform1iARB(location, value); };
+    gl.Uniform1fARB = [](GLint location, GLfloat value) { glUniform1fARB(location, value); };
+    gl.Uniform1fvARB = [](GLint location, GLsizei count, const GLfloat* values)
+    { glUniform1fvARB(location, count, values); };
+    gl.Uniform2fvARB = [](GLint location, GLsizei count, const GLfloat* values)
+    { glUniform2fvARB(location, count, values); };
+    gl.Uniform3fvARB = [](GLint location, GLsizei count, const GLfloat* values)
+    { glUniform3fvARB(location, count, values); };
+    gl.Uniform4fvARB = [](GLint location, GLsizei count, const GLfloat* values)
+    { glUniform4fvARB(location, count, values); };
+    gl.UniformMatrix2fvARB =
+        [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+    { glUniformMatrix2fvARB(location, count, transpose, values); };
+    gl.UniformMatrix3fvARB =
+        [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+    { glUniformMatrix3fvARB(location, count, transpose, values); };
+    gl.UniformMatrix4fvARB =
+        [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
+    { glUniformMatrix4fvARB(location, count, transpose, values); };
     return gl;
 }
 
@@ -39,6 +79,11 @@ bool s_glLoaded = false;
 } // namespace
 
 GLFunctions g_glFunctions = kForwarders;
+
+const GLFunctions& DefaultGL()
+{
+    return kForwarders;
+}
 
 void SetGLLoaded()
 {

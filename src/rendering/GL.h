@@ -2,7 +2,7 @@
 
 // No GL header here: GLEW's must come before any other in the files that use it. The
 // parameter types are GL's own (GLenum and GLuint are unsigned int, GLint and GLsizei int,
-// GLfloat float), which GL.cpp checks.
+// GLfloat float, GLboolean unsigned char), which GL.cpp checks.
 namespace rendering
 {
 
@@ -21,6 +21,36 @@ struct GLFunctions
     void (*PixelStorei)(unsigned int name, int value);
     void (*ReadPixels)(int x, int y, int width, int height, unsigned int format, unsigned int type,
                        void* pixels);
+
+    // GLEW's answer whether the driver offers an extension ("GL_ARB_vertex_program").
+    bool (*IsSupported)(const char* extension);
+
+    // Shader objects (GL_ARB_shader_objects); handles are GLhandleARB, an unsigned int here.
+    void (*GetObjectParameterivARB)(unsigned int object, unsigned int name, int* values);
+    void (*GetInfoLogARB)(unsigned int object, int size, int* length, char* log);
+    unsigned int (*CreateShaderObjectARB)(unsigned int type);
+    void (*ShaderSourceARB)(unsigned int shader, int count, const char** sources,
+                            const int* lengths);
+    void (*CompileShaderARB)(unsigned int shader);
+    unsigned int (*CreateProgramObjectARB)();
+    void (*AttachObjectARB)(unsigned int program, unsigned int shader);
+    void (*LinkProgramARB)(unsigned int program);
+    void (*DeleteObjectARB)(unsigned int object);
+    int (*GetUniformLocationARB)(unsigned int program, const char* name);
+    int (*GetAttribLocationARB)(unsigned int program, const char* name);
+    void (*UseProgramObjectARB)(unsigned int program);
+    void (*Uniform1iARB)(int location, int value);
+    void (*Uniform1fARB)(int location, float value);
+    void (*Uniform1fvARB)(int location, int count, const float* values);
+    void (*Uniform2fvARB)(int location, int count, const float* values);
+    void (*Uniform3fvARB)(int location, int count, const float* values);
+    void (*Uniform4fvARB)(int location, int count, const float* values);
+    void (*UniformMatrix2fvARB)(int location, int count, unsigned char transpose,
+                                const float* values);
+    void (*UniformMatrix3fvARB)(int location, int count, unsigned char transpose,
+                                const float* values);
+    void (*UniformMatrix4fvARB)(int location, int count, unsigned char transpose,
+                                const float* values);
 };
 
 extern GLFunctions g_glFunctions;
@@ -29,6 +59,9 @@ inline GLFunctions& GL()
 {
     return g_glFunctions;
 }
+
+// The entries the table starts with: an entry equal to its default calls GL or GLEW.
+const GLFunctions& DefaultGL();
 
 // Set once the window and its GL context exist; nothing clears it, also not while the window
 // is made again.

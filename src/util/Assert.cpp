@@ -66,6 +66,11 @@ void ReportSwallowed(const std::exception& exception, const String& where)
     logging::Log(logging::LOG_DETAIL, "Error: " + String(exception.what()) + "\n" + where + "\n");
 }
 
+void ReportPassedOn(const String& where)
+{
+    logging::Log(logging::LOG_DETAIL, "Exception passed on at " + where);
+}
+
 void ReportUnknownSwallowed(const String& where)
 {
     logging::Log(logging::LOG_DETAIL, "Fail\n" + where + "\n");

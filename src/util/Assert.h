@@ -30,6 +30,24 @@ void ReportUnknownException(const String& where);
 void ReportSwallowed(const std::exception& exception, const String& where);
 void ReportUnknownSwallowed(const String& where);
 
+// The detail-level note of an exception that passes through a guarded call unchanged.
+void ReportPassedOn(const String& where);
+
+// Runs the call; an exception leaving it is noted with the caller's place and rethrown.
+template <class Call>
+auto PassOn(const char* file, long line, const char* function, Call call) -> decltype(call())
+{
+    try
+    {
+        return call();
+    }
+    catch (...)
+    {
+        ReportPassedOn(Where(file, line, function));
+        throw;
+    }
+}
+
 } // namespace util
 
 #define WHERE (::util::Where(__FILE__, __LINE__, __PRETTY_FUNCTION__))
@@ -48,3 +66,7 @@ void ReportUnknownSwallowed(const String& where);
 #define DATA_ASSERT(cond) VEXO_ASSERT_IMPL(cond, true, false)
 #define CODE_CHECK(cond) VEXO_ASSERT_IMPL(cond, false, true)
 #define DATA_CHECK(cond) VEXO_ASSERT_IMPL(cond, false, false)
+
+// Evaluates the expression through util::PassOn, noting the enclosing function.
+#define PASS_ON(expression)                                                                        \
+    ::util::PassOn(__FILE__, __LINE__, __PRETTY_FUNCTION__, [&] { return expression; })

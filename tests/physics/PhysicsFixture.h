@@ -3,6 +3,7 @@
 #include "physics/Body.h"
 #include "physics/Simulation.h"
 #include "script/Attributes.h"
+#include "support/FailureText.h"
 #include "support/LogCapture.h"
 #include "support/SettingRows.h"
 
@@ -58,21 +59,6 @@ protected:
     physics::Simulation& m_sim;
     std::vector<physics::BodyPtr> m_bodies;
 };
-
-// The what() of the exception f throws, "" when it throws none. Unlike FailureText it leaves
-// the fixture's log capture in place.
-template <class E, class F> std::string ThrownText(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const E& e)
-    {
-        return e.what();
-    }
-    return "";
-}
 
 inline bool Near(const math::Vec2& a, const math::Vec2& b, float tolerance = 1e-5f)
 {

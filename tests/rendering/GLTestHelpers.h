@@ -110,6 +110,19 @@ private:
     std::vector<std::string> m_calls;
 };
 
+// Puts the GL table back as it was when it goes, for tests that replace entries by hand.
+class ScopedGLTable
+{
+public:
+    ScopedGLTable() : m_saved(rendering::GL()) {}
+    ~ScopedGLTable() { rendering::GL() = m_saved; }
+    ScopedGLTable(const ScopedGLTable&) = delete;
+    ScopedGLTable& operator=(const ScopedGLTable&) = delete;
+
+private:
+    rendering::GLFunctions m_saved;
+};
+
 // A 64 x 48 window for the test, with the GL-loaded flag set as the runtime core sets it.
 class GLWindowTest : public testing::Test
 {

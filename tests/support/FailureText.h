@@ -7,11 +7,9 @@
 namespace testsupport
 {
 
-// Runs f with the log captured and returns the what() of the E it throws, or "" when it
-// throws nothing. Other exceptions pass through.
-template <class E, class F> std::string FailureText(F f)
+// The what() of the E that f throws, "" when it throws nothing. Other exceptions pass through.
+template <class E, class F> std::string ThrownText(F f)
 {
-    LogCapture capture;
     try
     {
         f();
@@ -21,6 +19,13 @@ template <class E, class F> std::string FailureText(F f)
         return e.what();
     }
     return "";
+}
+
+// The same with the log captured, so that the throw leaves no line in the test's output.
+template <class E, class F> std::string FailureText(F f)
+{
+    LogCapture capture;
+    return ThrownText<E>(f);
 }
 
 } // namespace testsupport

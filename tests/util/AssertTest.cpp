@@ -187,4 +187,34 @@ TEST(Reporters, ExactWords)
         EXPECT_EQ(entry.level, logging::LOG_WARNING);
 }
 
+int PassedOnTwice(int value, long& line)
+{
+    line = __LINE__ + 1;
+    return PASS_ON(value < 0 ? throw BadDataException("negative") : value * 2);
+}
+
+TEST(PassOn, ResultPassesAndAnExceptionIsNotedAndRethrownUnchanged)
+{
+    testsupport::LogCapture capture;
+    long line = 0;
+    EXPECT_EQ(6, PassedOnTwice(3, line));
+    EXPECT_TRUE(capture.Entries().empty());
+
+    std::string what;
+    try
+    {
+        PassedOnTwice(-1, line);
+    }
+    catch (const BadDataException& e)
+    {
+        what = e.what();
+    }
+    EXPECT_EQ("negative", what);
+    ASSERT_EQ(1u, capture.Entries().size());
+    EXPECT_EQ(logging::LOG_DETAIL, capture.Entries()[0].level);
+    EXPECT_EQ("Exception passed on at " + std::string(__FILE__) + ":" + std::to_string(line) +
+                  ": int {anonymous}::PassedOnTwice(int, long int&)",
+              capture.Entries()[0].text);
+}
+
 } // namespace
