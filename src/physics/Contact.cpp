@@ -46,7 +46,9 @@ ContactKey MakeContactKey(uint32_t geomID0, uint32_t geomID1, uint32_t feature)
 math::real MixMaterial(math::real x, math::real y)
 {
     const math::real product = x * y;
-    return math::real(math::Sign(product)) * std::sqrt(std::fabs(product));
+    const int sign = math::Sign(product);
+    // A NaN has sign 0 and mixes to 0, not to NaN.
+    return sign == 0 ? 0 : math::real(sign) * std::sqrt(std::fabs(product));
 }
 
 Contact::Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, AbstractGeom* geomB,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "physics/Body.h"
+#include "physics/Contact.h"
+#include "physics/NarrowPhase.h"
 #include "physics/Simulation.h"
 #include "script/Attributes.h"
 #include "support/LogCapture.h"
@@ -73,6 +75,24 @@ template <class E, class F> std::string ThrownText(F f)
     }
     return "";
 }
+
+// Owns the contacts appended to it.
+struct ContactList
+{
+    ContactList() = default;
+    ContactList(const ContactList&) = delete;
+    ContactList& operator=(const ContactList&) = delete;
+    ~ContactList() { Clear(); }
+
+    void Clear()
+    {
+        for (physics::Contact* contact : list)
+            delete contact;
+        list.clear();
+    }
+
+    physics::FastContactList list;
+};
 
 inline bool Near(const math::Vec2& a, const math::Vec2& b, float tolerance = 1e-5f)
 {
