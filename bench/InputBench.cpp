@@ -1,9 +1,13 @@
+#include "input/Input.h"
 #include "input/InputDelegator.h"
 #include "input/Key.h"
 #include "input/KeyEvent.h"
 #include "util/Exception.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +52,7 @@ class CountingListener : public input::InputListener
 public:
     CountingListener() : InputListener(50) {}
     void OnKey(const input::KeyEvent& event) override { m_count += event.key; }
+    void OnMouseMove(const input::MouseMoveEvent&) override { ++m_count; }
 
     long m_count = 0;
 };
@@ -141,5 +146,80 @@ void BM_KeyFromName(benchmark::State& state)
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_KeyFromName)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Key presses, moves and releases in turn, as a user typing while moving the pointer gives.
+SDL_Event PolledEvent(int i)
+{
+    SDL_Event event{};
+    switch (i % 4)
+    {
+    case 0:
+    case 2:
+        event.type = i % 4 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.sym = SDLK_a;
+        event.key.keysym.unicode = 'a';
+        break;
+    default:
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = Uint16(100 + i % 7);
+        event.motion.y = 50;
+        event.motion.xrel = 1;
+        break;
+    }
+    return event;
+}
+
+// 10^4 events pushed onto SDL's queue and read by the input service's Update into n
+// listeners (100; 0 shows the service's own share), against the same events pushed and
+// polled in a bare loop. SDL's queue holds at most 127 events, so both go in batches of 100.
+void BM_EventPolling(benchmark::State& state)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    const int kTotal = 10000, kBatch = 100;
+    std::vector<SDL_Event> events;
+    for (int i = 0; i < kBatch; ++i)
+        events.push_back(PolledEvent(i));
+    input::Input& service = *input::Input::GetInstance();
+    std::vector<util::SharedPtr<CountingListener>> listeners;
+    for (int i = 0; i < state.range(0); ++i)
+    {
+        listeners.emplace_back(new CountingListener());
+        service.Add(listeners.back());
+    }
+    long polled = 0;
+    RunAgainstPeer(
+        state, kTotal,
+        [&]
+        {
+            for (int batch = 0; batch < kTotal / kBatch; ++batch)
+            {
+                for (SDL_Event& event : events)
+                    SDL_PushEvent(&event);
+                service.Update();
+            }
+        },
+        [&]
+        {
+            for (int batch = 0; batch < kTotal / kBatch; ++batch)
+            {
+                for (SDL_Event& event : events)
+                    SDL_PushEvent(&event);
+                SDL_Event event;
+                while (SDL_PollEvent(&event))
+                    polled += event.type;
+            }
+        });
+    benchmark::DoNotOptimize(polled);
+    for (const util::SharedPtr<CountingListener>& listener : listeners)
+        benchmark::DoNotOptimize(listener->m_count);
+    listeners.clear();
+    SDL_Quit();
+}
+BENCHMARK(BM_EventPolling)->Arg(100)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

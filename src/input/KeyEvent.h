@@ -16,7 +16,7 @@ struct KeyEvent : GeneralEvent
     KeyEvent(int key, char character, bool pressed, const math::Vec2& mousePos);
 
     int key = 0;
-    // Low 8 bits of the key's Unicode translation; 0 for keys without one.
+    // The key's Unicode translation when it fits 8 bits, else 0.
     char character = 0;
     bool pressed = false;
     bool alt = false;

@@ -162,15 +162,15 @@ ImgPtr ImageManager::GetImage(util::String name, Flags flags)
     const bool refused = (flags & CONFINED) && !IsConfinedName(name);
     if (!refused)
     {
-        const auto cached = m_cache.find(name);
-        if (cached != m_cache.end())
+        const auto cached = m_images.find(name);
+        if (cached != m_images.end())
             return cached->second;
     }
     const util::String path = refused ? util::String() : FindImage(name, flags);
     if (path.empty())
     {
         if (!refused)
-            m_cache.insert(name, ImgPtr());
+            m_images.insert(name, ImgPtr());
         logging::Log(logging::LOG_WARNING, "Failed to find image \"" + name + "\"");
         return ImgPtr();
     }
@@ -183,25 +183,25 @@ ImgPtr ImageManager::GetImage(util::String name, Flags flags)
 
 void ImageManager::AddImage(const util::String& path, const ImgPtr& image)
 {
-    m_loadedPaths.insert(path);
+    m_loadedFiles.insert(path);
     StoreUnderKeys(path, image);
 }
 
 void ImageManager::StoreUnderKeys(const util::String& path, const ImgPtr& image)
 {
     for (const util::String& key : MakeKey(path))
-        m_cache.insert(key, image);
+        m_images.insert(key, image);
 }
 
 void ImageManager::ClearCache()
 {
-    m_cache.clear();
+    m_images.clear();
 }
 
 void ImageManager::ReloadImages()
 {
-    m_cache.clear();
-    for (const util::String& path : m_loadedPaths)
+    m_images.clear();
+    for (const util::String& path : m_loadedFiles)
         StoreUnderKeys(path, TryLoad(path, INCLUDE_EXTRA_FILES));
 }
 

@@ -52,8 +52,8 @@ private:
 
     util::HashMap_Closed<util::String, ImgPtr, util::CaseInsensitiveHasher,
                          util::CaseInsensitiveEquals>
-        m_cache;
-    std::set<util::String> m_loadedPaths;
+        m_images;
+    std::set<util::String> m_loadedFiles;
 };
 
 inline ImageManager::Flags operator|(ImageManager::Flags a, ImageManager::Flags b)

@@ -214,6 +214,15 @@ void FileSystem::Remove(const String& path)
     boost::filesystem::remove(path);
 }
 
+void FileSystem::CreateDirectories(const String& path)
+{
+    boost::system::error_code error;
+    boost::filesystem::create_directories(path, error);
+    if (error)
+        THROW(std::runtime_error,
+              "Failed to create directory \"" + path + "\": " + error.message());
+}
+
 String FileSystem::GetFreeFileName(const String& prefix, const String& suffix) const
 {
     for (int n = 0; n <= 9999; ++n)

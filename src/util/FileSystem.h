@@ -78,6 +78,9 @@ public:
     void Rename(const String& oldPath, const String& newPath);
     // A file or empty directory; a missing one is no error.
     void Remove(const String& path);
+    // Makes the directory and its missing parents; one that exists is no error. A failure
+    // throws std::runtime_error.
+    void CreateDirectories(const String& path);
 
     // prefix + the first free number of at least four digits + suffix.
     String GetFreeFileName(const String& prefix, const String& suffix) const;

@@ -2,7 +2,6 @@
 #include "RenderingTestHelpers.h"
 #include "rendering/PNGSaver.h"
 #include "support/LogCapture.h"
-#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +14,11 @@ namespace
 
 using rendering::ImageRGBA32;
 using rendering::PNGManager;
+using renderingtest::ColourType;
+using renderingtest::DecodeWithConvert;
 using renderingtest::Pixel;
 using renderingtest::PixelText;
+using renderingtest::PngCheck;
 using util::String;
 
 String Encode(const void* pixels, int width, int height, bool alpha)
@@ -26,12 +28,6 @@ String Encode(const void* pixels, int width, int height, bool alpha)
     return String(out.begin(), out.end());
 }
 
-unsigned ColourType(const String& png)
-{
-    return png.size() > 25 ? static_cast<unsigned char>(png[25]) : 0u;
-}
-
-// The judgement of libpng's own checker and a decode by ImageMagick, both outside our code.
 class PNGManagerTest : public renderingtest::WorkDirTest
 {
 protected:
@@ -40,18 +36,6 @@ protected:
         const String path = m_scratch / name;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
-    }
-
-    static String PngCheck(const String& path)
-    {
-        const testsupport::ProgramResult result = testsupport::RunProgram({"pngcheck", path});
-        return result.exitCode == 0 ? "" : "pngcheck failed: " + result.output;
-    }
-
-    // The picture as ImageMagick reads it: RGBA bytes, top row first.
-    static String DecodeWithConvert(const String& path)
-    {
-        return testsupport::RunProgram({"convert", path, "-depth", "8", "rgba:-"}).output;
     }
 };
 

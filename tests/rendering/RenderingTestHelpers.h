@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rendering/Image.h"
+#include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 
@@ -46,6 +47,25 @@ inline util::String PixelText(const rendering::ImageRGBA32& image)
     const auto& data = image.GetPixels().GetData();
     return PixelText(image.GetWidth(), image.GetHeight(),
                      std::vector<Pixel>(data.begin(), data.end()));
+}
+
+// The colour type byte of a PNG's header: 2 RGB, 6 RGBA.
+inline unsigned ColourType(const util::String& png)
+{
+    return png.size() > 25 ? static_cast<unsigned char>(png[25]) : 0u;
+}
+
+// The judgement of libpng's own checker, outside our code: "" when the file is sound.
+inline util::String PngCheck(const util::String& path)
+{
+    const testsupport::ProgramResult result = testsupport::RunProgram({"pngcheck", path});
+    return result.exitCode == 0 ? "" : "pngcheck failed: " + result.output;
+}
+
+// The picture as ImageMagick reads it: RGBA bytes, top row first.
+inline util::String DecodeWithConvert(const util::String& path)
+{
+    return testsupport::RunProgram({"convert", path, "-depth", "8", "rgba:-"}).output;
 }
 
 // A scratch work directory for the file system service, without in-memory files.

@@ -427,6 +427,31 @@ TEST_F(FileSystemTest, RenameAndRemoveOfMissingFilesDoNotThrow)
     EXPECT_TRUE(m_fs->GetFiles(m_dir.Path(), "*").empty());
 }
 
+TEST_F(FileSystemTest, CreateDirectoriesMakesMissingParents)
+{
+    const String nested = m_dir / "a/b/c";
+    m_fs->CreateDirectories(nested);
+    EXPECT_TRUE(boost::filesystem::is_directory(nested));
+    m_fs->CreateDirectories(nested + "/");
+    m_fs->CreateDirectories(nested);
+
+    // Below a plain file there can be no directory.
+    WriteDiskFile(m_dir / "file", "x");
+    testsupport::LogCapture log;
+    try
+    {
+        m_fs->CreateDirectories(m_dir / "file/sub");
+        ADD_FAILURE() << "made a directory below a file";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ(0u, String(e.what()).find("Failed to create directory \"" + (m_dir / "file/sub") +
+                                            "\": "))
+            << e.what();
+    }
+    EXPECT_EQ("x", ReadDiskFile(m_dir / "file"));
+}
+
 TEST(WildcardMatch, MatchesTheWholeText)
 {
     const struct
