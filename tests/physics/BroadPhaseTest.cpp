@@ -340,6 +340,24 @@ TEST_F(BroadPhaseTest, TouchingAndZeroWidthBoxesPairButTwoParticlesNever)
     }
 }
 
+// A shape at a NaN position has the empty box, whose ends are reversed; once it is placed
+// again its ends cross back, and it must not pair with itself.
+TEST_F(BroadPhaseTest, AShapeNeverPairsWithItself)
+{
+    BroadPhase broadPhase;
+    BoxedGeom* geom = Make(AbstractGeom::TYPE_BOX, Vec2(0, 0), Vec2(1, 1));
+    BoxedGeom* other = Make(AbstractGeom::TYPE_BOX, Vec2(0.5f, 0.5f), Vec2(2, 2));
+    broadPhase.AddGeom(geom);
+    broadPhase.AddGeom(other);
+    geom->m_box = BoundingBox2();
+    broadPhase.Update();
+    EXPECT_TRUE(broadPhase.GetPairs().empty());
+    geom->m_box = BoundingBox2(Vec2(0, 0), Vec2(1, 1));
+    broadPhase.Update();
+    EXPECT_EQ((PairSet{Ordered(geom, other)}), PairsOf(broadPhase));
+    EXPECT_EQ("", CheckLists(broadPhase, true));
+}
+
 TEST_F(BroadPhaseTest, PlanesAndNeverCollidingShapesAreNotSwept)
 {
     BroadPhase broadPhase;
