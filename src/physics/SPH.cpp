@@ -1,5 +1,7 @@
 #include "physics/SPH.h"
 
+#include "physics/Particle.h"
+
 namespace physics
 {
 
@@ -37,5 +39,13 @@ SPH::SPH()
 }
 
 SPH::~SPH() = default;
+
+void SPH::AddGeomContact(Particle* particle, AbstractBody* body, const math::Vec2& normal,
+                         math::real value) const
+{
+    const ParticleGeomContact contact = {body, m_influence.Get() * m_radius.Get() - value, -normal,
+                                         math::Vec2(0, 0)};
+    particle->m_geomContacts.push_back(contact);
+}
 
 } // namespace physics

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Math.h"
+#include "math/Vector2.h"
 #include "script/Attributes.h"
 #include "script/Reflected.h"
 #include "util/Singleton.h"
@@ -8,12 +9,21 @@
 namespace physics
 {
 
+class AbstractBody;
+class Particle;
+
 // The water model, published as "SPH": the settings every particle of the world shares.
 class SPH : public script::Reflected, public util::Singleton<SPH>
 {
 public:
     SPH();
     ~SPH() override;
+
+    // Records that the particle is in the geometry field of a shape of the body: the wall
+    // stands at the influence radius less the value, the normal given points out of the shape.
+    // Not synchronised.
+    void AddGeomContact(Particle* particle, AbstractBody* body, const math::Vec2& normal,
+                        math::real value) const;
 
     // Particle radius r; the influence radius is r times "influence".
     script::AttribHandle<math::real> m_radius;

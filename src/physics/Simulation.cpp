@@ -1,6 +1,6 @@
 #include "physics/Simulation.h"
 
-#include "physics/Particle.h"
+#include "physics/BroadPhase.h"
 #include "physics/WorldGeom.h"
 #include "util/Callback.h"
 
@@ -70,6 +70,7 @@ Simulation::Simulation()
 {
     SetReflectedName("Sim");
     m_running->AddCallback(util::MakeCallback(&Simulation::OnRunningChanged, this));
+    m_broadPhase = new BroadPhase();
     m_worldBody = new Body();
     m_worldGeom = new WorldGeom();
     m_worldBody->SetGeom(m_worldGeom);
@@ -134,6 +135,7 @@ void Simulation::AddGeom(GeomPtr geom)
     if (HasGeom(geom))
         return;
     m_geomSet.insert(geom);
+    m_broadPhase->AddGeom(geom.Get());
     geom->ClearBad();
 }
 
@@ -142,6 +144,27 @@ void Simulation::RemoveGeom(GeomPtr geom)
     if (geom == m_worldGeom || !HasGeom(geom))
         return;
     m_geomSet.erase(geom);
+    m_broadPhase->RemoveGeom(geom.Get());
+}
+
+void Simulation::AddParticle(ParticlePtr particle)
+{
+    if (HasParticle(particle))
+        return;
+    m_particles.insert(particle);
+    m_broadPhase->AddGeom(particle.Get());
+}
+
+void Simulation::RemoveParticle(ParticlePtr particle)
+{
+    if (!m_particles.erase(particle))
+        return;
+    m_broadPhase->RemoveGeom(particle.Get());
+}
+
+bool Simulation::HasParticle(ParticlePtr particle) const
+{
+    return m_particles.Contains(particle);
 }
 
 void Simulation::Clear()
@@ -166,6 +189,8 @@ void Simulation::Clear()
 
 void Simulation::ClearParticles()
 {
+    for (const ParticlePtr& particle : m_particles)
+        m_broadPhase->RemoveGeom(particle.Get());
     m_particles = util::OrderedSet<ParticlePtr>();
 }
 

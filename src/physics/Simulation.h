@@ -2,6 +2,7 @@
 
 #include "math/Vector2.h"
 #include "physics/Body.h"
+#include "physics/Particle.h"
 #include "script/Attributes.h"
 #include "script/Reflected.h"
 #include "util/OrderedSet.h"
@@ -12,10 +13,8 @@
 namespace physics
 {
 
-class Particle;
+class BroadPhase;
 class WorldGeom;
-
-using ParticlePtr = util::SharedPtr<Particle>;
 
 // The physics world, published as "Sim": its settings, the bodies and shapes that take part,
 // the static world body and the world geometry. Created before any other shape, so that the
@@ -92,11 +91,20 @@ public:
     // Bodies in the world call these themselves when their shapes change.
     void AddGeom(GeomPtr geom);
     void RemoveGeom(GeomPtr geom);
+    // Nothing for a particle already in the world.
+    void AddParticle(ParticlePtr particle);
+    // The others keep their order; nothing for a particle not in the world.
+    void RemoveParticle(ParticlePtr particle);
+    void ClearParticles();
+    bool HasParticle(ParticlePtr particle) const;
+    // In the order they joined.
+    const ParticleList& GetParticles() const { return m_particles.GetVector(); }
     // Every shape and body but the world's leaves; the time starts again at 0.
     void Clear();
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
+    const util::SharedPtr<BroadPhase>& GetBroadPhase() const { return m_broadPhase; }
 
     // The simulated time in single precision, reaching the simulation through its accessor.
     static math::real GetTime();
@@ -110,11 +118,11 @@ public:
 
 private:
     void AddCommands();
-    void ClearParticles();
     void OnRunningChanged();
 
     util::SharedPtr<WorldGeom> m_worldGeom;
     BodyPtr m_worldBody;
+    util::SharedPtr<BroadPhase> m_broadPhase;
     GeomSet m_geomSet;
     util::OrderedSet<BodyPtr> m_solidBodies;
     util::OrderedSet<ParticlePtr> m_particles;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "physics/Body.h"
+#include "physics/Contact.h"
+#include "physics/NarrowPhase.h"
 #include "physics/Simulation.h"
 #include "script/Attributes.h"
 #include "support/FailureText.h"
@@ -58,6 +60,24 @@ protected:
     LogCapture m_log;
     physics::Simulation& m_sim;
     std::vector<physics::BodyPtr> m_bodies;
+};
+
+// Owns the contacts appended to it.
+struct ContactList
+{
+    ContactList() = default;
+    ContactList(const ContactList&) = delete;
+    ContactList& operator=(const ContactList&) = delete;
+    ~ContactList() { Clear(); }
+
+    void Clear()
+    {
+        for (physics::Contact* contact : list)
+            delete contact;
+        list.clear();
+    }
+
+    physics::FastContactList list;
 };
 
 inline bool Near(const math::Vec2& a, const math::Vec2& b, float tolerance = 1e-5f)

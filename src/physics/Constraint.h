@@ -1,0 +1,47 @@
+#pragma once
+
+#include "math/Vector2.h"
+#include "util/Pointee.h"
+#include "util/VectorPOD.h"
+
+namespace physics
+{
+
+class AbstractBody;
+
+// A velocity-level constraint as the iterative solvers drive it: prepared once per solve,
+// then impulses computed and applied per iteration, always through the bodies' velocity
+// changes, never their velocities.
+class Constraint : public util::Pointee
+{
+public:
+    Constraint();
+    ~Constraint() override;
+
+    // False when the constraint sits out this solve.
+    virtual bool SolveInit() = 0;
+    // Computes this iteration's impulse and the error; changes no body.
+    virtual void CalcImpulse(int iteration, int iterations) = 0;
+    virtual void SolveStiff();
+    virtual void ApplyImpulse() = 0;
+    virtual void SolveExit();
+    virtual void Activate();
+    virtual void Deactivate();
+    // False once the constraint must leave the simulation.
+    virtual bool IsGood() const;
+    // Appends the bodies it acts on, static ones included; takes no references.
+    virtual void GetBodies(util::VectorPOD<AbstractBody*>& bodies) const = 0;
+    virtual void CalcPosition() = 0;
+
+    math::real m_positionCorrectionFactor;
+    math::real m_warmStartFactor;
+    // Sum of the squares of the impulse components found last.
+    math::real m_error;
+    math::real m_relaxation;
+    // A world point that stands for the constraint; the sweep solver orders by it.
+    math::Vec2 m_position;
+};
+
+using ConstraintPtr = util::SharedPtr<Constraint>;
+
+} // namespace physics
