@@ -71,4 +71,9 @@ void ReportUnknownSwallowed(const String& where)
     logging::Log(logging::LOG_DETAIL, "Fail\n" + where + "\n");
 }
 
+void ReportPassedOn(const String& where)
+{
+    logging::Log(logging::LOG_DETAIL, "Exception passed on at " + where);
+}
+
 } // namespace util

@@ -30,11 +30,30 @@ void ReportUnknownException(const String& where);
 void ReportSwallowed(const std::exception& exception, const String& where);
 void ReportUnknownSwallowed(const String& where);
 
+// The detail-level note of an exception that passes through a wrapped statement on its way out.
+void ReportPassedOn(const String& where);
+
 } // namespace util
 
 #define WHERE (::util::Where(__FILE__, __LINE__, __PRETTY_FUNCTION__))
 
 #define THROW(ExceptionType, message) throw ::util::LogThrow(WHERE, ExceptionType(message))
+
+// Runs the statement; an exception leaving it is noted under the given function signature
+// and goes on.
+#define PASS_ON(function, statement)                                                               \
+    do                                                                                             \
+    {                                                                                              \
+        try                                                                                        \
+        {                                                                                          \
+            statement;                                                                             \
+        }                                                                                          \
+        catch (...)                                                                                \
+        {                                                                                          \
+            ::util::ReportPassedOn(::util::Where(__FILE__, __LINE__, function));                   \
+            throw;                                                                                 \
+        }                                                                                          \
+    } while (0)
 
 #define VEXO_ASSERT_IMPL(cond, isAssertion, isCode)                                                \
     do                                                                                             \
