@@ -3,6 +3,7 @@
 #include "rendering/ImageManager.h"
 #include "rendering/PNGManager.h"
 #include "rendering/Renderer.h"
+#include "rendering/TextureManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ TEST(RenderingServices, MadeOnceAndNeverAgainAfterTheRelease)
         void (*check)();
     } services[] = {{"PNGManager", &CheckLifecycle<PNGManager>},
                     {"ImageManager", &CheckLifecycle<ImageManager>},
-                    {"Renderer", &CheckLifecycle<Renderer>}};
+                    {"Renderer", &CheckLifecycle<Renderer>},
+                    {"TextureManager", &CheckLifecycle<rendering::TextureManager>}};
     for (const auto& service : services)
     {
         SCOPED_TRACE(service.name);
