@@ -1,7 +1,11 @@
 #include "benchmarks/Benchmarks.h"
 
 #include "benchmarks/HashBench.h"
+#include "math/Matrix2.h"
 #include "math/Vector2.h"
+#include "physics/PolygonManager.h"
+#include "script/Parser.h"
+#include "script/ValueConversions.h"
 #include "util/HashSet_Closed.h"
 #include "util/HashSet_Open.h"
 
@@ -63,6 +67,17 @@ float SafeNormalizeError(size_t count)
     return maxError;
 }
 
+// Every point turned about the origin by angle, in single precision.
+geom::SurfaceList Turned(const geom::SurfaceList& surfaces, float angle)
+{
+    const math::Mat2 turn(std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle));
+    geom::SurfaceList out = surfaces;
+    for (math::Vec2List& contour : out)
+        for (math::Vec2& v : contour)
+            v = turn * v;
+    return out;
+}
+
 void ReportNormalize(const char* kind, size_t count, double seconds, float maxError)
 {
     logging::Log(logging::LOG_STATUS,
@@ -109,6 +124,31 @@ void NormalizeBench(size_t count)
     start = util::GetTime();
     maxError = SafeNormalizeError(count);
     ReportNormalize(" normalizes in ", count, util::GetTime() - start, maxError);
+}
+
+void PolygonBench(size_t copies)
+{
+    logging::Log(logging::LOG_STATUS, "Preparing benchmark...");
+    const geom::SurfaceList sample = script::ObjectToValue<geom::SurfaceList>(
+        script::Parser::GetInstance()->ExecuteCode(PolygonSampleCode()));
+    std::vector<geom::SurfaceList> turned;
+    turned.reserve(copies);
+    for (size_t i = 0; i < copies; ++i)
+        turned.push_back(Turned(sample, float(i) / 100.0f));
+    logging::Log(logging::LOG_STATUS, "Running benchmark...");
+
+    physics::PolygonManager& cache = *physics::PolygonManager::GetInstance();
+    std::vector<physics::PolygonMeshPtr> meshes;
+    meshes.reserve(copies);
+    const double start = util::GetTime();
+    for (const geom::SurfaceList& surfaces : turned)
+        meshes.push_back(cache.Create(surfaces, 0));
+    const double seconds = util::GetTime() - start;
+
+    const long long microseconds = copies ? static_cast<long long>(seconds * 1e6 / copies) : 0;
+    logging::Log(logging::LOG_STATUS, "Benchmark results: Created " + util::ToString(copies) +
+                                          " polygons in " + SecondsToString(seconds) + " (" +
+                                          util::ToString(microseconds) + "us per polygon)");
 }
 
 } // namespace benchmarks

@@ -17,4 +17,12 @@ void HashBench(size_t keyCount = 10000, size_t passes = 1000);
 // length error of each.
 void NormalizeBench(size_t count = 100000000);
 
+// The polygon benchmark's sample as script text: an outline of 305 points with seven holes,
+// 692 points in all.
+const char* PolygonSampleCode();
+
+// Builds the collision meshes of copies of the sample turned by i / 100 radians for
+// i = 0 .. copies - 1, through the mesh cache, which keeps them until its next flush.
+void PolygonBench(size_t copies = 100);
+
 } // namespace benchmarks

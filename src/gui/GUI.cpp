@@ -2,6 +2,7 @@
 
 #include "gui/Runtime.h"
 #include "input/Input.h"
+#include "input/Tablet.h"
 #include "logging/Log.h"
 #include "math/Math.h"
 #include "script/Expressions.h"
@@ -85,9 +86,13 @@ math::Vec2i GUI::GUIToPixels(math::real x, math::real y) const
     return math::Vec2i(RoundToPixel(x * scale), RoundToPixel(y * scale));
 }
 
+// Without the setting, a pen used a moment ago counts while the tablet lets it.
 bool GUI::IsPenInput() const
 {
-    return m_penInput.Get();
+    if (m_penInput.Get())
+        return true;
+    input::Tablet* tablet = input::Tablet::GetInstance();
+    return tablet->HasTablet() && tablet->IsClickToleranceImproved() && tablet->IsPenRecent();
 }
 
 math::real GUI::GetClickTolerance() const

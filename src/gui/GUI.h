@@ -23,7 +23,8 @@ public:
     // Rounded to the nearest pixel.
     math::Vec2i GUIToPixels(math::real x, math::real y) const;
 
-    // While "penInput" is on.
+    // While "penInput" is on, or while the tablet's pen was used a moment ago and its
+    // "improveClickTolerance" is on.
     bool IsPenInput() const;
     // Five times "clickTolerance" and three times "clickTimeTolerance" with pen input.
     math::real GetClickTolerance() const;

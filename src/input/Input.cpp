@@ -1,5 +1,6 @@
 #include "input/Input.h"
 
+#include "input/ChordCombination.h"
 #include "input/Events.h"
 #include "input/InputEnvironment.h"
 #include "input/Key.h"
@@ -43,14 +44,6 @@ const int kMouseLeft = 329;
 const int kMouseRight = 331;
 const int kHatMasks[4] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN, SDL_HAT_LEFT};
 
-// The generic code of a side-specific modifier, else 0: right and left shift (303, 304),
-// ctrl (305, 306), alt (307, 308) and meta (309, 310).
-int GenericTwin(int key)
-{
-    static const int generic[4] = {325, 324, 326, 327};
-    return key >= 303 && key <= 310 ? generic[(key - 303) / 2] : 0;
-}
-
 bool IsClickButton(int key)
 {
     return key >= kMouseLeft && key <= kMouseRight;
@@ -68,10 +61,14 @@ Input::Input()
     : InputDelegator(50), m_clickState(kIdle), m_pressTime(util::GetTime()), m_pressKey(0),
       m_clickCount(0)
 {
+    ChordCombination::InstallReader();
     std::atexit(ReleaseInputAtExit);
 }
 
-Input::~Input() = default;
+Input::~Input()
+{
+    ChordCombination::RemoveReader();
+}
 
 void Input::Init()
 {
@@ -306,8 +303,8 @@ void Input::FireKeyEvent(KeyEvent& event)
         return;
     util::ProfileScope scope("FireKeyEvent");
     OnKey(event);
-    const int generic = GenericTwin(event.key);
-    if (!generic)
+    const int generic = ToGenericModifier(event.key);
+    if (generic == event.key)
         return;
     // Made after the side's key was recorded, so its modifier flags include it.
     const KeyEvent twin(generic, event.character, event.pressed, event.mousePos);

@@ -1,5 +1,7 @@
 #include "input/InputEnvironment.h"
 
+#include "input/InputDelegator.h"
+
 namespace input
 {
 
@@ -15,6 +17,11 @@ util::SharedPtr<InputEnvironment>& Installed()
 } // namespace
 
 InputEnvironment::~InputEnvironment() = default;
+
+util::SharedPtr<InputDelegator> InputEnvironment::GetRelayHost() const
+{
+    return util::SharedPtr<InputDelegator>();
+}
 
 void InputEnvironment::Install(const util::SharedPtr<InputEnvironment>& environment)
 {

@@ -255,4 +255,11 @@ bool Key::IsMouseKey(int code)
     return code >= kFirstMouseKey && code <= kLastMouseKey;
 }
 
+// Right and left shift (303, 304), ctrl (305, 306), alt (307, 308) and meta (309, 310).
+int ToGenericModifier(int code)
+{
+    static const int generic[4] = {325, 324, 326, 327};
+    return code >= 303 && code <= 310 ? generic[(code - 303) / 2] : code;
+}
+
 } // namespace input

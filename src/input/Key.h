@@ -33,4 +33,8 @@ public:
     static bool IsMouseKey(int code);
 };
 
+// A side-specific modifier code (303 to 310) as its generic one (324 to 327); every other
+// code as it is.
+int ToGenericModifier(int code);
+
 } // namespace input

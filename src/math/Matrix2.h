@@ -42,6 +42,21 @@ template <class T> TMatrix2<T> operator*(const TMatrix2<T>& a, const TMatrix2<T>
                        a.m[2] * b.m[0] + a.m[3] * b.m[2], a.m[2] * b.m[1] + a.m[3] * b.m[3]);
 }
 
+template <class T> TMatrix2<T> operator*(typename NonDeduced<T>::type s, const TMatrix2<T>& a)
+{
+    return TMatrix2<T>(s * a.m[0], s * a.m[1], s * a.m[2], s * a.m[3]);
+}
+
+template <class T> T Determinant(const TMatrix2<T>& a)
+{
+    return a.m[0] * a.m[3] - a.m[1] * a.m[2];
+}
+
+template <class T> TMatrix2<T> Transposed(const TMatrix2<T>& a)
+{
+    return TMatrix2<T>(a.m[0], a.m[2], a.m[1], a.m[3]);
+}
+
 // From a unit direction (c, s): [c -s; s c].
 inline Mat2 RotationMatrix(const Vec2& direction)
 {

@@ -23,14 +23,6 @@ math::real InertiaOf(const Geom& geom)
     return geom.m_static ? math::Infinity() : geom.m_inertia;
 }
 
-void GiveOwnMassProperties(Geom& geom)
-{
-    geom.m_mass = geom.Area() * geom.GetDensity();
-    geom.m_massInv = 1 / geom.m_mass;
-    geom.m_inertia = geom.InertiaSansMass() * geom.m_mass;
-    geom.m_inertiaInv = 1 / geom.m_inertia;
-}
-
 // A NaN or a stray infinity would poison the body's sums. Only an unbounded shape is
 // infinitely heavy, and then in mass and inertia alike.
 bool HasSoundMass(const Geom& geom)
@@ -79,7 +71,7 @@ void Body::Rebuild::AddShapes(const GeomSet& geoms)
     {
         if (!geom)
             continue;
-        GiveOwnMassProperties(*geom);
+        geom->CalcOwnMass();
         if (!CanCarryMass(*geom))
         {
             logging::Log(logging::LOG_WARNING, "Bad geometry in Body::AddGeoms");

@@ -145,6 +145,14 @@ void Geom::UpdateBodyMass()
         body->UpdateGeoms();
 }
 
+void Geom::CalcOwnMass()
+{
+    m_mass = Area() * m_density;
+    m_massInv = 1 / m_mass;
+    m_inertia = InertiaSansMass() * m_mass;
+    m_inertiaInv = 1 / m_inertia;
+}
+
 void Geom::SetDensity(math::real density)
 {
     m_density = density;

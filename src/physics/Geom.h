@@ -76,6 +76,8 @@ public:
 
     // Asks the body to rebuild its mass properties, unless that is switched off.
     void UpdateBodyMass();
+    // Mass, inertia and their inverses from the shape's own area, inertia and density.
+    void CalcOwnMass();
 
     math::real GetDensity() const { return m_density; }
     void SetDensity(math::real density);

@@ -4,9 +4,11 @@
 #include "input/KeyEvent.h"
 #include "math/Math.h"
 #include "script/Parser.h"
+#include "support/FakeWintab.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "support/SettingRows.h"
+#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,49 @@ TEST_F(GUITest, PenInputWidensTheClickTolerancesAndSwitchesTooltips)
     // Setting the same value again changes nothing.
     Run("GUI.tooltips = false; GUI.penInput = false");
     EXPECT_FALSE(m_gui.AreTooltipsOn());
+}
+
+// Without the setting, a pen used within the last tenth of a second counts while the tablet
+// lets it.
+TEST_F(GUITest, RecentPenUseOnATabletCountsAsPenInput)
+{
+    static uint32_t ticks = 50000;
+    util::SetTickSource([] { return ticks; });
+    {
+        testsupport::FakeWintab driver{testsupport::FakeWintab::Device()};
+        testsupport::FakeWintab::MakeTablet();
+        const struct
+        {
+            const char* script;
+            bool packet;
+            // Milliseconds on.
+            uint32_t later;
+            bool penInput;
+        } steps[] = {
+            {"", true, 0, true},
+            {"", false, 90, true},
+            {"", false, 20, false},
+            {"Tablet.improveClickTolerance = false", true, 0, false},
+            {"Tablet.improveClickTolerance = true", false, 0, true},
+        };
+        for (const auto& step : steps)
+        {
+            Run(step.script);
+            if (step.packet)
+                driver.QueueAt(0, 599);
+            ticks += step.later;
+            EXPECT_EQ(m_gui.IsPenInput(), step.penInput) << step.script << " " << step.later;
+            EXPECT_EQ(m_gui.GetClickTolerance(), step.penInput ? 25.0f : 5.0f) << step.script;
+        }
+        // The tooltips follow the setting alone.
+        EXPECT_TRUE(m_gui.AreTooltipsOn());
+    }
+    // Without a tablet only the setting counts.
+    testsupport::FakeWintab::MakeTablet();
+    EXPECT_FALSE(m_gui.IsPenInput());
+    Run("GUI.penInput = true");
+    EXPECT_TRUE(m_gui.IsPenInput());
+    util::SetTickSource(nullptr);
 }
 
 TEST_F(GUITest, UnitsFollowTheWindowAndTheScale)

@@ -115,6 +115,18 @@ TEST(Mat2Test, RotationMatrixAndInverse)
     EXPECT_EQ(Mat3(1, 2, 0, 3, 4, 0, 0, 0, 1), m);
 }
 
+TEST(Mat2Test, DeterminantTransposeAndScalarProduct)
+{
+    const Mat2 a(1, 2, 3, 4);
+    EXPECT_EQ(-2, Determinant(a));
+    EXPECT_EQ(Mat2(1, 3, 2, 4), Transposed(a));
+    EXPECT_EQ(Mat2(2, 4, 6, 8), 2 * a);
+    // A mirror has determinant -1, and a rotation's transpose undoes it.
+    EXPECT_EQ(-1, Determinant(Mat2(1, 0, 0, -1)));
+    const Mat2 r = RotationMatrix(Vec2(0, 1));
+    EXPECT_EQ(Mat2(), Transposed(r) * r);
+}
+
 namespace
 {
 float s_sentf[16];

@@ -75,6 +75,17 @@ TEST_F(ParserServiceTest, ScopesKeysAndBuiltInsAreInPlace)
     EXPECT_EQ(19u, m_root->GetInfixList().size());
 }
 
+// Chords come from the input layer, which this program does not start.
+TEST_F(ParserServiceTest, KeysNeedTheInputService)
+{
+    const char* const error =
+        "error: Key combinations need the input service, which is not running";
+    EXPECT_EQ(error, Eval("Keys.bind(\"a\", {1})"));
+    EXPECT_EQ(error, Eval("Keys.unbind(\"a\")"));
+    EXPECT_EQ("error: Not a string", Eval("Keys.unbind(1)"));
+    EXPECT_EQ("", m_parser.RootScopeToCode());
+}
+
 TEST_F(ParserServiceTest, ExecuteToStringShowsResultsAndHidesNonValues)
 {
     const struct
