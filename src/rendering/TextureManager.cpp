@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace rendering
 {
@@ -77,6 +78,10 @@ uint32_t TextureManager::ImagePairHasher::operator()(const ImagePair& pair) cons
 TextureManager::TextureManager()
 {
     TextureMentor::s_default = TextureProxy(new TextureMentor(&CreateDefaultTexture));
+    // The cached handles and the default must leave the live-handle registry, a static object
+    // itself, before it goes at exit.
+    ReleaseAtExit();
+    std::atexit([] { TextureMentor::s_default = TextureProxy(); });
 }
 
 TextureManager::~TextureManager() = default;
