@@ -210,43 +210,40 @@ util::String Identifier::ToCode() const
     return m_owner->ToCode() + (blank ? " ." : ".") + m_name;
 }
 
-Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
+NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb,
+                         const char* symbol)
+    : m_id(id), m_ex(ex), m_verb(verb), m_symbol(symbol)
 {
     DATA_ASSERT(id && ex);
+}
+
+NameBinding::~NameBinding() = default;
+
+ObjectPtr NameBinding::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    const ObjectPtr value = m_ex->Evaluate(scope, settings);
+    ((*m_id).*m_verb)(scope, value, settings);
+    return value;
+}
+
+util::String NameBinding::ToCode() const
+{
+    return m_id->ToCode() + " " + m_symbol + " " + m_ex->ToCode();
+}
+
+Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex)
+    : NameBinding(id, ex, &Identifier::SetValue, "=")
+{
 }
 
 Assignment::~Assignment() = default;
 
-ObjectPtr Assignment::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex)
+    : NameBinding(id, ex, &Identifier::Declare, ":=")
 {
-    const ObjectPtr value = m_ex->Evaluate(scope, settings);
-    m_id->SetValue(scope, value, settings);
-    return value;
-}
-
-util::String Assignment::ToCode() const
-{
-    return m_id->ToCode() + " = " + m_ex->ToCode();
-}
-
-Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
-{
-    DATA_ASSERT(id && ex);
 }
 
 Declaration::~Declaration() = default;
-
-ObjectPtr Declaration::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
-{
-    const ObjectPtr value = m_ex->Evaluate(scope, settings);
-    m_id->Declare(scope, value, settings);
-    return value;
-}
-
-util::String Declaration::ToCode() const
-{
-    return m_id->ToCode() + " := " + m_ex->ToCode();
-}
 
 Indirection::Indirection(const ExpressionPtr& pre, const ExpressionPtr& post)
     : m_pre(pre), m_post(post)

@@ -192,29 +192,39 @@ util::String AbstractIntrinsic::ToString() const
     return "intrinsic function";
 }
 
-ObjectPtr IntrinsicCmd::Call(const ObjectList& args, const Settings&)
+namespace
 {
-    CODE_ASSERT(args.size() == 0);
-    return m_callable();
+// The assertion texts name the count itself, as a hand-written assertion per arity would.
+const char* const kArgCountAssertions[] = {"args.size() == 0", "args.size() == 1",
+                                           "args.size() == 2", "args.size() == 3"};
+} // namespace
+
+template <size_t Arity>
+ObjectPtr IntrinsicCommand<Arity>::Call(const ObjectList& args, const Settings& settings)
+{
+    static_assert(Arity < sizeof(kArgCountAssertions) / sizeof(kArgCountAssertions[0]));
+    if (args.size() != Arity)
+        ::AssertionFailed(kArgCountAssertions[Arity], true, true, __PRETTY_FUNCTION__, __FILE__,
+                          __LINE__);
+    return Invoke(args, settings, std::make_index_sequence<Arity>());
 }
 
-ObjectPtr IntrinsicCmd1::Call(const ObjectList& args, const Settings& settings)
+template <size_t Arity>
+template <size_t... I>
+ObjectPtr IntrinsicCommand<Arity>::Invoke([[maybe_unused]] const ObjectList& args,
+                                          [[maybe_unused]] const Settings& settings,
+                                          std::index_sequence<I...>)
 {
-    CODE_ASSERT(args.size() == 1);
-    return m_callable(args[0], settings);
+    if constexpr (Arity == 0)
+        return m_callable();
+    else
+        return m_callable(args[I]..., settings);
 }
 
-ObjectPtr IntrinsicCmd2::Call(const ObjectList& args, const Settings& settings)
-{
-    CODE_ASSERT(args.size() == 2);
-    return m_callable(args[0], args[1], settings);
-}
-
-ObjectPtr IntrinsicCmd3::Call(const ObjectList& args, const Settings& settings)
-{
-    CODE_ASSERT(args.size() == 3);
-    return m_callable(args[0], args[1], args[2], settings);
-}
+template class IntrinsicCommand<0>;
+template class IntrinsicCommand<1>;
+template class IntrinsicCommand<2>;
+template class IntrinsicCommand<3>;
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object)
 {
