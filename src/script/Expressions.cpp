@@ -158,10 +158,13 @@ ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settin
 namespace
 {
 
-// A missing variable is created in the owner; a constant one is refused.
+// A missing variable is created in the owner; a constant one is refused. A null value (a
+// native command may return one) is refused before anything changes: a member without a
+// value could not be given an owner or taken out again.
 void StoreValue(ClassObject& owner, const VariablePtr& var, const util::String& name,
                 const ObjectPtr& value)
 {
+    value.Check();
     if (!var)
     {
         owner.AddVariable(VariablePtr(new Variable(name, value, false)));
@@ -418,6 +421,7 @@ InfixFunctionCall::~InfixFunctionCall() = default;
 // The same as a call of the operator's function with a block of the operands.
 ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
+    const SceneCode::Scope scene(m_infix->GetSceneMark());
     Settings::OnFunctionCall guard(settings);
     const ObjectPtr head = m_infix->GetFunction()->Evaluate(scope, settings);
     AbstractFunction* function = dynamic_cast<AbstractFunction*>(head.Get());

@@ -24,9 +24,55 @@ util::WeakPtr<ClassObject> Object::GetOwner() const
     return m_owner;
 }
 
+namespace
+{
+
+// Never destroyed: values may be released while the program's statics are torn down.
+std::vector<ObjectPtr>& PendingReleases()
+{
+    static std::vector<ObjectPtr>* const s_pending = new std::vector<ObjectPtr>();
+    return *s_pending;
+}
+
+bool s_releasing = false;
+
+} // namespace
+
+void ReleaseIteratively(ObjectPtr* first, size_t count)
+{
+    std::vector<ObjectPtr>& pending = PendingReleases();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // A value held elsewhere only loses a reference: nothing below it dies now.
+        if (first[i] && first[i]->GetRefCount() > 1)
+            first[i].Reset(nullptr);
+        else if (first[i])
+        {
+            pending.push_back(first[i]);
+            first[i].Reset(nullptr);
+        }
+    }
+    if (s_releasing)
+        return;
+    s_releasing = true;
+    while (!pending.empty())
+    {
+        ObjectPtr last = pending.back();
+        pending.pop_back();
+        // The destructor queues what the value held, since a release is under way.
+        last.Reset(nullptr);
+    }
+    s_releasing = false;
+}
+
 AbstractFunction::AbstractFunction() = default;
 
-AbstractFunction::~AbstractFunction() = default;
+AbstractFunction::~AbstractFunction()
+{
+    ObjectPtr closure(m_closure);
+    m_closure.Reset(nullptr);
+    ReleaseIteratively(&closure, 1);
+}
 
 template <class T> Value<T>::~Value() = default;
 
@@ -92,11 +138,15 @@ util::String Unbound::ToString() const
 
 List::List() = default;
 
-List::~List() = default;
+List::~List()
+{
+    ReleaseIteratively(m_elements.data(), m_elements.size());
+}
 
 // A class object has no code form that reads back inside a list, so it is left out.
 ExpressionPtr List::ToExpression() const
 {
+    const ValueNestingGuard nesting;
     util::SharedPtr<ListDeclaration> declaration(new ListDeclaration());
     for (const ObjectPtr& element : m_elements)
     {
@@ -111,14 +161,16 @@ ExpressionPtr List::ToExpression() const
     return declaration;
 }
 
+// A null element (a native command may return one) shows as null.
 util::String List::ToString() const
 {
+    const ValueNestingGuard nesting;
     util::String text = "[";
     for (size_t i = 0; i < m_elements.size(); ++i)
     {
         if (i > 0)
             text += ", ";
-        text += m_elements[i]->ToString();
+        text += m_elements[i] ? m_elements[i]->ToString() : util::String("null");
     }
     return text + "]";
 }
@@ -138,6 +190,7 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
     }
     if (const List* indices = dynamic_cast<const List*>(index.Get()))
     {
+        const ValueNestingGuard nesting;
         ListPtr result(new List());
         result->m_elements.reserve(indices->m_elements.size());
         for (const ObjectPtr& element : indices->m_elements)
@@ -149,12 +202,17 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
 
 Function::Function(const ReflectedPtr& closure, const util::StringList& argNames,
                    const CodeBlockPtr& body)
-    : m_argNames(argNames), m_body(body)
+    : m_argNames(argNames), m_body(body), m_sceneMark(SceneCode::GetMark())
 {
     m_closure = closure;
 }
 
-Function::~Function() = default;
+Function::~Function()
+{
+    ObjectPtr callScope(m_callScope);
+    m_callScope.Reset(nullptr);
+    ReleaseIteratively(&callScope, 1);
+}
 
 ExpressionPtr Function::ToExpression() const
 {
@@ -172,6 +230,7 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     const util::ProfileScope profile("Function::Call");
     if (args.size() != m_argNames.size())
         THROW(ScriptException, "Wrong number of arguments to function");
+    const SceneCode::Scope scene(m_sceneMark);
     if (m_callScopeName.empty())
         m_callScopeName = "[function closure: " + ToString() + "]";
     // Held here: a recursive call replaces the latest call scope while this one still runs.

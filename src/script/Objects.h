@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/SceneCode.h"
 #include "script/Settings.h"
 #include "util/Assert.h"
 #include "util/Pointee.h"
@@ -165,6 +166,8 @@ public:
 private:
     const util::StringList m_argNames;
     const CodeBlockPtr m_body;
+    // Set on functions made by scene code: they run as scene code wherever they are called.
+    const SceneMarkPtr m_sceneMark;
     ReflectedPtr m_callScope;
     // The name of every call scope; the text never changes, so it is made once.
     mutable util::String m_callScopeName;
@@ -220,6 +223,11 @@ extern template class IntrinsicCommand<0>;
 extern template class IntrinsicCommand<1>;
 extern template class IntrinsicCommand<2>;
 extern template class IntrinsicCommand<3>;
+
+// Lets go of the values through one queue that releases them one at a time, so that a value
+// nested a million deep (a list in a list, a closure holding a closure) dies without a native
+// frame per level. The handles are null afterwards.
+void ReleaseIteratively(ObjectPtr* first, size_t count);
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object);
 // A function of no arguments stands for its result; calling it counts as a nested call.

@@ -198,6 +198,7 @@ ObjectPtr ListRecurse(const ObjectPtr& a, const ObjectPtr& b, BinaryOperator op,
     const ObjectList& right = y->GetElements();
     if (left.size() != right.size())
         THROW(ScriptException, "Cannot " + name + " lists of different size");
+    const ValueNestingGuard nesting;
     ListPtr result(new List());
     ObjectList& elements = result->GetElements();
     elements.reserve(left.size());
@@ -211,6 +212,7 @@ ObjectPtr ListScalarRecurse(const ObjectPtr& list, const ObjectPtr& value, Binar
 {
     const List* x = AsList(list);
     CODE_ASSERT(x);
+    const ValueNestingGuard nesting;
     ListPtr result(new List());
     ObjectList& elements = result->GetElements();
     elements.reserve(x->GetElements().size());
@@ -314,6 +316,7 @@ ObjectPtr Equals(const ObjectPtr& a, const ObjectPtr& b, const Settings& setting
     {
         if (left->GetElements().size() != right->GetElements().size())
             THROW(ScriptException, "Incompatible list lengths");
+        const ValueNestingGuard nesting;
         for (size_t i = 0; i < left->GetElements().size(); ++i)
         {
             const ObjectPtr same =
