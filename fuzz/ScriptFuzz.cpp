@@ -1,5 +1,6 @@
 // Arbitrary bytes through the tokenizer, the grammar and evaluation. Everything may fail with
-// an exception; nothing may crash, and the code printed from a parsed program must parse.
+// an exception; nothing may crash, and the code printed from a parsed program must read back
+// to a program that prints the same.
 #include "logging/Log.h"
 #include "support/ScriptRoot.h"
 
@@ -56,18 +57,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const util::String printed = code->ToCode();
+    util::String reprinted;
     try
     {
         const FuzzRoot again;
-        again.Parse(printed);
+        reprinted = again.Parse(printed)->ToCode();
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "printed code does not parse: %s\n%s\n", e.what(), printed.c_str());
         std::abort();
     }
+    if (reprinted != printed)
+    {
+        std::fprintf(stderr, "printed code reads back as other code:\n%s\n---\n%s\n",
+                     printed.c_str(), reprinted.c_str());
+        std::abort();
+    }
+    // Run as scene code, whose step budget bounds programs such as `g = {g; g}; g`.
+    script::SceneCode::SetStepBudget(100000);
     try
     {
+        const script::SceneCode::Scope scene(script::SceneMarkPtr(new script::SceneMark("fuzz")));
         root.Run(code, script::Settings());
     }
     catch (const std::exception&)

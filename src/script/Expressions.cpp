@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace script
@@ -113,6 +114,19 @@ template <> util::String Literal<std::string>::ToCode() const
 
 template class Literal<bool>;
 template class Literal<int>;
+
+WrappedIntLiteral::~WrappedIntLiteral() = default;
+
+util::String WrappedIntLiteral::ToCode() const
+{
+    if (GetValue() >= 0)
+        return Literal<int>::ToCode();
+    static const char* const kDigits = "0123456789ABCDEF";
+    util::String code = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        code += kDigits[(uint32_t(GetValue()) >> shift) & 0xF];
+    return code;
+}
 template class Literal<float>;
 template class Literal<std::string>;
 

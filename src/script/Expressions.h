@@ -52,6 +52,18 @@ extern template class Literal<int>;
 extern template class Literal<float>;
 extern template class Literal<std::string>;
 
+// An integer read from hexadecimal or binary digits that wrapped to a negative value. It is
+// written back in hexadecimal: "-N" after an operator, as in `h - -5`, would read as another
+// expression, while the digits read back to this same node wherever it stands.
+class WrappedIntLiteral : public Literal<int>
+{
+public:
+    explicit WrappedIntLiteral(int value) : Literal<int>(value) {}
+    ~WrappedIntLiteral() override;
+
+    util::String ToCode() const override;
+};
+
 class NullLiteral : public Expression
 {
 public:
