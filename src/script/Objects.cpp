@@ -1,11 +1,14 @@
 #include "script/Objects.h"
 
+#include "script/CallScope.h"
 #include "script/ClassObject.h"
 #include "script/Expressions.h"
 #include "script/Reflected.h"
 #include "script/Variable.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"
+
+#include <typeinfo>
 
 namespace script
 {
@@ -35,22 +38,52 @@ std::vector<ObjectPtr>& PendingReleases()
 }
 
 bool s_releasing = false;
+// Releases nested within each other, as far as they run on the native stack.
+int s_directDepth = 0;
+const int kMaxDirectDepth = 64;
+
+// A function that stays may be left held only by the call scope it was made in. Releases are
+// frequent, so the kind is told by the exact type.
+void ReleaseHeldElsewhere(ObjectPtr& value)
+{
+    const Function* function =
+        typeid(*value) == typeid(Function) ? static_cast<const Function*>(value.Get()) : nullptr;
+    ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
+    value.Reset(nullptr);
+    CallScope::Release(closure);
+}
 
 } // namespace
 
+// Shallow values die on the native stack as usual; past a small depth, what dies queues what
+// it held, and the first release that queued drains the queue one value at a time.
 void ReleaseIteratively(ObjectPtr* first, size_t count)
 {
+    if (!s_releasing && s_directDepth < kMaxDirectDepth)
+    {
+        ++s_directDepth;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (first[i] && first[i]->GetRefCount() > 1)
+                ReleaseHeldElsewhere(first[i]);
+            else
+                first[i].Reset(nullptr);
+        }
+        --s_directDepth;
+        return;
+    }
     std::vector<ObjectPtr>& pending = PendingReleases();
     for (size_t i = 0; i < count; ++i)
     {
-        // A value held elsewhere only loses a reference: nothing below it dies now.
-        if (first[i] && first[i]->GetRefCount() > 1)
-            first[i].Reset(nullptr);
-        else if (first[i])
+        if (!first[i])
+            continue;
+        if (first[i]->GetRefCount() > 1)
         {
-            pending.push_back(first[i]);
-            first[i].Reset(nullptr);
+            ReleaseHeldElsewhere(first[i]);
+            continue;
         }
+        pending.push_back(first[i]);
+        first[i].Reset(nullptr);
     }
     if (s_releasing)
         return;
@@ -59,7 +92,6 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
     {
         ObjectPtr last = pending.back();
         pending.pop_back();
-        // The destructor queues what the value held, since a release is under way.
         last.Reset(nullptr);
     }
     s_releasing = false;
@@ -69,9 +101,7 @@ AbstractFunction::AbstractFunction() = default;
 
 AbstractFunction::~AbstractFunction()
 {
-    ObjectPtr closure(m_closure);
-    m_closure.Reset(nullptr);
-    ReleaseIteratively(&closure, 1);
+    CallScope::Release(m_closure);
 }
 
 template <class T> Value<T>::~Value() = default;
@@ -209,9 +239,7 @@ Function::Function(const ReflectedPtr& closure, const util::StringList& argNames
 
 Function::~Function()
 {
-    ObjectPtr callScope(m_callScope);
-    m_callScope.Reset(nullptr);
-    ReleaseIteratively(&callScope, 1);
+    CallScope::Release(m_callScope);
 }
 
 ExpressionPtr Function::ToExpression() const
@@ -234,11 +262,28 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     if (m_callScopeName.empty())
         m_callScopeName = "[function closure: " + ToString() + "]";
     // Held here: a recursive call replaces the latest call scope while this one still runs.
-    ReflectedPtr callScope(new Reflected(m_callScopeName, m_closure.Get()));
-    m_callScope = callScope;
+    // A call scope whose last outside hold goes is looked over for cycles; the latest stays
+    // held by the function until the next call or the function's end.
+    struct Hold
+    {
+        const Function& function;
+        ReflectedPtr scope;
+        ~Hold()
+        {
+            static_cast<CallScope&>(*scope).SetRunning(false);
+            if (function.m_callScope == scope)
+                scope.Reset(nullptr);
+            else
+                CallScope::Release(scope);
+        }
+    } hold{*this, ReflectedPtr(new CallScope(m_callScopeName, m_closure.Get()))};
+    static_cast<CallScope&>(*hold.scope).SetRunning(true);
+    ReflectedPtr previous = m_callScope;
+    m_callScope = hold.scope;
+    CallScope::Release(previous);
     for (size_t i = 0; i < m_argNames.size(); ++i)
-        callScope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
-    return m_body->Evaluate(callScope, settings);
+        hold.scope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
+    return m_body->Evaluate(hold.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const

@@ -44,7 +44,7 @@ public:
         const bool m_entered;
     };
 
-    static const uint64_t s_defaultStepBudget = 10000000;
+    static const uint64_t s_defaultStepBudget = 1000000;
 
     static bool IsRunning() { return s_nesting > 0; }
     // The innermost mark; null outside scene code.

@@ -19,9 +19,15 @@ Variable::~Variable()
     ReleaseIteratively(&m_value, 1);
 }
 
+// The old value goes the way every value goes, so a function it leaves held only by its own
+// call scope is looked over.
 void Variable::SetValue(const ObjectPtr& value)
 {
+    if (value == m_value)
+        return;
+    ObjectPtr old = m_value;
     m_value = value;
+    ReleaseIteratively(&old, 1);
 }
 
 bool Variable::HasDefaultValue() const
