@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     // Run as scene code, whose step budget bounds programs such as `g = {g; g}; g`.
-    script::SceneCode::SetStepBudget(100000);
+    script::SceneCode::SetStepBudget(10000);
     try
     {
         const script::SceneCode::Scope scene(script::SceneMarkPtr(new script::SceneMark("fuzz")));

@@ -46,8 +46,9 @@ const int kMaxDirectDepth = 64;
 // frequent, so the kind is told by the exact type.
 void ReleaseHeldElsewhere(ObjectPtr& value)
 {
-    const Function* function =
-        typeid(*value) == typeid(Function) ? static_cast<const Function*>(value.Get()) : nullptr;
+    const Function* function = typeid(*value.Get()) == typeid(Function)
+                                   ? static_cast<const Function*>(value.Get())
+                                   : nullptr;
     ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
     value.Reset(nullptr);
     CallScope::Release(closure);
