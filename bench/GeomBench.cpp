@@ -1,7 +1,7 @@
 #include "geom/Poly.h"
 #include "geom/PolyGen.h"
 #include "geom/Simplify.h"
-#include "rendering/ImageRGBA32.h"
+#include "rendering/Image.h"
 #include "util/MarchingSquares.h"
 
 #include <benchmark/benchmark.h>
@@ -66,7 +66,7 @@ void BM_PolyGen(benchmark::State& state)
         {
             const float r = std::hypot(float(x - size / 2), float(y - size / 2)) / size;
             const bool opaque = r < 0.45f && (r > 0.25f || r < 0.1f);
-            image.GetData()[x + y * size] =
+            image.GetPixels()(x, y) =
                 rendering::ImageRGBA32::Pixel(255, 255, 255, opaque ? 255 : 0);
         }
     PolyGen gen(128, 128, 5);

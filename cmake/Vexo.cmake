@@ -18,6 +18,17 @@ function(vexo_library ns)
   endif()
 endfunction()
 
+# A header-only home (an INTERFACE library) for the small types of a layer that lower layers
+# may include; the headers stay in their namespace's folder.
+function(vexo_headers name)
+  set(target vexo_${name})
+  add_library(${target} INTERFACE)
+  target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+  if(ARGN)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
 # One test executable per namespace directory under tests/.
 function(vexo_test ns)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS

@@ -1,4 +1,4 @@
-#include "logging/Log.h"
+#include "util/Version.h"
 
 #include <cstring>
 #include <iostream>
@@ -6,7 +6,7 @@
 // Until the runtime core exists the program only answers "-version" and says what it is.
 int main(int argc, char** argv)
 {
-    const char* version = "Vexo v5.28";
+    const char* version = VEXO_FULL_NAME;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "-version") == 0 || std::strcmp(argv[i], "/version") == 0)

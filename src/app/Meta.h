@@ -2,18 +2,18 @@
 
 #include "util/Singleton.h"
 #include "util/String.h"
+#include "util/Version.h"
 
 namespace app
 {
 
-// The program's version and names. Kept in this header alone so that the log file's header,
-// written far below the application layer, can name the program without linking it.
+// The program's version and names, from the build's generated version header.
 class Meta : public util::Pointee, public util::Singleton<Meta>
 {
 public:
-    util::String GetVersion() const { return "v5.28"; }
-    util::String GetProductName() const { return "Vexo"; }
-    util::String GetFullName() const { return GetProductName() + " " + GetVersion(); }
+    util::String GetVersion() const { return VEXO_VERSION; }
+    util::String GetProductName() const { return VEXO_PRODUCT_NAME; }
+    util::String GetFullName() const { return VEXO_FULL_NAME; }
 };
 
 } // namespace app

@@ -2,7 +2,7 @@
 
 #include "logging/Log.h"
 #include "math/BoundingBox2.h"
-#include "rendering/ImageRGBA32.h"
+#include "rendering/Image.h"
 #include "util/Assert.h"
 #include "util/Profiler2.h"
 
@@ -118,7 +118,7 @@ bool PolyGen::IsInside(const Vec2& point) const
     const real ay = fy - real(y0);
     const int cx0 = std::min(x0, w - 1), cx1 = std::min(x0 + 1, w - 1);
     const int cy0 = std::min(y0, h - 1), cy1 = std::min(y0 + 1, h - 1);
-    const rendering::ImageRGBA32::Pixel* pixels = m_image->GetData();
+    const rendering::ImageRGBA32::Pixel* pixels = m_image->GetPixels().GetData().data();
     const auto alpha = [&](int x, int y) { return real(pixels[x + size_t(y) * w].w); };
     const real a0 = Quantize(alpha(cx0, cy0) * (1 - ax) + alpha(cx1, cy0) * ax);
     const real a1 = Quantize(alpha(cx0, cy1) * (1 - ax) + alpha(cx1, cy1) * ax);

@@ -3,12 +3,13 @@
 namespace input
 {
 
-// Base of every event record: a handler that consumes the event marks it handled.
+// Base of every event record. Handlers get records by const reference and may still mark
+// them consumed; the flag tells later handlers and the sender, it stops no dispatch.
 struct GeneralEvent
 {
-    bool handled = false;
+    mutable bool handled = false;
 
-    void SetHandled(bool value) { handled = value; }
+    void SetHandled(bool value) const { handled = value; }
 };
 
 } // namespace input

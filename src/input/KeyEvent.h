@@ -1,16 +1,29 @@
 #pragma once
 
 #include "input/GeneralEvent.h"
+#include "math/Vector2.h"
 
 namespace input
 {
 
-// A key press or release; key codes are SDL's for keyboard keys (256 to 265 keypad 0 to 9).
+// A key press or release of any key code (keyboard, generic modifier, mouse or joystick).
+// The profilers, below this layer, read its fields and mark it handled: those stay inline,
+// and only the constructor that asks the input service for the modifiers lives in input.
 struct KeyEvent : GeneralEvent
 {
+    KeyEvent() = default;
+    // Reads the generic alt, ctrl and shift states from the input service, creating it.
+    KeyEvent(int key, char character, bool pressed, const math::Vec2& mousePos);
+
     int key = 0;
+    // The key's Unicode translation when it fits 8 bits, else 0.
     char character = 0;
     bool pressed = false;
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    // GUI units.
+    math::Vec2 mousePos;
 };
 
 } // namespace input

@@ -1,6 +1,6 @@
 #include "logging/FileLogger.h"
 
-#include "app/Meta.h"
+#include "util/Version.h"
 
 #include <sys/stat.h>
 
@@ -47,19 +47,21 @@ void FileLogger::SetClock(Clock clock)
     s_clock = clock ? clock : &SystemClock;
 }
 
-FileLogger::FileLogger(int mask, const util::String& path, bool append) : ILogger(mask)
+FileLogger::FileLogger(int mask, const util::String& path, bool append)
+    : ILogger(mask), m_out(&m_file)
 {
     const bool appending = append && IsRegularFile(path);
     m_file.open(path, appending ? std::ios::app : std::ios::trunc);
     if (!m_file)
     {
         std::cerr << "ERROR - Failed to open log file: " << path << std::endl;
+        m_out = &std::cout;
         return;
     }
     if (appending)
         m_file << "\n\n";
     m_file << s_dashes << "\n"
-           << "  " << app::Meta::GetInstance()->GetFullName() << "\n"
+           << "  " << VEXO_FULL_NAME << "\n"
            << "  " << FormatNow("%B %d %Y, %X") << "\n"
            << s_dashes << "\n"
            << std::flush;
@@ -67,7 +69,7 @@ FileLogger::FileLogger(int mask, const util::String& path, bool append) : ILogge
 
 void FileLogger::Log(const util::String& text)
 {
-    m_file << FormatNow("%H:%M:%S: ") << text << std::endl;
+    *m_out << FormatNow("%H:%M:%S: ") << text << std::endl;
 }
 
 } // namespace logging

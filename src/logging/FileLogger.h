@@ -10,6 +10,7 @@ namespace logging
 
 // The log file: a header naming the program and the date, then one line per text stamped
 // with the time of day. Every line is flushed so that the file is complete after a crash.
+// A file that cannot be opened is reported once; its lines then go to the console.
 class FileLogger : public ILogger
 {
 public:
@@ -24,6 +25,7 @@ public:
 
 private:
     std::ofstream m_file;
+    std::ostream* m_out;
 };
 
 } // namespace logging

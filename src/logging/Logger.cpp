@@ -13,11 +13,26 @@ bool IsRepeatDropped(LogLevel level)
 {
     return level == LOG_WARNING || level == LOG_ERROR;
 }
+
+// The output of util's log entry while the logger lives.
+bool ToLogger(LogLevel level, const util::String& text)
+{
+    if (!Logger::s_instance)
+        return false;
+    Logger::s_instance->Log(level, text);
+    return true;
+}
 } // namespace
 
-Logger::Logger() = default;
+Logger::Logger()
+{
+    util::SetLogOutput(&ToLogger);
+}
 
-Logger::~Logger() = default;
+Logger::~Logger()
+{
+    util::SetLogOutput(nullptr);
+}
 
 void Logger::AddLogger(const util::SharedPtr<ILogger>& sink)
 {

@@ -13,4 +13,17 @@ template <class T> struct TMat2D
     constexpr TMat2D(T cos_, T sin_, T tx_, T ty_) : cos(cos_), sin(sin_), tx(tx_), ty(ty_) {}
 };
 
+// The inverse of a rigid transform, in closed form.
+template <class T> TMat2D<T> Inverse(const TMat2D<T>& t)
+{
+    return TMat2D<T>(t.cos, -t.sin, -(t.cos * t.tx + t.sin * t.ty), t.sin * t.tx - t.cos * t.ty);
+}
+
+// a * b applies b first.
+template <class T> TMat2D<T> operator*(const TMat2D<T>& a, const TMat2D<T>& b)
+{
+    return TMat2D<T>(a.cos * b.cos - a.sin * b.sin, a.sin * b.cos + a.cos * b.sin,
+                     a.cos * b.tx - a.sin * b.ty + a.tx, a.sin * b.tx + a.cos * b.ty + a.ty);
+}
+
 } // namespace math

@@ -158,9 +158,10 @@ CallScope::~CallScope() = default;
 // call still runs. Releases are frequent, so the kind is told by the exact type.
 void CallScope::Release(ReflectedPtr& scope)
 {
+    Reflected* const object = scope.Get();
     CallScope* callScope =
-        scope && scope->GetRefCount() > 1 && typeid(*scope.Get()) == typeid(CallScope)
-            ? static_cast<CallScope*>(scope.Get())
+        object && object->GetRefCount() > 1 && typeid(*object) == typeid(CallScope)
+            ? static_cast<CallScope*>(object)
             : nullptr;
     if (callScope && !callScope->m_running && MayReachItself(*callScope) &&
         !Lookover(*callScope).IsHeldFromOutside())

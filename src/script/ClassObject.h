@@ -46,8 +46,9 @@ public:
 
     // The identifier chain that names this object from the root; null without a name.
     IdentifierPtr GetFullName() const;
-    // The members as statements; null when none gives one.
-    CodeBlockPtr ToCodeBlock() const;
+    // The members as statements; null when none gives one. Objects whose members must be
+    // set in a certain order to read back override it.
+    virtual CodeBlockPtr ToCodeBlock() const;
 
     // Commands: constant members holding built-in functions.
     static void AddCmd(ClassObject& owner, const util::String& name,

@@ -46,9 +46,9 @@ const int kMaxDirectDepth = 64;
 // frequent, so the kind is told by the exact type.
 void ReleaseHeldElsewhere(ObjectPtr& value)
 {
-    const Function* function = typeid(*value.Get()) == typeid(Function)
-                                   ? static_cast<const Function*>(value.Get())
-                                   : nullptr;
+    const Object* const object = value.Get();
+    const Function* function =
+        typeid(*object) == typeid(Function) ? static_cast<const Function*>(object) : nullptr;
     ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
     value.Reset(nullptr);
     CallScope::Release(closure);

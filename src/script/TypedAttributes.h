@@ -128,6 +128,13 @@ private:
     AttribPtr m_attribute;
 };
 
+// Attrib<T>::Create with T taken from the default.
+template <class T>
+AttribHandle<T> CreateAttrib(ClassObject* owner, const util::String& name, const T& defaultValue)
+{
+    return Attrib<T>::Create(owner, name, defaultValue);
+}
+
 template <class T>
 TAttrib<T>::TAttrib(const util::String& name, const T& defaultValue)
     : AbstractAttrib(name, ToObject(defaultValue), false), m_hasDefaultValue(true),

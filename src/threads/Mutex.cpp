@@ -8,7 +8,9 @@
 namespace threads
 {
 
-Mutex::Mutex() : m_mutex(SDL_CreateMutex())
+Mutex::CreateFunction Mutex::s_createMutex = &SDL_CreateMutex;
+
+Mutex::Mutex() : m_mutex(s_createMutex())
 {
     if (!m_mutex)
         THROW(BadCoderException, "SDL_CreateMutex failed: " + util::String(SDL_GetError()));

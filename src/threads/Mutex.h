@@ -10,6 +10,8 @@ namespace threads
 class Mutex
 {
 public:
+    using CreateFunction = SDL_mutex* (*)();
+
     Mutex();
     ~Mutex();
     Mutex(const Mutex&) = delete;
@@ -17,6 +19,9 @@ public:
 
     void LockMutex();
     void UnlockMutex();
+
+    // How SDL mutexes are made; tests replace it to see a mutex that cannot be created.
+    static CreateFunction s_createMutex;
 
 private:
     SDL_mutex* m_mutex;

@@ -40,6 +40,18 @@ public:
         c->AddObserver(this);
     }
 
+    // Whether the callback is in the set or queued to join it.
+    bool Contains(const CallbackTPtr& c) const
+    {
+        for (const CallbackTPtr& callback : m_callbacks)
+            if (callback == c)
+                return true;
+        bool queued = false;
+        m_callbacks.ForEachQueuedInsert([&](const CallbackTPtr& callback)
+                                        { queued = queued || callback == c; });
+        return queued;
+    }
+
     void OnCallbackDeath(CallbackT* callback) override
     {
         m_callbacks.erase(CallbackTPtr(callback));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 namespace util
 {
@@ -84,6 +85,15 @@ public:
             throw;
         }
         old.Release(oldCount);
+    }
+
+    // Exchanges the whole tables, so each keeps its bucket order.
+    void swap(ClosedHashTable& other)
+    {
+        std::swap(m_buckets, other.m_buckets);
+        std::swap(m_numBuckets, other.m_numBuckets);
+        std::swap(m_size, other.m_size);
+        std::swap(m_maxProbe, other.m_maxProbe);
     }
 
     // 5 for small requests, else the smallest prime not below n made odd.

@@ -2,19 +2,17 @@
 
 #include "util/Assert.h"
 #include "util/FILEWrapper.h"
+#include "util/FileReplacement.h"
 #include "util/LexCast.h"
 #include "util/Random.h"
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
-
-#include <unistd.h>
 
 namespace util
 {
@@ -24,31 +22,34 @@ namespace
 
 const size_t kReadChunk = 32768;
 
-// Beside the target, so that the final rename stays on one file system.
-String TemporaryPathFor(const String& path)
-{
-    return path + "." + std::to_string(::getpid()) + ".tmp";
-}
-
 // Writes to a temporary file and renames it over the target only when every byte reached it.
 void WriteViaTemporary(const String& path, const void* data, size_t size, const char* mode)
 {
-    const String temporary = TemporaryPathFor(path);
-    try
+    FileReplacement replacement(path);
     {
-        {
-            FILEWrapper file(temporary, mode);
-            file.Write(data, size);
-            file.Flush();
-        }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
-            THROW(std::runtime_error, "Failed to rename \"" + temporary + "\" to \"" + path +
-                                          "\": " + std::strerror(errno));
+        FILEWrapper file(replacement.GetTemporaryPath(), mode);
+        file.Write(data, size);
+        file.Flush();
     }
-    catch (...)
+    replacement.Commit();
+}
+
+// Absolute ("/x", "\\x", "C:x") or with a ".." part, in either kind of separator.
+bool LeavesItsFolder(const String& name)
+{
+    if (!name.empty() && (name[0] == '/' || name[0] == '\\'))
+        return true;
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+        return true;
+    for (size_t start = 0;;)
     {
-        std::remove(temporary.c_str());
-        throw;
+        const size_t end = name.find_first_of("/\\", start);
+        const size_t length = (end == String::npos ? name.size() : end) - start;
+        if (name.compare(start, length, "..") == 0)
+            return true;
+        if (end == String::npos)
+            return false;
+        start = end + 1;
     }
 }
 
@@ -105,8 +106,17 @@ FileSystem::FileSystem() = default;
 
 FileSystem::~FileSystem() = default;
 
-void FileSystem::AddExtraFile(const String& name, const void* data, size_t size)
+void FileSystem::AddExtraFile(const String& name, const void* data, size_t size,
+                              const String& archivePath)
 {
+    if (LeavesItsFolder(name))
+    {
+        logging::Log(logging::LOG_WARNING, "Refused file \"" + name + "\" of archive \"" +
+                                               archivePath +
+                                               "\": its name leads out of the "
+                                               "scene folder");
+        return;
+    }
     logging::Log(logging::LOG_DETAIL, "Adding extra file: " + name);
     boost::shared_ptr<VectorPOD<char>> buffer(new VectorPOD<char>());
     buffer->resize(size);
@@ -231,6 +241,15 @@ void FileSystem::Rename(const String& oldPath, const String& newPath)
 void FileSystem::Remove(const String& path)
 {
     boost::filesystem::remove(path);
+}
+
+void FileSystem::CreateDirectories(const String& path)
+{
+    boost::system::error_code error;
+    boost::filesystem::create_directories(path, error);
+    if (error)
+        THROW(std::runtime_error,
+              "Failed to create directory \"" + path + "\": " + error.message());
 }
 
 String FileSystem::GetFreeFileName(const String& prefix, const String& suffix) const

@@ -31,8 +31,11 @@ public:
     // Ends in "/" unless empty; full paths are a directory followed by a name.
     const String& GetWorkDir() const { return m_workDir; }
     // The install directory of the program path (the first command-line argument), with
-    // every backslash turned into "/".
+    // every backslash turned into "/". Needs the install directory finder.
     void SetWorkDir(const String& programPath);
+    // The platform layer's os::GetInstallDir, which start-up installs before SetWorkDir.
+    using InstallDirFinder = String (*)(const String& programPath);
+    static void SetInstallDirFinder(InstallDirFinder finder);
 
     // The data directories, built on demand; the service creates none of them.
     String GetConfigDir() const { return m_workDir; }
@@ -49,9 +52,10 @@ public:
     String GetDataTextureDir() const { return GetDataDir() + "textures/"; }
     String GetGUITextureDir() const { return GetDataTextureDir(); }
 
-    // Registers or replaces an in-memory file; a name already present in any letter case
-    // keeps its first spelling.
-    void AddExtraFile(const String& name, const void* data, size_t size);
+    // Registers or replaces an in-memory file from the archive at archivePath; a name already
+    // present in any letter case keeps its first spelling. An absolute name or one with a
+    // ".." part is refused with a warning, so that no archive reaches files outside its scene.
+    void AddExtraFile(const String& name, const void* data, size_t size, const String& archivePath);
     void ClearExtraFiles();
 
     // Replaces the content of bytes with the file's. With allowExtraFiles an extra file of
@@ -61,7 +65,9 @@ public:
     String ReadTextFile(const String& path) const;
 
     // Both write a temporary file beside the target and rename it over the target only when
-    // every byte reached it; a failure throws std::runtime_error and the old file survives.
+    // every byte is on the disk; a failure throws std::runtime_error and the old file
+    // survives. A symbolic link stays and its target takes the text; an old file's
+    // permission bits are kept.
     void WriteTextFile(const String& path, const String& text);
     void WriteBinaryFile(const String& path, const void* data, size_t size);
 
@@ -72,6 +78,9 @@ public:
     void Rename(const String& oldPath, const String& newPath);
     // A file or empty directory; a missing one is no error.
     void Remove(const String& path);
+    // Makes the directory and its missing parents; one that exists is no error. A failure
+    // throws std::runtime_error.
+    void CreateDirectories(const String& path);
 
     // prefix + the first free number of at least four digits + suffix.
     String GetFreeFileName(const String& prefix, const String& suffix) const;
@@ -89,6 +98,7 @@ private:
     const VectorPOD<char>* FindExtraFile(const String& path) const;
 
     String m_workDir;
+    static InstallDirFinder s_installDirFinder;
     ExtraFileMap m_extraFiles;
 };
 

@@ -6,7 +6,7 @@ namespace util
 std::atomic<int32_t> Pointee::s_currentCount{0};
 int32_t Pointee::s_totalCount = 0;
 
-Pointee::Pointee() : m_refCount(0)
+Pointee::Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
 {
     ++s_currentCount;
 }
@@ -15,13 +15,15 @@ Pointee::Pointee(const Pointee&) : Pointee() {}
 
 Pointee::~Pointee() noexcept(false)
 {
-    // By position, with the end read anew after each call; every observer is told even
-    // when one before it throws, or later weak handles would point at freed memory.
-    for (size_t i = 0; i < m_observers.size(); ++i)
+    // Each observer leaves the list before it is told, so that it may die in its call and
+    // observers it destroys may still unregister; every observer is told even when one
+    // before it throws, or later weak handles would point at freed memory.
+    while (PointeeObserver* observer = m_firstObserver)
     {
+        Unlink(observer);
         try
         {
-            m_observers[i]->OnPointeeDeath(this);
+            observer->OnPointeeDeath(this);
         }
         catch (...)
         {
@@ -33,15 +35,36 @@ Pointee::~Pointee() noexcept(false)
 
 void Pointee::AddObserver(PointeeObserver* observer) const
 {
-    m_observers.push_back(observer);
+    CODE_ASSERT(observer->m_subject == nullptr);
+    observer->m_subject = this;
+    observer->m_previous = m_lastObserver;
+    observer->m_next = nullptr;
+    if (m_lastObserver)
+        m_lastObserver->m_next = observer;
+    else
+        m_firstObserver = observer;
+    m_lastObserver = observer;
 }
 
 void Pointee::RemoveObserver(PointeeObserver* observer) const
 {
-    PointeeObserver** where = m_observers.begin();
-    while (where != m_observers.end() && *where != observer)
-        ++where;
-    m_observers.erase(where);
+    CODE_ASSERT(observer->m_subject == this);
+    Unlink(observer);
+}
+
+void Pointee::Unlink(PointeeObserver* observer) const
+{
+    if (observer->m_previous)
+        observer->m_previous->m_next = observer->m_next;
+    else
+        m_firstObserver = observer->m_next;
+    if (observer->m_next)
+        observer->m_next->m_previous = observer->m_previous;
+    else
+        m_lastObserver = observer->m_previous;
+    observer->m_subject = nullptr;
+    observer->m_previous = nullptr;
+    observer->m_next = nullptr;
 }
 
 void Pointee::Release() const

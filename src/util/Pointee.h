@@ -1,11 +1,13 @@
 #pragma once
 
 #include "util/SafeDelete.h"
-#include "util/VectorPOD.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace util
 {
@@ -13,14 +15,28 @@ namespace util
 class Pointee;
 template <class T> class LockPtr;
 
-// Told by a dying Pointee; never deleted through this interface.
+// Told by a dying Pointee; never deleted through this interface. An observer watches one
+// object at a time: it carries its own links in that object's list, so that adding and
+// removing it cost the same however many observers the object has.
 class PointeeObserver
 {
 public:
     virtual void OnPointeeDeath(Pointee* dying) = 0;
 
 protected:
+    PointeeObserver() = default;
+    // A copy stands in no list until it registers itself.
+    PointeeObserver(const PointeeObserver&) {}
+    PointeeObserver& operator=(const PointeeObserver&) { return *this; }
     ~PointeeObserver() = default;
+
+private:
+    friend class Pointee;
+
+    // Null while the observer is in no list.
+    const Pointee* m_subject = nullptr;
+    PointeeObserver* m_previous = nullptr;
+    PointeeObserver* m_next = nullptr;
 };
 
 // Base of every reference-counted object. The count starts at 0 and lives in the object.
@@ -34,6 +50,8 @@ public:
     // May throw so that a failing derived destructor reaches SafeDelete.
     virtual ~Pointee() noexcept(false);
 
+    // Observers are told in the order they were added. An observer stands in one list at a
+    // time, and only a registered one may be removed.
     void AddObserver(PointeeObserver* observer) const;
     void RemoveObserver(PointeeObserver* observer) const;
 
@@ -50,14 +68,41 @@ public:
 private:
     template <class T> friend class LockPtr;
     void DropRef() const { --m_refCount; }
+    void Unlink(PointeeObserver* observer) const;
 
-    mutable VectorPOD<PointeeObserver*> m_observers;
+    mutable PointeeObserver* m_firstObserver;
+    mutable PointeeObserver* m_lastObserver;
     mutable int32_t m_refCount;
     static std::atomic<int32_t> s_currentCount;
     static int32_t s_totalCount;
 };
 
-template <class T> class SharedPtr
+// Dereferencing of the owning handles: a null handle logs and throws std::runtime_error from
+// the handle's own Check, so that the report names the handle.
+template <class Handle, class T> class CheckedAccess
+{
+public:
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
+    explicit operator bool() const { return Self().Get() != nullptr; }
+
+protected:
+    [[noreturn]] static void ThrowNull(const char* handleName, const String& where)
+    {
+        throw LogThrow(where,
+                       std::runtime_error("Tried to dereference a NULL " + String(handleName)));
+    }
+
+private:
+    const Handle& Self() const { return static_cast<const Handle&>(*this); }
+    T* Checked() const
+    {
+        Self().Check();
+        return Self().Get();
+    }
+};
+
+template <class T> class SharedPtr : public CheckedAccess<SharedPtr<T>, T>
 {
 public:
     SharedPtr() : m_ptr(nullptr) {}
@@ -116,22 +161,9 @@ public:
 
     void Check() const
     {
-        if (m_ptr)
-            return;
-        throw LogThrow(WHERE, std::runtime_error("Tried to dereference a NULL SharedPtr"));
+        if (!m_ptr)
+            this->ThrowNull("SharedPtr", WHERE);
     }
-
-    T* operator->() const
-    {
-        Check();
-        return m_ptr;
-    }
-    T& operator*() const
-    {
-        Check();
-        return *m_ptr;
-    }
-    explicit operator bool() const { return m_ptr != nullptr; }
 
 private:
     T* m_ptr;
@@ -184,7 +216,7 @@ private:
 
 // A scoped hold: keeps the object alive for its lifetime and deletes it at the end only if
 // the object was owned by references when the hold began.
-template <class T> class LockPtr
+template <class T> class LockPtr : public CheckedAccess<LockPtr<T>, T>
 {
 public:
     LockPtr(const WeakPtr<T>& weak) : LockPtr(weak.Get()) {}
@@ -205,22 +237,9 @@ public:
 
     void Check() const
     {
-        if (m_ptr)
-            return;
-        throw LogThrow(WHERE, std::runtime_error("Tried to dereference a NULL LockPtr"));
+        if (!m_ptr)
+            this->ThrowNull("LockPtr", WHERE);
     }
-
-    T* operator->() const
-    {
-        Check();
-        return m_ptr;
-    }
-    T& operator*() const
-    {
-        Check();
-        return *m_ptr;
-    }
-    explicit operator bool() const { return m_ptr != nullptr; }
 
 private:
     template <class To, class From> friend LockPtr<To> SharedPtrDynamicCast(const LockPtr<From>&);
@@ -248,70 +267,50 @@ template <class To, class From> LockPtr<To> SharedPtrDynamicCast(const LockPtr<F
     return LockPtr<To>(dynamic_cast<To*>(from.Get()));
 }
 
-template <class T, class U> bool operator==(const SharedPtr<T>& a, const SharedPtr<U>& b)
+namespace detail
 {
-    return a.Get() == b.Get();
+template <class T> struct IsComparedHandle : std::false_type
+{
+};
+template <class T> struct IsComparedHandle<SharedPtr<T>> : std::true_type
+{
+};
+template <class T> struct IsComparedHandle<WeakPtr<T>> : std::true_type
+{
+};
+
+template <class T> T* Address(const SharedPtr<T>& handle)
+{
+    return handle.Get();
 }
-template <class T, class U> bool operator==(const SharedPtr<T>& a, const U* b)
+template <class T> T* Address(const WeakPtr<T>& handle)
 {
-    return a.Get() == b;
+    return handle.Get();
 }
-template <class T, class U> bool operator==(const U* a, const SharedPtr<T>& b)
+template <class T> T* Address(T* pointer)
 {
-    return a == b.Get();
+    return pointer;
 }
-template <class T, class U> bool operator==(const SharedPtr<T>& a, const WeakPtr<U>& b)
+inline std::nullptr_t Address(std::nullptr_t)
 {
-    return a.Get() == b.Get();
-}
-template <class T, class U> bool operator==(const WeakPtr<T>& a, const WeakPtr<U>& b)
-{
-    return a.Get() == b.Get();
-}
-template <class T, class U> bool operator==(const WeakPtr<T>& a, const U* b)
-{
-    return a.Get() == b;
-}
-template <class T> bool operator==(const SharedPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() == nullptr;
-}
-template <class T> bool operator==(const WeakPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() == nullptr;
+    return nullptr;
 }
 
-template <class T, class U> bool operator!=(const SharedPtr<T>& a, const SharedPtr<U>& b)
+// A handle on either side, and addresses that compare.
+template <class A, class B>
+using HandleComparison = std::enable_if_t<IsComparedHandle<A>::value || IsComparedHandle<B>::value,
+                                          decltype(Address(std::declval<const A&>()) ==
+                                                   Address(std::declval<const B&>()))>;
+} // namespace detail
+
+// Handles compare by address with each other, with raw pointers and with null.
+template <class A, class B> detail::HandleComparison<A, B> operator==(const A& a, const B& b)
+{
+    return detail::Address(a) == detail::Address(b);
+}
+template <class A, class B> detail::HandleComparison<A, B> operator!=(const A& a, const B& b)
 {
     return !(a == b);
-}
-template <class T, class U> bool operator!=(const SharedPtr<T>& a, const U* b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const U* a, const SharedPtr<T>& b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const SharedPtr<T>& a, const WeakPtr<U>& b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const WeakPtr<T>& a, const WeakPtr<U>& b)
-{
-    return !(a == b);
-}
-template <class T, class U> bool operator!=(const WeakPtr<T>& a, const U* b)
-{
-    return !(a == b);
-}
-template <class T> bool operator!=(const SharedPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() != nullptr;
-}
-template <class T> bool operator!=(const WeakPtr<T>& a, std::nullptr_t)
-{
-    return a.Get() != nullptr;
 }
 
 // Addresses as unsigned numbers: a null handle comes first.

@@ -3,6 +3,7 @@
 #include "util/Assert.h"
 #include "util/Pointee.h"
 
+#include <cstdlib>
 #include <new>
 #include <typeinfo>
 
@@ -23,6 +24,12 @@ public:
     }
 
     static void Create();
+    // Releases the instance at exit, before the static objects go: for services whose
+    // destructors still use static registries.
+    static void ReleaseAtExit()
+    {
+        std::atexit([] { s_instance = nullptr; });
+    }
 
     // During the release the handle may already be null while the destructor still runs;
     // code called from there gets the dying object.

@@ -3,6 +3,7 @@
 #include "util/Assert.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -151,6 +152,9 @@ public:
 private:
     static T* Allocate(size_t count)
     {
+        // A byte count that wraps around would give a block too small for the elements.
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
         void* block = std::malloc(count * sizeof(T));
         if (!block)
             throw std::bad_alloc();

@@ -2,6 +2,9 @@
 
 #include "util/Assert.h"
 #include "util/DynamicLibrary.h"
+#include "util/FileReplacement.h"
+#include "util/HashMap_Closed.h"
+#include "util/Hashers.h"
 #include "util/Maker.h"
 
 #include <zip.h>
@@ -10,14 +13,16 @@
 #include <cstring>
 #include <type_traits>
 
+#include <unistd.h>
+
 namespace util
 {
 
 namespace
 {
 
-const uint32_t kNoCase = ZIP_FL_NOCASE;
-const size_t kReadChunk = 1048576;
+// The zip library's text for a member that is not there.
+const char* const kNoSuchMember = "No such file";
 
 // The table's types must be the library's own, or calls through it would be undefined.
 static_assert(std::is_same_v<decltype(ZipWrapper::m_open), decltype(&::zip_open)>);
@@ -35,6 +40,8 @@ static_assert(std::is_same_v<decltype(ZipWrapper::m_stat), decltype(&::zip_stat)
 static_assert(std::is_same_v<decltype(ZipWrapper::m_nameLocate), decltype(&::zip_name_locate)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_discard), decltype(&::zip_discard)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_fileStrerror), decltype(&::zip_file_strerror)>);
+static_assert(std::is_same_v<decltype(ZipWrapper::m_fopenIndex), decltype(&::zip_fopen_index)>);
+static_assert(std::is_same_v<decltype(ZipWrapper::m_statIndex), decltype(&::zip_stat_index)>);
 
 // Stores the named function in the table entry; a missing one ends the loading.
 template <class FunctionT>
@@ -62,7 +69,58 @@ template <class CallT> void GuardedCall(CallT call)
     }
 }
 
+bool IsOnDisk(const String& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+// Flags that make a new archive rather than change one in place.
+bool MakesNewArchive(int flags)
+{
+    return (flags & Zip::OPEN_CREATE) && (flags & (Zip::OPEN_EXCLUSIVE | Zip::OPEN_TRUNCATE));
+}
+
+String OpenFailure(const String& path, const String& cause)
+{
+    return "Failed to open zip file \"" + path + "\": " + cause;
+}
+
+String MemberOpenFailure(const String& name, const String& cause)
+{
+    return "Failed to open zip archive file \"" + name + "\": " + cause;
+}
+
+String ReadFailure(const String& name, const String& cause)
+{
+    return "Failed to read zip archive file \"" + name + "\": " + cause;
+}
+
+// An open member, closed however the read ends.
+class OpenMember
+{
+public:
+    OpenMember(ZipWrapper& wrapper, zip_file* member) : m_wrapper(wrapper), m_member(member) {}
+    ~OpenMember()
+    {
+        GuardedCall([&] { m_wrapper.m_fclose(m_member); });
+    }
+    OpenMember(const OpenMember&) = delete;
+    OpenMember& operator=(const OpenMember&) = delete;
+
+    int64_t Read(void* buffer, uint64_t size) { return m_wrapper.m_fread(m_member, buffer, size); }
+    String GetError() const { return m_wrapper.m_fileStrerror(m_member); }
+
+private:
+    ZipWrapper& m_wrapper;
+    zip_file* m_member;
+};
+
 } // namespace
+
+struct Zip::NameTable
+{
+    HashMap_Closed<std::string, uint64_t, CaseInsensitiveHasher, CaseInsensitiveEquals> m_indices;
+};
 
 ZipException::~ZipException() = default;
 
@@ -97,6 +155,8 @@ ZipWrapper::ZipWrapper() : m_library(new DynamicLibrary(s_libraryName))
     Resolve(library, "zip_name_locate", m_nameLocate);
     Resolve(library, "zip_discard", m_discard);
     Resolve(library, "zip_file_strerror", m_fileStrerror);
+    Resolve(library, "zip_fopen_index", m_fopenIndex);
+    Resolve(library, "zip_stat_index", m_statIndex);
 }
 
 ZipWrapper::~ZipWrapper() = default;
@@ -127,15 +187,37 @@ String Zip::GetOpenErrorText(int errorCode)
 SharedPtr<Zip> Zip::Open(const String& path, int flags)
 {
     ZipWrapper* wrapper = ZipWrapper::GetInstance();
+    std::unique_ptr<FileReplacement> replacement;
+    String openPath = path;
+    int openFlags = flags;
+    if (MakesNewArchive(flags))
+    {
+        try
+        {
+            replacement.reset(new FileReplacement(path));
+        }
+        catch (const std::runtime_error& e)
+        {
+            THROW(ZipException, OpenFailure(path, e.what()));
+        }
+        if ((flags & OPEN_EXCLUSIVE) && IsOnDisk(replacement->GetTargetPath()))
+            THROW(ZipException, OpenFailure(path, GetOpenErrorText(ZIP_ER_EXISTS)));
+        openPath = replacement->GetTemporaryPath();
+        openFlags = (flags & ~OPEN_EXCLUSIVE) | OPEN_TRUNCATE;
+    }
     int errorCode = 0;
-    zip* archive = wrapper->m_open(path.c_str(), flags, &errorCode);
+    zip* archive = wrapper->m_open(openPath.c_str(), openFlags, &errorCode);
     if (!archive)
-        THROW(ZipException,
-              "Failed to open zip file \"" + path + "\": " + GetOpenErrorText(errorCode));
-    return SharedPtr<Zip>(new Zip(archive));
+        THROW(ZipException, OpenFailure(path, GetOpenErrorText(errorCode)));
+    SharedPtr<Zip> result(new Zip(archive, std::move(replacement)));
+    result->BuildNameTable();
+    return result;
 }
 
-Zip::Zip(zip* archive) : m_archive(archive) {}
+Zip::Zip(zip* archive, std::unique_ptr<FileReplacement> replacement)
+    : m_archive(archive), m_replacement(std::move(replacement)), m_names(new NameTable)
+{
+}
 
 Zip::~Zip()
 {
@@ -149,6 +231,15 @@ Zip::~Zip()
             logging::Log(logging::LOG_ERROR, "Failed to close zip archive: " + GetLastError());
             wrapper->m_discard(m_archive);
         }
+        else
+        {
+            m_archive = nullptr;
+            CommitNewArchive();
+        }
+    }
+    catch (const ZipException& e)
+    {
+        logging::Log(logging::LOG_ERROR, e.what());
     }
     catch (...)
     {
@@ -164,12 +255,33 @@ void Zip::Close()
     if (wrapper->m_close(archive) == 0)
     {
         m_archive = nullptr;
+        CommitNewArchive();
         return;
     }
     const String error = GetLastError();
     wrapper->m_discard(archive);
     m_archive = nullptr;
+    m_replacement.reset();
     THROW(ZipException, "Failed to close zip archive: " + error);
+}
+
+void Zip::CommitNewArchive()
+{
+    const std::unique_ptr<FileReplacement> replacement = std::move(m_replacement);
+    if (!replacement)
+        return;
+    // The zip library writes no file for an archive without members: nothing replaces the
+    // old one then.
+    if (!IsOnDisk(replacement->GetTemporaryPath()))
+        return;
+    try
+    {
+        replacement->Commit();
+    }
+    catch (const std::runtime_error& e)
+    {
+        THROW(ZipException, "Failed to close zip archive: " + String(e.what()));
+    }
 }
 
 zip* Zip::GetArchive() const
@@ -182,6 +294,31 @@ zip* Zip::GetArchive() const
 String Zip::GetLastError() const
 {
     return ZipWrapper::GetInstance()->m_strerror(m_archive);
+}
+
+// Once per open, so that finding a member by name does not scan the archive every time.
+void Zip::BuildNameTable()
+{
+    ZipWrapper* wrapper = ZipWrapper::GetInstance();
+    const int count = wrapper->m_getNumFiles(m_archive);
+    if (count < 0)
+        THROW(ZipException, "Bad zip file");
+    for (int i = 0; i < count; ++i)
+    {
+        const char* name = wrapper->m_getName(m_archive, static_cast<uint64_t>(i), 0);
+        // The first of two names that differ only in case wins, as in the zip library.
+        if (name && m_names->m_indices.find(name) == m_names->m_indices.end())
+            m_names->m_indices.insert(name, static_cast<uint64_t>(i));
+    }
+}
+
+bool Zip::FindMember(const String& name, uint64_t& index) const
+{
+    const auto it = m_names->m_indices.find(name);
+    if (it == m_names->m_indices.end())
+        return false;
+    index = it->second;
+    return true;
 }
 
 void Zip::AddFile(const String& name, const void* data, size_t size)
@@ -204,42 +341,83 @@ void Zip::AddFile(const String& name, const void* data, size_t size)
         std::free(copy);
         THROW(ZipException, "Failed to create zip source buffer");
     }
-    if (wrapper->m_add(archive, name.c_str(), source) < 0)
+    const int64_t index = wrapper->m_add(archive, name.c_str(), source);
+    if (index < 0)
     {
         // Read before the source goes: freeing it may reset the archive's error.
         const String error = GetLastError();
         GuardedCall([&] { wrapper->m_sourceFree(source); });
         THROW(ZipException, "Failed to add file \"" + name + "\" to zip archive: " + error);
     }
+    if (m_names->m_indices.find(name) == m_names->m_indices.end())
+        m_names->m_indices.insert(name, static_cast<uint64_t>(index));
 }
 
 void Zip::ReadFile(const String& name, VectorPOD<char>& bytes)
 {
     bytes.clear();
-    zip* archive = GetArchive();
-    ZipWrapper* wrapper = ZipWrapper::GetInstance();
-    zip_file* member = wrapper->m_fopen(archive, name.c_str(), kNoCase);
-    if (!member)
-        THROW(ZipException, "Failed to open zip archive file \"" + name + "\": " + GetLastError());
-    size_t count = 0;
-    for (;;)
+    try
     {
-        bytes.resize(count + kReadChunk);
-        const int64_t read = wrapper->m_fread(member, bytes.data() + count, kReadChunk);
-        if (read < 0)
-        {
-            const String error = wrapper->m_fileStrerror(member);
-            GuardedCall([&] { wrapper->m_fclose(member); });
-            THROW(ZipException, "Failed to read zip archive file \"" + name + "\": " + error);
-        }
-        count += static_cast<size_t>(read);
-        bytes.resize(count);
-        // Only the read that meets the member's end checks its checksum: stopping after a
-        // short read would take damaged data for good.
-        if (read == 0)
-            break;
+        ReadMember(name, bytes);
     }
-    GuardedCall([&] { wrapper->m_fclose(member); });
+    catch (...)
+    {
+        bytes.clear();
+        throw;
+    }
+}
+
+// Reads exactly the stated size, then once more: only the read that meets the member's end
+// checks its checksum, and it must find no data beyond the stated size.
+void Zip::ReadMember(const String& name, VectorPOD<char>& bytes)
+{
+    zip* archive = GetArchive();
+    uint64_t index = 0;
+    if (!FindMember(name, index))
+        THROW(ZipException, MemberOpenFailure(name, kNoSuchMember));
+    ZipWrapper* wrapper = ZipWrapper::GetInstance();
+    struct zip_stat status;
+    if (wrapper->m_statIndex(archive, index, 0, &status) != 0)
+        THROW(ZipException, MemberOpenFailure(name, GetLastError()));
+    if (!(status.valid & ZIP_STAT_SIZE))
+        THROW(ZipException, ReadFailure(name, "its size is not stated"));
+    const String statedSize = std::to_string(status.size) + " bytes";
+    if (status.size > MAX_MEMBER_SIZE)
+        THROW(ZipException,
+              ReadFailure(name, "its size of " + statedSize + " passes the limit of " +
+                                    std::to_string(MAX_MEMBER_SIZE) + " bytes"));
+    zip_file* opened = wrapper->m_fopenIndex(archive, index, 0);
+    if (!opened)
+        THROW(ZipException, MemberOpenFailure(name, GetLastError()));
+    OpenMember member(*wrapper, opened);
+    const size_t size = static_cast<size_t>(status.size);
+    try
+    {
+        bytes.reserve(size);
+        bytes.resize(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        THROW(ZipException, ReadFailure(name, "not enough memory for " + statedSize));
+    }
+    size_t count = 0;
+    while (count < size)
+    {
+        const int64_t read = member.Read(bytes.data() + count, size - count);
+        if (read < 0)
+            THROW(ZipException, ReadFailure(name, member.GetError()));
+        if (read == 0)
+            THROW(ZipException,
+                  ReadFailure(name, "the data ends before its stated size of " + statedSize));
+        count += static_cast<size_t>(read);
+    }
+    char beyond = 0;
+    const int64_t read = member.Read(&beyond, 1);
+    if (read < 0)
+        THROW(ZipException, ReadFailure(name, member.GetError()));
+    if (read > 0)
+        THROW(ZipException,
+              ReadFailure(name, "the data runs past its stated size of " + statedSize));
 }
 
 StringList Zip::GetContentList() const
@@ -264,9 +442,8 @@ StringList Zip::GetContentList() const
 
 bool Zip::HasFile(const String& name) const
 {
-    if (!m_archive)
-        return false;
-    return ZipWrapper::GetInstance()->m_nameLocate(m_archive, name.c_str(), kNoCase) >= 0;
+    uint64_t index = 0;
+    return m_archive && FindMember(name, index);
 }
 
 } // namespace util

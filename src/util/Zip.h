@@ -20,6 +20,7 @@ namespace util
 {
 
 class DynamicLibrary;
+class FileReplacement;
 
 // Every failure the zip library reports to a Zip operation.
 class ZipException : public BadDataException
@@ -55,6 +56,9 @@ public:
     int (*m_fclose)(zip_file* member);
     int (*m_stat)(zip* archive, const char* name, uint32_t flags, struct zip_stat* stat);
     int64_t (*m_nameLocate)(zip* archive, const char* name, uint32_t flags);
+    // Members are read by index, found through the archive's own name table.
+    zip_file* (*m_fopenIndex)(zip* archive, uint64_t index, uint32_t flags);
+    int (*m_statIndex)(zip* archive, uint64_t index, uint32_t flags, struct zip_stat* stat);
     // Frees an archive whose close failed, with the member buffers it owns.
     void (*m_discard)(zip* archive);
     // The text of an open member's last error: a failed read is the member's, not the
@@ -68,10 +72,10 @@ private:
 };
 
 // One open zip archive. Members added from memory reach the disk when the archive is closed:
-// by Close, which reports a failure, or else by the release of the last reference. The zip
-// library writes the new archive under a temporary name and renames it over the old one only
-// on success, so a writer that replaces an archive opens it with OPEN_CREATE | OPEN_TRUNCATE
-// and the old archive survives a failed write.
+// by Close, which reports a failure, or else by the release of the last reference. A new
+// archive (OPEN_CREATE with OPEN_EXCLUSIVE or OPEN_TRUNCATE) is written as a temporary file
+// beside the target and takes its place only when complete, as the file system service's
+// saves do, so the old archive survives a failed write.
 class Zip : public Pointee
 {
 public:
@@ -79,6 +83,9 @@ public:
     static const int OPEN_CREATE = 1;
     static const int OPEN_EXCLUSIVE = 2;
     static const int OPEN_TRUNCATE = 8;
+    // The most bytes a member may unpack to: a small hostile archive cannot make a read
+    // allocate gigabytes.
+    static constexpr uint64_t MAX_MEMBER_SIZE = uint64_t(256) << 20;
 
     static SharedPtr<Zip> Open(const String& path, int flags);
     // The words for an error code of the zip library's open.
@@ -89,7 +96,8 @@ public:
     // The member name is stored as given ("mapp/hello.txt"); the bytes are copied at once.
     void AddFile(const String& name, const void* data, size_t size);
     // Replaces the content of bytes with the member's; the name is matched without regard
-    // to case.
+    // to case. A member stating more than MAX_MEMBER_SIZE bytes, or whose data differs from
+    // its stated size, is refused; bytes is then empty.
     void ReadFile(const String& name, VectorPOD<char>& bytes);
     // Stored names in the archive's order, which for a new archive is the order of adding.
     StringList GetContentList() const;
@@ -100,12 +108,23 @@ public:
     void Close();
 
 private:
-    explicit Zip(zip* archive);
+    struct NameTable;
+
+    Zip(zip* archive, std::unique_ptr<FileReplacement> replacement);
 
     zip* GetArchive() const;
     String GetLastError() const;
+    void BuildNameTable();
+    bool FindMember(const String& name, uint64_t& index) const;
+    void ReadMember(const String& name, VectorPOD<char>& bytes);
+    // Puts a new archive in its target's place once the zip library has written it.
+    void CommitNewArchive();
 
     zip* m_archive;
+    // Null unless this is a new archive written beside its target.
+    std::unique_ptr<FileReplacement> m_replacement;
+    // Member names, without regard to case, to their first index.
+    std::unique_ptr<NameTable> m_names;
 };
 
 } // namespace util

@@ -1,4 +1,5 @@
 #include "app/Reflection.h"
+#include "os/OS.h"
 #include "script/Parser.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
@@ -44,6 +45,7 @@ protected:
         if (!Root()->HasVariable("Reflection"))
             script::Reflected::Publish(script::ReflectedPtr(script::Reflection::GetInstance()));
         m_oldWorkDir = FileSystem().GetWorkDir();
+        util::FileSystem::SetInstallDirFinder(&os::GetInstallDir);
         // A program in a build folder takes the folder above as its work directory.
         FileSystem().SetWorkDir(m_scratch / "build/vexo");
     }

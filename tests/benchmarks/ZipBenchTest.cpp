@@ -1,5 +1,6 @@
 #include "benchmarks/ZipBench.h"
 
+#include "os/OS.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
@@ -17,6 +18,7 @@ using testsupport::LogCapture;
 // A program in a build folder takes the folder above it as its work directory.
 void SetWorkDirTo(const util::String& directory)
 {
+    util::FileSystem::SetInstallDirFinder(&os::GetInstallDir);
     util::FileSystem::GetInstance()->SetWorkDir(directory + "/build/vexo");
 }
 

@@ -1,22 +1,16 @@
 #pragma once
 
 #include "math/Vec2List.h"
+#include "support/Contours.h"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <sstream>
 
 namespace geomtest
 {
 
-inline math::Vec2List Contour(std::initializer_list<math::Vec2> points)
-{
-    math::Vec2List list;
-    for (const math::Vec2& p : points)
-        list.push_back(p);
-    return list;
-}
+using testsupport::Contour;
 
 inline std::string ToText(const math::Vec2List& points)
 {

@@ -1,5 +1,5 @@
 #include "geom/PolyGen.h"
-#include "rendering/ImageRGBA32.h"
+#include "rendering/Image.h"
 #include "util/Exception.h"
 
 #include "support/LogCapture.h"
@@ -25,11 +25,11 @@ rendering::ImageRGBA32Ptr MakeImage(int w, int h, std::initializer_list<PixelRec
 {
     rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(w, h));
     for (int i = 0; i < w * h; ++i)
-        image->GetData()[i] = rendering::ImageRGBA32::Pixel(200, 100, 50, 0);
+        image->GetPixels().GetData()[i] = rendering::ImageRGBA32::Pixel(200, 100, 50, 0);
     for (const PixelRect& r : rects)
         for (int y = r.y0; y <= r.y1; ++y)
             for (int x = r.x0; x <= r.x1; ++x)
-                image->GetData()[x + y * w].w = r.alpha;
+                image->GetPixels()(x, y).w = r.alpha;
     return image;
 }
 

@@ -1,9 +1,9 @@
 #include "geom/Poly.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -26,12 +26,6 @@ struct OracleCase
     math::Vec2 centroid;
     std::vector<QueryPoint> points;
 };
-
-std::string DataPath(const char* name)
-{
-    const char* dir = std::getenv("VEXO_TEST_DATA");
-    return std::string(dir ? dir : "data") + "/" + name;
-}
 
 math::Vec2List ReadContour(std::istream& in)
 {
@@ -86,7 +80,7 @@ std::vector<OracleCase> ReadCases(const std::string& path)
 
 TEST(ShapelyOracle, AreasCentroidsAndPointTestsAgreeOnRandomPolygons)
 {
-    const std::vector<OracleCase> cases = ReadCases(DataPath("shapely_oracle.txt"));
+    const std::vector<OracleCase> cases = ReadCases(testsupport::DataPath("shapely_oracle.txt"));
     ASSERT_EQ(cases.size(), 40u);
     size_t pointsTested = 0;
     for (const OracleCase& c : cases)

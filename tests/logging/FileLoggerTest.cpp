@@ -1,4 +1,5 @@
 #include "logging/FileLogger.h"
+#include "util/Version.h"
 
 #include "support/ScratchDir.h"
 
@@ -29,7 +30,7 @@ protected:
 };
 
 const char* const s_header = "-----------------------------\n"
-                             "  Vexo v5.28\n"
+                             "  " VEXO_FULL_NAME "\n"
                              "  February 01 1970, 01:02:03\n"
                              "-----------------------------\n";
 } // namespace
@@ -58,13 +59,15 @@ TEST_F(FileLoggerTest, HeaderThenStampedLinesAndAppendSeparatesRuns)
     EXPECT_EQ(s_header, testsupport::ReadDiskFile(path));
 }
 
-TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedOnce)
+TEST_F(FileLoggerTest, AFileThatCannotBeOpenedIsReportedOnceAndItsLinesGoToTheConsole)
 {
     // A directory is no regular file: the sink tries to create a file there and fails.
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     logging::FileLogger sink(23, m_dir.Path(), true);
-    sink.Log("lost");
-    sink.Log("lost too");
+    sink.Log("kept");
+    sink.Log("kept too");
+    EXPECT_EQ("01:02:03: kept\n01:02:03: kept too\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ("ERROR - Failed to open log file: " + m_dir.Path() + "\n",
               testing::internal::GetCapturedStderr());
 }

@@ -1,4 +1,5 @@
 #include "logging/Logger.h"
+#include "os/OS.h"
 #include "util/FileSystem.h"
 
 #include "support/ScratchDir.h"
@@ -11,6 +12,7 @@ TEST(LogFallbackTest, BeforeTheLoggerTextsGoToStdoutAndUnloggedInTheWorkDir)
         GTEST_SKIP() << "the logger of this process exists already";
     testsupport::ScratchDir dir;
     util::FileSystem* fs = util::FileSystem::GetInstance();
+    util::FileSystem::SetInstallDirFinder(&os::GetInstallDir);
     testing::internal::CaptureStdout();
     // A program in a build folder works in the folder above it.
     fs->SetWorkDir(dir / "build/vexo");

@@ -36,6 +36,19 @@ TEST(Mat3Test, ProductAppliesRightOperandFirst)
     EXPECT_EQ(Mat3(), Mat3() * Mat3());
 }
 
+TEST(Mat2DTest, CompositionAndInverseAgreeWithTheMatrixForms)
+{
+    const TMat2D<float> a(std::cos(0.5f), std::sin(0.5f), 2, -1);
+    const TMat2D<float> b(std::cos(-2.0f), std::sin(-2.0f), 0.25f, 3);
+    ExpectNear(ToMat3(a) * ToMat3(b), ToMat3(a * b), "a * b");
+    ExpectNear(Inverted(ToMat3(a)), ToMat3(Inverse(a)), "Inverse(a)");
+    ExpectNear(Mat3(), ToMat3(Inverse(b) * b), "Inverse(b) * b");
+    // The identity composes exactly.
+    const TMat2D<float> same = TMat2D<float>() * a;
+    EXPECT_EQ(a.cos, same.cos);
+    EXPECT_EQ(a.ty, same.ty);
+}
+
 TEST(Mat3Test, TransformFormsAgreeForAffineMatrices)
 {
     const Mat3 m(2, -1, 3, 0.5f, 4, -2, 0, 0, 1);

@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/SDLVideo.h"
 #include "support/ScratchDir.h"
+#include "util/Version.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -149,7 +150,8 @@ TEST(OS, OpenURLHandsTheAddressOverAsOneArgument)
     std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << record
                           << ".part'\n/bin/mv '" << record << ".part' '" << record << "'\n";
     chmod(opener.c_str(), 0755);
-    const String address = "https://www.vexo.example/more?os=Linux&version=v5.28&language=en;"
+    const String address = "https://www.vexo.example/more?os=Linux&version=" VEXO_VERSION
+                           "&language=en;"
                            " touch '" +
                            (dir / "pwned") + "' $(touch " + (dir / "pwned2") + ")";
     {

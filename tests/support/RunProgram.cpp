@@ -95,4 +95,13 @@ ProgramResult RunProgram(const util::StringList& arguments, const util::String& 
     return result;
 }
 
+int EndedProcessId()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
 } // namespace testsupport

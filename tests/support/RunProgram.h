@@ -19,4 +19,7 @@ struct ProgramResult
 ProgramResult RunProgram(const util::StringList& arguments, const util::String& input = "",
                          bool captureOutput = true);
 
+// The id of a child process that has ended and been reaped: no process has it for now.
+int EndedProcessId();
+
 } // namespace testsupport

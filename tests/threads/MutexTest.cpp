@@ -1,8 +1,11 @@
 #include "threads/Mutex.h"
+#include "support/LogCapture.h"
 #include "threads/Semaphore.h"
+#include "util/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL_error.h>
 #include <SDL_thread.h>
 
 namespace
@@ -36,6 +39,28 @@ TEST(Mutex, SerialisesTwoThreads)
     SDL_WaitThread(a, nullptr);
     SDL_WaitThread(b, nullptr);
     EXPECT_EQ(counter.value, 20000);
+}
+
+TEST(Mutex, FailedCreationThrowsWithTheSDLError)
+{
+    const threads::Mutex::CreateFunction original = threads::Mutex::s_createMutex;
+    threads::Mutex::s_createMutex = []() -> SDL_mutex*
+    {
+        SDL_SetError("out of mutexes");
+        return nullptr;
+    };
+    testsupport::LogCapture log;
+    try
+    {
+        threads::Mutex mutex;
+        ADD_FAILURE() << "a mutex was made";
+    }
+    catch (const BadCoderException& e)
+    {
+        EXPECT_STREQ("SDL_CreateMutex failed: out of mutexes", e.what());
+    }
+    threads::Mutex::s_createMutex = original;
+    EXPECT_EQ(0u, log.Texts().at(0).find("Exception thrown: SDL_CreateMutex failed: "));
 }
 
 struct Relay

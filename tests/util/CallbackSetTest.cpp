@@ -162,6 +162,27 @@ TEST(CallbackSet, NullCallbackIsACodeError)
     EXPECT_EQ(scene.Call(), "A ");
 }
 
+// Present and queued callbacks count; one that left, or whose owner died, does not.
+TEST(CallbackSet, ContainsSeesPresentAndQueuedCallbacks)
+{
+    Scene scene("ABCD", "AB");
+    std::string inCall;
+    scene.On('A',
+             [&]
+             {
+                 scene.Add('C');
+                 for (char name : std::string("ABCD"))
+                     inCall += scene.set.Contains(scene.Get(name)) ? name : '-';
+             });
+    scene.Call();
+    EXPECT_EQ(inCall, "ABC-");
+    scene.Kill('B');
+    std::string after;
+    for (char name : std::string("ACD"))
+        after += scene.set.Contains(scene.Get(name)) ? name : '-';
+    EXPECT_EQ(after, "AC-");
+}
+
 // The set that is not calling lets go at once, while the other is still in its call.
 TEST(CallbackSet, IdleSetDropsADeadOwnersCallbackAtOnce)
 {

@@ -1,3 +1,5 @@
+#include "os/OS.h"
+#include "support/LogCapture.h"
 #include "util/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +7,7 @@
 TEST(FileSystemDirsTest, DirectoriesHangBelowTheWorkDirWithSlashes)
 {
     util::FileSystem* fs = util::FileSystem::GetInstance();
+    util::FileSystem::SetInstallDirFinder(&os::GetInstallDir);
     testing::internal::CaptureStdout();
     fs->SetWorkDir("C:\\dev\\trunk\\Vexo Debug\\VexoD.exe");
     EXPECT_EQ("workdir =  C:/dev/trunk/install/\n", testing::internal::GetCapturedStdout());
@@ -40,4 +43,18 @@ TEST(FileSystemDirsTest, DirectoriesHangBelowTheWorkDirWithSlashes)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ("", fs->GetWorkDir());
     EXPECT_EQ("scenes/vexolets/", fs->GetVexoletDir());
+}
+
+TEST(FileSystemDirsTest, SettingTheWorkDirWithoutTheInstallDirFinderIsACodeError)
+{
+    util::FileSystem* fs = util::FileSystem::GetInstance();
+    const util::String before = fs->GetWorkDir();
+    util::FileSystem::SetInstallDirFinder(nullptr);
+    {
+        testsupport::LogCapture log;
+        EXPECT_THROW(fs->SetWorkDir("C:\\dev\\trunk\\Vexo Debug\\VexoD.exe"), BadCoderException);
+        EXPECT_FALSE(log.Entries().empty());
+    }
+    util::FileSystem::SetInstallDirFinder(&os::GetInstallDir);
+    EXPECT_EQ(before, fs->GetWorkDir());
 }

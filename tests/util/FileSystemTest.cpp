@@ -1,6 +1,8 @@
 #include "util/FileSystem.h"
+#include "os/OS.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 #include "util/FILEWrapper.h"
 #include "util/Random.h"
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -46,6 +49,7 @@ protected:
     void SetUp() override
     {
         m_fs = FileSystem::GetInstance();
+        FileSystem::SetInstallDirFinder(&os::GetInstallDir);
         testing::internal::CaptureStdout();
         m_fs->SetWorkDir("C:\\dev\\trunk\\Vexo Debug\\VexoD.exe");
         testing::internal::GetCapturedStdout();
@@ -60,8 +64,8 @@ protected:
 TEST_F(FileSystemTest, ExtraFileIsFoundWithoutRegardToCaseBelowTheWorkDir)
 {
     ASSERT_EQ("C:/dev/trunk/install/", m_fs->GetWorkDir());
-    m_fs->AddExtraFile("Foo.PNG", "first", 5);
-    m_fs->AddExtraFile("foo.png", "second", 6);
+    m_fs->AddExtraFile("Foo.PNG", "first", 5, "scene.vxz");
+    m_fs->AddExtraFile("foo.png", "second", 6, "scene.vxz");
 
     const char* paths[] = {"foo.png", "FOO.PNG", "C:/dev/trunk/install/FOO.png",
                            "c:/DEV/trunk/INSTALL/foo.PNG"};
@@ -83,9 +87,13 @@ TEST_F(FileSystemTest, ExtraFileIsFoundWithoutRegardToCaseBelowTheWorkDir)
 
 TEST_F(FileSystemTest, ExtraFileShadowsTheDiskOnlyWithTheFlag)
 {
-    const String path = m_dir / "image.png";
+    // A program in a build folder works in the folder above it.
+    testing::internal::CaptureStdout();
+    m_fs->SetWorkDir(m_dir / "build/vexo");
+    testing::internal::GetCapturedStdout();
+    const String path = m_fs->GetWorkDir() + "image.png";
     WriteDiskFile(path, "disk");
-    m_fs->AddExtraFile(path, "memory", 6);
+    m_fs->AddExtraFile("image.png", "memory", 6, "scene.vxz");
 
     std::vector<char> bytes;
     m_fs->ReadFile(path, bytes, true);
@@ -95,8 +103,36 @@ TEST_F(FileSystemTest, ExtraFileShadowsTheDiskOnlyWithTheFlag)
     EXPECT_EQ("disk", m_fs->ReadTextFile(path));
 
     // A registered file with no disk twin is never text.
-    m_fs->AddExtraFile(m_dir / "only.txt", "memory", 6);
-    EXPECT_THROW(m_fs->ReadTextFile(m_dir / "only.txt"), std::runtime_error);
+    m_fs->AddExtraFile("only.txt", "memory", 6, "scene.vxz");
+    EXPECT_THROW(m_fs->ReadTextFile(m_fs->GetWorkDir() + "only.txt"), std::runtime_error);
+}
+
+TEST_F(FileSystemTest, ExtraFilesThatLeaveTheSceneFolderAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        bool refused;
+    } names[] = {
+        {"../evil.png", true},        {"textures/../../evil.png", true},
+        {"..\\evil.png", true},       {"textures\\..", true},
+        {"/etc/evil.png", true},      {"\\evil.png", true},
+        {"C:/evil.png", true},        {"c:evil.png", true},
+        {"textures/../ok.png", true}, {"..", true},
+        {"good.png", false},          {"textures/good.png", false},
+        {"..good.png", false},        {"a..b/c...png", false},
+        {"./here.png", false},
+    };
+    for (const auto& entry : names)
+    {
+        testsupport::LogCapture log;
+        m_fs->AddExtraFile(entry.name, "x", 1, "/scenes/hostile.vxz");
+        EXPECT_EQ(!entry.refused, m_fs->Exists(entry.name, true)) << entry.name;
+        const String warning = "Refused file \"" + String(entry.name) +
+                               "\" of archive \"/scenes/hostile.vxz\": its name leads out of "
+                               "the scene folder";
+        EXPECT_EQ(entry.refused, log.Contains(warning)) << entry.name;
+    }
 }
 
 TEST_F(FileSystemTest, ExistsOnlyForRegularFiles)
@@ -206,6 +242,77 @@ TEST_F(FileSystemTest, FailedWriteThrowsAndKeepsTheOldFile)
             << writer.name;
         EXPECT_FALSE(boost::filesystem::exists(m_dir / "missing")) << writer.name;
     }
+}
+
+TEST_F(FileSystemTest, SaveRemovesOnlyTheStaleTemporariesOfItsTarget)
+{
+    const String ended = std::to_string(testsupport::EndedProcessId());
+    const String running = std::to_string(getppid());
+    const struct
+    {
+        String name;
+        bool stale;
+    } files[] = {
+        {"t.txt." + ended + ".tmp", true},
+        {"t.txt." + ended + ".tmp.ab12cZ", true},
+        {"t.txt." + running + ".tmp", false},
+        {"t.txt." + ended + ".tmp.ab12", false},
+        {"t.txt." + ended + ".tmpx", false},
+        {"t.txt.backup", false},
+        {"t.txt.tmp", false},
+        {"other.txt." + ended + ".tmp", false},
+    };
+    for (const auto& file : files)
+        WriteDiskFile(m_dir / file.name, "left over");
+    m_fs->WriteTextFile(m_dir / "t.txt", "new");
+    EXPECT_EQ("new", ReadDiskFile(m_dir / "t.txt"));
+    for (const auto& file : files)
+        EXPECT_EQ(!file.stale, boost::filesystem::exists(m_dir / file.name)) << file.name;
+}
+
+TEST_F(FileSystemTest, SaveWritesThroughLinksAndKeepsPermissionBits)
+{
+    namespace fs = boost::filesystem;
+    fs::create_directory(m_dir / "real");
+    WriteDiskFile(m_dir / "real/config.cfg", "old");
+    chmod((m_dir / "real/config.cfg").c_str(), 0640);
+    // A chain of two links, the first relative to its own folder.
+    fs::create_symlink("real/config.cfg", m_dir / "inner.cfg");
+    fs::create_symlink(m_dir / "inner.cfg", m_dir / "outer.cfg");
+    fs::create_symlink("real/new.cfg", m_dir / "dangling.cfg");
+    WriteDiskFile(m_dir / "script.sh", "old");
+    chmod((m_dir / "script.sh").c_str(), 0751);
+    const struct
+    {
+        const char* path;
+        const char* written;
+        mode_t mode;
+    } saves[] = {
+        {"outer.cfg", "real/config.cfg", 0640},
+        {"dangling.cfg", "real/new.cfg", 0},
+        {"script.sh", "script.sh", 0751},
+    };
+    for (const auto& save : saves)
+    {
+        m_fs->WriteTextFile(m_dir / save.path, "new");
+        EXPECT_EQ("new", ReadDiskFile(m_dir / save.written)) << save.path;
+        struct stat status;
+        ASSERT_EQ(0, stat((m_dir / save.written).c_str(), &status)) << save.path;
+        if (save.mode)
+        {
+            EXPECT_EQ(save.mode, status.st_mode & 07777) << save.path;
+        }
+    }
+    for (const char* link : {"inner.cfg", "outer.cfg", "dangling.cfg"})
+        EXPECT_TRUE(fs::is_symlink(m_dir / link)) << link;
+    EXPECT_EQ((StringList{"config.cfg", "new.cfg"}), Sorted(m_fs->GetFiles(m_dir / "real", "*")));
+
+    // A loop of links cannot be saved through.
+    fs::create_symlink("loop2.cfg", m_dir / "loop1.cfg");
+    fs::create_symlink("loop1.cfg", m_dir / "loop2.cfg");
+    testsupport::LogCapture log;
+    EXPECT_THROW(m_fs->WriteTextFile(m_dir / "loop1.cfg", "new"), std::runtime_error);
+    EXPECT_TRUE(fs::is_symlink(m_dir / "loop1.cfg"));
 }
 
 TEST_F(FileSystemTest, FileWrapperFailuresAreStandardErrorsWithFixedTexts)
@@ -348,6 +455,31 @@ TEST_F(FileSystemTest, RenameAndRemoveOfMissingFilesDoNotThrow)
     EXPECT_EQ(StringList{"new"}, m_fs->GetFiles(m_dir.Path(), "*"));
     m_fs->Remove(m_dir / "new");
     EXPECT_TRUE(m_fs->GetFiles(m_dir.Path(), "*").empty());
+}
+
+TEST_F(FileSystemTest, CreateDirectoriesMakesMissingParents)
+{
+    const String nested = m_dir / "a/b/c";
+    m_fs->CreateDirectories(nested);
+    EXPECT_TRUE(boost::filesystem::is_directory(nested));
+    m_fs->CreateDirectories(nested + "/");
+    m_fs->CreateDirectories(nested);
+
+    // Below a plain file there can be no directory.
+    WriteDiskFile(m_dir / "file", "x");
+    testsupport::LogCapture log;
+    try
+    {
+        m_fs->CreateDirectories(m_dir / "file/sub");
+        ADD_FAILURE() << "made a directory below a file";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ(0u, String(e.what()).find("Failed to create directory \"" + (m_dir / "file/sub") +
+                                            "\": "))
+            << e.what();
+    }
+    EXPECT_EQ("x", ReadDiskFile(m_dir / "file"));
 }
 
 TEST(WildcardMatch, MatchesTheWholeText)

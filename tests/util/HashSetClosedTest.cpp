@@ -172,6 +172,21 @@ TEST(HashSetClosed, AssignmentKeepsATableThatIsBigEnough)
     EXPECT_EQ(large.GetNumBuckets(), 11u);
 }
 
+TEST(HashSetClosed, SwapExchangesWholeTablesWithTheirOrder)
+{
+    // 0, 11 and 22 collide in 11 buckets; the insertion order decides where each lands.
+    PlannedSet planned = Make<PlannedSet>({22, 0, 11, 5, 6, 7});
+    ASSERT_EQ(planned.GetNumBuckets(), 11u);
+    const std::vector<int> order = Keys(planned);
+    PlannedSet other = Make<PlannedSet>({1});
+    planned.swap(other);
+    EXPECT_EQ(Keys(other), order);
+    EXPECT_EQ(other.GetNumBuckets(), 11u);
+    EXPECT_EQ(Keys(planned), std::vector<int>{1});
+    EXPECT_TRUE(other.find(11) != other.end());
+    EXPECT_FALSE(planned.find(11) != planned.end());
+}
+
 // With 11 buckets and the identity hash, 0, 11 and 22 probe buckets 0, 1 and 4.
 TEST(HashSetClosed, TombstonesArePassedAndReused)
 {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -120,12 +122,54 @@ TEST(Pointee, RemovingUnregisteredObserverThrows)
     std::vector<int> order;
     RecordingObserver stranger(order, 1), member(order, 2);
     Node node;
+    Node other;
     node.AddObserver(&member);
     EXPECT_THROW(node.RemoveObserver(&stranger), BadCoderException);
-    EXPECT_NE(capture.Texts().front().find("\"m_first<=where && where<m_last\""),
-              std::string::npos);
+    EXPECT_NE(capture.Texts().front().find("\"observer->m_subject == this\""), std::string::npos)
+        << capture.Texts().front();
+    // An observer stands in one list at a time.
+    EXPECT_THROW(node.AddObserver(&member), BadCoderException);
+    EXPECT_THROW(other.AddObserver(&member), BadCoderException);
+    EXPECT_THROW(other.RemoveObserver(&member), BadCoderException);
     node.RemoveObserver(&member);
+    EXPECT_THROW(node.RemoveObserver(&member), BadCoderException);
+    other.AddObserver(&member);
+    other.RemoveObserver(&member);
     // Observers are told by the destructor of an object no handle owns, too.
+}
+
+TEST(Pointee, RemovalsKeepTheOrderOfTheRest)
+{
+    // Removed from the front, the middle and the back, then added again at the end.
+    std::vector<int> order;
+    std::vector<RecordingObserver> observers;
+    for (int id = 0; id < 6; ++id)
+        observers.emplace_back(order, id);
+    Node* node = new Node;
+    for (RecordingObserver& observer : observers)
+        node->AddObserver(&observer);
+    for (int id : {0, 3, 5})
+        node->RemoveObserver(&observers[id]);
+    node->AddObserver(&observers[3]);
+    node->AddObserver(&observers[0]);
+    delete node;
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3, 0}));
+
+    // A weak handle that another observer destroys during the walk is not told.
+    order.clear();
+    struct Dropper : util::PointeeObserver
+    {
+        void OnPointeeDeath(Pointee*) override { m_victim.reset(); }
+        std::unique_ptr<WeakPtr<Node>> m_victim;
+    } dropper;
+    node = new Node;
+    RecordingObserver last(order, 7);
+    node->AddObserver(&dropper);
+    dropper.m_victim.reset(new WeakPtr<Node>(node));
+    node->AddObserver(&last);
+    delete node;
+    EXPECT_EQ(order, (std::vector<int>{7}));
+    EXPECT_FALSE(dropper.m_victim);
 }
 
 TEST(WeakPtr, FollowsItsObjectAndRetargets)

@@ -138,6 +138,20 @@ TEST(VectorPOD, BrokenPreconditionsThrowAndLeaveVectorAlone)
     EXPECT_EQ(Items(v), (std::vector<int>{1, 2, 3}));
 }
 
+TEST(VectorPOD, SizesBeyondTheAddressSpaceFailToAllocate)
+{
+    struct Cell
+    {
+        uint32_t words[3];
+    };
+    // 2^62 cells of 12 bytes: the byte count would wrap to a small block.
+    EXPECT_THROW(util::VectorPOD<Cell>(size_t(1) << 62), std::bad_alloc);
+    EXPECT_THROW((util::Array2DPOD<Cell>(size_t(1) << 31, size_t(1) << 31)), std::bad_alloc);
+    util::VectorPOD<Cell> cells;
+    EXPECT_THROW(cells.reserve(SIZE_MAX / 8), std::bad_alloc);
+    EXPECT_TRUE(cells.empty());
+}
+
 TEST(Array2DPOD, RowMajorAndBounds)
 {
     util::Array2DPOD<float> grid(4, 3);

@@ -3,13 +3,16 @@
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
+#include "util/FileSystem.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -358,6 +361,283 @@ TEST_F(ZipTest, ReplacingAnArchiveWritesOnlyTheNewMembers)
     }
     util::SharedPtr<Zip> archive = Zip::Open(path, 0);
     EXPECT_EQ(StringList{"new.txt"}, archive.Get()->GetContentList());
+}
+
+TEST_F(ZipTest, NewArchiveIsSavedAsEveryOtherFile)
+{
+    namespace fs = boost::filesystem;
+    const String target = m_dir / "real.vxz";
+    {
+        util::SharedPtr<Zip> old = Zip::Open(target, kCreateNew);
+        old.Get()->AddFile("old.txt", "old", 3);
+    }
+    chmod(target.c_str(), 0640);
+    fs::create_symlink("real.vxz", m_dir / "link.vxz");
+    // Left by a process killed while it saved, by its own write and by the zip library's.
+    const String ended = std::to_string(testsupport::EndedProcessId());
+    const StringList stale = {"real.vxz." + ended + ".tmp", "real.vxz." + ended + ".tmp.x1y2z3"};
+    for (const String& name : stale)
+        std::ofstream(m_dir / name) << "half an archive";
+
+    try
+    {
+        Zip::Open(m_dir / "link.vxz", kCreateNew);
+        ADD_FAILURE() << "the link's target was taken for free";
+    }
+    catch (const ZipException& e)
+    {
+        EXPECT_EQ("Failed to open zip file \"" + (m_dir / "link.vxz") + "\": file already exists",
+                  String(e.what()));
+    }
+    {
+        util::SharedPtr<Zip> archive =
+            Zip::Open(m_dir / "link.vxz", Zip::OPEN_CREATE | Zip::OPEN_TRUNCATE);
+        archive.Get()->AddFile("new.txt", "new", 3);
+        EXPECT_EQ("old", ReadMember(*Zip::Open(target, 0).Get(), "old.txt"))
+            << "replaced before the close";
+    }
+    EXPECT_TRUE(fs::is_symlink(m_dir / "link.vxz"));
+    struct stat status;
+    ASSERT_EQ(0, stat(target.c_str(), &status));
+    EXPECT_EQ(0640u, status.st_mode & 07777);
+    EXPECT_EQ("new", ReadMember(*Zip::Open(target, 0).Get(), "new.txt"));
+    StringList names;
+    for (fs::directory_iterator it(m_dir.Path()), end; it != end; ++it)
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((StringList{"link.vxz", "real.vxz"}), names);
+
+    // The zip library writes no archive without members: the old one stays as it was.
+    Zip::Open(target, Zip::OPEN_CREATE | Zip::OPEN_TRUNCATE);
+    EXPECT_EQ("new", ReadMember(*Zip::Open(target, 0).Get(), "new.txt"));
+}
+
+uint32_t ReadLittle32(const String& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+uint16_t ReadLittle16(const String& bytes, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                 (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+void WriteLittle32(String& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Makes the archive's local and central headers of the member state another unpacked size,
+// as a hostile archive would.
+void StateSize(const String& path, const String& member, uint32_t size)
+{
+    String bytes = testsupport::ReadDiskFile(path);
+    int patched = 0;
+    const struct
+    {
+        const char* signature;
+        size_t sizeAt;
+        size_t nameLengthAt;
+        size_t nameAt;
+    } headers[] = {{"PK\x03\x04", 22, 26, 30}, {"PK\x01\x02", 24, 28, 46}};
+    for (const auto& header : headers)
+        for (size_t at = bytes.find(header.signature); at != String::npos;
+             at = bytes.find(header.signature, at + 4))
+        {
+            const uint16_t nameLength = ReadLittle16(bytes, at + header.nameLengthAt);
+            if (bytes.compare(at + header.nameAt, nameLength, member) != 0)
+                continue;
+            ASSERT_EQ(0u, ReadLittle32(bytes, at + header.sizeAt) >> 31) << "a ZIP64 size";
+            WriteLittle32(bytes, at + header.sizeAt, size);
+            ++patched;
+        }
+    ASSERT_EQ(2, patched) << member;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST_F(ZipTest, MembersWhoseSizeIsTooLargeOrNotTheStatedOneAreRefused)
+{
+    const uint64_t limit = Zip::MAX_MEMBER_SIZE;
+    EXPECT_EQ(uint64_t(256) << 20, limit);
+    // One MiB of zeros packs to a kilobyte; the headers then say what the rows say.
+    const String zeros(1048576, '\0');
+    const struct
+    {
+        const char* name;
+        uint64_t stated;
+        const char* cause;
+    } rows[] = {
+        {"bomb.bin", uint64_t(1) << 30,
+         "its size of 1073741824 bytes passes the limit of 268435456 bytes"},
+        {"over.bin", limit + 1, "its size of 268435457 bytes passes the limit of 268435456 bytes"},
+        {"short.bin", 3, "the data runs past its stated size of 3 bytes"},
+        {"long.bin", 2 * 1048576, "the data ends before its stated size of 2097152 bytes"},
+    };
+    const String path = m_dir / "hostile.vxz";
+    {
+        util::SharedPtr<Zip> archive = Zip::Open(path, kCreateNew);
+        for (const auto& row : rows)
+            archive.Get()->AddFile(row.name, zeros.data(), zeros.size());
+        archive.Get()->AddFile("small.txt", "abc", 3);
+    }
+    for (const auto& row : rows)
+        StateSize(path, row.name, static_cast<uint32_t>(row.stated));
+
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    for (const auto& row : rows)
+    {
+        util::VectorPOD<char> bytes;
+        bytes.push_back('x');
+        const String prefix = "Failed to read zip archive file \"" + String(row.name) + "\": ";
+        try
+        {
+            archive.Get()->ReadFile(row.name, bytes);
+            ADD_FAILURE() << row.name << ": read";
+        }
+        catch (const ZipException& e)
+        {
+            EXPECT_EQ(prefix + row.cause, e.what()) << row.name;
+        }
+        EXPECT_TRUE(bytes.empty()) << row.name;
+        // The buffer follows the stated size; the huge ones are refused before any is made.
+        const uint64_t allowed = row.stated > limit ? 1 : row.stated;
+        EXPECT_LE(bytes.capacity(), std::max<uint64_t>(allowed, 2)) << row.name;
+    }
+    // The member was closed on every path: the archive reads on.
+    util::VectorPOD<char> bytes;
+    archive.Get()->ReadFile("small.txt", bytes);
+    EXPECT_EQ("abc", String(bytes.begin(), bytes.end()));
+    EXPECT_EQ(3u, bytes.capacity());
+}
+
+TEST_F(ZipTest, MemberNamesThatLeaveTheSceneFolderAreNotRegistered)
+{
+    const StringList names = {"../evil.png", "/etc/evil.png", "mapp/../../evil.png", "good.png"};
+    const String path = m_dir / "hostile.vxz";
+    {
+        util::SharedPtr<Zip> archive = Zip::Open(path, kCreateNew);
+        for (const String& name : names)
+            archive.Get()->AddFile(name, name.data(), name.size());
+    }
+    util::FileSystem* fs = util::FileSystem::GetInstance();
+    fs->ClearExtraFiles();
+    testsupport::LogCapture log;
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    ASSERT_EQ(names, archive.Get()->GetContentList());
+    for (const String& name : names)
+    {
+        util::VectorPOD<char> bytes;
+        archive.Get()->ReadFile(name, bytes);
+        fs->AddExtraFile(name, bytes.data(), bytes.size(), path);
+    }
+    for (const String& name : names)
+    {
+        const bool good = name == "good.png";
+        EXPECT_EQ(good, fs->Exists(name, true)) << name;
+        EXPECT_EQ(!good, log.Contains("Refused file \"" + name + "\" of archive \"" + path +
+                                      "\": its name leads out of the scene folder"))
+            << name;
+    }
+    fs->ClearExtraFiles();
+}
+
+uint32_t Crc32(const String& bytes)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char c : bytes)
+    {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Little-endian, padded with zero bytes past the fourth.
+void Append(String& bytes, uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes += static_cast<char>(i < 4 ? value >> (8 * i) : 0);
+}
+
+// The part that a member's local and central headers share: version 2.0 needed, no flags,
+// stored, 1 January 1980, the checksum, both sizes and the name's length, no extra field.
+String SharedHeader(const Member& member)
+{
+    const uint32_t size = static_cast<uint32_t>(member.bytes.size());
+    String header;
+    Append(header, 20, 2);
+    Append(header, 0, 2 + 2 + 2);
+    Append(header, 0x21, 2);
+    Append(header, Crc32(member.bytes), 4);
+    Append(header, size, 4);
+    Append(header, size, 4);
+    Append(header, static_cast<uint32_t>(member.name.size()), 2);
+    Append(header, 0, 2);
+    return header;
+}
+
+// An archive of stored (unpacked) members written byte by byte: many members fast, without
+// a compressor made for each.
+String StoredArchive(const std::vector<Member>& members)
+{
+    String local;
+    String central;
+    for (const Member& member : members)
+    {
+        const uint32_t offset = static_cast<uint32_t>(local.size());
+        Append(local, 0x04034b50, 4);
+        local += SharedHeader(member) + member.name + member.bytes;
+        // Made by version 2.0; no comment, first disk, no attributes.
+        Append(central, 0x02014b50, 4);
+        Append(central, 20, 2);
+        central += SharedHeader(member);
+        Append(central, 0, 2 + 2 + 2 + 4);
+        Append(central, offset, 4);
+        central += member.name;
+    }
+    String end;
+    Append(end, 0x06054b50, 4);
+    Append(end, 0, 2 + 2);
+    Append(end, static_cast<uint32_t>(members.size()), 2);
+    Append(end, static_cast<uint32_t>(members.size()), 2);
+    Append(end, static_cast<uint32_t>(central.size()), 4);
+    Append(end, static_cast<uint32_t>(local.size()), 4);
+    Append(end, 0, 2);
+    return local + central + end;
+}
+
+TEST_F(ZipTest, EveryMemberOfAFullArchiveIsFoundByName)
+{
+    // The most members an archive holds without its 64-bit extension, and two names that
+    // differ only in case: the first one is found, as by the zip library itself.
+    const int count = 65535;
+    std::vector<Member> members;
+    for (int i = 0; i < count - 1; ++i)
+        members.push_back({"m/" + std::to_string(i) + ".txt", std::to_string(i)});
+    members.push_back({"M/0.TXT", "upper"});
+    const String path = m_dir / "many.vxz";
+    std::ofstream(path, std::ios::binary) << StoredArchive(members);
+    ASSERT_EQ(0, RunProgram({"unzip", "-tq", path}).exitCode);
+
+    util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+    Zip& zip = *archive.Get();
+    EXPECT_EQ(size_t(count), zip.GetContentList().size());
+    size_t wrong = 0;
+    for (int i = 0; i < count - 1; ++i)
+    {
+        const String text = std::to_string(i);
+        if (!zip.HasFile("M/" + text + ".TXT") || ReadMember(zip, "M/" + text + ".Txt") != text)
+            ++wrong;
+    }
+    EXPECT_EQ(0u, wrong);
+    EXPECT_EQ("0", ReadMember(zip, "M/0.TXT"));
+    EXPECT_FALSE(zip.HasFile("m/65534.txt"));
 }
 
 // Runs checks that change the process's singleton in a child process of their own, which

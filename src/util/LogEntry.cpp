@@ -1,6 +1,6 @@
-#include "logging/Log.h"
+#include "util/LogEntry.h"
 
-#include "logging/Logger.h"
+#include "logging/Log.h"
 #include "util/FileSystem.h"
 
 #include <atomic>
@@ -10,12 +10,15 @@
 #include <thread>
 #include <vector>
 
-namespace logging
+namespace util
 {
 
 namespace
 {
-LogTap s_tap = nullptr;
+using logging::LogLevel;
+
+LogOutput s_output = nullptr;
+LogEntryTap s_tap = nullptr;
 void* s_tapContext = nullptr;
 
 // The logger and its sinks are main-thread objects; a text from a worker (a failed assertion
@@ -23,68 +26,71 @@ void* s_tapContext = nullptr;
 struct DeferredText
 {
     LogLevel level;
-    util::String text;
+    String text;
 };
 const std::thread::id s_mainThread = std::this_thread::get_id();
 std::mutex s_deferredMutex;
 std::vector<DeferredText> s_deferred;
 std::atomic<bool> s_hasDeferred{false};
 
-util::String Prefixed(LogLevel level, const util::String& text)
+String Prefixed(LogLevel level, const String& text)
 {
-    if (level == LOG_WARNING)
+    if (level == logging::LOG_WARNING)
         return "-- Warning: " + text;
-    if (level == LOG_ERROR)
+    if (level == logging::LOG_ERROR)
         return "!! ERROR: " + text;
     return text;
 }
 
 // The work directory without reviving a file system service released at exit, whose
 // re-creation would throw and log again.
-util::String WorkDirForUnlogged()
+String WorkDirForUnlogged()
 {
-    if (!util::FileSystem::s_instance && util::FileSystem::s_created)
-        return util::String();
+    if (!FileSystem::s_instance && FileSystem::s_created)
+        return String();
     try
     {
-        return util::FileSystem::GetInstance()->GetWorkDir();
+        return FileSystem::GetInstance()->GetWorkDir();
     }
     catch (...)
     {
-        return util::String();
+        return String();
     }
 }
 
 // Before the logger exists every text goes to the console and to "Unlogged.txt".
-void LogUnlogged(const util::String& text)
+void LogUnlogged(const String& text)
 {
     std::cout << text << std::endl;
     std::ofstream file(WorkDirForUnlogged() + "Unlogged.txt", std::ios::app);
     file << text << std::endl;
 }
-} // namespace
 
-void SetLogTap(LogTap tap, void* context)
-{
-    s_tap = tap;
-    s_tapContext = context;
-}
-
-static void Deliver(LogLevel level, const util::String& text)
+void Deliver(LogLevel level, const String& text)
 {
     if (s_tap)
     {
         s_tap(s_tapContext, level, text);
         return;
     }
-    const util::String prefixed = Prefixed(level, text);
-    if (Logger::s_instance)
-        Logger::s_instance->Log(level, prefixed);
-    else
+    const String prefixed = Prefixed(level, text);
+    if (!s_output || !s_output(level, prefixed))
         LogUnlogged(prefixed);
 }
+} // namespace
 
-void Log(LogLevel level, const util::String& text)
+void SetLogOutput(LogOutput output)
+{
+    s_output = output;
+}
+
+void SetLogEntryTap(LogEntryTap tap, void* context)
+{
+    s_tap = tap;
+    s_tapContext = context;
+}
+
+void LogEntry(LogLevel level, const String& text)
 {
     if (std::this_thread::get_id() != s_mainThread)
     {
@@ -93,11 +99,11 @@ void Log(LogLevel level, const util::String& text)
         s_hasDeferred = true;
         return;
     }
-    FlushDeferred();
+    FlushDeferredLogEntries();
     Deliver(level, text);
 }
 
-void FlushDeferred()
+void FlushDeferredLogEntries()
 {
     if (!s_hasDeferred)
         return;
@@ -113,9 +119,4 @@ void FlushDeferred()
         Deliver(deferred.level, deferred.text);
 }
 
-} // namespace logging
-
-void LogWarning(const util::String& text)
-{
-    logging::Log(logging::LOG_WARNING, text);
-}
+} // namespace util

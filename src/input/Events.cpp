@@ -1,0 +1,8 @@
+#include "input/Events.h"
+
+namespace input
+{
+
+InputEvent::~InputEvent() = default;
+
+} // namespace input

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "math/Mat2D.h"
+#include "math/Vector2.h"
+#include "util/Pointee.h"
+#include "util/VectorPOD.h"
+
+#include <cstdint>
+
+namespace physics
+{
+
+class Cable;
+class Constraint;
+class Contact;
+class Hinge;
+
+using Transform = math::TMat2D<math::real>;
+
+// A force the solver applied during a step, at an offset from the body's position.
+struct AppliedForce
+{
+    math::Vec2 offset;
+    math::Vec2 force;
+    int32_t kind;
+};
+
+// The rigid transform of a pose.
+Transform PoseTransform(const math::Vec2& pos, math::real angle);
+
+// The angle moved into (-pi, pi]; 0 for an angle that is not finite.
+math::real NormalizedAngle(math::real angle);
+
+// Everything that moves in the physics world: motion state, accumulators, mass properties.
+// The simulation, the solvers and the shapes read and write the fields directly.
+class AbstractBody : public util::Pointee
+{
+public:
+    // Infinitely heavy and at rest at the origin until mass properties are given.
+    AbstractBody();
+    // Takes a new number and the motion state only; the per-step lists start empty.
+    AbstractBody(const AbstractBody& other);
+    AbstractBody& operator=(const AbstractBody&) = delete;
+    ~AbstractBody() override;
+
+    int32_t GetBodyID() const { return m_bodyID; }
+
+    // Normalises the angle and recomputes the transform and its inverse from the pose.
+    virtual void UpdateTransform();
+    // The motion state was changed from outside; passes it on where there is anything to pass.
+    virtual void Refresh();
+    // Whether the object must leave the simulation.
+    virtual bool IsBad() const;
+    virtual void ClearBad();
+
+    // Filled by the solvers during one pass; not owning.
+    util::VectorPOD<Constraint*> m_solverConstraints;
+    math::Vec2 m_velChange;
+    math::real m_angVelChange;
+    // The active hinges holding the object; not owning.
+    util::VectorPOD<Hinge*> m_attachedHinges;
+    // The contacts touching the body in the current step; not owning.
+    util::VectorPOD<Contact*> m_touchingContacts;
+    // The cable of which the body is an inner link.
+    Cable* m_cable;
+    math::Vec2 m_pos;
+    math::Vec2 m_vel;
+    math::Vec2 m_force;
+    math::real m_angle;
+    math::real m_angVel;
+    math::real m_torque;
+    math::real m_inertia;
+    math::real m_inertiaInv;
+    math::real m_mass;
+    math::real m_massInv;
+    math::real m_area;
+    // Held in place: counts as infinitely heavy wherever masses are combined.
+    bool m_static;
+    Transform m_transform;
+    Transform m_inverseTransform;
+    util::VectorPOD<AppliedForce> m_appliedForces;
+    math::Vec2 m_attractionForce;
+    bool m_bad;
+
+private:
+    int32_t m_bodyID;
+};
+
+using AbstractBodyPtr = util::SharedPtr<AbstractBody>;
+
+} // namespace physics

@@ -1,0 +1,8 @@
+#include "physics/CollideListener.h"
+
+namespace physics
+{
+
+CollideListener::~CollideListener() = default;
+
+} // namespace physics

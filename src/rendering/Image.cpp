@@ -1,0 +1,236 @@
+#include "rendering/Image.h"
+
+#include "util/Assert.h"
+#include "util/FileSystem.h"
+#include "util/LexCast.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace rendering
+{
+
+namespace
+{
+
+// The masks that lay a 32-bit pixel out in memory as red, green, blue, alpha.
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+const Uint32 kRedMask = 0xFF000000, kGreenMask = 0x00FF0000, kBlueMask = 0x0000FF00,
+             kAlphaMask = 0x000000FF;
+#else
+const Uint32 kRedMask = 0x000000FF, kGreenMask = 0x0000FF00, kBlueMask = 0x00FF0000,
+             kAlphaMask = 0xFF000000;
+#endif
+
+struct SurfaceFree
+{
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SurfaceHolder = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+bool IsRGBAByteOrder(const SDL_PixelFormat& format)
+{
+    return format.BitsPerPixel == 32 && format.Rmask == kRedMask && format.Gmask == kGreenMask &&
+           format.Bmask == kBlueMask && format.Amask == kAlphaMask;
+}
+
+// A copy of the surface in RGBA byte order. Alpha blending is switched off on the source so
+// that the blit copies its alpha channel instead of blending onto the empty target.
+SurfaceHolder ConvertToRGBA(SDL_Surface* surface)
+{
+    SurfaceHolder converted(SDL_CreateRGBSurface(0, surface->w, surface->h, 32, kRedMask,
+                                                 kGreenMask, kBlueMask, kAlphaMask));
+    if (!converted)
+        THROW(FileReadException, "Failed to convert an image surface. SDL error: \"" +
+                                     util::String(SDL_GetError()) + "\"");
+    if (surface->format->Amask)
+        SDL_SetAlpha(surface, 0, SDL_ALPHA_OPAQUE);
+    if (SDL_UpperBlit(surface, nullptr, converted.get(), nullptr) != 0)
+        THROW(FileReadException, "Failed to convert an image surface. SDL error: \"" +
+                                     util::String(SDL_GetError()) + "\"");
+    return converted;
+}
+
+ImageRGBA32::Pixel RawPixel(const unsigned char* bytes, ImageRGBA32::RAWFormat format)
+{
+    switch (format)
+    {
+    case ImageRGBA32::RAW_ALPHA:
+        return ImageRGBA32::Pixel(255, 255, 255, bytes[0]);
+    case ImageRGBA32::RAW_RGB:
+        return ImageRGBA32::Pixel(bytes[0], bytes[1], bytes[2], 255);
+    case ImageRGBA32::RAW_RGBA:
+        break;
+    }
+    return ImageRGBA32::Pixel(bytes[0], bytes[1], bytes[2], bytes[3]);
+}
+
+size_t RawBytesPerPixel(ImageRGBA32::RAWFormat format)
+{
+    switch (format)
+    {
+    case ImageRGBA32::RAW_ALPHA:
+        return 1;
+    case ImageRGBA32::RAW_RGB:
+        return 3;
+    case ImageRGBA32::RAW_RGBA:
+        break;
+    }
+    return 4;
+}
+
+} // namespace
+
+bool ImageRGBA32::HasAlpha() const
+{
+    return m_hasAlpha;
+}
+
+bool ImageRGBA32::IsTransparent() const
+{
+    return m_transparent;
+}
+
+unsigned int ImageRGBA32::GetGLFormat() const
+{
+    return GL_RGBA;
+}
+
+unsigned int ImageRGBA32::GetGLType() const
+{
+    return GL_UNSIGNED_BYTE;
+}
+
+ImageRGBA32Ptr ImageRGBA32::LoadFile(const util::String& path)
+{
+    if (util::EndsWithNoCase(path, ".raw"))
+        return LoadRAW(path, RAW_ALPHA);
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface)
+        THROW(FileReadException, "Could not load image file \"" + path + "\". SDL_image error: \"" +
+                                     util::String(SDL_GetError()) + "\"");
+    return LoadSurface(surface, path);
+}
+
+ImageRGBA32Ptr ImageRGBA32::LoadFileFromData(const void* data, size_t size,
+                                             const util::String& name)
+{
+    if (util::EndsWithNoCase(name, ".raw"))
+        return LoadRAW(data, size, RAW_ALPHA, name);
+    SDL_RWops* stream = size <= size_t(INT_MAX) ? SDL_RWFromConstMem(data, int(size)) : nullptr;
+    if (!stream)
+        THROW(FileReadException, "SDL_RWFromConstMem failed");
+    // A TGA file has no signature to recognise it by.
+    char tgaType[] = "TGA";
+    SDL_Surface* surface = util::EndsWithNoCase(name, ".tga") ? IMG_LoadTyped_RW(stream, 1, tgaType)
+                                                              : IMG_Load_RW(stream, 1);
+    if (!surface)
+        THROW(FileReadException, "Failed to load image \"" + name +
+                                     "\" from data. SDL_image error: \"" +
+                                     util::String(SDL_GetError()) + "\"");
+    return LoadSurface(surface, name);
+}
+
+ImageRGBA32Ptr ImageRGBA32::LoadSurface(SDL_Surface* surface, const util::String& name)
+{
+    SurfaceHolder held(surface);
+    ImageRGBA32Ptr image(new ImageRGBA32(surface->w, surface->h, name));
+    const int bitsPerPixel = surface->format->BitsPerPixel;
+    image->m_hasAlpha = bitsPerPixel == 32 || bitsPerPixel == 8;
+    // Other layers (a 24-bit file, a TGA's BGRA) go through one blit into byte order RGBA.
+    if (!IsRGBAByteOrder(*surface->format))
+        held = ConvertToRGBA(surface);
+
+    SDL_Surface* pic = held.get();
+    if (SDL_LockSurface(pic) != 0)
+        THROW(FileReadException, "Failed to lock the surface of image \"" + name + "\"");
+    try
+    {
+        DATA_ASSERT(pic->pitch == 4 * pic->w);
+        const size_t rowBytes = 4 * size_t(pic->w);
+        const unsigned char* source = static_cast<const unsigned char*>(pic->pixels);
+        Pixel* target = image->m_pixels.GetData().data();
+        for (int y = 0; y < pic->h; ++y)
+            std::memcpy(target + size_t(pic->h - 1 - y) * pic->w, source + y * rowBytes, rowBytes);
+    }
+    catch (...)
+    {
+        SDL_UnlockSurface(pic);
+        throw;
+    }
+    SDL_UnlockSurface(pic);
+    image->UpdateTransparency();
+    return image;
+}
+
+ImageRGBA32Ptr ImageRGBA32::LoadRAW(const void* data, size_t size, RAWFormat format,
+                                    const util::String& name)
+{
+    const size_t bytesPerPixel = RawBytesPerPixel(format);
+    const size_t count = size / bytesPerPixel;
+    const size_t side = size_t(std::sqrt(double(count)) + 0.5);
+    if (side * side != count)
+        THROW(FileReadException,
+              "The RAW-file \"" + name + "\" contained a non quadratic picture.");
+
+    ImageRGBA32Ptr image(new ImageRGBA32(uint32_t(side), uint32_t(side), name));
+    image->m_hasAlpha = format != RAW_RGB;
+    // The file's rows run top to bottom, the image's bottom to top.
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    Pixel* pixels = image->m_pixels.GetData().data();
+    for (size_t row = 0; row < side; ++row)
+    {
+        Pixel* target = pixels + (side - 1 - row) * side;
+        for (size_t x = 0; x < side; ++x, bytes += bytesPerPixel)
+            target[x] = RawPixel(bytes, format);
+    }
+    image->UpdateTransparency();
+    return image;
+}
+
+ImageRGBA32Ptr ImageRGBA32::LoadRAW(const util::String& path, RAWFormat format)
+{
+    std::vector<char> bytes;
+    util::FileSystem::GetInstance()->ReadFile(path, bytes, true);
+    return LoadRAW(bytes.data(), bytes.size(), format, path);
+}
+
+void ImageRGBA32::UpdateTransparency()
+{
+    m_transparent = false;
+    for (const Pixel& pixel : m_pixels.GetData())
+        if (pixel.w != 255)
+        {
+            m_transparent = true;
+            return;
+        }
+}
+
+bool ImageFloat::HasAlpha() const
+{
+    return true;
+}
+
+bool ImageFloat::IsTransparent() const
+{
+    return true;
+}
+
+unsigned int ImageFloat::GetGLFormat() const
+{
+    return GL_ALPHA;
+}
+
+unsigned int ImageFloat::GetGLType() const
+{
+    return GL_FLOAT;
+}
+
+} // namespace rendering

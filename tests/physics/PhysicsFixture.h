@@ -1,0 +1,87 @@
+#pragma once
+
+#include "physics/Body.h"
+#include "physics/Simulation.h"
+#include "script/Attributes.h"
+#include "support/LogCapture.h"
+#include "support/SettingRows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+// The world is made before any shape, as at start-up, and emptied after every test. Bodies
+// made through MakeBody lose their shapes at the end, which breaks the body-shape cycles.
+class PhysicsTest : public ::testing::Test
+{
+protected:
+    PhysicsTest() : m_sim(*physics::Simulation::GetInstance()) {}
+
+    ~PhysicsTest() override
+    {
+        for (const physics::BodyPtr& body : m_bodies)
+            body->SetGeoms(physics::GeomSet());
+        m_sim.Clear();
+    }
+
+    physics::BodyPtr MakeBody(std::initializer_list<physics::GeomPtr> geoms = {})
+    {
+        const physics::BodyPtr body(new physics::Body());
+        m_bodies.push_back(body);
+        body->SetGeoms(Set(geoms));
+        return body;
+    }
+
+    static physics::GeomSet Set(std::initializer_list<physics::GeomPtr> geoms)
+    {
+        physics::GeomSet set;
+        for (const physics::GeomPtr& geom : geoms)
+            set.insert(geom);
+        return set;
+    }
+
+    int CountLogged(const util::String& text) const
+    {
+        int count = 0;
+        for (const LogCapture::Entry& entry : m_log.Entries())
+            count += entry.text == text;
+        return count;
+    }
+
+    LogCapture m_log;
+    physics::Simulation& m_sim;
+    std::vector<physics::BodyPtr> m_bodies;
+};
+
+// The what() of the exception f throws, "" when it throws none. Unlike FailureText it leaves
+// the fixture's log capture in place.
+template <class E, class F> std::string ThrownText(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (const E& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
+inline bool Near(const math::Vec2& a, const math::Vec2& b, float tolerance = 1e-5f)
+{
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;
+}
+
+inline std::string Show(const math::Vec2& v)
+{
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
+}
+
+} // namespace testsupport

@@ -1,0 +1,255 @@
+#include "rendering/Image.h"
+#include "RenderingTestHelpers.h"
+#include "support/FailureText.h"
+#include "support/ScratchDir.h"
+#include "util/Exception.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace
+{
+
+using rendering::ImageRGBA32;
+using rendering::ImageRGBA32Ptr;
+using renderingtest::KnownPicture;
+using renderingtest::Pixel;
+using renderingtest::PixelText;
+using testsupport::FailureText;
+
+TEST(ImageTest, ImageKindsDescribeTheirPixelsToOpenGL)
+{
+    const ImageRGBA32 rgba(2, 1);
+    const rendering::ImageFloat grey(2, 1);
+    const rendering::AbstractImage& a = rgba;
+    const rendering::AbstractImage& f = grey;
+    EXPECT_TRUE(a.HasAlpha());
+    EXPECT_FALSE(a.IsTransparent());
+    EXPECT_EQ(0x1908u, a.GetGLFormat()); // GL_RGBA
+    EXPECT_EQ(0x1401u, a.GetGLType());   // GL_UNSIGNED_BYTE
+    EXPECT_TRUE(f.HasAlpha());
+    EXPECT_TRUE(f.IsTransparent());
+    EXPECT_EQ(0x1906u, f.GetGLFormat()); // GL_ALPHA
+    EXPECT_EQ(0x1406u, f.GetGLType());   // GL_FLOAT
+    EXPECT_EQ(static_cast<const void*>(rgba.GetPixels().GetData().data()), a.GetData());
+
+    const std::pair<uint32_t, uint32_t> emptySizes[] = {{0, 0}, {3, 0}, {0, 3}};
+    for (const auto& size : emptySizes)
+    {
+        const ImageRGBA32 empty(size.first, size.second);
+        const rendering::ImageFloat emptyFloat(size.first, size.second);
+        EXPECT_EQ(nullptr, empty.GetData()) << size.first << " x " << size.second;
+        EXPECT_EQ(nullptr, emptyFloat.GetData()) << size.first << " x " << size.second;
+    }
+}
+
+TEST(ImageTest, RawPicturesAreSquareAndStoredBottomRowFirst)
+{
+    const Pixel w255(255, 255, 255, 255);
+    struct Case
+    {
+        const char* label;
+        std::vector<unsigned char> bytes;
+        ImageRGBA32::RAWFormat format;
+        std::vector<Pixel> expected;
+        bool hasAlpha, transparent;
+    };
+    const Case cases[] = {
+        {"empty", {}, ImageRGBA32::RAW_ALPHA, {}, true, false},
+        {"alpha 2 x 2",
+         {1, 2, 3, 255},
+         ImageRGBA32::RAW_ALPHA,
+         {Pixel(255, 255, 255, 3), w255, Pixel(255, 255, 255, 1), Pixel(255, 255, 255, 2)},
+         true,
+         true},
+        {"rgb with a surplus byte",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+         ImageRGBA32::RAW_RGB,
+         {Pixel(7, 8, 9, 255), Pixel(10, 11, 12, 255), Pixel(1, 2, 3, 255), Pixel(4, 5, 6, 255)},
+         false,
+         false},
+        {"opaque rgba",
+         {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255},
+         ImageRGBA32::RAW_RGBA,
+         {Pixel(7, 8, 9, 255), Pixel(10, 11, 12, 255), Pixel(1, 2, 3, 255), Pixel(4, 5, 6, 255)},
+         true,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        const ImageRGBA32Ptr image =
+            ImageRGBA32::LoadRAW(c.bytes.data(), c.bytes.size(), c.format, "x");
+        const uint32_t side = c.expected.empty() ? 0 : 2;
+        EXPECT_EQ(PixelText(side, side, c.expected), PixelText(*image)) << c.label;
+        EXPECT_EQ(c.hasAlpha, image->HasAlpha()) << c.label;
+        EXPECT_EQ(c.transparent, image->IsTransparent()) << c.label;
+        EXPECT_EQ("x", image->GetName()) << c.label;
+    }
+
+    const unsigned char five[5] = {};
+    EXPECT_EQ("The RAW-file \"x\" contained a non quadratic picture.",
+              FailureText<FileReadException>(
+                  [&] { ImageRGBA32::LoadRAW(five, 5, ImageRGBA32::RAW_ALPHA, "x"); }));
+}
+
+class RawFileTest : public renderingtest::WorkDirTest
+{
+};
+
+// Raw pictures by name: a ".raw" name in any case, in memory always one alpha byte a pixel.
+TEST_F(RawFileTest, RawNamesAreReadAsAlphaPictures)
+{
+    const util::String nine(9, char(7));
+    {
+        std::ofstream file(m_scratch / "GLYPHS.RAW", std::ios::binary);
+        file << nine;
+    }
+    const ImageRGBA32Ptr fromFile = ImageRGBA32::LoadFile(m_scratch / "GLYPHS.RAW");
+    const ImageRGBA32Ptr fromData = ImageRGBA32::LoadFileFromData(nine.data(), 9, "mem.Raw");
+    for (const ImageRGBA32Ptr& image : {fromFile, fromData})
+    {
+        EXPECT_EQ(PixelText(3, 3, std::vector<Pixel>(9, Pixel(255, 255, 255, 7))),
+                  PixelText(*image));
+        EXPECT_TRUE(image->HasAlpha());
+        EXPECT_TRUE(image->IsTransparent());
+    }
+
+    // The path overload reads through the file system, its in-memory files first.
+    const unsigned char rgb[3] = {9, 8, 7};
+    Files()->AddExtraFile("fonts/one.raw", rgb, 3, "scene.vxz");
+    const ImageRGBA32Ptr extra =
+        ImageRGBA32::LoadRAW(WorkDir() + "fonts/one.raw", ImageRGBA32::RAW_RGB);
+    EXPECT_EQ(PixelText(1, 1, {Pixel(9, 8, 7, 255)}), PixelText(*extra));
+    EXPECT_EQ(WorkDir() + "fonts/one.raw", extra->GetName());
+}
+
+// Every file holds the picture of data/make_images.sh; JPEG's blocks decode nearly exactly.
+TEST(ImageTest, FilesOfEveryFormatDecodeToTheirPicture)
+{
+    struct Case
+    {
+        const char* file;
+        bool hasAlpha;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"rgba.png", true, true},
+        {"rgb.png", false, false},
+        {"rgba32.tga", true, true},
+        {"rgb24.tga", false, false},
+        // An 8-bit surface may carry a colour key, so it counts as having alpha.
+        {"palette8.tga", true, false},
+        {"rgb24.bmp", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        const util::String path = renderingtest::DataPath(c.file);
+        const util::String bytes = testsupport::ReadDiskFile(path);
+        ASSERT_FALSE(bytes.empty()) << path;
+        const ImageRGBA32Ptr images[] = {
+            ImageRGBA32::LoadFile(path),
+            ImageRGBA32::LoadFileFromData(bytes.data(), bytes.size(), c.file)};
+        for (const ImageRGBA32Ptr& image : images)
+        {
+            EXPECT_EQ(PixelText(4, 2, KnownPicture(c.transparent)), PixelText(*image)) << c.file;
+            EXPECT_EQ(c.hasAlpha, image->HasAlpha()) << c.file;
+            EXPECT_EQ(c.transparent, image->IsTransparent()) << c.file;
+        }
+        EXPECT_EQ(path, images[0]->GetName());
+        EXPECT_EQ(c.file, images[1]->GetName());
+    }
+
+    // Quadrants red, green over blue, white: the bottom-left quadrant comes first.
+    const ImageRGBA32Ptr jpeg = ImageRGBA32::LoadFile(renderingtest::DataPath("quadrants.jpg"));
+    ASSERT_EQ(16u, jpeg->GetWidth());
+    ASSERT_EQ(16u, jpeg->GetHeight());
+    const struct
+    {
+        uint32_t x, y;
+        Pixel expected;
+    } samples[] = {{4, 4, Pixel(0, 0, 255, 255)},
+                   {12, 4, Pixel(255, 255, 255, 255)},
+                   {4, 12, Pixel(255, 0, 0, 255)},
+                   {12, 12, Pixel(0, 255, 0, 255)}};
+    for (const auto& s : samples)
+    {
+        const Pixel p = jpeg->GetPixels()(s.x, s.y);
+        EXPECT_NEAR(s.expected.x, p.x, 4) << s.x << "," << s.y;
+        EXPECT_NEAR(s.expected.y, p.y, 4) << s.x << "," << s.y;
+        EXPECT_NEAR(s.expected.z, p.z, 4) << s.x << "," << s.y;
+        EXPECT_EQ(255, p.w) << s.x << "," << s.y;
+    }
+    EXPECT_FALSE(jpeg->HasAlpha());
+    EXPECT_FALSE(jpeg->IsTransparent());
+}
+
+// Surfaces as SDL_image may hand them over: any channel order ends up as RGBA bytes, whatever
+// the name says.
+TEST(ImageTest, SurfacesOfEveryChannelLayoutBecomeRGBABytes)
+{
+    struct Case
+    {
+        const char* label;
+        int bits;
+        Uint32 r, g, b, a;
+        bool hasAlpha;
+    };
+    const Case cases[] = {
+        {"rgba.tga", 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, true},
+        {"bgra.tga", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, true},
+        {"argb.png", 32, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x000000FF, true},
+        {"bgrx.bmp", 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, true},
+        {"bgr.tga", 24, 0x00FF0000, 0x0000FF00, 0x000000FF, 0, false},
+    };
+    const Uint8 colours[2][4] = {{200, 100, 50, 25}, {1, 2, 3, 255}};
+    for (const Case& c : cases)
+    {
+        // Two rows of one pixel each, red-ish on top.
+        SDL_Surface* surface = SDL_CreateRGBSurface(0, 1, 2, c.bits, c.r, c.g, c.b, c.a);
+        ASSERT_NE(nullptr, surface) << c.label;
+        for (int y = 0; y < 2; ++y)
+        {
+            const Uint8* k = colours[y];
+            const Uint32 value = SDL_MapRGBA(surface->format, k[0], k[1], k[2], k[3]);
+            std::memcpy(static_cast<Uint8*>(surface->pixels) + y * surface->pitch, &value,
+                        c.bits / 8);
+        }
+        const ImageRGBA32Ptr image = ImageRGBA32::LoadSurface(surface, c.label);
+        const unsigned char topAlpha = c.a ? 25 : 255;
+        EXPECT_EQ(PixelText(1, 2, {Pixel(1, 2, 3, 255), Pixel(200, 100, 50, topAlpha)}),
+                  PixelText(*image))
+            << c.label;
+        EXPECT_EQ(c.hasAlpha, image->HasAlpha()) << c.label;
+        EXPECT_EQ(c.a != 0, image->IsTransparent()) << c.label;
+    }
+}
+
+TEST(ImageTest, UndecodableInputFailsWithTheLoadersText)
+{
+    const util::String missing = "/no/such/dir/x.png";
+    EXPECT_EQ(0u,
+              FailureText<FileReadException>([&] { ImageRGBA32::LoadFile(missing); })
+                  .rfind("Could not load image file \"" + missing + "\". SDL_image error: \"", 0));
+
+    const util::String png = testsupport::ReadDiskFile(renderingtest::DataPath("rgba.png"));
+    const util::String garbage = "not an image at all";
+    const struct
+    {
+        util::String name, bytes;
+    } cases[] = {{"x.png", garbage}, {"x.tga", garbage}, {"cut.png", png.substr(0, 40)}};
+    for (const auto& c : cases)
+    {
+        const util::String text = FailureText<FileReadException>(
+            [&] { ImageRGBA32::LoadFileFromData(c.bytes.data(), c.bytes.size(), c.name); });
+        EXPECT_EQ(
+            0u,
+            text.rfind("Failed to load image \"" + c.name + "\" from data. SDL_image error: \"", 0))
+            << c.name << ": " << text;
+    }
+}
+
+} // namespace
