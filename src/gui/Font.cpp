@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -67,7 +68,9 @@ void Font::MakeDefaultHandle()
         return;
     FontMentor::s_default = FontProxy(new FontMentor(&Font::MakeDefault));
     // The handle must leave the live-handle registry, a static object itself, before it goes.
-    std::atexit([] { FontMentor::s_default = FontProxy(); });
+    static const bool s_releasedAtExit =
+        std::atexit([] { FontMentor::s_default = FontProxy(); }) == 0;
+    (void)s_releasedAtExit;
 }
 
 Font* Font::MakeDefault()
