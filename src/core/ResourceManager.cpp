@@ -210,8 +210,8 @@ void ResourceManager::ReloadShaders()
     Reload(typeid(rendering::Shader), true);
 }
 
-// Fonts arrive with gui::Font; until then no handle is a font, and this reload walks nothing.
-// Then: Reload(typeid(gui::Font), true).
+// No handle is a font until gui::Font exists, so this walks nothing yet. With "gui/Font.h"
+// it becomes Reload(typeid(gui::Font), true).
 void ResourceManager::ReloadFonts() {}
 
 // Switching shaders off reloads nothing: the drawing code stops using them.
