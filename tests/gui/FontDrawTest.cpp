@@ -42,11 +42,7 @@ protected:
         FontFixture::SetUp();
         ASSERT_TRUE(m_window.Open(kWidth, kHeight)) << m_window.Failure();
         rendering::SetGLLoaded();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, kHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        m_window.UseGUIProjection();
         glDisable(GL_BLEND);
         glDisable(GL_ALPHA_TEST);
         Set("fontShadow", false);
