@@ -12,14 +12,12 @@ namespace
 
 using math::Vec2;
 
-const int kBodies = 10000;
-
 // Bodies of one box each on a grid, all moving and turning; the world holds them.
-std::vector<physics::BodyPtr> AddMovingBodies(physics::Simulation& sim)
+std::vector<physics::BodyPtr> AddMovingBodies(physics::Simulation& sim, int count)
 {
     std::vector<physics::BodyPtr> bodies;
-    bodies.reserve(kBodies);
-    for (int i = 0; i < kBodies; ++i)
+    bodies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
     {
         const physics::BodyPtr body(new physics::Body());
         body->SetGeom(physics::GeomPtr(
@@ -32,13 +30,14 @@ std::vector<physics::BodyPtr> AddMovingBodies(physics::Simulation& sim)
     return bodies;
 }
 
-// One step's position integration of 10k bodies at the thread count given; with 2 or more
-// it runs on the pool.
+// One step's position integration at the thread count given; with 2 or more threads and more
+// than 100 objects it runs on the pool. 200 bodies show what handing out the chunks costs.
 void BM_IntegratePosition(benchmark::State& state)
 {
     physics::Simulation& sim = *physics::Simulation::GetInstance();
     threads::ThreadPool& pool = *threads::ThreadPool::GetInstance();
-    std::vector<physics::BodyPtr> bodies = AddMovingBodies(sim);
+    const int count = int(state.range(1));
+    std::vector<physics::BodyPtr> bodies = AddMovingBodies(sim, count);
     pool.SetNumThreads(int(state.range(0)));
     sim.CollectStepObjects();
     // A thread signals its chunk before it clears its work flag, so it may still look busy
@@ -46,11 +45,12 @@ void BM_IntegratePosition(benchmark::State& state)
     double idleSum = 0;
     for (auto _ : state)
     {
-        idleSum += double(pool.GetIdleThreadCount());
+        if (state.range(0) >= 2)
+            idleSum += double(pool.GetIdleThreadCount());
         sim.IntegratePosition(0.01f);
     }
     state.counters["idleThreads"] = idleSum / double(state.iterations());
-    state.SetItemsProcessed(int64_t(state.iterations()) * kBodies);
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
     pool.SetNumThreads(1);
     sim.Clear();
     // Bodies and shapes hold each other.
@@ -58,10 +58,8 @@ void BM_IntegratePosition(benchmark::State& state)
         body->SetGeoms(physics::GeomSet());
 }
 BENCHMARK(BM_IntegratePosition)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
+    ->ArgNames({"threads", "bodies"})
+    ->ArgsProduct({{1, 2, 4}, {200, 10000}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
