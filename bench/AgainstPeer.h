@@ -28,6 +28,9 @@ inline double Median(std::vector<double> samples)
 // in milliseconds and ours over the peer's.
 template <class Ours, class Peer> void RunAgainstPeer(benchmark::State& state, Ours ours, Peer peer)
 {
+    // One untimed round each first: the first run of a process pays for its page faults.
+    ours();
+    peer();
     std::vector<double> oursSeconds;
     std::vector<double> peerSeconds;
     for (auto _ : state)
