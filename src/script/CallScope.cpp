@@ -1,6 +1,5 @@
 #include "script/CallScope.h"
 
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -85,11 +84,11 @@ private:
     template <class F> static void VisitValue(const ObjectPtr& value, F visit)
     {
         const Object* object = value.Get();
-        if (dynamic_cast<const List*>(object))
+        if (ObjectCast<const List>(object))
             visit(object, Kind::List);
-        else if (dynamic_cast<const Function*>(object))
+        else if (ObjectCast<const Function>(object))
             visit(object, Kind::Function);
-        else if (dynamic_cast<const CallScope*>(object))
+        else if (ObjectCast<const CallScope>(object))
             visit(object, Kind::Scope);
     }
 
@@ -139,7 +138,7 @@ bool MayReachItself(const CallScope& scope)
     for (const ClassObject::VariableMap::Entry& entry : scope.GetVariableMap())
     {
         const Object* value = entry.second->GetValue().Get();
-        if (dynamic_cast<const List*>(value) || dynamic_cast<const Function*>(value))
+        if (value && value->IsKind(KIND_LIST | KIND_FUNCTION))
             return true;
     }
     return false;
@@ -150,19 +149,18 @@ bool MayReachItself(const CallScope& scope)
 CallScope::CallScope(const util::String& name, util::WeakPtr<ClassObject> owner)
     : Reflected(name, owner)
 {
+    AddKind(KIND_CALL_SCOPE);
 }
 
 CallScope::~CallScope() = default;
 
 // A scope held only here dies with the hold; one with other holders is looked over unless its
-// call still runs. Releases are frequent, so the kind is told by the exact type.
+// call still runs.
 void CallScope::Release(ReflectedPtr& scope)
 {
     Reflected* const object = scope.Get();
     CallScope* callScope =
-        object && object->GetRefCount() > 1 && typeid(*object) == typeid(CallScope)
-            ? static_cast<CallScope*>(object)
-            : nullptr;
+        object && object->GetRefCount() > 1 ? ObjectCast<CallScope>(object) : nullptr;
     if (callScope && !callScope->m_running && MayReachItself(*callScope) &&
         !Lookover(*callScope).IsHeldFromOutside())
         RemoveMembers(*callScope);

@@ -30,4 +30,9 @@ private:
     bool m_running = false;
 };
 
+template <> struct KindOf<CallScope>
+{
+    static const uint32_t value = KIND_CALL_SCOPE;
+};
+
 } // namespace script

@@ -5,7 +5,10 @@
 namespace script
 {
 
-ClassObject::ClassObject() = default;
+ClassObject::ClassObject()
+{
+    AddKind(KIND_CLASS_OBJECT);
+}
 
 ClassObject::~ClassObject() = default;
 

@@ -66,4 +66,9 @@ private:
     VariableMap m_variables;
 };
 
+template <> struct KindOf<ClassObject>
+{
+    static const uint32_t value = KIND_CLASS_OBJECT;
+};
+
 } // namespace script

@@ -152,7 +152,7 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
     if (!m_owner)
         return ClassObjectPtr(scope);
     const ObjectPtr value = m_owner->Evaluate(scope, settings);
-    ClassObjectPtr owner = util::SharedPtrDynamicCast<ClassObject>(value);
+    ClassObjectPtr owner = ObjectCast<ClassObject>(value);
     DATA_ASSERT(owner);
     return owner;
 }
@@ -272,15 +272,13 @@ Indirection::~Indirection() = default;
 
 ObjectPtr Indirection::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
-    const ReflectedPtr target =
-        util::SharedPtrDynamicCast<Reflected>(m_pre->Evaluate(scope, settings));
+    const ReflectedPtr target = ObjectCast<Reflected>(m_pre->Evaluate(scope, settings));
     if (!target)
         THROW(ScriptException,
               util::String("Bad indirection (->): a class object must proceed the indirection "
                            "(i.e: ") +
                   kIndirectionExample);
-    const FunctionPtr function =
-        util::SharedPtrDynamicCast<Function>(m_post->Evaluate(target, settings));
+    const FunctionPtr function = ObjectCast<Function>(m_post->Evaluate(target, settings));
     if (!function)
         THROW(ScriptException,
               util::String("Bad indirection (->): a function must follow the indirection (i.e: ") +
@@ -408,9 +406,9 @@ ObjectPtr FunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& sett
 {
     Settings::OnFunctionCall guard(settings);
     const ObjectPtr head = m_head->Evaluate(scope, settings);
-    if (!dynamic_cast<AbstractFunction*>(head.Get()))
+    AbstractFunction* const function = ObjectCast<AbstractFunction>(head.Get());
+    if (!function)
         THROW(ScriptException, "Function call applied to non-function: " + ToCode());
-    const AbstractFunctionPtr function = util::SharedPtrDynamicCast<AbstractFunction>(head);
     return function->Call(m_tail->EvaluateAll(scope, settings), settings);
 }
 
@@ -438,7 +436,7 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
     const SceneCode::Scope scene(m_infix->GetSceneMark());
     Settings::OnFunctionCall guard(settings);
     const ObjectPtr head = m_infix->GetFunction()->Evaluate(scope, settings);
-    AbstractFunction* function = dynamic_cast<AbstractFunction*>(head.Get());
+    AbstractFunction* function = ObjectCast<AbstractFunction>(head.Get());
     if (!function)
     {
         util::SharedPtr<Block> tail(new Block());

@@ -8,8 +8,6 @@
 #include "util/LexCast.h"
 #include "util/Profiler.h"
 
-#include <typeinfo>
-
 namespace script
 {
 
@@ -42,13 +40,10 @@ bool s_releasing = false;
 int s_directDepth = 0;
 const int kMaxDirectDepth = 64;
 
-// A function that stays may be left held only by the call scope it was made in. Releases are
-// frequent, so the kind is told by the exact type.
+// A function that stays may be left held only by the call scope it was made in.
 void ReleaseHeldElsewhere(ObjectPtr& value)
 {
-    const Object* const object = value.Get();
-    const Function* function =
-        typeid(*object) == typeid(Function) ? static_cast<const Function*>(object) : nullptr;
+    const Function* function = ObjectCast<const Function>(value.Get());
     ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
     value.Reset(nullptr);
     CallScope::Release(closure);
@@ -98,7 +93,10 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
     s_releasing = false;
 }
 
-AbstractFunction::AbstractFunction() = default;
+AbstractFunction::AbstractFunction()
+{
+    AddKind(KIND_ABSTRACT_FUNCTION);
+}
 
 AbstractFunction::~AbstractFunction()
 {
@@ -167,7 +165,10 @@ util::String Unbound::ToString() const
     return "unbound";
 }
 
-List::List() = default;
+List::List()
+{
+    AddKind(KIND_LIST);
+}
 
 List::~List()
 {
@@ -181,7 +182,7 @@ ExpressionPtr List::ToExpression() const
     util::SharedPtr<ListDeclaration> declaration(new ListDeclaration());
     for (const ObjectPtr& element : m_elements)
     {
-        if (dynamic_cast<const ClassObject*>(element.Get()))
+        if (ObjectCast<const ClassObject>(element.Get()))
         {
             logging::Log(logging::LOG_WARNING,
                          "List element " + element->ToString() + " has no code form; left out");
@@ -212,14 +213,14 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
     if (args.size() != 1)
         THROW(ScriptException, "Wrong number of arguments to list index");
     const ObjectPtr& index = args[0];
-    if (const Value<int>* position = dynamic_cast<const Value<int>*>(index.Get()))
+    if (const Value<int>* position = ObjectCast<const Value<int>>(index.Get()))
     {
         const int i = position->GetValue();
         if (i < 0 || size_t(i) >= m_elements.size())
             THROW(ScriptException, "List index out of bounds");
         return m_elements[size_t(i)];
     }
-    if (const List* indices = dynamic_cast<const List*>(index.Get()))
+    if (const List* indices = ObjectCast<const List>(index.Get()))
     {
         const ValueNestingGuard nesting;
         ListPtr result(new List());
@@ -235,6 +236,7 @@ Function::Function(const ReflectedPtr& closure, const util::StringList& argNames
                    const CodeBlockPtr& body)
     : m_argNames(argNames), m_body(body), m_sceneMark(SceneCode::GetMark())
 {
+    AddKind(KIND_FUNCTION);
     m_closure = closure;
 }
 
@@ -333,13 +335,13 @@ template class IntrinsicCommand<3>;
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object)
 {
-    const AbstractFunction* function = dynamic_cast<const AbstractFunction*>(object.Get());
+    const AbstractFunction* function = ObjectCast<const AbstractFunction>(object.Get());
     return function && function->GetArgCount() == 0;
 }
 
 ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
 {
-    AbstractFunction* function = dynamic_cast<AbstractFunction*>(object.Get());
+    AbstractFunction* function = ObjectCast<AbstractFunction>(object.Get());
     if (!function || function->GetArgCount() != 0)
         return object;
     // Counted like a call expression: `f = {f}` would otherwise recurse without bound.

@@ -28,6 +28,7 @@ const char* const Reflected::s_rootName = "[ROOT]";
 
 Reflected::Reflected(const util::String& name, util::WeakPtr<ClassObject> owner) : m_name(name)
 {
+    AddKind(KIND_REFLECTED);
     ClassObject::SetOwner(owner);
 }
 

@@ -82,6 +82,11 @@ private:
     InfixList m_infixList;
 };
 
+template <> struct KindOf<Reflected>
+{
+    static const uint32_t value = KIND_REFLECTED;
+};
+
 util::String FirstKeywordOfInfix(const InfixPtr& infix);
 util::String LastKeywordOfInfix(const InfixPtr& infix);
 // Whether the keywords can be laid over the whole pattern, a slot taking one or more entries.
