@@ -1,5 +1,7 @@
 #include "script/CallScope.h"
 
+#include "script/Expressions.h"
+
 #include <unordered_map>
 #include <vector>
 
@@ -146,13 +148,18 @@ bool MayReachItself(const CallScope& scope)
 
 } // namespace
 
-CallScope::CallScope(const util::String& name, util::WeakPtr<ClassObject> owner)
-    : Reflected(name, owner)
+CallScope::CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner)
+    : Reflected(DeferredName(), owner), m_literal(literal)
 {
     AddKind(KIND_CALL_SCOPE);
 }
 
 CallScope::~CallScope() = default;
+
+util::String CallScope::MakeName() const
+{
+    return "[function closure: " + m_literal->ToCode() + "]";
+}
 
 // A scope held only here dies with the hold; one with other holders is looked over unless its
 // call still runs.

@@ -481,9 +481,11 @@ FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames, const
 
 FunctionDeclaration::~FunctionDeclaration() = default;
 
+// The function shares this node, which a handle of the tree holds.
 ObjectPtr FunctionDeclaration::Evaluate(const ReflectedPtr& scope, const Settings&) const
 {
-    return ObjectPtr(new Function(scope, m_argNames, m_body));
+    CODE_ASSERT(GetRefCount() > 0);
+    return ObjectPtr(new Function(scope, FunctionDeclarationPtr(this)));
 }
 
 util::String FunctionDeclaration::ToCode() const

@@ -234,7 +234,13 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
 
 Function::Function(const ReflectedPtr& closure, const util::StringList& argNames,
                    const CodeBlockPtr& body)
-    : m_argNames(argNames), m_body(body), m_sceneMark(SceneCode::GetMark())
+    : Function(closure, FunctionDeclarationPtr(new FunctionDeclaration(argNames, body)))
+{
+}
+
+Function::Function(const ReflectedPtr& closure, const FunctionDeclarationPtr& literal)
+    : m_literal(literal), m_argCount(int(literal->GetArgNames().size())),
+      m_sceneMark(SceneCode::GetMark())
 {
     AddKind(KIND_FUNCTION);
     m_closure = closure;
@@ -245,9 +251,19 @@ Function::~Function()
     CallScope::Release(m_callScope);
 }
 
+const util::StringList& Function::GetArgNames() const
+{
+    return m_literal->GetArgNames();
+}
+
+const CodeBlockPtr& Function::GetBody() const
+{
+    return m_literal->GetBody();
+}
+
 ExpressionPtr Function::ToExpression() const
 {
-    return ExpressionPtr(new FunctionDeclaration(m_argNames, m_body));
+    return ExpressionPtr(new FunctionDeclaration(GetArgNames(), GetBody()));
 }
 
 util::String Function::ToString() const
@@ -259,11 +275,10 @@ util::String Function::ToString() const
 ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 {
     const util::ProfileScope profile("Function::Call");
-    if (args.size() != m_argNames.size())
+    const util::StringList& argNames = GetArgNames();
+    if (args.size() != argNames.size())
         THROW(ScriptException, "Wrong number of arguments to function");
     const SceneCode::Scope scene(m_sceneMark);
-    if (m_callScopeName.empty())
-        m_callScopeName = "[function closure: " + ToString() + "]";
     // Held here: a recursive call replaces the latest call scope while this one still runs.
     // A call scope whose last outside hold goes is looked over for cycles; the latest stays
     // held by the function until the next call or the function's end.
@@ -279,14 +294,14 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
             else
                 CallScope::Release(scope);
         }
-    } hold{*this, ReflectedPtr(new CallScope(m_callScopeName, m_closure.Get()))};
+    } hold{*this, ReflectedPtr(new CallScope(m_literal, m_closure.Get()))};
     static_cast<CallScope&>(*hold.scope).SetRunning(true);
     ReflectedPtr previous = m_callScope;
     m_callScope = hold.scope;
     CallScope::Release(previous);
-    for (size_t i = 0; i < m_argNames.size(); ++i)
-        hold.scope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
-    return m_body->Evaluate(hold.scope, settings);
+    for (size_t i = 0; i < argNames.size(); ++i)
+        hold.scope->AddVariable(VariablePtr(new Variable(argNames[i], args[i], true)));
+    return GetBody()->Evaluate(hold.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const

@@ -20,6 +20,7 @@ class ClassObject;
 class Reflected;
 class Expression;
 class CodeBlock;
+class FunctionDeclaration;
 class Object;
 
 using Int = int;
@@ -29,6 +30,7 @@ using ObjectPtr = util::SharedPtr<Object>;
 using ObjectList = std::vector<ObjectPtr>;
 using ExpressionPtr = util::SharedPtr<Expression>;
 using CodeBlockPtr = util::SharedPtr<CodeBlock>;
+using FunctionDeclarationPtr = util::SharedPtr<const FunctionDeclaration>;
 using ReflectedPtr = util::SharedPtr<Reflected>;
 using ClassObjectPtr = util::SharedPtr<ClassObject>;
 
@@ -244,26 +246,27 @@ class Function : public AbstractFunction
 public:
     Function(const ReflectedPtr& closure, const util::StringList& argNames,
              const CodeBlockPtr& body);
+    // Made by evaluating the literal, whose argument names and body it shares.
+    Function(const ReflectedPtr& closure, const FunctionDeclarationPtr& literal);
     ~Function() override;
 
-    const util::StringList& GetArgNames() const { return m_argNames; }
-    const CodeBlockPtr& GetBody() const { return m_body; }
+    const util::StringList& GetArgNames() const;
+    const CodeBlockPtr& GetBody() const;
     const ReflectedPtr& GetClosure() const { return m_closure; }
     const ReflectedPtr& GetCallScope() const { return m_callScope; }
 
     ExpressionPtr ToExpression() const override;
     util::String ToString() const override;
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
-    int GetArgCount() const override { return int(m_argNames.size()); }
+    int GetArgCount() const override { return m_argCount; }
 
 private:
-    const util::StringList m_argNames;
-    const CodeBlockPtr m_body;
+    // The argument names and the body; never changed.
+    const FunctionDeclarationPtr m_literal;
+    const int m_argCount;
     // Set on functions made by scene code: they run as scene code wherever they are called.
     const SceneMarkPtr m_sceneMark;
     ReflectedPtr m_callScope;
-    // The name of every call scope; the text never changes, so it is made once.
-    mutable util::String m_callScopeName;
 };
 
 using FunctionPtr = util::SharedPtr<Function>;

@@ -38,7 +38,10 @@ TEST(ValueKindsTest, EveryValueIsOfTheKindsADynamicCastFinds)
         {"intrinsic", ObjectPtr(new script::IntrinsicCmd([] { return ObjectPtr(); }))},
         {"class object", ObjectPtr(new script::ClassObject())},
         {"reflected", scope},
-        {"call scope", ObjectPtr(new script::CallScope("call", scope.Get()))},
+        {"call scope", ObjectPtr(new script::CallScope(
+                           script::FunctionDeclarationPtr(new script::FunctionDeclaration(
+                               {}, script::CodeBlockPtr(new script::CodeBlock()))),
+                           scope.Get()))},
         {"key binder", ObjectPtr(new script::KeyBinder())},
     };
     using namespace script;
