@@ -149,9 +149,11 @@ bool MayReachItself(const CallScope& scope)
 } // namespace
 
 CallScope::CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner)
-    : Reflected(DeferredName(), owner), m_literal(literal)
+    : Reflected(DeferredName(), util::WeakPtr<ClassObject>()), m_literal(literal)
 {
+    // The kind first: linking a call scope changes no lookup that was kept.
     AddKind(KIND_CALL_SCOPE);
+    ClassObject::SetOwner(owner);
 }
 
 CallScope::~CallScope() = default;

@@ -141,7 +141,7 @@ util::String NullLiteral::ToCode() const
 }
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
-    : m_owner(owner), m_name(name)
+    : m_owner(owner), m_name(name), m_hash(ClassObject::HashName(name))
 {
 }
 
@@ -160,7 +160,7 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
 {
     const ClassObjectPtr owner = GetOwner(scope, settings);
-    const Variable* var = owner->LookUpVariablePtr(m_name);
+    const Variable* var = LookUp(*owner);
     if (var)
         return var->GetValue();
     if (settings.silent)
@@ -206,7 +206,34 @@ void Identifier::SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
                           const Settings& settings) const
 {
     const ClassObjectPtr owner = GetOwner(scope, settings);
-    StoreValue(*owner, owner->LookUpVariable(m_name), m_name, value);
+    StoreValue(*owner, VariablePtr(LookUp(*owner)), m_name, value);
+}
+
+// The lookup through the chain from the scope. Call scopes are new with every call, so they
+// are looked into every time; from the first other scope on, the answer of the last walk
+// holds while no such scope has changed (ClassObject::GetScopeEpoch), unless that walk met
+// a call scope again.
+Variable* Identifier::LookUp(const ClassObject& start) const
+{
+    const ClassObject* scope = &start;
+    for (; scope && scope->IsKind(KIND_CALL_SCOPE); scope = scope->GetOwnerPtr())
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash))
+            return var;
+    if (!scope)
+        return nullptr;
+    const uint64_t epoch = ClassObject::GetScopeEpoch();
+    if (m_found.from == scope && m_found.epoch == epoch)
+        return m_found.variable;
+    Variable* var = nullptr;
+    bool kept = true;
+    for (const ClassObject* s = scope; s && !var; s = s->GetOwnerPtr())
+    {
+        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
+        var = s->FindVariablePtr(m_name, m_hash);
+    }
+    if (kept)
+        m_found = Found{scope, epoch, var};
+    return var;
 }
 
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const

@@ -323,7 +323,15 @@ protected:
     {
         if (m_maxProbe < 0)
             return m_numBuckets;
-        ProbeSequence probe(HashT()(key), m_numBuckets, m_modulus);
+        return FindUsed(key, HashT()(key));
+    }
+
+    // The same with the key's hash already computed.
+    uint32_t FindUsed(const KeyT& key, uint32_t hash) const
+    {
+        if (m_maxProbe < 0)
+            return m_numBuckets;
+        ProbeSequence probe(hash, m_numBuckets, m_modulus);
         for (uint32_t i = 0;; ++i, probe.Next())
         {
             const uint32_t b = probe.Bucket();
