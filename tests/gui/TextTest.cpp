@@ -1,9 +1,11 @@
 #include "TextFixture.h"
 #include "input/Input.h"
 #include "logging/Log.h"
+#include "util/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -137,6 +139,28 @@ TEST_F(TextTest, PositionsMapToRowsAndBack)
     for (const auto& row : toPosition)
         EXPECT_EQ(row.position, text.PosToCursor(row.point.x, row.point.y))
             << row.point.x << ", " << row.point.y;
+}
+
+TEST_F(TextTest, UpAndDownMoveByRowsOfWrappedLines)
+{
+    // Rows: "ab " and "cd" of line 0, "Wx" of line 1.
+    const gui::TextPtr text = MakeMarkedText("a|b cd\nWx");
+    text->SetWrapWidth(3);
+    const struct
+    {
+        int key;
+        const char* after;
+    } rows[] = {
+        {SDLK_DOWN, "ab c|d\nWx"},
+        {SDLK_DOWN, "ab cd\nW|x"},
+        {SDLK_UP, "ab cd|\nWx"},
+        {SDLK_UP, "ab| cd\nWx"},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i)
+    {
+        text->OnKey(Press(rows[i].key));
+        EXPECT_EQ(rows[i].after, Marked(*text)) << "press " << i + 1;
+    }
 }
 
 // The editing keys. Texts mark the cursor with "|" and, when the selection is not empty, the
@@ -424,6 +448,35 @@ TEST_F(TextTest, EndsSetOutsideTheTextAreClampedBeforeDeleting)
     text->m_cursor = Position{8, 8};
     text->DeleteSelection();
     EXPECT_EQ("a", text->GetString());
+}
+
+TEST_F(TextTest, KeysClampEndsSetOutsideTheText)
+{
+    const struct
+    {
+        int key;
+        char character;
+        const char* after;
+    } rows[] = {
+        {SDLK_RIGHT, 0, "abc\ndef|"},    {SDLK_LEFT, 0, "abc\nde|f"},
+        {SDLK_UP, 0, "abc|\ndef"},       {SDLK_END, 0, "abc\ndef|"},
+        {SDLK_BACKSPACE, 8, "abc\nde|"}, {SDLK_DELETE, 127, "abc\ndef|"},
+        {'x', 'x', "abc\ndefx|"},
+    };
+    for (const auto& row : rows)
+    {
+        const gui::TextPtr text = MakeText("abc\ndef");
+        text->m_anchor = text->m_cursor = Position{8, 8};
+        text->OnKey(Press(row.key, row.character));
+        EXPECT_EQ(row.after, Marked(*text)) << "key " << row.key;
+    }
+}
+
+TEST_F(TextTest, ATextWithoutLinesIsABrokenRule)
+{
+    Text text(m_font);
+    text.m_lines.clear();
+    EXPECT_THROW(text.ClampCursorPos(), BadCoderException);
 }
 
 TEST_F(TextTest, OrderingPutsTheEarlierPositionFirst)

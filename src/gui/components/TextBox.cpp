@@ -246,22 +246,23 @@ void Text::SetString(const util::String& text)
 {
     if (!text.empty() && text == GetString())
         return;
-    m_lines.clear();
+    // Built aside, so that a failure on the way leaves the old lines in place.
+    std::vector<Line> lines;
     util::String line;
     for (char c : text)
     {
         if (c != '\n')
             line += c;
-        else if (m_lines.size() + 1 < m_maxLines)
+        else if (lines.size() + 1 < m_maxLines)
         {
-            m_lines.push_back(MakeLine(line));
+            lines.push_back(MakeLine(line));
             line.clear();
         }
         else
             line += ' ';
     }
-    m_lines.push_back(MakeLine(line));
-    ClampCursorPos();
+    lines.push_back(MakeLine(line));
+    m_lines.swap(lines);
     OnChanged();
 }
 
@@ -309,7 +310,6 @@ void Text::DeleteSelection()
 Text::Range Text::Insert(const util::String& text)
 {
     DeleteSelection();
-    ClampCursorPos();
     const Position start = m_anchor;
     const util::String& tail = m_lines[start.line].GetText();
     util::String head = tail.substr(0, start.column);
@@ -400,6 +400,8 @@ void Text::OnKey(const input::KeyEvent& event)
         return;
     if (event.key == SDLK_ESCAPE)
         return;
+    // Owners may set the ends directly; the keys index lines with them.
+    ClampCursorPos();
     if (OnEditKey(event) || OnMoveKey(event))
     {
         event.SetHandled(true);
