@@ -66,6 +66,19 @@ struct GLFunctions
     void (*GetTexImage)(unsigned int target, int level, unsigned int format, unsigned int type,
                         void* pixels);
     void (*GetTexLevelParameteriv)(unsigned int target, int level, unsigned int name, int* values);
+
+    // State and the matrix stack of immediate-mode drawing.
+    void (*PushAttrib)(unsigned int mask);
+    void (*PopAttrib)();
+    void (*Enable)(unsigned int capability);
+    void (*Disable)(unsigned int capability);
+    void (*BlendFunc)(unsigned int source, unsigned int destination);
+    void (*AlphaFunc)(unsigned int function, float reference);
+    void (*MatrixMode)(unsigned int mode);
+    void (*PushMatrix)();
+    void (*PopMatrix)();
+    void (*Translatef)(float x, float y, float z);
+    void (*Scalef)(float x, float y, float z);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.
@@ -90,6 +103,26 @@ void CheckGLErrors();
 
 // True once GLEW has loaded glActiveTextureARB; a test that clears the entry switches it off.
 bool HasActiveTextureARB();
+
+// Pops the attribute groups it pushed when it goes, also when an exception leaves.
+class AttribScope
+{
+public:
+    explicit AttribScope(unsigned int mask) { GL().PushAttrib(mask); }
+    ~AttribScope() { GL().PopAttrib(); }
+    AttribScope(const AttribScope&) = delete;
+    AttribScope& operator=(const AttribScope&) = delete;
+};
+
+// Pops the modelview matrix it pushed when it goes.
+class MatrixScope
+{
+public:
+    MatrixScope() { GL().PushMatrix(); }
+    ~MatrixScope() { GL().PopMatrix(); }
+    MatrixScope(const MatrixScope&) = delete;
+    MatrixScope& operator=(const MatrixScope&) = delete;
+};
 
 // Packs pixel reads tightly while it lives, whatever the row width, and puts the caller's
 // alignment back after.
