@@ -18,11 +18,6 @@ namespace
 
 const int kComponentPriority = 50;
 
-math::TVector4<float> Multiply(const math::TVector4<float>& a, const math::TVector4<float>& b)
-{
-    return math::TVector4<float>(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w);
-}
-
 // A NaN side would never equal the stored one and lay out again without end.
 math::real ClampToMinimum(math::real side, math::real minimum)
 {
@@ -68,7 +63,7 @@ void Component::Draw()
     // Puts the colour back also when the drawing below throws.
     const rendering::KeepColor keep;
     if (m_color != math::TVector4<float>(1, 1, 1, 1))
-        renderer.SetColor(Multiply(keep.Get(), m_color));
+        renderer.SetColor(math::Multiply(keep.Get(), m_color));
     DrawComp();
     DrawChildren();
 }

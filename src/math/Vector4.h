@@ -67,6 +67,12 @@ template <class T> TVector4<T> operator/(TVector4<T> a, typename NonDeduced<T>::
     return a /= s;
 }
 
+// Component by component, as colours tint each other.
+template <class T> TVector4<T> Multiply(const TVector4<T>& a, const TVector4<T>& b)
+{
+    return TVector4<T>(T(a.x * b.x), T(a.y * b.y), T(a.z * b.z), T(a.w * b.w));
+}
+
 // Exact comparison: a NaN component makes two vectors unequal.
 template <class T> bool operator==(const TVector4<T>& a, const TVector4<T>& b)
 {

@@ -125,6 +125,7 @@ protected:
         return text;
     }
 
+public:
     // The text with its selection marked as MakeMarkedText reads it.
     static util::String Marked(const gui::Text& text)
     {
@@ -148,6 +149,7 @@ protected:
         return marked;
     }
 
+protected:
     FakeClock m_clock;
     gui::FontProxy m_font;
     util::SharedPtr<CallCounter> m_changes{new CallCounter};

@@ -1,13 +1,19 @@
 #include "gui/components/TextBox.h"
 
+#include "gui/LookAndFeel.h"
+#include "input/Events.h"
 #include "input/Input.h"
 #include "input/KeyEvent.h"
 #include "logging/Log.h"
+#include "math/Matrix3.h"
 #include "rendering/GL.h"
+#include "rendering/Renderer.h"
 #include "util/Assert.h"
 #include "util/LexCast.h"
+#include "util/Profiler2.h"
 #include "util/Time.h"
 
+#include <GL/gl.h>
 #include <SDL_keysym.h>
 
 #include <algorithm>
@@ -646,6 +652,316 @@ void Text::DrawCaret(Font& font, bool inverted)
     }
     rendering::GL().Translatef(at.x - font.GetWidth('|') / 2, at.y, 0);
     font.Draw("|", 0);
+}
+
+// ---- TextBox ----
+
+namespace
+{
+
+const int kMouseLeft = 329;
+const int kShift = 0;
+const int kCtrl = 3;
+const int kAlt = 6;
+const int kEditingPriority = 75;
+
+bool IsModifierDown(int which)
+{
+    return input::Input::GetInstance()->IsModifierDown(which);
+}
+
+// The root component, whose listeners hear the text being edited. The GUI root holds none
+// yet: until it does, editing registers nothing and the owner hands the keys on.
+input::InputDelegator* GetEditHost()
+{
+    return nullptr;
+}
+
+} // namespace
+
+TextBox::TextBox(const util::String& text)
+    : Component(LayoutPtr()), m_text(new Text(GetTextStyle().font)), m_selecting(false),
+      m_movingSelection(false), m_editing(false), m_editOnDrag(true), m_editOnClick(true),
+      m_endEditOnClickOutside(true), m_toggleEditOnClick(false), m_inverted(false)
+{
+    SetMaxSize(math::Vec2(800, kNoWrap));
+    SetText(text);
+    m_text->m_changeCallbacks.Add(util::MakeCallback(&TextBox::GrowToText, this));
+    SetBorder(LookAndFeel::GetInstance()->GetTextBoxBorder());
+    OnResize();
+    GrowToText();
+}
+
+TextBox::~TextBox()
+{
+    SetEditing(false);
+}
+
+void TextBox::SetText(const util::String& text)
+{
+    m_text->SetString(text);
+}
+
+math::Vec2 TextBox::GetGlyphSize() const
+{
+    const TextStyle& style = GetTextStyle();
+    return math::Vec2(style.glyphWidth, style.glyphHeight);
+}
+
+// ---- TextBox: sizes and mapping ----
+
+void TextBox::GrowToText()
+{
+    const math::Vec2 extent = m_text->GetExtent();
+    const math::Vec2 glyph = GetGlyphSize();
+    const math::Vec2& size = GetSize();
+    Component::SetSize(
+        math::Vec2(std::max(size.x, extent.x * glyph.x), std::max(size.y, extent.y * glyph.y)));
+}
+
+void TextBox::FitToText()
+{
+    const math::Vec2 extent = m_text->GetExtent();
+    const math::Vec2 glyph = GetGlyphSize();
+    Component::SetSize(math::Vec2(extent.x * glyph.x, extent.y * glyph.y));
+}
+
+void TextBox::SetSize(const math::Vec2& size)
+{
+    Component::SetSize(size);
+    GrowToText();
+}
+
+void TextBox::SetMaxSize(const math::Vec2& maxSize)
+{
+    const math::Vec2 clamped(std::max(maxSize.x, math::real(0)),
+                             std::max(maxSize.y, math::real(0)));
+    if (clamped.x == GetMaxSize().x && clamped.y == GetMaxSize().y)
+        return;
+    Component::SetMaxSize(clamped);
+    m_text->SetWrapWidth(clamped.x / GetGlyphSize().x);
+}
+
+Text::Position TextBox::PointToCursor(const math::Vec2& point) const
+{
+    const math::Vec2 local = math::TransformPoint(GetTransform(), point);
+    const math::Vec2 glyph = GetGlyphSize();
+    return m_text->PosToCursor(local.x / glyph.x, local.y / glyph.y);
+}
+
+math::Vec2 TextBox::CursorToGuiPos(unsigned line, unsigned column) const
+{
+    const math::Vec2 at = m_text->CursorToPos(line, column);
+    const math::Vec2 glyph = GetGlyphSize();
+    return math::TransformPoint(math::Inverted(GetTransform()),
+                                math::Vec2(at.x * glyph.x, at.y * glyph.y));
+}
+
+// ---- TextBox: one editor at a time ----
+
+void TextBox::SetEditing(bool edit)
+{
+    if (edit && !m_editing)
+        StartEditing();
+    else if (!edit && m_editing)
+        StopEditing();
+}
+
+// The others stop through weak references: one box's edit-end callbacks may destroy another,
+// or this one, which therefore holds itself.
+void TextBox::StartEditing()
+{
+    const util::WeakPtr<TextBox> self(this);
+    const util::LockPtr<TextBox> hold(self);
+    std::vector<util::WeakPtr<TextBox>> boxes;
+    boxes.reserve(ClassTracker<TextBox>::s_instances.size());
+    for (ClassTracker<TextBox>* tracked : ClassTracker<TextBox>::s_instances)
+        boxes.emplace_back(static_cast<TextBox*>(tracked));
+    for (const util::WeakPtr<TextBox>& box : boxes)
+        if (box.Get())
+            box.Get()->SetEditing(false);
+    if (m_editing)
+        return;
+    m_editing = true;
+    m_text->SetPriority(kEditingPriority);
+    if (input::InputDelegator* host = GetEditHost())
+        host->Add(m_text);
+}
+
+// A callback may close the window that owns the box: the box lives until they are done.
+void TextBox::StopEditing()
+{
+    const util::WeakPtr<TextBox> self(this);
+    const util::LockPtr<TextBox> hold(self);
+    m_editing = false;
+    if (input::InputDelegator* host = GetEditHost())
+        host->Remove(m_text);
+    m_editEndCallbacks.CallAll();
+}
+
+// ---- TextBox: input ----
+
+// Escape stays unhandled: others may close on it too.
+void TextBox::OnKey(const input::KeyEvent& event)
+{
+    Component::OnKey(event);
+    if (!event.handled && event.pressed && event.key == SDLK_ESCAPE && m_editing)
+        SetEditing(false);
+}
+
+void TextBox::OnClick(const input::ClickEvent& event)
+{
+    Component::OnClick(event);
+    const bool over = IsMouseOver();
+    if (m_editing && m_endEditOnClickOutside && !over)
+        SetEditing(false);
+    if (event.handled || event.key != kMouseLeft || !over)
+        return;
+    if (event.count == 2)
+    {
+        if (!m_editing && !m_editOnClick)
+            return;
+        m_text->SelectAll();
+        SetEditing(true);
+        event.SetHandled(true);
+        return;
+    }
+    if (event.count != 1)
+        return;
+    if (!m_editing)
+    {
+        if (!m_editOnClick)
+            return;
+        SetEditing(true);
+    }
+    else if (m_toggleEditOnClick)
+    {
+        SetEditing(false);
+        event.SetHandled(true);
+        return;
+    }
+    PlaceCursor(event.position);
+    event.SetHandled(true);
+}
+
+// Shift keeps the anchor, extending the selection.
+void TextBox::PlaceCursor(const math::Vec2& point)
+{
+    const Text::Position at = PointToCursor(point);
+    m_text->SetCursor(Text::Range{IsModifierDown(kShift) ? m_text->m_anchor : at, at});
+}
+
+void TextBox::OnDragStart(const input::DragEvent& event)
+{
+    Component::OnDragStart(event);
+    const bool inside = Contains(event.start);
+    if (m_editing && m_endEditOnClickOutside && !inside)
+        SetEditing(false);
+    if (event.handled || !inside || IsModifierDown(kAlt) || (!m_editing && !m_editOnDrag))
+        return;
+    SetEditing(true);
+    const Text::Position at = PointToCursor(event.position);
+    Text::Position start = m_text->m_anchor, end = m_text->m_cursor;
+    Text::Order(start, end);
+    if (start < at && at < end)
+        m_movingSelection = true;
+    else
+    {
+        m_selecting = true;
+        m_text->SetCursorPos(at);
+    }
+    event.SetHandled(true);
+}
+
+void TextBox::OnDrag(const input::DragEvent& event)
+{
+    Component::OnDrag(event);
+    if (m_selecting)
+    {
+        m_text->SetCursor(Text::Range{m_text->m_anchor, PointToCursor(event.position)});
+        event.SetHandled(true);
+    }
+    else if (m_movingSelection)
+        event.SetHandled(true);
+}
+
+void TextBox::OnDragEnd(const input::DragEvent& event)
+{
+    Component::OnDragEnd(event);
+    if (m_selecting)
+    {
+        m_selecting = false;
+        event.SetHandled(true);
+    }
+    if (m_movingSelection)
+    {
+        m_movingSelection = false;
+        Drop(event.position);
+        event.SetHandled(true);
+    }
+}
+
+// The carried text is inserted at the drop point and selected there; without Ctrl it leaves
+// its old place, and a point after it first moves back by what the removal takes away.
+void TextBox::Drop(const math::Vec2& point)
+{
+    Text& text = *m_text;
+    Text::Position at = PointToCursor(point);
+    Text::Position start = text.m_anchor, end = text.m_cursor;
+    Text::Order(start, end);
+    const util::String carried = text.GetSelectedText();
+    if (IsModifierDown(kCtrl))
+    {
+        text.SetCursorPos(at);
+        text.SetCursor(text.Insert(carried));
+        return;
+    }
+    if (!(at < start) && !(end < at))
+        return;
+    if (end < at)
+    {
+        if (at.line == end.line)
+            at = Text::Position{start.line, start.column + (at.column - end.column)};
+        else
+            at.line -= end.line - start.line;
+    }
+    text.DeleteSelection();
+    text.SetCursorPos(at);
+    text.SetCursor(text.Insert(carried));
+}
+
+// ---- TextBox: drawing ----
+
+void TextBox::DrawComp()
+{
+    PROFILE2_SECTION("TextBox::DrawComp");
+    Component::DrawComp();
+    const rendering::MatrixScope matrix;
+    const rendering::AttribScope currentColor(GL_CURRENT_BIT);
+    const rendering::KeepColor keep;
+    const math::Vec2 glyph = GetGlyphSize();
+    rendering::GL().Scalef(glyph.x, glyph.y, 1);
+    const math::TVector4<float>& tint = GetTextStyle().color;
+    if (tint != math::TVector4<float>(1, 1, 1, 1))
+        rendering::Renderer::GetInstance()->SetColor(math::Multiply(keep.Get(), tint));
+    m_text->Draw(m_editing, m_inverted);
+    if (m_editing && IsMouseOver())
+        DrawPointerCaret();
+}
+
+// A faint bar where a click would put the cursor.
+void TextBox::DrawPointerCaret()
+{
+    rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+    math::TVector4<float> faint = renderer.GetColor();
+    faint.w *= 0.4f;
+    renderer.SetColor(faint);
+    const Text::Position at = PointToCursor(input::Input::GetInstance()->GetMousePos());
+    const math::Vec2 position = m_text->CursorToPos(at.line, at.column);
+    const util::SharedPtr<Font> font = GetTextStyle().font->Get();
+    const FontBracket bracket(*font);
+    rendering::GL().Translatef(position.x - font->GetWidth('|') / 2, position.y, 0);
+    font->Draw("|", 0);
 }
 
 } // namespace gui

@@ -1,0 +1,38 @@
+#include "gui/components/Draggable.h"
+
+#include "input/Events.h"
+
+namespace gui
+{
+
+namespace
+{
+
+const int kMouseLeft = 329;
+
+} // namespace
+
+Draggable::Draggable() : Component(LayoutPtr()), m_dragging(false) {}
+
+void Draggable::OnDragStart(const input::DragEvent& event)
+{
+    if (!event.handled && event.key == kMouseLeft && Contains(event.start))
+    {
+        m_dragging = true;
+        event.SetHandled(true);
+    }
+    Component::OnDragStart(event);
+}
+
+void Draggable::OnDrag(const input::DragEvent& event)
+{
+    Component::OnDrag(event);
+}
+
+void Draggable::OnDragEnd(const input::DragEvent& event)
+{
+    m_dragging = false;
+    Component::OnDragEnd(event);
+}
+
+} // namespace gui
