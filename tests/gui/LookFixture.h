@@ -9,6 +9,18 @@
 namespace guitest
 {
 
+// The program's border images and the nine-piece fixtures of data/borders, into the work
+// directory's texture folder.
+inline void CopyGUITextures()
+{
+    namespace fs = std::filesystem;
+    const fs::path guiTextures = util::FileSystem::GetInstance()->GetDataTextureDir() + "gui";
+    fs::create_directories(guiTextures);
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    fs::copy(fs::path(VEXO_TEXTURE_DIR) / "gui", guiTextures, options);
+    fs::copy(renderingtest::DataPath("borders"), guiTextures, options);
+}
+
 // The font fixture with the program's border images and the nine-piece fixtures of
 // data/borders in the work directory's texture folder, and no look and feel or language yet.
 class LookFixture : public FontFixture
@@ -18,12 +30,7 @@ protected:
     {
         FontFixture::SetUp();
         gui::LookAndFeel::s_instance = nullptr;
-        namespace fs = std::filesystem;
-        const fs::path guiTextures = Files()->GetDataTextureDir() + "gui";
-        fs::create_directories(guiTextures);
-        const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
-        fs::copy(fs::path(VEXO_TEXTURE_DIR) / "gui", guiTextures, options);
-        fs::copy(renderingtest::DataPath("borders"), guiTextures, options);
+        CopyGUITextures();
     }
     void TearDown() override
     {
