@@ -42,6 +42,23 @@ protected:
         Set("fontShadow", false);
     }
 
+    // The font "halves": the letters given are inked in the top half of their cell and "|" (a
+    // quarter glyph wide) in the whole cell, every glyph otherwise blank and one unit wide.
+    gui::FontProxy WriteHalvesFont(const util::String& letters)
+    {
+        Bytes sheet = Sheet(256);
+        for (unsigned char c : letters + "|")
+        {
+            const size_t rows = c == '|' ? 16 : 8;
+            for (size_t y = 0; y < rows; ++y)
+                for (size_t x = 0; x < 16; ++x)
+                    sheet[((c / 16) * 16 + y) * 256 + (c % 16) * 16 + x] = 255;
+        }
+        Bytes widths(256, 16);
+        widths['|'] = 4;
+        return WriteFont("halves", sheet, widths);
+    }
+
     static void Clear(float grey)
     {
         glClearColor(grey, grey, grey, 1);

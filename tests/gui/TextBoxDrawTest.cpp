@@ -24,17 +24,7 @@ protected:
         gui::LookAndFeel::s_instance = nullptr;
         renderingtest::ForgetService<input::Input>();
         guitest::CopyGUITextures();
-        guitest::Bytes sheet = Sheet(256);
-        for (unsigned char c : String("ab|"))
-        {
-            const size_t rows = c == '|' ? 16 : 8;
-            for (size_t y = 0; y < rows; ++y)
-                for (size_t x = 0; x < 16; ++x)
-                    sheet[((c / 16) * 16 + y) * 256 + (c % 16) * 16 + x] = 255;
-        }
-        guitest::Bytes widths(256, 16);
-        widths['|'] = 4;
-        WriteFont("halves", sheet, widths);
+        WriteHalvesFont("ab");
         Set("font", String("halves"));
     }
     void TearDown() override

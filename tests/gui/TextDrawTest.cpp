@@ -28,17 +28,7 @@ protected:
     void SetUp() override
     {
         DrawFixture::SetUp();
-        guitest::Bytes sheet = Sheet(256);
-        for (unsigned char c : String("abcd|"))
-        {
-            const size_t rows = c == '|' ? 16 : 8;
-            for (size_t y = 0; y < rows; ++y)
-                for (size_t x = 0; x < 16; ++x)
-                    sheet[((c / 16) * 16 + y) * 256 + (c % 16) * 16 + x] = 255;
-        }
-        guitest::Bytes widths(256, 16);
-        widths['|'] = 4;
-        m_font = WriteFont("halves", sheet, widths);
+        m_font = WriteHalvesFont("abcd");
     }
 
     gui::TextPtr MakeText(const String& content, Position anchor, Position cursor)
