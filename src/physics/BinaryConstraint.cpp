@@ -20,6 +20,15 @@ math::real InverseInertia(const AbstractBody* body)
     return body->m_static ? 0 : body->m_inertiaInv;
 }
 
+void ListOnMovableBodies(Constraint* constraint, util::VectorPOD<AbstractBody*>& bodies)
+{
+    bodies.clear();
+    constraint->GetBodies(bodies);
+    for (AbstractBody* body : bodies)
+        if (!IsImmovable(body))
+            body->m_solverConstraints.push_back(constraint);
+}
+
 BinaryConstraint::BinaryConstraint() : m_bodyA(nullptr), m_bodyB(nullptr) {}
 
 BinaryConstraint::~BinaryConstraint() = default;

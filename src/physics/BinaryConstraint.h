@@ -32,5 +32,8 @@ bool IsImmovable(const AbstractBody* body);
 // What the constraints use: 0 for a static body, whatever it holds.
 math::real InverseMass(const AbstractBody* body);
 math::real InverseInertia(const AbstractBody* body);
+// Puts the constraint on the solver lists of those of its bodies that can move; bodies is
+// scratch space.
+void ListOnMovableBodies(Constraint* constraint, util::VectorPOD<AbstractBody*>& bodies);
 
 } // namespace physics
