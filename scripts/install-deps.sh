@@ -11,6 +11,7 @@ packages=(
   libzip-dev xvfb xauth unzip zip libx11-dev xclip xdotool
   python3 clang-format imagemagick pngcheck glslang-tools
   libfreetype-dev fonts-dejavu-core
+  libbox2d-dev
 )
 
 missing=()
