@@ -11,6 +11,7 @@ packages=(
   libzip-dev xvfb xauth unzip zip libx11-dev xclip xdotool x11-utils
   python3 clang-format imagemagick pngcheck glslang-tools
   liblua5.4-dev libabsl-dev libfreetype-dev fonts-dejavu-core
+  libbox2d-dev
 )
 
 missing=()
