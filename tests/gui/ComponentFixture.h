@@ -5,6 +5,7 @@
 #include "gui/Layout.h"
 #include "gui/LookAndFeel.h"
 #include "gui/components/BorderImpl.h"
+#include "input/Events.h"
 #include "input/Input.h"
 #include "util/Callback.h"
 
@@ -63,19 +64,20 @@ inline gui::ComponentPtr MakeComponent(const math::Vec2& size = math::Vec2(0, 0)
     return component;
 }
 
-// The look fixture with a fresh input service, the pointer at (0, 0).
+// The look fixture; the pointer goes back to (0, 0) after each test. The input service
+// stays, since the GUI root listens to it for the rest of the process.
 class ComponentFixture : public LookFixture
 {
 protected:
-    void SetUp() override
-    {
-        LookFixture::SetUp();
-        renderingtest::ForgetService<input::Input>();
-    }
     void TearDown() override
     {
-        renderingtest::ForgetService<input::Input>();
+        MoveMouse(math::Vec2(0, 0));
         LookFixture::TearDown();
+    }
+
+    static void MoveMouse(const math::Vec2& position)
+    {
+        input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(position, math::Vec2(0, 0)));
     }
 };
 

@@ -324,11 +324,11 @@ TEST_F(ComponentTest, TheMouseIsOverOnlyAHoveredComponentItLiesIn)
 {
     const ComponentPtr component = MakeComponent(Vec2(10, 10));
     component->SetPosition(Vec2(20, 20));
-    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(25, 25), Vec2(0, 0)));
+    MoveMouse(Vec2(25, 25));
     EXPECT_FALSE(component->IsMouseOver());
     component->SetHovered(true);
     EXPECT_TRUE(component->IsMouseOver());
-    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(35, 25), Vec2(0, 0)));
+    MoveMouse(Vec2(35, 25));
     EXPECT_FALSE(component->IsMouseOver());
 }
 
