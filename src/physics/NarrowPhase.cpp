@@ -7,6 +7,7 @@
 #include "physics/PairCollision.h"
 #include "physics/Particle.h"
 #include "physics/Plane.h"
+#include "physics/Polygon.h"
 #include "physics/SPH.h"
 #include "util/Profiler.h"
 #include "util/SafeDelete.h"
@@ -54,11 +55,18 @@ const struct
     {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_BOX, InOrder<CollideBoxBox>},
     {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_CIRCLE, InOrder<CollideBoxCircle>},
     {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_PLANE, Swapped<CollideBoxPlane>},
+    {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_POLYGON, InOrder<CollideBoxPolygon>},
     {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_BOX, Swapped<CollideBoxCircle>},
     {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_CIRCLE, InOrder<CollideCircleCircle>},
     {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_PLANE, Swapped<CollideCirclePlane>},
+    {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_POLYGON, InOrder<CollideCirclePolygon>},
     {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_BOX, InOrder<CollideBoxPlane>},
     {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_CIRCLE, InOrder<CollideCirclePlane>},
+    {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_POLYGON, InOrder<CollidePlanePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_BOX, Swapped<CollideBoxPolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_CIRCLE, Swapped<CollideCirclePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_PLANE, Swapped<CollidePlanePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_POLYGON, InOrder<CollidePolygonPolygon>},
 };
 
 // A particle is its own body.
@@ -210,6 +218,9 @@ void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContac
                 break;
             case AbstractGeom::TYPE_CIRCLE:
                 CollideCirclePlane(plane, static_cast<Circle*>(shape), list);
+                break;
+            case AbstractGeom::TYPE_POLYGON:
+                CollidePlanePolygon(plane, static_cast<Polygon*>(shape), list);
                 break;
             default:
                 logging::Log(logging::LOG_WARNING, "Plane colliding with unknown geometry");

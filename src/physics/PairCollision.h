@@ -2,12 +2,19 @@
 
 #include "physics/NarrowPhase.h"
 
+#include <cstddef>
+
 namespace physics
 {
 
 class Box;
 class Circle;
 class Plane;
+class Polygon;
+
+// The one contact of a circle whose centre lies inside a polygon: all bits of the key's
+// feature word set.
+constexpr size_t kCentreInsideFeature = 0xffffffff;
 
 // The pair routines: each appends the contacts of one pair that passed the filter. Which
 // shape becomes geometry A of a contact is the routine's own rule; the normal points from A
@@ -20,5 +27,16 @@ void CollideBoxCircle(Box* box, Circle* circle, FastContactList& list);
 void CollideBoxPlane(Plane* plane, Box* box, FastContactList& list);
 void CollideCircleCircle(Circle* a, Circle* b, FastContactList& list);
 void CollideCirclePlane(Plane* plane, Circle* circle, FastContactList& list);
+
+// Polygon vertices inside the box are numbered from 1, box corners inside the polygon after
+// them; geometry A is the shape that a point entered.
+void CollideBoxPolygon(Box* box, Polygon* polygon, FastContactList& list);
+// Edges are numbered from 1, vertices after them; geometry A is the circle.
+void CollideCirclePolygon(Circle* circle, Polygon* polygon, FastContactList& list);
+// One contact per vertex below the plane, numbered by its place in the vertex list.
+void CollidePlanePolygon(Plane* plane, Polygon* polygon, FastContactList& list);
+// Vertices of A inside B are numbered from 1, vertices of B inside A after them; geometry A is
+// the polygon that a vertex entered.
+void CollidePolygonPolygon(Polygon* a, Polygon* b, FastContactList& list);
 
 } // namespace physics
