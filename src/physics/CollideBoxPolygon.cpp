@@ -5,9 +5,15 @@
 namespace physics
 {
 
+namespace
+{
+
+using Measure = math::real (Polygon::*)(const math::Vec2& p) const;
+
 // The box's axes and then the polygon's separate far pairs; then polygon vertices inside the
 // box and box corners inside the polygon, one contact each.
-void CollideBoxPolygon(Box* box, Polygon* polygon, FastContactList& list)
+template <Measure distance>
+void PointsInsideEither(Box* box, Polygon* polygon, FastContactList& list)
 {
     const math::OBB2D boxOBB = box->GetOBB();
     const math::OBB2D polygonOBB = polygon->GetOBB();
@@ -28,10 +34,22 @@ void CollideBoxPolygon(Box* box, Polygon* polygon, FastContactList& list)
     for (const math::Vec2& p : corners)
     {
         ++feature;
-        const math::real d = polygon->FastDistance(p);
+        const math::real d = (polygon->*distance)(p);
         if (d < 0)
             AddContact(list, polygon, box, feature, p, polygon->Normal(p), -d);
     }
+}
+
+} // namespace
+
+void CollideBoxPolygon(Box* box, Polygon* polygon, FastContactList& list)
+{
+    PointsInsideEither<&Polygon::FastDistance>(box, polygon, list);
+}
+
+void CollideBoxPolygonFull(Box* box, Polygon* polygon, FastContactList& list)
+{
+    PointsInsideEither<&Polygon::Distance>(box, polygon, list);
 }
 
 } // namespace physics

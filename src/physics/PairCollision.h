@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/Vector3.h"
 #include "physics/NarrowPhase.h"
 
 #include <cstddef>
@@ -38,5 +39,17 @@ void CollidePlanePolygon(Plane* plane, Polygon* polygon, FastContactList& list);
 // Vertices of A inside B are numbered from 1, vertices of B inside A after them; geometry A is
 // the polygon that a vertex entered.
 void CollidePolygonPolygon(Polygon* a, Polygon* b, FastContactList& list);
+
+// The forms of the brute-force collider. The circle routines with the circle given as
+// (centre x, centre y, radius), as its entries cache it; the polygon routines measuring points
+// with the full distance where the routines above use the short-range one, which gives the
+// same contacts.
+void CollideBoxCircleAt(Box* box, Circle* circle, const math::Vec3& disc, FastContactList& list);
+void CollideCircleCircleAt(Circle* a, const math::Vec3& discA, Circle* b, const math::Vec3& discB,
+                           FastContactList& list);
+void CollideCirclePlaneAt(Plane* plane, Circle* circle, const math::Vec3& disc,
+                          FastContactList& list);
+void CollideBoxPolygonFull(Box* box, Polygon* polygon, FastContactList& list);
+void CollidePolygonPolygonFull(Polygon* a, Polygon* b, FastContactList& list);
 
 } // namespace physics

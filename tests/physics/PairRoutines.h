@@ -28,11 +28,6 @@ void ThroughGeoms(physics::Geom* first, physics::Geom* second, physics::FastCont
     CastAndCall(routine, first, second, list);
 }
 
-inline void Place(physics::Geom& geom, math::Vec2 position, float angle)
-{
-    geom.SetTransform(physics::PoseTransform(position, angle), angle);
-}
-
 // A box of the given full size, centred at the position and turned by the angle.
 inline physics::GeomPtr PlacedBox(math::Vec2 size, math::Vec2 position, float angle = 0)
 {

@@ -206,19 +206,11 @@ private:
     std::vector<Edge> m_edges;
 };
 
-// A star around the origin, counter-clockwise.
+// Five to twelve points, 0.6 to 1.4 from the centre.
 math::Vec2List Star(std::mt19937& random)
 {
-    std::uniform_int_distribution<int> count(5, 12);
-    std::uniform_real_distribution<float> radius(0.6f, 1.4f);
-    const int n = count(random);
-    math::Vec2List star;
-    for (int k = 0; k < n; ++k)
-    {
-        const float angle = 6.2831853f * float(k) / float(n);
-        star.push_back(radius(random) * Vec2(std::cos(angle), std::sin(angle)));
-    }
-    return star;
+    const int points = std::uniform_int_distribution<int>(5, 12)(random);
+    return testsupport::RandomStar(random, points, 0.6f, 1.4f);
 }
 
 // The vertex routines against brute force: each contact names a vertex that lies inside the
