@@ -1,3 +1,4 @@
+#include "logging/Log.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
@@ -5,6 +6,9 @@
 #include "util/Version.h"
 
 #include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <unistd.h>
 
 namespace
 {
@@ -51,6 +55,64 @@ void BM_ServiceFib20(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 21891);
 }
 BENCHMARK(BM_ServiceFib20)->Unit(benchmark::kMillisecond);
+
+// The resident set of the process, from /proc/self/statm.
+double ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// Calls of a function that keeps a function of its own in its call scope, which holds the
+// scope back: the resident set before and after shows whether the call scopes are freed.
+void BM_LocalFunctionCalls(benchmark::State& state)
+{
+    ServiceScope bench;
+    bench.m_parser.ExecuteCode("g = {h = {1}; h}", bench.m_scope);
+    const script::CodeBlockPtr call = bench.m_parser.Parse("g", bench.m_scope);
+    const script::Settings settings;
+    const double before = ResidentKilobytes();
+    for (auto _ : state)
+        for (int64_t i = 0; i < state.range(0); ++i)
+            benchmark::DoNotOptimize(call->Evaluate(bench.m_scope, settings));
+    const double after = ResidentKilobytes();
+    state.counters["rss_before_kB"] = before;
+    state.counters["rss_after_kB"] = after;
+    state.counters["rss_growth_kB"] = after - before;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LocalFunctionCalls)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void Quiet(void*, logging::LogLevel, const util::String&) {}
+
+// A scene whose program calls without end (2^100 calls within the depth limit) ends after
+// its budget of evaluation steps: the time grows with the budget, up to the default one.
+void BM_SceneStepBudget(benchmark::State& state)
+{
+    script::Parser& parser = *script::Parser::GetInstance();
+    script::SceneCode::SetStepBudget(uint64_t(state.range(0)));
+    logging::SetLogTap(Quiet, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            parser.ExecuteSceneCode("sceneG = {sceneG; sceneG}; sceneG", "loop.vxn"));
+    logging::SetLogTap(nullptr, nullptr);
+    script::SceneCode::SetStepBudget(script::SceneCode::s_defaultStepBudget);
+    parser.GetRootScope()->RemoveVariable("sceneG");
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SceneStepBudget)
+    ->RangeMultiplier(10)
+    ->Range(10000, int64_t(script::SceneCode::s_defaultStepBudget))
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // A counting loop of 25 steps per run (the call-depth limit keeps recursion shallow),
 // repeated 1000 times inside one program text.

@@ -1,9 +1,4 @@
-#include "script/ClassObject.h"
-#include "script/Expressions.h"
-#include "script/Infix.h"
-#include "script/Parser.h"
-#include "script/Reflected.h"
-#include "script/Tokenizer.h"
+#include "support/ScriptRoot.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,61 +17,41 @@ int IntOf(const ObjectPtr& object)
 class ScriptScope
 {
 public:
-    ScriptScope() : m_root(new script::Reflected("[ROOT]", nullptr))
+    ScriptScope()
+        : m_root({{3, 0, {"", "+", ""}, "add"},
+                  {3, 0, {"", "-", ""}, "sub"},
+                  {3, 0, {"", "<", ""}, "less"},
+                  {1, 1, {"", "?", "", ":", ""}, "cond"}})
     {
         using script::Settings;
-        AddBinary("add", "+", 3,
-                  [](int a, int b) { return ObjectPtr(new script::Value<int>(a + b)); });
-        AddBinary("sub", "-", 3,
-                  [](int a, int b) { return ObjectPtr(new script::Value<int>(a - b)); });
-        AddBinary("less", "<", 3,
-                  [](int a, int b) { return ObjectPtr(new script::Value<bool>(a < b)); });
-        m_root->AddVariable("cond",
-                            ObjectPtr(new script::IntrinsicCmd3(
-                                [](const ObjectPtr& c, const ObjectPtr& a, const ObjectPtr& b,
-                                   const Settings& settings)
-                                {
-                                    const bool yes =
-                                        dynamic_cast<const script::Value<bool>&>(*c).GetValue();
-                                    return script::EvaluateIfFunction(yes ? a : b, settings);
-                                })));
-        AddInfix(1, 1, {"", "?", "", ":", ""}, "cond");
+        AddBinary("add", [](int a, int b) { return ObjectPtr(new script::Value<int>(a + b)); });
+        AddBinary("sub", [](int a, int b) { return ObjectPtr(new script::Value<int>(a - b)); });
+        AddBinary("less", [](int a, int b) { return ObjectPtr(new script::Value<bool>(a < b)); });
+        m_root.Get()->AddVariable(
+            "cond", ObjectPtr(new script::IntrinsicCmd3(
+                        [](const ObjectPtr& c, const ObjectPtr& a, const ObjectPtr& b,
+                           const Settings& settings)
+                        {
+                            const bool yes =
+                                dynamic_cast<const script::Value<bool>&>(*c).GetValue();
+                            return script::EvaluateIfFunction(yes ? a : b, settings);
+                        })));
     }
 
-    ~ScriptScope()
-    {
-        for (const script::VariablePtr& var : m_root->GetVariables())
-            m_root->RemoveVariable(var->GetName());
-    }
+    script::CodeBlockPtr Parse(const util::String& text) { return m_root.Parse(text); }
 
-    script::CodeBlockPtr Parse(const util::String& text)
-    {
-        return m_parser.ParseOrThrow(script::Tokenizer::Tokenize(text), m_root);
-    }
-
-    ObjectPtr Run(const script::CodeBlockPtr& code) { return code->Evaluate(m_root, m_settings); }
+    ObjectPtr Run(const script::CodeBlockPtr& code) { return m_root.Run(code, m_settings); }
 
 private:
-    template <class Op>
-    void AddBinary(const util::String& name, const util::String& keyword, double priority, Op op)
+    template <class Op> void AddBinary(const util::String& name, Op op)
     {
         script::ClassObject::AddCmd2(
-            *m_root, name,
+            *m_root.Get(), name,
             [op](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
             { return op(IntOf(a), IntOf(b)); });
-        AddInfix(priority, 0, {"", keyword, ""}, name);
     }
 
-    void AddInfix(double priority, int associativity, const util::StringList& keywords,
-                  const util::String& function)
-    {
-        m_root->AddInfix(script::InfixPtr(new script::Infix(
-            priority, associativity, keywords,
-            script::ExpressionPtr(new script::Identifier(script::ExpressionPtr(), function)))));
-    }
-
-    script::ReflectedPtr m_root;
-    script::Parser& m_parser = *script::Parser::GetInstance();
+    testsupport::ScriptRoot m_root;
     script::Settings m_settings;
 };
 

@@ -1,12 +1,8 @@
 // Arbitrary bytes through the tokenizer, the grammar and evaluation. Everything may fail with
-// an exception; nothing may crash, and the code printed from a parsed program must parse.
+// an exception; nothing may crash, and the code printed from a parsed program must read back
+// to a program that prints the same.
 #include "logging/Log.h"
-#include "script/ClassObject.h"
-#include "script/Expressions.h"
-#include "script/Infix.h"
-#include "script/Parser.h"
-#include "script/Reflected.h"
-#include "script/Tokenizer.h"
+#include "support/ScriptRoot.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,43 +14,31 @@ using script::ObjectPtr;
 
 void Quiet(void*, logging::LogLevel, const util::String&) {}
 
-script::ReflectedPtr MakeRoot()
+// The operators only build pairs, and the prefix "-" calls its operand.
+class FuzzRoot : public testsupport::ScriptRoot
 {
-    const script::ReflectedPtr root(new script::Reflected("[ROOT]", nullptr));
-    script::ClassObject::AddCmd2(*root, "pair",
-                                 [](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
-                                 {
-                                     script::ListPtr list(new script::List());
-                                     list->GetElements() = {a, b};
-                                     return ObjectPtr(list);
-                                 });
-    script::ClassObject::AddCmd1(*root, "call",
-                                 [](const ObjectPtr& a, const script::Settings& s)
-                                 { return script::EvaluateIfFunction(a, s); });
-    const struct
+public:
+    FuzzRoot()
+        : ScriptRoot({{3, 0, {"", "+", ""}, "pair"},
+                      {3, 0, {"", "-", ""}, "pair"},
+                      {4, 0, {"", "*", ""}, "pair"},
+                      {5, 1, {"", "^", ""}, "pair"},
+                      {5, 1, {"-", ""}, "call"},
+                      {1, 1, {"", "?", "", ":", ""}, "pair"}})
     {
-        double priority;
-        int associativity;
-        util::StringList keywords;
-        const char* function;
-    } operators[] = {
-        {3, 0, {"", "+", ""}, "pair"}, {3, 0, {"", "-", ""}, "pair"},
-        {4, 0, {"", "*", ""}, "pair"}, {5, 1, {"", "^", ""}, "pair"},
-        {5, 1, {"-", ""}, "call"},     {1, 1, {"", "?", "", ":", ""}, "pair"},
-    };
-    for (const auto& op : operators)
-        root->AddInfix(script::InfixPtr(new script::Infix(
-            op.priority, op.associativity, op.keywords,
-            script::ExpressionPtr(new script::Identifier(script::ExpressionPtr(), op.function)))));
-    return root;
-}
-
-// Functions stored in the root hold it as their closure: break the cycle.
-void Clear(const script::ReflectedPtr& root)
-{
-    for (const script::VariablePtr& var : root->GetVariables())
-        root->RemoveVariable(var->GetName());
-}
+        script::ClassObject::AddCmd2(
+            *Get(), "pair",
+            [](const ObjectPtr& a, const ObjectPtr& b, const script::Settings&)
+            {
+                script::ListPtr list(new script::List());
+                list->GetElements() = {a, b};
+                return ObjectPtr(list);
+            });
+        script::ClassObject::AddCmd1(*Get(), "call",
+                                     [](const ObjectPtr& a, const script::Settings& s)
+                                     { return script::EvaluateIfFunction(a, s); });
+    }
+};
 
 } // namespace
 
@@ -62,39 +46,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     logging::SetLogTap(Quiet, nullptr);
     const util::String text(reinterpret_cast<const char*>(data), size);
-    const script::ReflectedPtr root = MakeRoot();
+    const FuzzRoot root;
     script::CodeBlockPtr code;
     try
     {
-        script::Parser& parser = *script::Parser::GetInstance();
-        code = parser.ParseOrThrow(script::Tokenizer::Tokenize(text), root);
+        code = root.Parse(text);
     }
     catch (const std::exception&)
     {
-        Clear(root);
         return 0;
     }
     const util::String printed = code->ToCode();
+    util::String reprinted;
     try
     {
-        const script::ReflectedPtr again = MakeRoot();
-        script::Parser& parser = *script::Parser::GetInstance();
-        parser.ParseOrThrow(script::Tokenizer::Tokenize(printed), again);
-        Clear(again);
+        const FuzzRoot again;
+        reprinted = again.Parse(printed)->ToCode();
     }
     catch (const std::exception& e)
     {
         std::fprintf(stderr, "printed code does not parse: %s\n%s\n", e.what(), printed.c_str());
         std::abort();
     }
+    if (reprinted != printed)
+    {
+        std::fprintf(stderr, "printed code reads back as other code:\n%s\n---\n%s\n",
+                     printed.c_str(), reprinted.c_str());
+        std::abort();
+    }
+    // Run as scene code, whose step budget bounds programs such as `g = {g; g}; g`.
+    script::SceneCode::SetStepBudget(10000);
     try
     {
-        const script::Settings settings;
-        code->Evaluate(root, settings);
+        const script::SceneCode::Scope scene(script::SceneMarkPtr(new script::SceneMark("fuzz")));
+        root.Run(code, script::Settings());
     }
     catch (const std::exception&)
     {
     }
-    Clear(root);
     return 0;
 }

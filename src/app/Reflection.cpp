@@ -52,9 +52,12 @@ ObjectPtr Reflection::ExecuteFile(const util::String& fileName)
         if (!fileSystem->Exists(path, false))
             THROW(ScriptException, "No file found with the name \"" + fileName + "\"");
     }
-    // A text that does not parse has been reported by the parser and gives null.
-    if (!parser->ExecuteCode(fileSystem->ReadTextFile(path)))
+    // A text that does not parse has been reported by the parser; none of it runs.
+    const ReflectedPtr& root = parser->GetRootScope();
+    const CodeBlockPtr code = parser->Parse(fileSystem->ReadTextFile(path), root);
+    if (!code)
         return ObjectPtr(new ErrorObject());
+    parser->Execute(code, root);
     return ObjectPtr(new Void());
 }
 

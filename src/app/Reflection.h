@@ -14,7 +14,7 @@ public:
     Reflection();
     ~Reflection() override;
 
-    // The value of the code; null when it does not parse, an error value when it fails.
+    // The value of the code; an error value when it does not parse or fails.
     ObjectPtr ExecuteCode(const util::String& code);
     // Void once the file ran, an error value when it does not parse; a file found neither
     // under its name nor under the work directory throws. Refused while scene code runs.

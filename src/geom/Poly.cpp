@@ -186,36 +186,36 @@ static Vec2 PointAt(const Vec2List& points, const LinePos& pos)
     return math::Lerp(points[pos.edge], points[pos.edge + 1], pos.t);
 }
 
-void ExtractSegment(Vec2List& out, const Vec2List& points, LinePos begin, LinePos end)
+void ExtractSegment(Vec2List& out, const Vec2List& vecs, LinePos begin, LinePos end)
 {
-    CODE_ASSERT(begin.edge < points.size());
-    CODE_ASSERT(end.edge <= points.size());
+    CODE_ASSERT(begin.edge < vecs.size());
+    CODE_ASSERT(end.edge <= vecs.size());
     const bool forward = begin.edge < end.edge || (begin.edge == end.edge && begin.t < end.t);
     if (forward)
     {
-        out.push_back(PointAt(points, begin));
+        out.push_back(PointAt(vecs, begin));
         for (size_t i = begin.edge + 1; i < end.edge; ++i)
-            out.push_back(points[i]);
-        if (end.edge > begin.edge && end.t > 0 && end.edge < points.size())
-            out.push_back(points[end.edge]);
+            out.push_back(vecs[i]);
+        if (end.edge > begin.edge && end.t > 0 && end.edge < vecs.size())
+            out.push_back(vecs[end.edge]);
         return;
     }
     if (begin.edge == end.edge && begin.t == end.t)
         return;
     if (begin.t != 0)
-        out.push_back(PointAt(points, begin));
+        out.push_back(PointAt(vecs, begin));
     for (size_t i = begin.edge; i > end.edge; --i)
-        out.push_back(points[i]);
+        out.push_back(vecs[i]);
 }
 
-real CalcLineDistance(const Vec2List& points, const LinePos& pos)
+real CalcLineDistance(const Vec2List& vecs, const LinePos& pos)
 {
-    CODE_ASSERT(pos.edge < points.size());
+    CODE_ASSERT(pos.edge < vecs.size());
     real distance = 0;
     for (size_t i = 0; i < pos.edge; ++i)
-        distance += (points[i + 1] - points[i]).Length();
-    if (pos.t > 0 && pos.edge + 1 < points.size())
-        distance += pos.t * (points[pos.edge + 1] - points[pos.edge]).Length();
+        distance += (vecs[i + 1] - vecs[i]).Length();
+    if (pos.t > 0 && pos.edge + 1 < vecs.size())
+        distance += pos.t * (vecs[pos.edge + 1] - vecs[pos.edge]).Length();
     return distance;
 }
 

@@ -55,9 +55,9 @@ bool AllPointsInSurface(const SurfaceList& surfaces, const math::Vec2List& point
 bool FixSelfIntersectionPass(const math::Vec2List& in, bool closed, math::Vec2List& out, bool& cut);
 
 // Appends the points from begin up to, not including, end (backwards when end comes first).
-void ExtractSegment(math::Vec2List& out, const math::Vec2List& points, LinePos begin, LinePos end);
+void ExtractSegment(math::Vec2List& out, const math::Vec2List& vecs, LinePos begin, LinePos end);
 // Length along the polyline from its first point to the position.
-math::real CalcLineDistance(const math::Vec2List& points, const LinePos& pos);
+math::real CalcLineDistance(const math::Vec2List& vecs, const LinePos& pos);
 
 } // namespace geom
 

@@ -80,12 +80,13 @@ util::String GetInstallDir(const util::String& programPath)
         if (util::EndsWithNoCase(programPath, subPath))
             return programPath.substr(0, programPath.size() - util::String(subPath).size()) +
                    "install\\";
+    // Said on every path that looks the program up, the build folders included.
+    const util::String fileName = FileName(programPath);
+    std::cout << "exe name = " << fileName << std::endl;
     util::String root;
     if (FindBuildRoot(programPath, root))
         return root;
 
-    const util::String fileName = FileName(programPath);
-    std::cout << "exe name = " << fileName << std::endl;
     const util::String ownPath = ReadOwnProgramPath();
     if (fileName.empty() || !util::EndsWithNoCase(ownPath, fileName))
         return util::String();

@@ -3,7 +3,9 @@
 #include "geom/Intersection.h"
 #include "physics/SPH.h"
 #include "physics/Simulation.h"
+#include "rendering/Texture.h"
 #include "util/Assert.h"
+#include "util/Mentor.h"
 #include "util/Profiler.h"
 
 #include <algorithm>
@@ -152,7 +154,7 @@ size_t NearestCell(float g)
 
 PolygonMesh::PolygonMesh(const geom::SurfaceList& inSurfaces, Flags flags)
     : m_center(0, 0), m_area(0), m_inertiaSansMass(0), m_circleCenter(0, 0), m_circleRadius(-1),
-      m_cellDiagonal(0), m_gridSize(0, 0), m_mapsCalculated(false)
+      m_cellDiagonal(0), m_gridSize(0, 0), m_mapsCalculated(false), m_distanceTextureRange(0)
 {
     const util::ProfileScope profile("PolyMesh::PolyMesh");
     CheckIndexLimits(inSurfaces);

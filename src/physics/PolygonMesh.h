@@ -15,11 +15,24 @@
 #include <map>
 #include <vector>
 
+namespace rendering
+{
+class Texture;
+}
+
+namespace util
+{
+template <class T> class Mentor;
+}
+
 namespace physics
 {
 
 struct BuildCell;
 class PolygonMesh;
+
+// The loader of a mesh's distance texture; null, with a warning, once the mesh is gone.
+rendering::Texture* CreateDistanceTexture(util::WeakPtr<const PolygonMesh> mesh);
 
 using PolygonMeshPtr = util::SharedPtr<PolygonMesh>;
 
@@ -99,7 +112,19 @@ public:
     const util::Array2DPOD<float>& GetDistMap() const { return m_distMap; }
     const util::Array2DPOD<math::Vec2>& GetNormalMap() const { return m_normalMap; }
 
+    // The distance map as a texture for the polygon shader: value (d / R + 1) / 2 with R the
+    // distance range. The handle is made once and kept while its texture loads; it builds the
+    // texture on first use.
+    util::SharedPtr<util::Mentor<rendering::Texture>> GetDistanceTexture();
+    // R for the loaded texture as it was built; before a load, the one "HQPolygons" asks for.
+    math::real GetDistanceRange() const;
+
 private:
+    friend rendering::Texture* CreateDistanceTexture(util::WeakPtr<const PolygonMesh> mesh);
+
+    // The range "HQPolygons" asks for now.
+    math::real RangeOfSetting() const;
+
     void CleanSurfaces(const geom::SurfaceList& inSurfaces);
     void BuildEdges();
     void TestSelfIntersection() const;
@@ -139,7 +164,9 @@ private:
     mutable util::Array2DPOD<LineID> m_closestMap;
     mutable util::Array2DPOD<float> m_distMap;
     mutable util::Array2DPOD<math::Vec2> m_normalMap;
-    // The distance texture handle, made from m_distMap by the drawing, is the last member.
+    // The range the distance texture was last built with; its loader sets it.
+    mutable math::real m_distanceTextureRange;
+    util::SharedPtr<util::Mentor<rendering::Texture>> m_distanceTexture;
 };
 
 // Appends the cells of a band three cells wide around the line between two cells, reaching one

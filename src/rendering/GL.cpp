@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <GL/glu.h>
+
 #include <type_traits>
 
 namespace rendering
@@ -12,6 +14,7 @@ static_assert(std::is_same_v<GLenum, unsigned int> && std::is_same_v<GLuint, uns
                   std::is_same_v<GLfloat, float> && std::is_same_v<GLboolean, unsigned char> &&
                   std::is_same_v<GLhandleARB, unsigned int> && std::is_same_v<GLcharARB, char>,
               "the table's parameter types are GL's");
+static_assert(kGLTexture2D == GL_TEXTURE_2D);
 
 namespace
 {
@@ -69,6 +72,25 @@ constexpr GLFunctions MakeForwarders()
     gl.UniformMatrix4fvARB =
         [](GLint location, GLsizei count, GLboolean transpose, const GLfloat* values)
     { glUniformMatrix4fvARB(location, count, transpose, values); };
+    gl.GenTextures = [](GLsizei count, GLuint* ids) { glGenTextures(count, ids); };
+    gl.DeleteTextures = [](GLsizei count, const GLuint* ids) { glDeleteTextures(count, ids); };
+    gl.BindTexture = [](GLenum target, GLuint id) { glBindTexture(target, id); };
+    gl.TexImage2D = [](GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                       GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels)
+    { glTexImage2D(target, level, internalFormat, width, height, border, format, type, pixels); };
+    gl.Build2DMipmaps = [](GLenum target, GLint internalFormat, GLsizei width, GLsizei height,
+                           GLenum format, GLenum type, const void* pixels) -> GLint
+    { return gluBuild2DMipmaps(target, internalFormat, width, height, format, type, pixels); };
+    gl.TexParameteri = [](GLenum target, GLenum name, GLint value)
+    { glTexParameteri(target, name, value); };
+    gl.ActiveTextureARB = [](GLenum unit) { glActiveTextureARB(unit); };
+    gl.CopyTexSubImage2D = [](GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x,
+                              GLint y, GLsizei width, GLsizei height)
+    { glCopyTexSubImage2D(target, level, xOffset, yOffset, x, y, width, height); };
+    gl.GetTexImage = [](GLenum target, GLint level, GLenum format, GLenum type, void* pixels)
+    { glGetTexImage(target, level, format, type, pixels); };
+    gl.GetTexLevelParameteriv = [](GLenum target, GLint level, GLenum name, GLint* values)
+    { glGetTexLevelParameteriv(target, level, name, values); };
     return gl;
 }
 
@@ -96,5 +118,25 @@ bool IsGLLoaded()
 }
 
 void CheckGLErrors() {}
+
+bool HasActiveTextureARB()
+{
+    const auto entry = g_glFunctions.ActiveTextureARB;
+    if (!entry)
+        return false;
+    // A test's own entry needs no driver behind it.
+    return entry != kForwarders.ActiveTextureARB || glActiveTextureARB != nullptr;
+}
+
+TightPacking::TightPacking() : m_alignment(4)
+{
+    GL().GetIntegerv(GL_PACK_ALIGNMENT, &m_alignment);
+    GL().PixelStorei(GL_PACK_ALIGNMENT, 1);
+}
+
+TightPacking::~TightPacking()
+{
+    GL().PixelStorei(GL_PACK_ALIGNMENT, m_alignment);
+}
 
 } // namespace rendering

@@ -51,7 +51,25 @@ struct GLFunctions
                                 const float* values);
     void (*UniformMatrix4fvARB)(int location, int count, unsigned char transpose,
                                 const float* values);
+    void (*GenTextures)(int count, unsigned int* ids);
+    void (*DeleteTextures)(int count, const unsigned int* ids);
+    void (*BindTexture)(unsigned int target, unsigned int id);
+    void (*TexImage2D)(unsigned int target, int level, int internalFormat, int width, int height,
+                       int border, unsigned int format, unsigned int type, const void* pixels);
+    // GLU's, which builds every level.
+    int (*Build2DMipmaps)(unsigned int target, int internalFormat, int width, int height,
+                          unsigned int format, unsigned int type, const void* pixels);
+    void (*TexParameteri)(unsigned int target, unsigned int name, int value);
+    void (*ActiveTextureARB)(unsigned int unit);
+    void (*CopyTexSubImage2D)(unsigned int target, int level, int xOffset, int yOffset, int x,
+                              int y, int width, int height);
+    void (*GetTexImage)(unsigned int target, int level, unsigned int format, unsigned int type,
+                        void* pixels);
+    void (*GetTexLevelParameteriv)(unsigned int target, int level, unsigned int name, int* values);
 };
+
+// GL_TEXTURE_2D, for the inline binds of headers that include no GL header.
+constexpr unsigned int kGLTexture2D = 0x0DE1;
 
 extern GLFunctions g_glFunctions;
 
@@ -69,5 +87,22 @@ void SetGLLoaded();
 bool IsGLLoaded();
 // Called after GL work; errors are not looked at.
 void CheckGLErrors();
+
+// True once GLEW has loaded glActiveTextureARB; a test that clears the entry switches it off.
+bool HasActiveTextureARB();
+
+// Packs pixel reads tightly while it lives, whatever the row width, and puts the caller's
+// alignment back after.
+class TightPacking
+{
+public:
+    TightPacking();
+    ~TightPacking();
+    TightPacking(const TightPacking&) = delete;
+    TightPacking& operator=(const TightPacking&) = delete;
+
+private:
+    int m_alignment;
+};
 
 } // namespace rendering

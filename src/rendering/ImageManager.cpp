@@ -22,7 +22,8 @@ bool IsSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// A name from a scene file may reach no file outside the search directories.
+} // namespace
+
 bool IsConfinedName(const util::String& name)
 {
     if (name.empty() || IsSeparator(name[0]))
@@ -37,8 +38,6 @@ bool IsConfinedName(const util::String& name)
         }
     return true;
 }
-
-} // namespace
 
 bool IsImageFileName(const util::String& path)
 {

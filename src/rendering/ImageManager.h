@@ -61,6 +61,10 @@ inline ImageManager::Flags operator|(ImageManager::Flags a, ImageManager::Flags 
     return ImageManager::Flags(static_cast<unsigned int>(a) | static_cast<unsigned int>(b));
 }
 
+// A name from a scene file may reach no file outside the search directories: not empty, not
+// absolute, no ".." component.
+bool IsConfinedName(const util::String& name);
+
 // True for names ending in ".png", ".tga", ".bmp", ".jpg" or ".raw", in any letter case.
 bool IsImageFileName(const util::String& path);
 

@@ -24,12 +24,8 @@ namespace
 // caller's pack alignment is put back.
 void ReadFrame(int width, int height, GLenum format, void* pixels)
 {
-    GLFunctions& gl = GL();
-    GLint alignment = 4;
-    gl.GetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-    gl.ReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, alignment);
+    const TightPacking packing;
+    GL().ReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, pixels);
 }
 
 // Drops the alpha byte of every pixel in place.

@@ -28,9 +28,15 @@ void AbstractAttrib::SetValue(const ObjectPtr& value)
     Variable::SetValue(value);
     CalcValueFromObject();
     if (IsFunctionOfNoArguments(value) && m_value == value)
+    {
+        m_sceneMark = SceneCode::GetMark();
         AddToCalcSet();
+    }
     else
+    {
+        m_sceneMark.Reset(nullptr);
         RemoveFromCalcSet();
+    }
 }
 
 void AbstractAttrib::AddToCalcSet()
@@ -82,6 +88,7 @@ void CalcEntry(const util::WeakPtr<AbstractAttrib>& entry)
     }
     try
     {
+        const SceneCode::Scope scene(attribute->GetSceneMark());
         attribute->CalcValueFromObject();
     }
     catch (const std::exception& e)

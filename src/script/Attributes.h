@@ -26,11 +26,16 @@ public:
 
     void AddToCalcSet();
     void RemoveFromCalcSet();
+    // Set while the attribute is bound by scene code: its passes run as scene code.
+    const SceneMarkPtr& GetSceneMark() const { return m_sceneMark; }
 
     // Re-evaluates every bound attribute; a failing one is reported and the pass goes on.
     static void CalcAll();
 
     static CalcSet s_calcSet;
+
+private:
+    SceneMarkPtr m_sceneMark;
 };
 
 using AbstractAttribPtr = util::SharedPtr<AbstractAttrib>;

@@ -87,15 +87,24 @@ util::StringList Parser::Complete(util::String& text)
     return Complete(text, GetRootScope());
 }
 
+// A failure leaves the text as it was and offers nothing.
 util::StringList Parser::Complete(util::String& text, const ClassObjectPtr& scope)
 {
     size_t start = text.size();
     while (start > 0 && IsNameCharacter(text[start - 1]))
         --start;
     util::String word = text.substr(start);
-    const util::StringList candidates = CompletePath(word, scope);
-    text = text.substr(0, start) + word;
-    return candidates;
+    try
+    {
+        const util::StringList candidates = CompletePath(word, scope);
+        text = text.substr(0, start) + word;
+        return candidates;
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+    }
+    return util::StringList();
 }
 
 // The parts before the last come back in the members' own case.

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace script
@@ -113,6 +114,19 @@ template <> util::String Literal<std::string>::ToCode() const
 
 template class Literal<bool>;
 template class Literal<int>;
+
+WrappedIntLiteral::~WrappedIntLiteral() = default;
+
+util::String WrappedIntLiteral::ToCode() const
+{
+    if (GetValue() >= 0)
+        return Literal<int>::ToCode();
+    static const char* const kDigits = "0123456789ABCDEF";
+    util::String code = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        code += kDigits[(uint32_t(GetValue()) >> shift) & 0xF];
+    return code;
+}
 template class Literal<float>;
 template class Literal<std::string>;
 
@@ -158,10 +172,13 @@ ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settin
 namespace
 {
 
-// A missing variable is created in the owner; a constant one is refused.
+// A missing variable is created in the owner; a constant one is refused. A null value (a
+// native command may return one) is refused before anything changes: a member without a
+// value could not be given an owner or taken out again.
 void StoreValue(ClassObject& owner, const VariablePtr& var, const util::String& name,
                 const ObjectPtr& value)
 {
+    value.Check();
     if (!var)
     {
         owner.AddVariable(VariablePtr(new Variable(name, value, false)));
@@ -210,43 +227,40 @@ util::String Identifier::ToCode() const
     return m_owner->ToCode() + (blank ? " ." : ".") + m_name;
 }
 
-Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
+NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb,
+                         const char* symbol)
+    : m_id(id), m_ex(ex), m_verb(verb), m_symbol(symbol)
 {
     DATA_ASSERT(id && ex);
+}
+
+NameBinding::~NameBinding() = default;
+
+ObjectPtr NameBinding::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+{
+    const ObjectPtr value = m_ex->Evaluate(scope, settings);
+    ((*m_id).*m_verb)(scope, value, settings);
+    return value;
+}
+
+util::String NameBinding::ToCode() const
+{
+    return m_id->ToCode() + " " + m_symbol + " " + m_ex->ToCode();
+}
+
+Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex)
+    : NameBinding(id, ex, &Identifier::SetValue, "=")
+{
 }
 
 Assignment::~Assignment() = default;
 
-ObjectPtr Assignment::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
+Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex)
+    : NameBinding(id, ex, &Identifier::Declare, ":=")
 {
-    const ObjectPtr value = m_ex->Evaluate(scope, settings);
-    m_id->SetValue(scope, value, settings);
-    return value;
-}
-
-util::String Assignment::ToCode() const
-{
-    return m_id->ToCode() + " = " + m_ex->ToCode();
-}
-
-Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex) : m_id(id), m_ex(ex)
-{
-    DATA_ASSERT(id && ex);
 }
 
 Declaration::~Declaration() = default;
-
-ObjectPtr Declaration::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
-{
-    const ObjectPtr value = m_ex->Evaluate(scope, settings);
-    m_id->Declare(scope, value, settings);
-    return value;
-}
-
-util::String Declaration::ToCode() const
-{
-    return m_id->ToCode() + " := " + m_ex->ToCode();
-}
 
 Indirection::Indirection(const ExpressionPtr& pre, const ExpressionPtr& post)
     : m_pre(pre), m_post(post)
@@ -421,6 +435,7 @@ InfixFunctionCall::~InfixFunctionCall() = default;
 // The same as a call of the operator's function with a block of the operands.
 ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
+    const SceneCode::Scope scene(m_infix->GetSceneMark());
     Settings::OnFunctionCall guard(settings);
     const ObjectPtr head = m_infix->GetFunction()->Evaluate(scope, settings);
     AbstractFunction* function = dynamic_cast<AbstractFunction*>(head.Get());

@@ -52,6 +52,18 @@ extern template class Literal<int>;
 extern template class Literal<float>;
 extern template class Literal<std::string>;
 
+// An integer read from hexadecimal or binary digits that wrapped to a negative value. It is
+// written back in hexadecimal: "-N" after an operator, as in `h - -5`, would read as another
+// expression, while the digits read back to this same node wherever it stands.
+class WrappedIntLiteral : public Literal<int>
+{
+public:
+    explicit WrappedIntLiteral(int value) : Literal<int>(value) {}
+    ~WrappedIntLiteral() override;
+
+    util::String ToCode() const override;
+};
+
 class NullLiteral : public Expression
 {
 public:
@@ -89,11 +101,14 @@ private:
 
 using IdentifierPtr = util::SharedPtr<Identifier>;
 
-class Assignment : public Expression
+// "=" and ":=": the value is evaluated first, then stored under the name by the verb.
+class NameBinding : public Expression
 {
 public:
-    Assignment(const IdentifierPtr& id, const ExpressionPtr& ex);
-    ~Assignment() override;
+    using Verb = void (Identifier::*)(const ReflectedPtr&, const ObjectPtr&, const Settings&) const;
+
+    NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb, const char* symbol);
+    ~NameBinding() override;
 
     const IdentifierPtr& GetIdentifier() const { return m_id; }
     const ExpressionPtr& GetExpression() const { return m_ex; }
@@ -104,20 +119,22 @@ public:
 private:
     const IdentifierPtr m_id;
     const ExpressionPtr m_ex;
+    const Verb m_verb;
+    const char* const m_symbol;
 };
 
-class Declaration : public Expression
+class Assignment : public NameBinding
+{
+public:
+    Assignment(const IdentifierPtr& id, const ExpressionPtr& ex);
+    ~Assignment() override;
+};
+
+class Declaration : public NameBinding
 {
 public:
     Declaration(const IdentifierPtr& id, const ExpressionPtr& ex);
     ~Declaration() override;
-
-    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
-    util::String ToCode() const override;
-
-private:
-    const IdentifierPtr m_id;
-    const ExpressionPtr m_ex;
 };
 
 // pre -> post: runs the function post in the reflected object pre.

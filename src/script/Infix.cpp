@@ -9,7 +9,7 @@ namespace script
 Infix::Infix(double priority, int associativity, const util::StringList& keywords,
              const ExpressionPtr& function)
     : m_priority(priority), m_associativity(associativity), m_keywords(keywords),
-      m_function(function), m_argCount(0)
+      m_function(function), m_argCount(0), m_sceneMark(SceneCode::GetMark())
 {
     for (const util::String& keyword : m_keywords)
         if (keyword.empty())

@@ -22,6 +22,8 @@ public:
     const util::StringList& GetKeywords() const { return m_keywords; }
     const ExpressionPtr& GetFunction() const { return m_function; }
     int GetArgCount() const { return m_argCount; }
+    // Set on operators declared by scene code: their calls run as scene code.
+    const SceneMarkPtr& GetSceneMark() const { return m_sceneMark; }
 
     // The declaration statement that makes this operator again.
     util::String ToCode() const;
@@ -32,6 +34,7 @@ private:
     const util::StringList m_keywords;
     const ExpressionPtr m_function;
     int m_argCount;
+    const SceneMarkPtr m_sceneMark;
 };
 
 using InfixPtr = util::SharedPtr<Infix>;

@@ -1,5 +1,6 @@
 #include "script/Intrinsics.h"
 
+#include "script/Commands.h"
 #include "script/Infix.h"
 #include "script/MathLibrary.h"
 #include "script/Parser.h"
@@ -7,6 +8,7 @@
 #include "util/Color.h"
 
 #include <cmath>
+#include <functional>
 
 namespace script
 {
@@ -26,14 +28,75 @@ void AddOperator(Parser& parser, const IdentifierPtr& path, const util::String& 
     parser.AddInfix(InfixPtr(new Infix(double(priority), associativity, keywords, function)));
 }
 
-// The prefix operators: priority 5, right-associative.
-void RegisterPrefix(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path,
-                    const util::String& name, const util::String& keyword,
-                    const UnaryFunction& function)
+// The operators of `math` with two operands, in the order they are handed to the parser.
+struct BinaryOperatorRow
 {
-    AddConstant(*object, name, new IntrinsicCmd1(function));
-    AddOperator(parser, path, name, {keyword, ""}, 5, 1);
+    const char* name;
+    const char* keyword;
+    BinaryOperator function;
+    int priority;
+    int associativity;
+};
+
+const BinaryOperatorRow kMathOperators[] = {
+    {"add", "+", Add, 3, 0},
+    {"subtract", "-", Subtract, 3, 0},
+    {"multiply", "*", Multiply, 4, 0},
+    {"divide", "/", Divide, 4, 0},
+    {"mod", "%", Mod, 4, 0},
+    {"pow", "^", Pow, 5, 1},
+    {"addlist", "++", ListAdder, 3, 0},
+    {"and", "&&", And, 2, 0},
+    {"or", "||", Or, 1, 0},
+};
+
+// A prefix operator: priority 5, right-associative.
+struct PrefixOperatorRow
+{
+    const char* name;
+    const char* keyword;
+    ObjectPtr (*function)(const ObjectPtr&);
+};
+
+ObjectPtr BoolNegator(const ObjectPtr& x)
+{
+    return CallBoolFunction([](bool value) { return !value; }, x);
 }
+
+const PrefixOperatorRow kBoolNegate = {"boolnegate", "!", BoolNegator};
+const PrefixOperatorRow kNegate = {"negate", "-", Negator};
+const PrefixOperatorRow kPosivate = {"posivate", "+", Posivator};
+
+void RegisterPrefix(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path,
+                    const PrefixOperatorRow& row)
+{
+    ObjectPtr (*const function)(const ObjectPtr&) = row.function;
+    AddConstant(
+        *object, row.name,
+        new IntrinsicCmd1([function](const ObjectPtr& x, const Settings&) { return function(x); }));
+    AddOperator(parser, path, row.name, {row.keyword, ""}, 5, 1);
+}
+
+const struct
+{
+    const char* name;
+    RealFunction function;
+} kRealFunctions[] = {
+    {"sin", [](Float x) { return std::sin(x); }},   {"cos", [](Float x) { return std::cos(x); }},
+    {"tan", [](Float x) { return std::tan(x); }},   {"asin", [](Float x) { return std::asin(x); }},
+    {"acos", [](Float x) { return std::acos(x); }}, {"atan", [](Float x) { return std::atan(x); }},
+};
+
+const struct
+{
+    const char* name;
+    ColorConversion conversion;
+} kColorConverters[] = {
+    {"RGB2HSL", [](const math::Vec3& c) { return util::RGB2HSL(c); }},
+    {"HSL2RGB", [](const math::Vec3& c) { return util::HSL2RGB(c); }},
+    {"RGB2HSV", [](const math::Vec3& c) { return util::RGB2HSV(c); }},
+    {"HSV2RGB", [](const math::Vec3& c) { return util::HSV2RGB(c); }},
+};
 
 void AddColorConverter(const ReflectedPtr& object, const util::String& name,
                        ColorConversion conversion)
@@ -43,92 +106,26 @@ void AddColorConverter(const ReflectedPtr& object, const util::String& name,
                          { return ColorConverter(color, settings, conversion, name); });
 }
 
-template <class T> bool Less(T a, T b)
+// One relation on integers, reals and strings.
+template <template <class> class Relation> BinaryFunction Ordering()
 {
-    return a < b;
-}
-template <class T> bool LessOrEqual(T a, T b)
-{
-    return a <= b;
-}
-template <class T> bool Greater(T a, T b)
-{
-    return a > b;
-}
-template <class T> bool GreaterOrEqual(T a, T b)
-{
-    return a >= b;
-}
-template <class T> bool LessText(const T& a, const T& b)
-{
-    return a < b;
-}
-template <class T> bool LessOrEqualText(const T& a, const T& b)
-{
-    return a <= b;
-}
-template <class T> bool GreaterText(const T& a, const T& b)
-{
-    return a > b;
-}
-template <class T> bool GreaterOrEqualText(const T& a, const T& b)
-{
-    return a >= b;
+    return [](const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
+    {
+        return WrapComp([](Int x, Int y) { return Relation<Int>()(x, y); },
+                        [](Float x, Float y) { return Relation<Float>()(x, y); },
+                        [](const std::string& x, const std::string& y)
+                        { return Relation<std::string>()(x, y); },
+                        a, b, settings);
+    };
 }
 
-BinaryFunction Comparison(IntTest intTest, RealTest realTest, StringTest stringTest)
+// The comparisons of `comp`: priority 3, left-associative.
+struct ComparisonRow
 {
-    return [intTest, realTest, stringTest](const ObjectPtr& a, const ObjectPtr& b,
-                                           const Settings& settings)
-    { return WrapComp(intTest, realTest, stringTest, a, b, settings); };
-}
-
-bool Not(bool value)
-{
-    return !value;
-}
-
-Float Sin(Float x)
-{
-    return std::sin(x);
-}
-Float Cos(Float x)
-{
-    return std::cos(x);
-}
-Float Tan(Float x)
-{
-    return std::tan(x);
-}
-Float Asin(Float x)
-{
-    return std::asin(x);
-}
-Float Acos(Float x)
-{
-    return std::acos(x);
-}
-Float Atan(Float x)
-{
-    return std::atan(x);
-}
-
-math::Vec3 RGB2HSL(const math::Vec3& c)
-{
-    return util::RGB2HSL(c);
-}
-math::Vec3 HSL2RGB(const math::Vec3& c)
-{
-    return util::HSL2RGB(c);
-}
-math::Vec3 RGB2HSV(const math::Vec3& c)
-{
-    return util::RGB2HSV(c);
-}
-math::Vec3 HSV2RGB(const math::Vec3& c)
-{
-    return util::HSV2RGB(c);
-}
+    const char* name;
+    const char* keyword;
+    BinaryFunction function;
+};
 
 } // namespace
 
@@ -162,19 +159,17 @@ void RegisterIfThenElse(Parser& parser, const ReflectedPtr& scope)
 
 void RegisterPosivate(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path)
 {
-    RegisterPrefix(parser, object, path, "posivate", "+",
-                   [](const ObjectPtr& x, const Settings&) { return Posivator(x); });
+    RegisterPrefix(parser, object, path, kPosivate);
 }
 
 void RegisterNegate(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path)
 {
-    RegisterPrefix(parser, object, path, "negate", "-",
-                   [](const ObjectPtr& x, const Settings&) { return Negator(x); });
+    RegisterPrefix(parser, object, path, kNegate);
 }
 
 void RegisterBoolNegate(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path)
 {
-    RegisterPrefix(parser, object, path, "boolnegate", "!", WrapBoolFunction(Not));
+    RegisterPrefix(parser, object, path, kBoolNegate);
 }
 
 void RegisterIntrinsics(Parser& parser)
@@ -184,49 +179,30 @@ void RegisterIntrinsics(Parser& parser)
     root->AddVariable(VariablePtr(new Variable("math", math, false)));
     const IdentifierPtr mathPath(new Identifier(ExpressionPtr(), "math"));
 
-    AddBinaryOperator(parser, math, mathPath, "add", "+", Add, 3, 0);
-    AddBinaryOperator(parser, math, mathPath, "subtract", "-", Subtract, 3, 0);
-    AddBinaryOperator(parser, math, mathPath, "multiply", "*", Multiply, 4, 0);
-    AddBinaryOperator(parser, math, mathPath, "divide", "/", Divide, 4, 0);
-    AddBinaryOperator(parser, math, mathPath, "mod", "%", Mod, 4, 0);
-    AddBinaryOperator(parser, math, mathPath, "pow", "^", Pow, 5, 1);
-    AddBinaryOperator(parser, math, mathPath, "addlist", "++", ListAdder, 3, 0);
-    AddBinaryOperator(parser, math, mathPath, "and", "&&", And, 2, 0);
-    AddBinaryOperator(parser, math, mathPath, "or", "||", Or, 1, 0);
-
-    RegisterBoolNegate(parser, math, mathPath);
-    RegisterNegate(parser, math, mathPath);
-    RegisterPosivate(parser, math, mathPath);
-
-    AddMathFunction(math, "sin", Sin);
-    AddMathFunction(math, "cos", Cos);
-    AddMathFunction(math, "tan", Tan);
-    AddMathFunction(math, "asin", Asin);
-    AddMathFunction(math, "acos", Acos);
-    AddMathFunction(math, "atan", Atan);
-
-    AddColorConverter(math, "RGB2HSL", RGB2HSL);
-    AddColorConverter(math, "HSL2RGB", HSL2RGB);
-    AddColorConverter(math, "RGB2HSV", RGB2HSV);
-    AddColorConverter(math, "HSV2RGB", HSV2RGB);
-
+    for (const BinaryOperatorRow& row : kMathOperators)
+        AddBinaryOperator(parser, math, mathPath, row.name, row.keyword, row.function, row.priority,
+                          row.associativity);
+    for (const PrefixOperatorRow* row : {&kBoolNegate, &kNegate, &kPosivate})
+        RegisterPrefix(parser, math, mathPath, *row);
+    for (const auto& row : kRealFunctions)
+        AddMathFunction(math, row.name, row.function);
+    for (const auto& row : kColorConverters)
+        AddColorConverter(math, row.name, row.conversion);
     ClassObject::AddCmd(*math, "pi", [] { return ObjectPtr(new Value<float>(PI())); });
 
     const ReflectedPtr comp(new Reflected("unnamed", util::WeakPtr<ClassObject>()));
     math->AddVariable(VariablePtr(new Variable("comp", comp, false)));
     const IdentifierPtr compPath(new Identifier(math->GetFullName(), "comp"));
-
-    using S = std::string;
-    AddComparison(parser, comp, compPath, "l", "<",
-                  Comparison(Less<Int>, Less<Float>, LessText<S>));
-    AddComparison(parser, comp, compPath, "le",
-                  "<=", Comparison(LessOrEqual<Int>, LessOrEqual<Float>, LessOrEqualText<S>));
-    AddComparison(parser, comp, compPath, "g", ">",
-                  Comparison(Greater<Int>, Greater<Float>, GreaterText<S>));
-    AddComparison(parser, comp, compPath, "ge", ">=",
-                  Comparison(GreaterOrEqual<Int>, GreaterOrEqual<Float>, GreaterOrEqualText<S>));
-    AddComparison(parser, comp, compPath, "eq", "==", Equals);
-    AddComparison(parser, comp, compPath, "ne", "!=", NotEquals);
+    const ComparisonRow comparisons[] = {
+        {"l", "<", Ordering<std::less>()},
+        {"le", "<=", Ordering<std::less_equal>()},
+        {"g", ">", Ordering<std::greater>()},
+        {"ge", ">=", Ordering<std::greater_equal>()},
+        {"eq", "==", Equals},
+        {"ne", "!=", NotEquals},
+    };
+    for (const ComparisonRow& row : comparisons)
+        AddComparison(parser, comp, compPath, row.name, row.keyword, row.function);
 
     RegisterIfThenElse(parser, root);
 }

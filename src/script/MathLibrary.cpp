@@ -9,6 +9,7 @@ ObjectPtr ApplyRealFunction(RealFunction function, const ObjectPtr& x)
 {
     if (const List* list = dynamic_cast<const List*>(x.Get()))
     {
+        const ValueNestingGuard nesting;
         ListPtr result(new List());
         ObjectList& elements = result->GetElements();
         elements.reserve(list->GetElements().size());

@@ -1,11 +1,14 @@
 #include "script/Objects.h"
 
+#include "script/CallScope.h"
 #include "script/ClassObject.h"
 #include "script/Expressions.h"
 #include "script/Reflected.h"
 #include "script/Variable.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"
+
+#include <typeinfo>
 
 namespace script
 {
@@ -24,9 +27,83 @@ util::WeakPtr<ClassObject> Object::GetOwner() const
     return m_owner;
 }
 
+namespace
+{
+
+// Never destroyed: values may be released while the program's statics are torn down.
+std::vector<ObjectPtr>& PendingReleases()
+{
+    static std::vector<ObjectPtr>* const s_pending = new std::vector<ObjectPtr>();
+    return *s_pending;
+}
+
+bool s_releasing = false;
+// Releases nested within each other, as far as they run on the native stack.
+int s_directDepth = 0;
+const int kMaxDirectDepth = 64;
+
+// A function that stays may be left held only by the call scope it was made in. Releases are
+// frequent, so the kind is told by the exact type.
+void ReleaseHeldElsewhere(ObjectPtr& value)
+{
+    const Object* const object = value.Get();
+    const Function* function =
+        typeid(*object) == typeid(Function) ? static_cast<const Function*>(object) : nullptr;
+    ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
+    value.Reset(nullptr);
+    CallScope::Release(closure);
+}
+
+} // namespace
+
+// Shallow values die on the native stack as usual; past a small depth, what dies queues what
+// it held, and the first release that queued drains the queue one value at a time.
+void ReleaseIteratively(ObjectPtr* first, size_t count)
+{
+    if (!s_releasing && s_directDepth < kMaxDirectDepth)
+    {
+        ++s_directDepth;
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (first[i] && first[i]->GetRefCount() > 1)
+                ReleaseHeldElsewhere(first[i]);
+            else
+                first[i].Reset(nullptr);
+        }
+        --s_directDepth;
+        return;
+    }
+    std::vector<ObjectPtr>& pending = PendingReleases();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!first[i])
+            continue;
+        if (first[i]->GetRefCount() > 1)
+        {
+            ReleaseHeldElsewhere(first[i]);
+            continue;
+        }
+        pending.push_back(first[i]);
+        first[i].Reset(nullptr);
+    }
+    if (s_releasing)
+        return;
+    s_releasing = true;
+    while (!pending.empty())
+    {
+        ObjectPtr last = pending.back();
+        pending.pop_back();
+        last.Reset(nullptr);
+    }
+    s_releasing = false;
+}
+
 AbstractFunction::AbstractFunction() = default;
 
-AbstractFunction::~AbstractFunction() = default;
+AbstractFunction::~AbstractFunction()
+{
+    CallScope::Release(m_closure);
+}
 
 template <class T> Value<T>::~Value() = default;
 
@@ -92,11 +169,15 @@ util::String Unbound::ToString() const
 
 List::List() = default;
 
-List::~List() = default;
+List::~List()
+{
+    ReleaseIteratively(m_elements.data(), m_elements.size());
+}
 
 // A class object has no code form that reads back inside a list, so it is left out.
 ExpressionPtr List::ToExpression() const
 {
+    const ValueNestingGuard nesting;
     util::SharedPtr<ListDeclaration> declaration(new ListDeclaration());
     for (const ObjectPtr& element : m_elements)
     {
@@ -111,14 +192,16 @@ ExpressionPtr List::ToExpression() const
     return declaration;
 }
 
+// A null element (a native command may return one) shows as null.
 util::String List::ToString() const
 {
+    const ValueNestingGuard nesting;
     util::String text = "[";
     for (size_t i = 0; i < m_elements.size(); ++i)
     {
         if (i > 0)
             text += ", ";
-        text += m_elements[i]->ToString();
+        text += m_elements[i] ? m_elements[i]->ToString() : util::String("null");
     }
     return text + "]";
 }
@@ -138,6 +221,7 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
     }
     if (const List* indices = dynamic_cast<const List*>(index.Get()))
     {
+        const ValueNestingGuard nesting;
         ListPtr result(new List());
         result->m_elements.reserve(indices->m_elements.size());
         for (const ObjectPtr& element : indices->m_elements)
@@ -149,12 +233,15 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
 
 Function::Function(const ReflectedPtr& closure, const util::StringList& argNames,
                    const CodeBlockPtr& body)
-    : m_argNames(argNames), m_body(body)
+    : m_argNames(argNames), m_body(body), m_sceneMark(SceneCode::GetMark())
 {
     m_closure = closure;
 }
 
-Function::~Function() = default;
+Function::~Function()
+{
+    CallScope::Release(m_callScope);
+}
 
 ExpressionPtr Function::ToExpression() const
 {
@@ -172,14 +259,32 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     const util::ProfileScope profile("Function::Call");
     if (args.size() != m_argNames.size())
         THROW(ScriptException, "Wrong number of arguments to function");
+    const SceneCode::Scope scene(m_sceneMark);
     if (m_callScopeName.empty())
         m_callScopeName = "[function closure: " + ToString() + "]";
     // Held here: a recursive call replaces the latest call scope while this one still runs.
-    ReflectedPtr callScope(new Reflected(m_callScopeName, m_closure.Get()));
-    m_callScope = callScope;
+    // A call scope whose last outside hold goes is looked over for cycles; the latest stays
+    // held by the function until the next call or the function's end.
+    struct Hold
+    {
+        const Function& function;
+        ReflectedPtr scope;
+        ~Hold()
+        {
+            static_cast<CallScope&>(*scope).SetRunning(false);
+            if (function.m_callScope == scope)
+                scope.Reset(nullptr);
+            else
+                CallScope::Release(scope);
+        }
+    } hold{*this, ReflectedPtr(new CallScope(m_callScopeName, m_closure.Get()))};
+    static_cast<CallScope&>(*hold.scope).SetRunning(true);
+    ReflectedPtr previous = m_callScope;
+    m_callScope = hold.scope;
+    CallScope::Release(previous);
     for (size_t i = 0; i < m_argNames.size(); ++i)
-        callScope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
-    return m_body->Evaluate(callScope, settings);
+        hold.scope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
+    return m_body->Evaluate(hold.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const
@@ -192,29 +297,39 @@ util::String AbstractIntrinsic::ToString() const
     return "intrinsic function";
 }
 
-ObjectPtr IntrinsicCmd::Call(const ObjectList& args, const Settings&)
+namespace
 {
-    CODE_ASSERT(args.size() == 0);
-    return m_callable();
+// The assertion texts name the count itself, as a hand-written assertion per arity would.
+const char* const kArgCountAssertions[] = {"args.size() == 0", "args.size() == 1",
+                                           "args.size() == 2", "args.size() == 3"};
+} // namespace
+
+template <size_t Arity>
+ObjectPtr IntrinsicCommand<Arity>::Call(const ObjectList& args, const Settings& settings)
+{
+    static_assert(Arity < sizeof(kArgCountAssertions) / sizeof(kArgCountAssertions[0]));
+    if (args.size() != Arity)
+        ::AssertionFailed(kArgCountAssertions[Arity], true, true, __PRETTY_FUNCTION__, __FILE__,
+                          __LINE__);
+    return Invoke(args, settings, std::make_index_sequence<Arity>());
 }
 
-ObjectPtr IntrinsicCmd1::Call(const ObjectList& args, const Settings& settings)
+template <size_t Arity>
+template <size_t... I>
+ObjectPtr IntrinsicCommand<Arity>::Invoke([[maybe_unused]] const ObjectList& args,
+                                          [[maybe_unused]] const Settings& settings,
+                                          std::index_sequence<I...>)
 {
-    CODE_ASSERT(args.size() == 1);
-    return m_callable(args[0], settings);
+    if constexpr (Arity == 0)
+        return m_callable();
+    else
+        return m_callable(args[I]..., settings);
 }
 
-ObjectPtr IntrinsicCmd2::Call(const ObjectList& args, const Settings& settings)
-{
-    CODE_ASSERT(args.size() == 2);
-    return m_callable(args[0], args[1], settings);
-}
-
-ObjectPtr IntrinsicCmd3::Call(const ObjectList& args, const Settings& settings)
-{
-    CODE_ASSERT(args.size() == 3);
-    return m_callable(args[0], args[1], args[2], settings);
-}
+template class IntrinsicCommand<0>;
+template class IntrinsicCommand<1>;
+template class IntrinsicCommand<2>;
+template class IntrinsicCommand<3>;
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object)
 {

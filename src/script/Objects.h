@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/SceneCode.h"
 #include "script/Settings.h"
 #include "util/Assert.h"
 #include "util/Pointee.h"
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace script
@@ -164,6 +166,8 @@ public:
 private:
     const util::StringList m_argNames;
     const CodeBlockPtr m_body;
+    // Set on functions made by scene code: they run as scene code wherever they are called.
+    const SceneMarkPtr m_sceneMark;
     ReflectedPtr m_callScope;
     // The name of every call scope; the text never changes, so it is made once.
     mutable util::String m_callScopeName;
@@ -179,54 +183,51 @@ public:
     util::String ToString() const override;
 };
 
-class IntrinsicCmd : public AbstractIntrinsic
+// The callable of a built-in function of N arguments: the arguments in order, then the
+// settings; one of no arguments takes nothing.
+template <size_t N, class... Args>
+struct IntrinsicCallable : IntrinsicCallable<N - 1, const ObjectPtr&, Args...>
+{
+};
+template <class... Args> struct IntrinsicCallable<0, Args...>
+{
+    using Type = std::function<ObjectPtr(Args..., const Settings&)>;
+};
+template <> struct IntrinsicCallable<0>
+{
+    using Type = std::function<ObjectPtr()>;
+};
+
+// A built-in function of Arity arguments.
+template <size_t Arity> class IntrinsicCommand : public AbstractIntrinsic
 {
 public:
-    using Callable = std::function<ObjectPtr()>;
-    explicit IntrinsicCmd(const Callable& callable) : m_callable(callable) {}
+    using Callable = typename IntrinsicCallable<Arity>::Type;
+    explicit IntrinsicCommand(const Callable& callable) : m_callable(callable) {}
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
-    int GetArgCount() const override { return 0; }
+    int GetArgCount() const override { return int(Arity); }
 
 private:
+    template <size_t... I>
+    ObjectPtr Invoke(const ObjectList& args, const Settings& settings, std::index_sequence<I...>);
+
     Callable m_callable;
 };
 
-class IntrinsicCmd1 : public AbstractIntrinsic
-{
-public:
-    using Callable = std::function<ObjectPtr(const ObjectPtr&, const Settings&)>;
-    explicit IntrinsicCmd1(const Callable& callable) : m_callable(callable) {}
-    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
-    int GetArgCount() const override { return 1; }
+using IntrinsicCmd = IntrinsicCommand<0>;
+using IntrinsicCmd1 = IntrinsicCommand<1>;
+using IntrinsicCmd2 = IntrinsicCommand<2>;
+using IntrinsicCmd3 = IntrinsicCommand<3>;
 
-private:
-    Callable m_callable;
-};
+extern template class IntrinsicCommand<0>;
+extern template class IntrinsicCommand<1>;
+extern template class IntrinsicCommand<2>;
+extern template class IntrinsicCommand<3>;
 
-class IntrinsicCmd2 : public AbstractIntrinsic
-{
-public:
-    using Callable = std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>;
-    explicit IntrinsicCmd2(const Callable& callable) : m_callable(callable) {}
-    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
-    int GetArgCount() const override { return 2; }
-
-private:
-    Callable m_callable;
-};
-
-class IntrinsicCmd3 : public AbstractIntrinsic
-{
-public:
-    using Callable = std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const ObjectPtr&,
-                                             const Settings&)>;
-    explicit IntrinsicCmd3(const Callable& callable) : m_callable(callable) {}
-    ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
-    int GetArgCount() const override { return 3; }
-
-private:
-    Callable m_callable;
-};
+// Lets go of the values through one queue that releases them one at a time, so that a value
+// nested a million deep (a list in a list, a closure holding a closure) dies without a native
+// frame per level. The handles are null afterwards.
+void ReleaseIteratively(ObjectPtr* first, size_t count);
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object);
 // A function of no arguments stands for its result; calling it counts as a nested call.

@@ -2,6 +2,7 @@
 
 #include "script/ValueConversions.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -89,20 +90,41 @@ Float ModReal(Float a, Float b)
     return std::fmod(a, b);
 }
 
-// "/" and "%": a number on the left, or a list with a number or a list.
-ObjectPtr DivideOrMod(const ObjectPtr& a, const ObjectPtr& b, IntOperation intOperation,
-                      RealOperation realOperation, BinaryOperator self, const util::String& name,
-                      const util::String& function, const Settings& settings)
+// An arithmetic operator: its name in messages, how it computes numbers, and which
+// list-with-number forms it takes element by element.
+struct Arithmetic
 {
-    if (!AsList(a))
-    {
-        if (const ObjectPtr result = NumFun(a, b, intOperation, realOperation, name, settings))
-            return result;
-        Fail(function, a, b);
-    }
-    if (!AsList(b))
-        return ListScalarRecurse(a, b, self, settings);
-    return ListRecurse(a, b, self, name, settings);
+    const char* name;
+    IntOperation intOperation;
+    RealOperation realOperation;
+    BinaryOperator self;
+    bool listWithNumber;
+    bool numberWithList;
+};
+
+const Arithmetic kAdd = {"add", AddInt, AddReal, Add, false, false};
+const Arithmetic kSubtract = {"subtract", SubtractInt, SubtractReal, Subtract, false, false};
+const Arithmetic kMultiply = {"multiply", MultiplyInt, MultiplyReal, Multiply, true, true};
+const Arithmetic kDivide = {"divide", DivInt, DivideReal, Divide, true, false};
+const Arithmetic kMod = {"mod", ModInt, ModReal, Mod, true, false};
+
+// The list-with-number forms, then the number rule, then lists of equal size, then failure.
+ObjectPtr ApplyArithmetic(const Arithmetic& op, const ObjectPtr& a, const ObjectPtr& b,
+                          const Settings& settings)
+{
+    const bool aList = AsList(a) != nullptr;
+    const bool bList = AsList(b) != nullptr;
+    if (op.listWithNumber && aList && !bList)
+        return ListScalarRecurse(a, b, op.self, settings);
+    if (op.numberWithList && !aList && bList)
+        return ListScalarRecurse(b, a, op.self, settings);
+    if (const ObjectPtr result = NumFun(a, b, op.intOperation, op.realOperation, op.name, settings))
+        return result;
+    if (const ObjectPtr result = ListRecurse(a, b, op.self, op.name, settings))
+        return result;
+    util::String function = op.name;
+    function[0] = char(std::toupper(static_cast<unsigned char>(function[0])));
+    Fail(function, a, b);
 }
 
 // "&&" and "||".
@@ -176,6 +198,7 @@ ObjectPtr ListRecurse(const ObjectPtr& a, const ObjectPtr& b, BinaryOperator op,
     const ObjectList& right = y->GetElements();
     if (left.size() != right.size())
         THROW(ScriptException, "Cannot " + name + " lists of different size");
+    const ValueNestingGuard nesting;
     ListPtr result(new List());
     ObjectList& elements = result->GetElements();
     elements.reserve(left.size());
@@ -189,6 +212,7 @@ ObjectPtr ListScalarRecurse(const ObjectPtr& list, const ObjectPtr& value, Binar
 {
     const List* x = AsList(list);
     CODE_ASSERT(x);
+    const ValueNestingGuard nesting;
     ListPtr result(new List());
     ObjectList& elements = result->GetElements();
     elements.reserve(x->GetElements().size());
@@ -203,45 +227,27 @@ ObjectPtr Add(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
         return ObjectPtr(new Value<std::string>(*x + Text(b)));
     if (const std::string* y = As<std::string>(b))
         return ObjectPtr(new Value<std::string>(Text(a) + *y));
-    if (const ObjectPtr result = NumFun(a, b, AddInt, AddReal, "add", settings))
-        return result;
-    if (const ObjectPtr result = ListRecurse(a, b, Add, "add", settings))
-        return result;
-    Fail("Add", a, b);
+    return ApplyArithmetic(kAdd, a, b, settings);
 }
 
 ObjectPtr Subtract(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 {
-    if (const ObjectPtr result = NumFun(a, b, SubtractInt, SubtractReal, "subtract", settings))
-        return result;
-    if (const ObjectPtr result = ListRecurse(a, b, Subtract, "subtract", settings))
-        return result;
-    Fail("Subtract", a, b);
+    return ApplyArithmetic(kSubtract, a, b, settings);
 }
 
 ObjectPtr Multiply(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 {
-    const bool aList = AsList(a) != nullptr;
-    const bool bList = AsList(b) != nullptr;
-    if (aList && bList)
-        return ListRecurse(a, b, Multiply, "multiply", settings);
-    if (bList)
-        return ListScalarRecurse(b, a, Multiply, settings);
-    if (aList)
-        return ListScalarRecurse(a, b, Multiply, settings);
-    if (const ObjectPtr result = NumFun(a, b, MultiplyInt, MultiplyReal, "multiply", settings))
-        return result;
-    Fail("Multiply", a, b);
+    return ApplyArithmetic(kMultiply, a, b, settings);
 }
 
 ObjectPtr Divide(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 {
-    return DivideOrMod(a, b, DivInt, DivideReal, Divide, "divide", "Divide", settings);
+    return ApplyArithmetic(kDivide, a, b, settings);
 }
 
 ObjectPtr Mod(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 {
-    return DivideOrMod(a, b, ModInt, ModReal, Mod, "mod", "Mod", settings);
+    return ApplyArithmetic(kMod, a, b, settings);
 }
 
 ObjectPtr Pow(const ObjectPtr& a, const ObjectPtr& b, const Settings&)
@@ -310,6 +316,7 @@ ObjectPtr Equals(const ObjectPtr& a, const ObjectPtr& b, const Settings& setting
     {
         if (left->GetElements().size() != right->GetElements().size())
             THROW(ScriptException, "Incompatible list lengths");
+        const ValueNestingGuard nesting;
         for (size_t i = 0; i < left->GetElements().size(); ++i)
         {
             const ObjectPtr same =

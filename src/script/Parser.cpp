@@ -22,26 +22,6 @@ bool IsExpressionEnd(const Token& token)
            (token.type == Token::TYPE_SYMBOL && (token.text == ";" || token.text == ","));
 }
 
-bool IsFunctionLiteralStart(TokenIt it, TokenIt end)
-{
-    if (it == end || it->text != "(")
-        return false;
-    int depth = 0;
-    for (; it != end; ++it)
-    {
-        if (it->type == Token::TYPE_SYMBOL && it->text == "(")
-            ++depth;
-        else if (it->type == Token::TYPE_SYMBOL && it->text == ")")
-            --depth;
-        if (depth == 0)
-        {
-            ++it;
-            return it != end && it->text == "=>";
-        }
-    }
-    return false;
-}
-
 bool IsKeyword(const ExpressionPtr& item, const util::String& keyword)
 {
     const Identifier* identifier = dynamic_cast<const Identifier*>(item.Get());
@@ -89,22 +69,65 @@ void Parser::CheckNesting(TokenPos position, size_t extra) const
                  "Expression nested too deeply");
 }
 
+namespace
+{
+
+bool IsSymbol(const Token& token, const char* text)
+{
+    return token.type == Token::TYPE_SYMBOL && token.text == text;
+}
+
+} // namespace
+
+// One pass over the tokens, so that telling a function literal from a block at each "("
+// costs no scan of its own.
+void Parser::FindMatchingParentheses(const TokenList& tokens)
+{
+    m_matchingParenthesis.assign(tokens.size(), tokens.size());
+    std::vector<size_t> open;
+    for (size_t i = 0; i < tokens.size(); ++i)
+    {
+        if (IsSymbol(tokens[i], "("))
+            open.push_back(i);
+        else if (IsSymbol(tokens[i], ")") && !open.empty())
+        {
+            m_matchingParenthesis[open.back()] = i;
+            open.pop_back();
+        }
+    }
+}
+
+// (a, b)=>{...}: the "(" whose matching ")" is followed by "=>".
+bool Parser::IsFunctionLiteralStart(TokenIt it) const
+{
+    const size_t close = m_matchingParenthesis[size_t(it - m_begin)];
+    const size_t count = size_t(m_end - m_begin);
+    return close + 1 < count && m_begin[close + 1].text == "=>";
+}
+
 // The cursor state is kept aside: text may be parsed again while another parse is under way.
 CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& scope)
 {
     struct Restore
     {
         Parser& parser;
+        const TokenIt begin;
         const TokenIt end;
         const int nesting;
+        std::vector<size_t> matching;
         ~Restore()
         {
+            parser.m_begin = begin;
             parser.m_end = end;
             parser.m_nesting = nesting;
+            parser.m_matchingParenthesis.swap(matching);
         }
-    } restore{*this, m_end, m_nesting};
+    } restore{*this, m_begin, m_end, m_nesting, std::vector<size_t>()};
+    restore.matching.swap(m_matchingParenthesis);
+    m_begin = tokens.begin();
     m_end = tokens.end();
     m_nesting = 0;
+    FindMatchingParentheses(tokens);
     TokenIt it = tokens.begin();
     const CodeBlockPtr block = ParseCodeBlock(scope, it);
     if (it != m_end)
@@ -198,8 +221,7 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
         break;
     }
     if (token.text == "(")
-        return IsFunctionLiteralStart(it, m_end) ? ParseFunctionLiteral(scope, it)
-                                                 : ParseBlock(scope, it);
+        return IsFunctionLiteralStart(it) ? ParseFunctionLiteral(scope, it) : ParseBlock(scope, it);
     if (token.text == "[")
         return ParseList(scope, it);
     if (token.text == "{")

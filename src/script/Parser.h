@@ -5,13 +5,13 @@
 #include "util/Singleton.h"
 
 #include <functional>
+#include <vector>
 
 namespace script
 {
 
 bool IsClosingBracket(const Token& token);
 bool IsExpressionEnd(const Token& token);
-bool IsFunctionLiteralStart(TokenIt it, TokenIt end);
 bool IsKeyword(const ExpressionPtr& item, const util::String& keyword);
 
 void ParserAssert(bool condition, const util::String& message);
@@ -31,7 +31,7 @@ public:
 
     // Refused beyond this depth of brackets, bindings and operator splits, so that deeply
     // nested text cannot exhaust the native stack while parsing, evaluating or printing.
-    static const int s_maxNesting = 1000;
+    static const int s_maxNesting = int(Settings::s_maxNesting);
 
     Parser();
     ~Parser() override;
@@ -52,7 +52,8 @@ public:
     CodeBlockPtr Parse(const util::String& text);
 
     // A failed evaluation goes to the error output and gives an error value; a successful one
-    // is followed by Update.
+    // is followed by Update. A null expression gives null; text that does not parse gives an
+    // error value.
     ObjectPtr Execute(const ExpressionPtr& expression, const ReflectedPtr& scope);
     ObjectPtr Execute(const ExpressionPtr& expression);
     ObjectPtr ExecuteTokens(const TokenList& tokens, const ReflectedPtr& scope);
@@ -69,10 +70,11 @@ public:
     // The per-frame refresh of bound attributes and polled objects.
     void Update();
 
-    // Set while a scene file's program runs. Scenes come from other people, so commands
-    // that run files refuse while it is set.
-    void SetRunningSceneCode(bool running) { m_runningSceneCode = running; }
-    bool IsRunningSceneCode() const { return m_runningSceneCode; }
+    // Runs the program of a scene file in the root scope as scene code (script/SceneCode.h):
+    // what it leaves behind keeps the mark, and each top-level statement has its own budget.
+    ObjectPtr ExecuteSceneCode(const util::String& text, const util::String& sceneName);
+    // Scenes come from other people, so commands that run files refuse while this is set.
+    bool IsRunningSceneCode() const { return SceneCode::IsRunning(); }
 
     // Completes the name at the end of the text in place, as far as the members it may
     // name agree, and returns those members (sorted by byte) when more than one remains.
@@ -102,6 +104,9 @@ public:
 private:
     class NestingGuard;
 
+    ObjectPtr ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope);
+    void FindMatchingParentheses(const TokenList& tokens);
+    bool IsFunctionLiteralStart(TokenIt it) const;
     ExpressionPtr ReadItem(const ReflectedPtr& scope, TokenIt& it);
     void ApplyMemberAccess(ExpressionList& items, TokenIt& it);
     ExpressionPtr ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items);
@@ -122,10 +127,12 @@ private:
     ReflectedPtr m_parseScope;
     util::SharedPtr<KeyBinder> m_keyBinder;
     ErrorOutput m_errorOutput;
+    TokenIt m_begin;
     TokenIt m_end;
+    // For each token: the position of the ")" that closes it when it is a "(", else the count.
+    std::vector<size_t> m_matchingParenthesis;
     int m_nesting;
     Settings m_settings;
-    bool m_runningSceneCode = false;
 };
 
 } // namespace script

@@ -34,7 +34,7 @@ void ReleaseParserAtExit()
 Parser::Parser()
     : m_rootScope(new Reflected(Reflected::s_rootName, util::WeakPtr<ClassObject>())),
       m_parseScope(new Reflected(kParseScopeName, util::WeakPtr<ClassObject>())),
-      m_keyBinder(new KeyBinder()), m_end(), m_nesting(0)
+      m_keyBinder(new KeyBinder()), m_begin(), m_end(), m_nesting(0)
 {
     m_rootScope->AddReflectedChild(m_keyBinder);
     m_errorOutput = WarnInLog;
@@ -44,7 +44,8 @@ Parser::Parser()
 }
 
 // Script functions kept in the root scope hold it as their closure; emptying the scope
-// breaks those cycles so that everything it holds is freed with the parser.
+// breaks those cycles so that everything it holds is freed with the parser. A member that
+// fails to go is reported and the rest still go.
 Parser::~Parser()
 {
     m_errorOutput = ErrorOutput();
@@ -53,7 +54,16 @@ Parser::~Parser()
     const ReflectedPtr root = m_rootScope;
     m_rootScope.Reset(nullptr);
     for (const VariablePtr& var : root->GetVariables())
-        root->RemoveVariable(var->GetName());
+    {
+        try
+        {
+            root->RemoveVariable(var->GetName());
+        }
+        catch (const std::exception& e)
+        {
+            util::ReportSwallowed(e, WHERE);
+        }
+    }
 }
 
 void Parser::ReportError(const util::String& text) const
@@ -138,9 +148,18 @@ ObjectPtr Parser::Execute(const ExpressionPtr& expression)
     return Execute(expression, m_rootScope);
 }
 
+// Text that does not parse has been reported; it gives an error value, so that a caller
+// never meets a null result.
+ObjectPtr Parser::ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope)
+{
+    if (!code)
+        return ObjectPtr(new ErrorObject());
+    return Execute(code, scope);
+}
+
 ObjectPtr Parser::ExecuteTokens(const TokenList& tokens, const ReflectedPtr& scope)
 {
-    return Execute(Parse(tokens, scope), scope);
+    return ExecuteParsed(Parse(tokens, scope), scope);
 }
 
 ObjectPtr Parser::ExecuteTokens(const TokenList& tokens)
@@ -150,7 +169,7 @@ ObjectPtr Parser::ExecuteTokens(const TokenList& tokens)
 
 ObjectPtr Parser::ExecuteCode(const util::String& text, const ReflectedPtr& scope)
 {
-    return Execute(Parse(text, scope), scope);
+    return ExecuteParsed(Parse(text, scope), scope);
 }
 
 ObjectPtr Parser::ExecuteCode(const util::String& text)
@@ -158,17 +177,78 @@ ObjectPtr Parser::ExecuteCode(const util::String& text)
     return ExecuteCode(text, m_rootScope);
 }
 
+// The text of a result may fail too (a value nested too deeply): it is reported like a
+// failed run and shows nothing.
 util::String Parser::ExecuteToString(const util::String& text, const ReflectedPtr& scope)
 {
     const ObjectPtr result = ExecuteCode(text, scope);
     if (!result || dynamic_cast<const BadObject*>(result.Get()))
         return util::String();
-    return result->ToString();
+    try
+    {
+        return result->ToString();
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        ReportError(util::String("Tree evaluation error: ") + e.what());
+    }
+    catch (...)
+    {
+        util::ReportUnknownException(WHERE);
+        ReportError("Parser threw unknown excpetion.");
+    }
+    return util::String();
 }
 
 util::String Parser::ExecuteToString(const util::String& text)
 {
     return ExecuteToString(text, m_rootScope);
+}
+
+namespace
+{
+
+// A top-level statement of a scene's program: runs under the scene's mark, with a step
+// budget of its own unless other scene code runs it.
+class SceneStatement : public Expression
+{
+public:
+    SceneStatement(const ExpressionPtr& statement, const SceneMarkPtr& mark)
+        : m_statement(statement), m_mark(mark)
+    {
+    }
+
+    ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override
+    {
+        const SceneCode::Scope scene(m_mark);
+        return m_statement->Evaluate(scope, settings);
+    }
+
+    util::String ToCode() const override { return m_statement->ToCode(); }
+
+private:
+    const ExpressionPtr m_statement;
+    const SceneMarkPtr m_mark;
+};
+
+} // namespace
+
+// Parsed under the mark too: operators the text declares are scene code.
+ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)
+{
+    const SceneMarkPtr mark(new SceneMark(sceneName));
+    CodeBlockPtr code;
+    {
+        const SceneCode::Scope scene(mark);
+        code = Parse(text, m_rootScope);
+    }
+    if (!code)
+        return ObjectPtr(new ErrorObject());
+    const CodeBlockPtr statements(new CodeBlock());
+    for (const ExpressionPtr& statement : code->GetStatements())
+        statements->AddStatement(ExpressionPtr(new SceneStatement(statement, mark)));
+    return Execute(statements, m_rootScope);
 }
 
 void Parser::LoadConfig(const std::string& path)
@@ -187,10 +267,22 @@ void Parser::LoadConfig(const std::string& path)
     Update();
 }
 
+// Members that cannot be written are left out by the scope itself; what fails beyond that
+// is reported and gives the empty text.
 util::String Parser::RootScopeToCode() const
 {
-    const ExpressionPtr code = m_rootScope->ToExpression();
-    return code ? code->ToCode() : util::String();
+    try
+    {
+        const ExpressionPtr code = m_rootScope->ToExpression();
+        return code ? code->ToCode() : util::String();
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        logging::Log(logging::LOG_ERROR,
+                     util::String("Failed writing the root scope: ") + e.what());
+    }
+    return util::String();
 }
 
 // Written beside the old file and renamed over it, so a failed write leaves the old one.
@@ -212,11 +304,23 @@ void Parser::SaveConfig(const std::string& path)
     }
 }
 
+// Each pass reports its own failing entries; this catches what escapes a pass itself.
 void Parser::Update()
 {
     const util::ProfileScope profile("Parser::Update");
-    AbstractAttrib::CalcAll();
-    PokeMeOncePerFrame::PokeAll();
+    try
+    {
+        AbstractAttrib::CalcAll();
+        PokeMeOncePerFrame::PokeAll();
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+    }
+    catch (...)
+    {
+        util::ReportUnknownException(WHERE);
+    }
 }
 
 } // namespace script

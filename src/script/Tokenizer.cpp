@@ -313,6 +313,8 @@ util::SharedPtr<Literal<int>> ParseInt(const Token& token)
             throw util::LogThrow(WHERE, ParseException(token, "Bad integer: " + Quoted(text)));
         }
     }
+    if (value < 0)
+        return util::SharedPtr<Literal<int>>(new WrappedIntLiteral(value));
     return util::SharedPtr<Literal<int>>(new Literal<int>(value));
 }
 

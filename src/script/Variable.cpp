@@ -3,6 +3,9 @@
 #include "script/ClassObject.h"
 #include "script/Expressions.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace script
 {
 
@@ -11,11 +14,20 @@ Variable::Variable(const util::String& name, const ObjectPtr& value, bool isCons
 {
 }
 
-Variable::~Variable() = default;
+Variable::~Variable()
+{
+    ReleaseIteratively(&m_value, 1);
+}
 
+// The old value goes the way every value goes, so a function it leaves held only by its own
+// call scope is looked over.
 void Variable::SetValue(const ObjectPtr& value)
 {
+    if (value == m_value)
+        return;
+    ObjectPtr old = m_value;
     m_value = value;
+    ReleaseIteratively(&old, 1);
 }
 
 bool Variable::HasDefaultValue() const
@@ -46,22 +58,67 @@ IdentifierPtr Variable::ToIdentifier() const
     return IdentifierPtr(new Identifier(owner->GetFullName(), m_name));
 }
 
+namespace
+{
+
+// The class objects whose members are being written, outermost first.
+std::vector<const ClassObject*>& ObjectsBeingWritten()
+{
+    static std::vector<const ClassObject*> s_objects;
+    return s_objects;
+}
+
+class WritingObject
+{
+public:
+    explicit WritingObject(const ClassObject* object) { ObjectsBeingWritten().push_back(object); }
+    ~WritingObject() { ObjectsBeingWritten().pop_back(); }
+    WritingObject(const WritingObject&) = delete;
+    WritingObject& operator=(const WritingObject&) = delete;
+};
+
+bool IsBeingWritten(const ClassObject* object)
+{
+    const std::vector<const ClassObject*>& objects = ObjectsBeingWritten();
+    return std::find(objects.begin(), objects.end(), object) != objects.end();
+}
+
+} // namespace
+
+// A member that holds an object whose members are already being written (math.me = math)
+// would write itself without end; it is left out, and the rest still reads back.
 ExpressionPtr Variable::ToExpression() const
 {
     const IdentifierPtr id(new Identifier(ExpressionPtr(), m_name));
     m_value.Check();
-    if (const ClassObject* object = dynamic_cast<const ClassObject*>(m_value.Get()))
+    const ClassObject* object = dynamic_cast<const ClassObject*>(m_value.Get());
+    if (!object)
     {
-        const CodeBlockPtr body = object->ToCodeBlock();
-        if (!body)
+        const ExpressionPtr tree = m_value->ToExpression();
+        if (!tree)
             return ExpressionPtr();
-        return ExpressionPtr(
-            new Indirection(id, ExpressionPtr(new FunctionDeclaration(util::StringList(), body))));
+        return ExpressionPtr(new Assignment(id, tree));
     }
-    const ExpressionPtr tree = m_value->ToExpression();
-    if (!tree)
+    if (IsBeingWritten(object))
+    {
+        const IdentifierPtr fullName = ToIdentifier();
+        logging::Log(logging::LOG_WARNING, "Member " + (fullName ? fullName->ToCode() : m_name) +
+                                               " refers back to an object being written; left out");
         return ExpressionPtr();
-    return ExpressionPtr(new Assignment(id, tree));
+    }
+    const WritingObject writing(object);
+    const ExpressionPtr tree = m_value->ToExpression();
+    CodeBlockPtr body = util::SharedPtrDynamicCast<CodeBlock>(tree);
+    if (!body && tree)
+    {
+        body = CodeBlockPtr(new CodeBlock());
+        body->AddStatement(tree);
+    }
+    // An object with nothing to write (the key binder without bindings) writes nothing.
+    if (!body || body->GetStatements().empty())
+        return ExpressionPtr();
+    return ExpressionPtr(
+        new Indirection(id, ExpressionPtr(new FunctionDeclaration(util::StringList(), body))));
 }
 
 } // namespace script

@@ -70,3 +70,7 @@ auto PassOn(const char* file, long line, const char* function, Call call) -> dec
 // Evaluates the expression through util::PassOn, noting the enclosing function.
 #define PASS_ON(expression)                                                                        \
     ::util::PassOn(__FILE__, __LINE__, __PRETTY_FUNCTION__, [&] { return expression; })
+
+// The same under a signature given by the caller, where the compiler's own would differ.
+#define PASS_ON_AS(function, expression)                                                           \
+    ::util::PassOn(__FILE__, __LINE__, function, [&] { return expression; })

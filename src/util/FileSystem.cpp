@@ -8,6 +8,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -161,13 +162,41 @@ void FileSystem::ReadFile(const String& path, std::vector<char>& bytes, bool all
     }
 }
 
+// A NUL byte ends its line: the rest of the line is left out, with a warning, and the line
+// feed stays so that the next line does not run on into it. The buffer is filled with line
+// feeds first: the last NUL in it is then the one fgets wrote after the piece it read.
 String FileSystem::ReadTextFile(const String& path) const
 {
     FILEWrapper file(path, "r");
     String text;
-    std::vector<char> line(kReadChunk);
-    while (std::fgets(line.data(), static_cast<int>(line.size()), file.Get()))
-        text += line.data();
+    std::vector<char> piece(kReadChunk);
+    size_t lineNumber = 1;
+    bool inCutLine = false;
+    for (;;)
+    {
+        std::fill(piece.begin(), piece.end(), '\n');
+        if (!std::fgets(piece.data(), static_cast<int>(piece.size()), file.Get()))
+            break;
+        const char* begin = piece.data();
+        const size_t length =
+            size_t(std::find(piece.rbegin(), piece.rend(), '\0').base() - 1 - piece.begin());
+        const bool endsLine = length > 0 && piece[length - 1] == '\n';
+        const size_t kept = std::strlen(begin);
+        if (!inCutLine)
+        {
+            text.append(begin, kept);
+            if (kept < length)
+                logging::Log(logging::LOG_WARNING, "NUL byte in " + path + " line " +
+                                                       ToString(lineNumber) +
+                                                       ": the rest of the line is left out");
+        }
+        const bool cut = inCutLine || kept < length;
+        if (cut && endsLine)
+            text += '\n';
+        inCutLine = cut && !endsLine;
+        if (endsLine)
+            ++lineNumber;
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@ namespace util
 {
 
 std::atomic<int32_t> Pointee::s_currentCount{0};
+int32_t Pointee::s_totalCount = 0;
 
 Pointee::Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
 {

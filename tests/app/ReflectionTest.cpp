@@ -52,7 +52,6 @@ protected:
 
     ~ReflectionTest() override
     {
-        m_parser.SetRunningSceneCode(false);
         FileSystem().SetWorkDir(m_oldWorkDir.empty() ? util::String()
                                                      : m_oldWorkDir + "build/vexo");
         for (const char* name : {"hInRoot", "hRun", "hWhich", "hRan", "hSum"})
@@ -85,7 +84,8 @@ TEST_F(ReflectionTest, ExecuteCodeGivesTheValueAndAssignsInTheRootScope)
     Run("hRun()");
     EXPECT_EQ("5", Text(Root()->FindValue("hInRoot")));
 
-    EXPECT_FALSE(Run("Reflection.ExecuteCode(\"(\")"));
+    // Text that does not parse gives an error value, never null.
+    EXPECT_TRUE(Is<script::ErrorObject>(Run("Reflection.ExecuteCode(\"(\")")));
 }
 
 TEST_F(ReflectionTest, ExecuteFileTriesTheNameAsGivenThenUnderTheWorkDirectory)
@@ -141,15 +141,17 @@ TEST_F(ReflectionTest, ExecuteFileReportsMissingAndUnparsableFilesAsErrors)
 TEST_F(ReflectionTest, SceneCodeMayNotRunFiles)
 {
     Write("run.cfg", "hRan := 1");
-    m_parser.SetRunningSceneCode(true);
-    testsupport::LogCapture capture;
-    EXPECT_TRUE(Is<script::ErrorObject>(Run("Reflection.ExecuteFile(\"run.cfg\")")));
-    EXPECT_FALSE(Root()->HasVariable("hRan"));
-    EXPECT_TRUE(LogHas(capture, "ExecuteFile refused in scene code: \"run.cfg\""));
-    // Code given as text is not a file.
-    EXPECT_EQ("3", Text(Run("Reflection.ExecuteCode(\"1 + 2\")")));
+    {
+        const script::SceneCode::Scope scene(
+            script::SceneMarkPtr(new script::SceneMark("scene.vxn")));
+        testsupport::LogCapture capture;
+        EXPECT_TRUE(Is<script::ErrorObject>(Run("Reflection.ExecuteFile(\"run.cfg\")")));
+        EXPECT_FALSE(Root()->HasVariable("hRan"));
+        EXPECT_TRUE(LogHas(capture, "ExecuteFile refused in scene code: \"run.cfg\""));
+        // Code given as text is not a file.
+        EXPECT_EQ("3", Text(Run("Reflection.ExecuteCode(\"1 + 2\")")));
+    }
 
-    m_parser.SetRunningSceneCode(false);
     EXPECT_TRUE(Is<script::Void>(Run("Reflection.ExecuteFile(\"run.cfg\")")));
     EXPECT_TRUE(Root()->HasVariable("hRan"));
 }

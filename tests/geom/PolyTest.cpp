@@ -2,11 +2,13 @@
 
 #include "geom/Intersection.h"
 #include "geom/Poly.h"
+#include "support/FailureText.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using geomtest::Contour;
 using geomtest::ContoursNear;
@@ -301,9 +303,36 @@ TEST(PolyLines, ExtractSegmentForwardAndBackward)
             expected.push_back(p);
         EXPECT_TRUE(ContoursNear(out, expected, 1e-6f)) << row.name;
     }
+}
+
+// A position past the line fails a code assertion that names the broken condition.
+TEST(PolyLines, PositionsPastTheLineNameTheirCondition)
+{
+    const Vec2List line = Contour({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
     Vec2List out;
-    EXPECT_THROW(geom::ExtractSegment(out, line, {4, 0}, {0, 0}), BadCoderException);
-    EXPECT_THROW(geom::ExtractSegment(out, line, {0, 0}, {5, 0}), BadCoderException);
+    const struct
+    {
+        std::function<void()> call;
+        const char* condition;
+    } rows[] = {
+        {[&] {
+             geom::ExtractSegment(out, line, {4, 0}, {0, 0});
+         },
+         "\"begin.edge < vecs.size()\""},
+        {[&] {
+             geom::ExtractSegment(out, line, {0, 0}, {5, 0});
+         },
+         "\"end.edge <= vecs.size()\""},
+        {[&] {
+             geom::CalcLineDistance(line, {4, 0});
+         },
+         "\"pos.edge < vecs.size()\""},
+    };
+    for (const auto& row : rows)
+    {
+        const std::string text = testsupport::FailureText<BadCoderException>(row.call);
+        EXPECT_NE(text.find(row.condition), std::string::npos) << row.condition << ": " << text;
+    }
 }
 
 TEST(PolyLines, CalcLineDistance)

@@ -219,10 +219,14 @@ TEST_F(KeyBinderTest, SceneCodeMayNotBind)
 {
     ASSERT_EQ("", Run("Keys.bind(\"b\", {KeyProbe.hit(\"b\")})"));
     const testsupport::LogCapture log;
-    m_parser.SetRunningSceneCode(true);
-    const std::string bind = Run("Keys.bind(\"a\", {KeyProbe.hit(\"a\")})");
-    const std::string unbind = Run("Keys.unbind(\"b\")");
-    m_parser.SetRunningSceneCode(false);
+    std::string bind;
+    std::string unbind;
+    {
+        const script::SceneCode::Scope scene(
+            script::SceneMarkPtr(new script::SceneMark("scene.vxn")));
+        bind = Run("Keys.bind(\"a\", {KeyProbe.hit(\"a\")})");
+        unbind = Run("Keys.unbind(\"b\")");
+    }
     EXPECT_EQ("", bind);
     EXPECT_EQ("", unbind);
     EXPECT_TRUE(log.Contains("Keys.bind refused in scene code"));

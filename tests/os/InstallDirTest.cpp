@@ -34,7 +34,18 @@ TEST(InstallDirTest, BuildOutputFoldersPointAtTheDataTree)
         {"build/sanitize/vexo", "./"},
     };
     for (const auto& c : cases)
+    {
+        testing::internal::CaptureStdout();
         EXPECT_EQ(c.installDir, os::GetInstallDir(c.programPath)) << c.programPath;
+        const util::String output = testing::internal::GetCapturedStdout();
+        // Only the Windows build sub-paths skip the lookup and say nothing.
+        const util::String name = c.programPath;
+        if (name.find('\\') == util::String::npos)
+            EXPECT_EQ("exe name = " + name.substr(name.rfind('/') + 1) + "\n", output)
+                << c.programPath;
+        else
+            EXPECT_EQ("", output) << c.programPath;
+    }
 }
 
 TEST(InstallDirTest, OtherProgramsAreLookedUpByTheirFileName)

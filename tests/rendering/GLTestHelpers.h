@@ -81,6 +81,16 @@ public:
             if (s_active->m_forward)
                 s_active->m_saved.ReadPixels(x, y, width, height, format, type, pixels);
         };
+        Hook<&rendering::GLFunctions::GenTextures>("GenTextures");
+        Hook<&rendering::GLFunctions::DeleteTextures>("DeleteTextures");
+        Hook<&rendering::GLFunctions::BindTexture>("BindTexture");
+        Hook<&rendering::GLFunctions::TexImage2D>("TexImage2D");
+        Hook<&rendering::GLFunctions::Build2DMipmaps>("Build2DMipmaps");
+        Hook<&rendering::GLFunctions::TexParameteri>("TexParameteri");
+        Hook<&rendering::GLFunctions::ActiveTextureARB>("ActiveTextureARB");
+        Hook<&rendering::GLFunctions::CopyTexSubImage2D>("CopyTexSubImage2D");
+        Hook<&rendering::GLFunctions::GetTexImage>("GetTexImage");
+        Hook<&rendering::GLFunctions::GetTexLevelParameteriv>("GetTexLevelParameteriv");
     }
     ~GLRecorder()
     {
@@ -103,6 +113,36 @@ public:
 
 private:
     static void Add(const std::string& call) { s_active->m_calls.push_back(call); }
+
+    // Numbers as they are, pointers as "*".
+    static std::string Argument(int value) { return std::to_string(value); }
+    static std::string Argument(unsigned int value) { return std::to_string(value); }
+    static std::string Argument(float value) { return Number(value); }
+    static std::string Argument(const void*) { return "*"; }
+    static std::string Argument(int*) { return "*"; }
+
+    // The recorder of one entry: its name and arguments, then the saved entry if forwarding.
+    template <auto Entry> struct Recorder;
+    template <class R, class... Args, R (*rendering::GLFunctions::*Entry)(Args...)>
+    struct Recorder<Entry>
+    {
+        static R Call(Args... args)
+        {
+            std::string text = s_name;
+            ((text += " " + Argument(args)), ...);
+            Add(text);
+            if (s_active->m_forward)
+                return (s_active->m_saved.*Entry)(args...);
+            return R();
+        }
+        static inline const char* s_name = "";
+    };
+
+    template <auto Entry> static void Hook(const char* name)
+    {
+        Recorder<Entry>::s_name = name;
+        rendering::GL().*Entry = &Recorder<Entry>::Call;
+    }
 
     static inline GLRecorder* s_active = nullptr;
     rendering::GLFunctions m_saved;

@@ -4,6 +4,7 @@
 #include "rendering/PNGManager.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
+#include "rendering/TextureManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,8 @@ TEST(RenderingServices, MadeOnceAndNeverAgainAfterTheRelease)
     } services[] = {{"PNGManager", &CheckLifecycle<PNGManager>},
                     {"ImageManager", &CheckLifecycle<ImageManager>},
                     {"Renderer", &CheckLifecycle<Renderer>},
-                    {"ShaderManager", &CheckLifecycle<rendering::ShaderManager>}};
+                    {"ShaderManager", &CheckLifecycle<rendering::ShaderManager>},
+                    {"TextureManager", &CheckLifecycle<rendering::TextureManager>}};
     for (const auto& service : services)
     {
         SCOPED_TRACE(service.name);

@@ -110,8 +110,10 @@ TEST_F(ParserServiceTest, EveryFailureSendsOneLineToTheErrorOutput)
 {
     util::StringList lines;
     m_parser.SetErrorOutput([&](const util::String& text) { lines.push_back(text); });
-    EXPECT_FALSE(m_parser.ExecuteCode("s = \"abc"));
-    EXPECT_FALSE(m_parser.ExecuteCode("y1 = 1; y2 = = 2"));
+    // Text that does not parse gives an error value, never null.
+    EXPECT_TRUE(dynamic_cast<const script::ErrorObject*>(m_parser.ExecuteCode("s = \"abc").Get()));
+    EXPECT_TRUE(
+        dynamic_cast<const script::ErrorObject*>(m_parser.ExecuteCode("y1 = 1; y2 = = 2").Get()));
     EXPECT_FALSE(m_root->FindVariable("y1"));
     const script::CodeBlockPtr code = m_parser.Parse("1 / 0");
     const ObjectPtr error = m_parser.Execute(code->GetStatements()[0]);
@@ -259,6 +261,61 @@ TEST_F(ParserServiceTest, TypedAttributesLoadBackFromTheSavedConfiguration)
     EXPECT_EQ(1e-30f, tint.Get().y);
     EXPECT_EQ(1.0f, tint.Get().w);
     EXPECT_FALSE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
+}
+
+// Members that hold the object they belong to (math.me = math) would write without end.
+TEST_F(ParserServiceTest, ASelfReferenceIsLeftOutOnceAndTheRestLoadsBack)
+{
+    const script::ReflectedPtr sim(new script::Reflected("CfgLoop", nullptr));
+    m_root->AddReflectedChild(sim);
+    auto steps = script::Attrib<int>::Create(sim.Get(), "steps", 0);
+    steps = 7;
+    m_parser.ExecuteCode("CfgLoop.me = CfgLoop; math.acc_me = math; cfgKept = [1, \"two\"]");
+
+    const TempDir dir;
+    const util::String path = dir.File("config.cfg");
+    m_parser.SaveConfig(path);
+    const util::String written = ReadAll(path);
+    size_t warnings = 0;
+    for (const util::String& text : m_log.Texts())
+        warnings += text.find("refers back to an object being written") != util::String::npos;
+    EXPECT_EQ(2u, warnings) << written;
+    EXPECT_TRUE(
+        m_log.Contains("Member CfgLoop.me refers back to an object being written; left out"));
+    EXPECT_TRUE(
+        m_log.Contains("Member math.acc_me refers back to an object being written; left out"));
+    EXPECT_EQ(util::String::npos, written.find("acc_me")) << written;
+    EXPECT_EQ(util::String::npos, written.find("me -> ")) << written;
+
+    steps = 0;
+    m_parser.ExecuteCode("cfgKept = 0");
+    m_log.Clear();
+    m_parser.LoadConfig(path);
+    EXPECT_EQ(7, steps.Get());
+    EXPECT_EQ("[1, two]", m_root->FindValue("cfgKept")->ToString());
+    EXPECT_TRUE(ErrorLines("Parse error: ").empty());
+    EXPECT_FALSE(testsupport::HasLogStartingWith(m_log, "Failed to evaluate: "));
+
+    // Each holds itself: the members go so that the objects can.
+    sim->RemoveVariable("me");
+    script::ClassObjectPtr(util::SharedPtrDynamicCast<script::ClassObject>(m_math))
+        ->RemoveVariable("acc_me");
+}
+
+// A value with a written form of its own (the key binder's bindings) is asked for it.
+TEST_F(ParserServiceTest, ObjectsAreWrittenInTheirOwnForm)
+{
+    class Binder : public script::Reflected
+    {
+    public:
+        Binder() : Reflected("CfgBinder", nullptr) {}
+        script::ExpressionPtr ToExpression() const override
+        {
+            return script::Parser::GetInstance()->Parse("bind(1, 2)");
+        }
+    };
+    m_root->AddReflectedChild(script::ReflectedPtr(new Binder()));
+    EXPECT_EQ("CfgBinder -> {bind(1, 2)}", m_parser.RootScopeToCode());
 }
 
 TEST_F(ParserServiceTest, NothingToWriteLeavesTheFileAndAFailedWriteIsAnError)

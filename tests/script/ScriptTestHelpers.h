@@ -7,6 +7,7 @@
 #include "script/Reflected.h"
 #include "script/Tokenizer.h"
 #include "support/LogCapture.h"
+#include "support/ScriptRoot.h"
 #include "util/LexCast.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,13 @@ template <class T> const T* ValueOf(const script::ObjectPtr& object)
 class ScriptFixture : public ::testing::Test
 {
 protected:
-    ScriptFixture() : m_root(new script::Reflected("[ROOT]", util::WeakPtr<script::ClassObject>()))
+    ScriptFixture()
+        : m_scriptRoot({{3, 0, {"", "+", ""}, "add"},
+                        {3, 0, {"", "-", ""}, "sub"},
+                        {4, 0, {"", "*", ""}, "mul"},
+                        {5, 1, {"", "^", ""}, "pow"},
+                        {5, 1, {"-", ""}, "neg"}}),
+          m_root(m_scriptRoot.Get())
     {
         using script::ObjectPtr;
         AddArithmetic(
@@ -58,26 +65,6 @@ protected:
                     return ObjectPtr(new script::Value<int>(int(0u - uint32_t(*i))));
                 return ObjectPtr(new script::Value<float>(-*ValueOf<float>(a)));
             });
-        AddInfix(3, 0, {"", "+", ""}, "add");
-        AddInfix(3, 0, {"", "-", ""}, "sub");
-        AddInfix(4, 0, {"", "*", ""}, "mul");
-        AddInfix(5, 1, {"", "^", ""}, "pow");
-        AddInfix(5, 1, {"-", ""}, "neg");
-    }
-
-    ~ScriptFixture() override
-    {
-        // Functions stored in the root hold it as their closure: break that cycle.
-        for (const script::VariablePtr& var : m_root->GetVariables())
-            m_root->RemoveVariable(var->GetName());
-    }
-
-    void AddInfix(double priority, int associativity, const util::StringList& keywords,
-                  const util::String& function)
-    {
-        m_root->AddInfix(script::InfixPtr(new script::Infix(
-            priority, associativity, keywords,
-            script::ExpressionPtr(new script::Identifier(script::ExpressionPtr(), function)))));
     }
 
     template <class IntOp, class FloatOp>
@@ -99,16 +86,12 @@ protected:
             });
     }
 
-    script::CodeBlockPtr Parse(const util::String& text)
-    {
-        return m_parser.ParseOrThrow(script::Tokenizer::Tokenize(text), m_root);
-    }
+    script::CodeBlockPtr Parse(const util::String& text) { return m_scriptRoot.Parse(text); }
 
     script::ObjectPtr Run(const util::String& text)
     {
-        return Parse(text)->Evaluate(m_root, m_settings);
+        return m_scriptRoot.Run(Parse(text), m_settings);
     }
-
     util::String RunToString(const util::String& text)
     {
         const script::ObjectPtr result = Run(text);
@@ -128,6 +111,7 @@ protected:
         return "<no error>";
     }
 
+    ScriptRoot m_scriptRoot;
     script::ReflectedPtr m_root;
     script::Parser& m_parser = *script::Parser::GetInstance();
     script::Settings m_settings;

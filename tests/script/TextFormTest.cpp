@@ -103,13 +103,23 @@ TEST_F(TextFormTest, ParsedProgramsPrintTheirCode)
         {"infix : _ meets _ => f", "infix 2 right: _ meets _ => f"},
         {"infix 0.1 left: _ tiny _ => f", "infix 0.10000000149011612 left: _ tiny _ => f"},
         {"infix 1 left: zero => f; zero", "infix 1 left: zero => f;\n zero "},
+        // Digits that wrap to a negative value are written as digits again, never as "-N".
+        {"h - 0 - 0xEAEEE5EE", "h - 0 - 0xEAEEE5EE"},
+        {"(a)=>{a - 0xFFFFFFFF}", "(a)=>{a - 0xFFFFFFFF}"},
+        {"x = 0b11111111111111111111111111111110", "x = 0xFFFFFFFE"},
+        {"f 0x80000000", "f(0x80000000)"},
+        {"0x7fffffff", "2147483647"},
     };
+    script::Parser& parser = *script::Parser::GetInstance();
     for (const auto& c : cases)
     {
-        script::Parser& parser = *script::Parser::GetInstance();
         const script::ReflectedPtr scope(new script::Reflected("scope", m_root.Get()));
-        EXPECT_EQ(c.code,
-                  parser.ParseOrThrow(script::Tokenizer::Tokenize(c.source), scope)->ToCode())
+        const util::String code =
+            parser.ParseOrThrow(script::Tokenizer::Tokenize(c.source), scope)->ToCode();
+        EXPECT_EQ(c.code, code) << c.source;
+        // The printed code reads back to a tree that prints the same.
+        const script::ReflectedPtr again(new script::Reflected("scope", m_root.Get()));
+        EXPECT_EQ(code, parser.ParseOrThrow(script::Tokenizer::Tokenize(code), again)->ToCode())
             << c.source;
     }
 }

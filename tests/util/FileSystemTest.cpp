@@ -163,6 +163,36 @@ TEST_F(FileSystemTest, ReadsWholeFilesAcrossChunkBorders)
     }
 }
 
+// A NUL byte ends its line: the rest of that line is left out with a warning naming file and
+// line, and the lines after it are read as they are.
+TEST_F(FileSystemTest, ANulByteEndsItsLineWithAWarning)
+{
+    using namespace std::string_literals;
+    const String longLine = String(40000, 'a') + String(1, '\0') + String(30000, 'b') + "\n";
+    const struct
+    {
+        const char* name;
+        String content;
+        String text;
+        const char* warning;
+    } rows[] = {
+        {"mid-line", "a = 1\nb = 2\0junk\nc = 3\n"s, "a = 1\nb = 2\nc = 3\n",
+         " line 2: the rest of the line is left out"},
+        {"last line", "x = 1\0"s, "x = 1", " line 1: the rest of the line is left out"},
+        {"line across pieces", longLine + "c = 3", String(40000, 'a') + "\nc = 3",
+         " line 1: the rest of the line is left out"},
+        {"two in a line", "q\0r\0s\nt"s, "q\nt", " line 1: the rest of the line is left out"},
+    };
+    for (const auto& row : rows)
+    {
+        const String path = m_dir / "nul.cfg";
+        WriteDiskFile(path, row.content);
+        testsupport::LogCapture capture;
+        EXPECT_EQ(row.text, m_fs->ReadTextFile(path)) << row.name;
+        EXPECT_EQ((StringList{"NUL byte in " + path + row.warning}), capture.Texts()) << row.name;
+    }
+}
+
 TEST_F(FileSystemTest, WrittenFilesReadBackTheSame)
 {
     const String text = "line one\nline two\r\n\ttabbed \xE9\n";

@@ -68,6 +68,8 @@ TEST(Pointee, CountsAndLiveObjects)
     }
     EXPECT_TRUE(deleted);
     EXPECT_EQ(Pointee::GetCurrentCount(), before);
+    // "objectTotal" is published beside the live count and reads 0 throughout a run.
+    EXPECT_EQ(0, Pointee::GetTotalCount());
 }
 
 TEST(Pointee, ResetRules)

@@ -1,0 +1,174 @@
+#include "script/CallScope.h"
+
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+namespace script
+{
+
+namespace
+{
+
+// The kinds of node through which a call scope can reach itself. Other values hold no
+// script values, or hold them out of sight (a native command's captures); their references
+// count as outside holds, which only ever keeps a scope alive.
+enum class Kind
+{
+    Scope,
+    Member,
+    List,
+    Function,
+};
+
+struct Node
+{
+    const util::Pointee* object;
+    Kind kind;
+};
+
+class Lookover
+{
+public:
+    // The scope's count less the one hold being let go.
+    explicit Lookover(const CallScope& scope) { Visit(&scope, Kind::Scope); }
+
+    // Whether anything outside the reachable values holds the scope; true also when there was
+    // too much to look over.
+    bool IsHeldFromOutside()
+    {
+        m_counts[m_nodes.front().object] -= 1;
+        for (size_t i = 0; i < m_nodes.size(); ++i)
+        {
+            if (m_nodes.size() > CallScope::s_maxVisits)
+                return true;
+            ForEachChild(m_nodes[i], [this](const util::Pointee* child, Kind kind)
+                         { --m_counts[Visit(child, kind)]; });
+        }
+        return IsReachableFromHeldNode();
+    }
+
+private:
+    const util::Pointee* Visit(const util::Pointee* object, Kind kind)
+    {
+        if (m_counts.emplace(object, object->GetRefCount()).second)
+            m_nodes.push_back(Node{object, kind});
+        return object;
+    }
+
+    template <class F> static void ForEachChild(const Node& node, F visit)
+    {
+        switch (node.kind)
+        {
+        case Kind::Scope:
+            for (const ClassObject::VariableMap::Entry& entry :
+                 static_cast<const CallScope*>(node.object)->GetVariableMap())
+                visit(entry.second.Get(), Kind::Member);
+            break;
+        case Kind::Member:
+            VisitValue(static_cast<const Variable*>(node.object)->GetValue(), visit);
+            break;
+        case Kind::List:
+            for (const ObjectPtr& element : static_cast<const List*>(node.object)->GetElements())
+                VisitValue(element, visit);
+            break;
+        case Kind::Function:
+        {
+            const Function* function = static_cast<const Function*>(node.object);
+            VisitValue(function->GetClosure(), visit);
+            VisitValue(function->GetCallScope(), visit);
+            break;
+        }
+        }
+    }
+
+    template <class F> static void VisitValue(const ObjectPtr& value, F visit)
+    {
+        const Object* object = value.Get();
+        if (dynamic_cast<const List*>(object))
+            visit(object, Kind::List);
+        else if (dynamic_cast<const Function*>(object))
+            visit(object, Kind::Function);
+        else if (dynamic_cast<const CallScope*>(object))
+            visit(object, Kind::Scope);
+    }
+
+    // Held nodes keep what they reach; the scope is garbage unless one of them reaches it.
+    bool IsReachableFromHeldNode()
+    {
+        std::vector<Node> held;
+        for (const Node& node : m_nodes)
+            if (m_counts[node.object] > 0)
+                held.push_back(node);
+        std::unordered_map<const util::Pointee*, bool> reached;
+        for (const Node& node : held)
+            reached[node.object] = true;
+        for (size_t i = 0; i < held.size(); ++i)
+            ForEachChild(held[i],
+                         [&](const util::Pointee* child, Kind kind)
+                         {
+                             if (reached.emplace(child, true).second)
+                                 held.push_back(Node{child, kind});
+                         });
+        return reached.count(m_nodes.front().object) > 0;
+    }
+
+    std::vector<Node> m_nodes;
+    std::unordered_map<const util::Pointee*, int32_t> m_counts;
+};
+
+// A member whose value is null cannot be taken out cleanly; it stays, the others go.
+void RemoveMembers(CallScope& scope)
+{
+    for (const VariablePtr& var : scope.GetVariables())
+    {
+        try
+        {
+            scope.RemoveVariable(var->GetName());
+        }
+        catch (const std::exception& e)
+        {
+            util::ReportSwallowed(e, WHERE);
+        }
+    }
+}
+
+// Only a list or a function can lead back to the scope.
+bool MayReachItself(const CallScope& scope)
+{
+    for (const ClassObject::VariableMap::Entry& entry : scope.GetVariableMap())
+    {
+        const Object* value = entry.second->GetValue().Get();
+        if (dynamic_cast<const List*>(value) || dynamic_cast<const Function*>(value))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CallScope::CallScope(const util::String& name, util::WeakPtr<ClassObject> owner)
+    : Reflected(name, owner)
+{
+}
+
+CallScope::~CallScope() = default;
+
+// A scope held only here dies with the hold; one with other holders is looked over unless its
+// call still runs. Releases are frequent, so the kind is told by the exact type.
+void CallScope::Release(ReflectedPtr& scope)
+{
+    Reflected* const object = scope.Get();
+    CallScope* callScope =
+        object && object->GetRefCount() > 1 && typeid(*object) == typeid(CallScope)
+            ? static_cast<CallScope*>(object)
+            : nullptr;
+    if (callScope && !callScope->m_running && MayReachItself(*callScope) &&
+        !Lookover(*callScope).IsHeldFromOutside())
+        RemoveMembers(*callScope);
+    ObjectPtr last(scope);
+    scope.Reset(nullptr);
+    ReleaseIteratively(&last, 1);
+}
+
+} // namespace script
