@@ -7,7 +7,7 @@ if ! clang-format --version | grep -q ' 14\.'; then
   echo "format check: needs clang-format 14 (Debian 12's), found: $(clang-format --version)" >&2
   exit 1
 fi
-report=$(find src tests bench fuzz -path '*/data' -prune -o \( -name '*.h' -o -name '*.cpp' \) \
+report=$(find src tests bench fuzz tools -path '*/data' -prune -o \( -name '*.h' -o -name '*.cpp' \) \
   -print0 | xargs -0 -n 40 -P 4 clang-format --dry-run --Werror 2>&1) && exit 0
 files=$(grep -o '^[^:]*:[0-9]*:[0-9]*: error' <<<"$report" | cut -d: -f1 | sort -u || true)
 if [ -z "$files" ]; then

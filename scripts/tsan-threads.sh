@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the thread tests and the physics tests that use the pool with ThreadSanitizer in a
-# build folder of their own and runs them; any data race fails the run.
+# Builds the thread tests and the physics tests with ThreadSanitizer in a build folder of their
+# own and runs the thread tests and the physics work done on the pool; any data race fails the
+# run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -12,4 +13,4 @@ cd "$root/tests/threads"
 "$build/tests/test_threads" --gtest_brief=1
 cd "$root/tests/physics"
 VEXO_TEST_DATA="$PWD/data" "$build/tests/test_physics" --gtest_brief=1 \
-    --gtest_filter='ParallelNarrowPhaseTest.*'
+  --gtest_filter='ParallelNarrowPhaseTest.*:IntegrationTest.*'

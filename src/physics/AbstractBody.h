@@ -69,6 +69,9 @@ public:
     math::real m_angle;
     math::real m_angVel;
     math::real m_torque;
+    // The force and torque of the last full step, kept when the accumulators are cleared.
+    math::Vec2 m_prevForce;
+    math::real m_prevTorque;
     math::real m_inertia;
     math::real m_inertiaInv;
     math::real m_mass;

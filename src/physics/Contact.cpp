@@ -107,4 +107,7 @@ void Contact::CalcPosition()
     m_position = m_point;
 }
 
+// Nothing to hand on while contacts are not solved.
+void Contact::CopyCache(Contact*, const Contact*) {}
+
 } // namespace physics

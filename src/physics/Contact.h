@@ -67,6 +67,9 @@ public:
     // The contact point.
     void CalcPosition() override;
 
+    // Hands the warm start of last step's contact with the same key on to its successor.
+    static void CopyCache(Contact* to, const Contact* from);
+
     static ContactCoefficients s_coefficients;
 
     AbstractGeom* m_geomA;

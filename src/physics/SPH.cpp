@@ -1,6 +1,7 @@
 #include "physics/SPH.h"
 
 #include "physics/Particle.h"
+#include "util/Profiler.h"
 
 namespace physics
 {
@@ -39,6 +40,16 @@ SPH::SPH()
 }
 
 SPH::~SPH() = default;
+
+// Emptied, not freed: the records come back in the next step's collision.
+void SPH::PreCollision(const ParticleList& particles) const
+{
+    const util::ProfileScope scope("SPH::PreCollision");
+    for (const ParticlePtr& particle : particles)
+        particle->m_geomContacts.clear();
+}
+
+void SPH::VelocitySmoothing() {}
 
 void SPH::AddGeomContact(Particle* particle, AbstractBody* body, const math::Vec2& normal,
                          math::real value) const

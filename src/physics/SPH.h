@@ -2,6 +2,7 @@
 
 #include "math/Math.h"
 #include "math/Vector2.h"
+#include "physics/Particle.h"
 #include "script/Attributes.h"
 #include "script/Reflected.h"
 #include "util/Singleton.h"
@@ -10,7 +11,6 @@ namespace physics
 {
 
 class AbstractBody;
-class Particle;
 
 // The water model, published as "SPH": the settings every particle of the world shares.
 class SPH : public script::Reflected, public util::Singleton<SPH>
@@ -18,6 +18,11 @@ class SPH : public script::Reflected, public util::Singleton<SPH>
 public:
     SPH();
     ~SPH() override;
+
+    // Opens the contact phase: the geometry contacts of the last step are forgotten.
+    void PreCollision(const ParticleList& particles) const;
+    // After the solver of a full step.
+    void VelocitySmoothing();
 
     // Records that the particle is in the geometry field of a shape of the body: the wall
     // stands at the influence radius less the value, the normal given points out of the shape.

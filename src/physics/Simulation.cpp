@@ -3,11 +3,65 @@
 #include "physics/BroadPhase.h"
 #include "physics/WorldGeom.h"
 #include "util/Callback.h"
+#include "util/LexCast.h"
+#include "util/Profiler.h"
 
 #include <vector>
 
 namespace physics
 {
+
+namespace
+{
+
+// A time step that is not positive and finite would make the solver's coefficients infinite
+// and the update spin: such a value is refused and the step stays as it was.
+class TimeStepAttrib : public script::Attrib<math::real>
+{
+public:
+    explicit TimeStepAttrib(const util::String& name) : script::Attrib<math::real>(name, 0.01f) {}
+
+    using script::Attrib<math::real>::SetValue;
+    void SetValue(const math::real& value) override
+    {
+        if (value > 0 && math::IsFinite(value))
+        {
+            script::Attrib<math::real>::SetValue(value);
+            return;
+        }
+        logging::Log(logging::LOG_WARNING, "Refused " + GetName() + " = " + util::ToString(value) +
+                                               ": the time step must be positive and finite");
+        // Puts the script value back to the step in use.
+        script::AbstractAttrib::SetValue(script::ToObject(GetValue()));
+    }
+};
+
+// Constraints and joints are activated before they join and deactivated before they leave.
+template <class T> void AddActivated(util::HashSet_Closed<T>& set, const T& member)
+{
+    if (set.find(member) != set.end())
+        return;
+    member->Activate();
+    set.insert(member);
+}
+
+template <class T> void RemoveDeactivated(util::HashSet_Closed<T>& set, const T& member)
+{
+    if (set.find(member) == set.end())
+        return;
+    member->Deactivate();
+    set.erase(member);
+}
+
+script::AttribHandle<math::real> CreateTimeStepAttrib(script::ClassObject* owner)
+{
+    const script::AttribHandle<math::real> handle(
+        script::AttribHandle<math::real>::AttribPtr(new TimeStepAttrib("timeDelta")));
+    owner->AddVariable(script::VariablePtr(handle.GetPtr()));
+    return handle;
+}
+
+} // namespace
 
 // The shapes' constructors read the defaults below through the instance, which the singleton
 // part has stored by now; the world body and geometry must be the first of their kinds.
@@ -15,7 +69,7 @@ Simulation::Simulation()
     : script::Reflected("unnamed", util::WeakPtr<script::ClassObject>()),
       m_running(script::CreateAttrib(this, "running", true)),
       m_timeFactor(script::CreateAttrib(this, "timeFactor", 1.0f)),
-      m_timeDelta(script::CreateAttrib(this, "timeDelta", 0.01f)),
+      m_timeDelta(CreateTimeStepAttrib(this)),
       m_gravityStrength(script::CreateAttrib(this, "gravityStrength", 9.8f)),
       m_gravityAngleOffset(script::CreateAttrib(this, "gravityAngleOffset", 0.0f)),
       m_gravitySwitch(script::CreateAttrib(this, "gravitySwitch", true)),
@@ -56,7 +110,7 @@ Simulation::Simulation()
           script::CreateAttrib(this, "maxPositionCorrection", math::Infinity())),
       m_forceContactCalculations(script::CreateAttrib(this, "forceContactCalculations", false)),
       m_polygonMeshSize(script::CreateAttrib(this, "polygonMeshSize", math::Vec2i(128, 128))),
-      m_cables(script::CreateAttrib(this, "cables", true)),
+      m_cablesEnabled(script::CreateAttrib(this, "cables", true)),
       m_cableLineConstraint(script::CreateAttrib(this, "cableLineConstraint", true)),
       m_cableDistanceConstraint(script::CreateAttrib(this, "cableDistanceConstraint", true)),
       m_cableLineInternalize(script::CreateAttrib(this, "cableLineInternalize", false)),
@@ -66,7 +120,8 @@ Simulation::Simulation()
       m_cableAdaptiveSlack(script::CreateAttrib(this, "cableAdaptiveSlack", false)),
       m_cableSafetyDistance(script::CreateAttrib(this, "cableSafetyDistance", 0)),
       m_cableMaxImpFactor(script::CreateAttrib(this, "cableMaxImpFactor", math::Infinity())),
-      m_cableJacobianScale(script::CreateAttrib(this, "cableJacobianScale", 1.0f)), m_time(0)
+      m_cableJacobianScale(script::CreateAttrib(this, "cableJacobianScale", 1.0f)),
+      m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_timeDebt(0), m_realtimeRatio(1)
 {
     SetReflectedName("Sim");
     m_running->AddCallback(util::MakeCallback(&Simulation::OnRunningChanged, this));
@@ -123,6 +178,17 @@ void Simulation::RemoveBody(BodyPtr body)
     for (const GeomPtr& geom : body->GetGeoms())
         RemoveGeom(geom);
     body->SetGeoms(GeomSet());
+    if (body->m_cable)
+        body->m_cable->m_isGood = false;
+}
+
+bool Simulation::HasBody(AbstractBodyPtr abstractBody) const
+{
+    if (!abstractBody)
+        return false;
+    Body* body = dynamic_cast<Body*>(abstractBody.Get());
+    CODE_ASSERT(body);
+    return m_solidBodies.Contains(BodyPtr(body));
 }
 
 bool Simulation::HasGeom(GeomPtr geom) const
@@ -167,8 +233,72 @@ bool Simulation::HasParticle(ParticlePtr particle) const
     return m_particles.Contains(particle);
 }
 
+void Simulation::AddConstraint(ConstraintPtr constraint)
+{
+    CODE_ASSERT(constraint);
+    AddActivated(m_constraints, constraint);
+}
+
+void Simulation::RemoveConstraint(ConstraintPtr constraint)
+{
+    CODE_ASSERT(constraint);
+    RemoveDeactivated(m_constraints, constraint);
+}
+
+bool Simulation::HasConstraint(ConstraintPtr constraint) const
+{
+    return m_constraints.find(constraint) != m_constraints.end();
+}
+
+void Simulation::AddJoint(JointPtr joint)
+{
+    CODE_ASSERT(joint);
+    AddActivated(m_joints, joint);
+}
+
+void Simulation::RemoveJoint(JointPtr joint)
+{
+    CODE_ASSERT(joint);
+    RemoveDeactivated(m_joints, joint);
+}
+
+bool Simulation::HasJoint(JointPtr joint) const
+{
+    return m_joints.find(joint) != m_joints.end();
+}
+
+void Simulation::AddCable(CablePtr cable)
+{
+    if (!cable->IsGood())
+    {
+        logging::Log(logging::LOG_WARNING, "Trying to add bad cable");
+        return;
+    }
+    m_cables.push_back(cable);
+    cable->Activate();
+}
+
+void Simulation::RemoveCable(CablePtr cable)
+{
+    for (CablePtr& slot : m_cables)
+    {
+        if (slot != cable)
+            continue;
+        cable->Detach();
+        slot = m_cables.back();
+        m_cables.pop_back();
+        return;
+    }
+    logging::Log(logging::LOG_WARNING, "Failed to find cable to erase");
+}
+
 void Simulation::Clear()
 {
+    const std::vector<CablePtr> cables = m_cables;
+    for (const CablePtr& cable : cables)
+        RemoveCable(cable);
+    m_cables.clear();
+
     const std::vector<BodyPtr> bodies = m_solidBodies.GetVector();
     for (const BodyPtr& body : bodies)
         if (body != m_worldBody)
@@ -178,12 +308,34 @@ void Simulation::Clear()
     if (m_geomSet.size() != 1)
     {
         logging::Log(logging::LOG_ERROR, "Bad geoms!");
+        // The broad phase would go on pointing at shapes the set no longer holds alive.
+        for (const GeomPtr& geom : m_geomSet)
+            m_broadPhase->RemoveGeom(geom.Get());
         m_geomSet.clear();
         m_geomSet.insert(m_worldGeom);
     }
+
+    const util::HashSet_Closed<JointPtr> joints = m_joints;
+    for (const JointPtr& joint : joints)
+        RemoveJoint(joint);
+    CODE_ASSERT(m_joints.empty());
+    m_joints.clear();
+
+    const util::HashSet_Closed<ConstraintPtr> constraints = m_constraints;
+    for (const ConstraintPtr& constraint : constraints)
+        RemoveConstraint(constraint);
+    CODE_ASSERT(m_constraints.empty());
+    m_constraints.clear();
+
     ClearParticles();
     CODE_ASSERT(m_particles.empty());
+
+    m_stepObjects.clear();
+    m_contacts.clear();
+    m_contactCache.clear();
+    m_timeDebt = 0;
     m_time = 0;
+    m_numCachedContacts = 0;
     m_worldBody->SetGeom(m_worldGeom);
 }
 
@@ -192,6 +344,55 @@ void Simulation::ClearParticles()
     for (const ParticlePtr& particle : m_particles)
         m_broadPhase->RemoveGeom(particle.Get());
     m_particles = util::OrderedSet<ParticlePtr>();
+}
+
+math::Vec2 Simulation::GetGravityAt(const math::Vec2& p) const
+{
+    math::Vec2 gravity = m_gravitySwitch.Get() ? m_gravity : math::Vec2(0, 0);
+    for (const GeomPtr& geom : m_geomSet)
+        if (geom->GetAttraction() != 0)
+            gravity += geom->AttractionForce(p);
+    return gravity;
+}
+
+void Simulation::IntegrateVelocity(math::real dt)
+{
+    const util::ProfileScope scope("IntegrateVelocity");
+    for (AbstractBody* body : m_stepObjects)
+    {
+        if (body->m_static || body->m_massInv == 0)
+            continue;
+        body->m_vel += dt * body->m_force * body->m_massInv;
+        body->m_angVel += dt * body->m_torque * body->m_inertiaInv;
+        body->Refresh();
+    }
+}
+
+// The world body counts only while shapes are glued to it, the world geometry never.
+void Simulation::GetStatistics()
+{
+    int bodies = int(m_solidBodies.size());
+    if (m_worldBody->GetGeoms().size() == 1)
+        --bodies;
+    unsigned geoms = 0;
+    for (const BodyPtr& body : m_solidBodies)
+        geoms += unsigned(body->GetGeoms().size());
+    --geoms;
+    const BroadPhase& broadPhase = *m_broadPhase;
+    const auto count = [](size_t n) { return util::ToString(unsigned(n)); };
+    m_info += "Simulation time = " + util::ToString(m_time, 2) + "\n";
+    m_info += util::ToString(bodies) + " bodies\n";
+    m_info += util::ToString(geoms) + " geometries\n";
+    m_info += count(m_particles.size()) + " particles\n";
+    m_info += count(broadPhase.GetPairs().size()) + " narrow collision tests\n";
+    m_info += count(broadPhase.GetSweptGeoms().size() * broadPhase.GetPlanes().size()) +
+              " plane-geom tests\n";
+    m_info += count(m_contacts.size()) + " contacts\n";
+    m_info += count(m_joints.size()) + " springs\n";
+    m_info += count(m_constraints.size()) + " constraints\n";
+    if (m_cablesEnabled.Get())
+        m_info += count(m_cables.size()) + " cables\n";
+    m_info += "Running at " + util::ToString(math::real(1 / m_timeDelta.Get())) + " Hz\n";
 }
 
 math::real Simulation::GetTime()

@@ -2,13 +2,21 @@
 
 #include "math/Vector2.h"
 #include "physics/Body.h"
+#include "physics/Cable.h"
+#include "physics/Contact.h"
+#include "physics/Joint.h"
+#include "physics/NarrowPhase.h"
 #include "physics/Particle.h"
+#include "physics/StepListener.h"
 #include "script/Attributes.h"
 #include "script/Reflected.h"
 #include "util/OrderedSet.h"
 #include "util/Singleton.h"
+#include "util/String.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace physics
 {
@@ -16,9 +24,10 @@ namespace physics
 class BroadPhase;
 class WorldGeom;
 
-// The physics world, published as "Sim": its settings, the bodies and shapes that take part,
-// the static world body and the world geometry. Created before any other shape, so that the
-// world body and the world geometry are number 0.
+// The physics world, published as "Sim": its settings, the bodies, shapes, particles,
+// constraints, force joints and cables that take part, the static world body and the world
+// geometry, and the clock that steps them. Created before any other shape, so that the world
+// body and the world geometry are number 0.
 class Simulation : public script::Reflected, public util::Singleton<Simulation>
 {
 public:
@@ -68,7 +77,8 @@ public:
     script::AttribHandle<math::real> m_maxPositionCorrection;
     script::AttribHandle<bool> m_forceContactCalculations;
     script::AttribHandle<math::Vec2i> m_polygonMeshSize;
-    script::AttribHandle<bool> m_cables;
+    // "cables"; the cable list is m_cables.
+    script::AttribHandle<bool> m_cablesEnabled;
     script::AttribHandle<bool> m_cableLineConstraint;
     script::AttribHandle<bool> m_cableDistanceConstraint;
     script::AttribHandle<bool> m_cableLineInternalize;
@@ -82,6 +92,8 @@ public:
 
     // False for null.
     bool HasSolidBody(BodyPtr body) const;
+    // False for null; the object must be a rigid body.
+    bool HasBody(AbstractBodyPtr body) const;
     // Adds the body and its shapes; nothing for a body already in the world.
     void AddBody(BodyPtr body);
     // Takes the body and its shapes out and leaves it without shapes; nothing for the world
@@ -99,8 +111,50 @@ public:
     bool HasParticle(ParticlePtr particle) const;
     // In the order they joined.
     const ParticleList& GetParticles() const { return m_particles.GetVector(); }
-    // Every shape and body but the world's leaves; the time starts again at 0.
+    // Activated before it joins, deactivated before it leaves; nothing when already there or
+    // already gone.
+    void AddConstraint(ConstraintPtr constraint);
+    void RemoveConstraint(ConstraintPtr constraint);
+    bool HasConstraint(ConstraintPtr constraint) const;
+    void AddJoint(JointPtr joint);
+    void RemoveJoint(JointPtr joint);
+    bool HasJoint(JointPtr joint) const;
+    // Only a good cable joins, and is activated after.
+    void AddCable(CablePtr cable);
+    // Detaches it; the last cable takes its place.
+    void RemoveCable(CablePtr cable);
+    // Everything but the world body with the world geometry leaves; the time starts again at
+    // 0. The step listeners stay.
     void Clear();
+
+    // Gravity where it is switched on, plus the pull of every attracting shape.
+    math::Vec2 GetGravityAt(const math::Vec2& p) const;
+    // Turns the step's forces into velocities; the step leaves that to the solver.
+    void IntegrateVelocity(math::real dt);
+    // Appends the counts of the world to the information text.
+    void GetStatistics();
+
+    // Works off frameTime seconds of wall time, scaled by "timeFactor", in steps of
+    // "timeDelta" within the frame budget, and rebuilds the information text.
+    void Update(math::real frameTime);
+    // A full step integrates and solves; one that is not full only refreshes the contacts when
+    // asked to and tells the listeners.
+    void Step(bool full);
+    // One full step whether running or not.
+    void SingleStep();
+    void CalcContacts();
+    // Bodies, then particles, as the step sees them; the step starts with this.
+    void CollectStepObjects();
+    // Over the step's objects, on the pooled threads for more than 100 of them.
+    void IntegratePosition(math::real dt);
+    // Takes out everything that went bad; the world body is repaired instead.
+    void FlushBadStuff();
+    // A listener that throws is reported and removed from the set.
+    void CallStepListeners(StepListenerSet& listeners, int stage, bool full);
+    void CalcForces();
+    // True when a cable was made or replaced.
+    bool CalcCables();
+    void RunSolver(bool full);
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
@@ -115,19 +169,65 @@ public:
     size_t GetGeomCount() const { return m_geomSet.size(); }
     size_t GetParticleCount() const { return m_particles.size(); }
 
+    const std::vector<BodyPtr>& GetSolidBodies() const { return m_solidBodies.GetVector(); }
+    const util::HashSet_Closed<JointPtr>& GetJoints() const { return m_joints; }
+    const util::HashSet_Closed<ConstraintPtr>& GetConstraints() const { return m_constraints; }
+    const std::vector<CablePtr>& GetCables() const { return m_cables; }
+    const util::VectorPOD<AbstractBody*>& GetStepObjects() const { return m_stepObjects; }
+    const std::vector<ContactPtr>& GetContacts() const { return m_contacts; }
+    const ContactCache& GetContactCache() const { return m_contactCache; }
+    uint32_t GetNumCachedContacts() const { return m_numCachedContacts; }
+    double GetTimeDebt() const { return m_timeDebt; }
+    math::real GetRealtimeRatio() const { return m_realtimeRatio; }
+    // Rebuilt by every update and single step.
+    const util::String& GetInfo() const { return m_info; }
+
+    // Kept up to date by the scene.
+    math::Vec2 m_gravity;
+    // Wall seconds one update may spend stepping; set every frame by the main loop.
+    math::real m_frameBudget;
     // Simulated seconds since the last Clear.
     double m_time;
+    // Told after every step; owners insert and erase their listeners themselves.
+    StepListenerSet m_postIntListeners;
+    // Told by the solver run.
+    StepListenerSet m_preIntListeners;
 
 private:
     void AddCommands();
     void OnRunningChanged();
+    void FlushBadGeoms();
+    void FlushBadBodies();
+    void RepairWorldBody();
+    void FlushBadParticles();
+    void FlushBadJoints();
+    void FlushBadConstraints();
+    void FlushBadCables();
+    void KillerSearch(FastContactList& list);
+    void MatchCache();
+    void UpdateCache();
+    void ClearForces();
 
     util::SharedPtr<WorldGeom> m_worldGeom;
     BodyPtr m_worldBody;
     util::SharedPtr<BroadPhase> m_broadPhase;
     GeomSet m_geomSet;
     util::OrderedSet<BodyPtr> m_solidBodies;
+    util::HashSet_Closed<JointPtr> m_joints;
+    util::HashSet_Closed<ConstraintPtr> m_constraints;
     util::OrderedSet<ParticlePtr> m_particles;
+    // Plain pointers, valid for one step; the storage is kept from step to step.
+    util::VectorPOD<AbstractBody*> m_stepObjects;
+    // The contacts the collision of a step makes, before the killer search; reused.
+    FastContactList m_newContacts;
+    std::vector<ContactPtr> m_contacts;
+    ContactCache m_contactCache;
+    uint32_t m_numCachedContacts;
+    // Simulated seconds still to be stepped; a step may overshoot into the next frame.
+    double m_timeDebt;
+    math::real m_realtimeRatio;
+    util::String m_info;
+    std::vector<CablePtr> m_cables;
 };
 
 } // namespace physics

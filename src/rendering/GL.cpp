@@ -12,7 +12,8 @@ namespace rendering
 static_assert(std::is_same_v<GLenum, unsigned int> && std::is_same_v<GLuint, unsigned int> &&
                   std::is_same_v<GLint, int> && std::is_same_v<GLsizei, int> &&
                   std::is_same_v<GLfloat, float> && std::is_same_v<GLboolean, unsigned char> &&
-                  std::is_same_v<GLhandleARB, unsigned int> && std::is_same_v<GLcharARB, char>,
+                  std::is_same_v<GLhandleARB, unsigned int> && std::is_same_v<GLcharARB, char> &&
+                  std::is_same_v<GLbitfield, unsigned int> && std::is_same_v<GLclampf, float>,
               "the table's parameter types are GL's");
 static_assert(kGLTexture2D == GL_TEXTURE_2D);
 
@@ -91,6 +92,17 @@ constexpr GLFunctions MakeForwarders()
     { glGetTexImage(target, level, format, type, pixels); };
     gl.GetTexLevelParameteriv = [](GLenum target, GLint level, GLenum name, GLint* values)
     { glGetTexLevelParameteriv(target, level, name, values); };
+    gl.PushAttrib = [](GLbitfield mask) { glPushAttrib(mask); };
+    gl.PopAttrib = [] { glPopAttrib(); };
+    gl.Enable = [](GLenum capability) { glEnable(capability); };
+    gl.Disable = [](GLenum capability) { glDisable(capability); };
+    gl.BlendFunc = [](GLenum source, GLenum destination) { glBlendFunc(source, destination); };
+    gl.AlphaFunc = [](GLenum function, GLclampf reference) { glAlphaFunc(function, reference); };
+    gl.MatrixMode = [](GLenum mode) { glMatrixMode(mode); };
+    gl.PushMatrix = [] { glPushMatrix(); };
+    gl.PopMatrix = [] { glPopMatrix(); };
+    gl.Translatef = [](GLfloat x, GLfloat y, GLfloat z) { glTranslatef(x, y, z); };
+    gl.Scalef = [](GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); };
     return gl;
 }
 

@@ -66,6 +66,19 @@ struct GLFunctions
     void (*GetTexImage)(unsigned int target, int level, unsigned int format, unsigned int type,
                         void* pixels);
     void (*GetTexLevelParameteriv)(unsigned int target, int level, unsigned int name, int* values);
+
+    // State and the matrix stack of immediate-mode drawing.
+    void (*PushAttrib)(unsigned int mask);
+    void (*PopAttrib)();
+    void (*Enable)(unsigned int capability);
+    void (*Disable)(unsigned int capability);
+    void (*BlendFunc)(unsigned int source, unsigned int destination);
+    void (*AlphaFunc)(unsigned int function, float reference);
+    void (*MatrixMode)(unsigned int mode);
+    void (*PushMatrix)();
+    void (*PopMatrix)();
+    void (*Translatef)(float x, float y, float z);
+    void (*Scalef)(float x, float y, float z);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.

@@ -5,6 +5,7 @@
 #include "util/LexCast.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace rendering
@@ -195,6 +196,26 @@ void ImageManager::StoreUnderKeys(const util::String& path, const ImgPtr& image)
 void ImageManager::ClearCache()
 {
     m_images.clear();
+}
+
+// An image sits under several keys: it is unused when those entries hold every reference.
+void ImageManager::FreeUnused()
+{
+    std::map<const ImageRGBA32*, int32_t> cacheReferences;
+    for (const auto& entry : m_images)
+        if (entry.second)
+            ++cacheReferences[entry.second.Get()];
+    std::set<const ImageRGBA32*> unused;
+    for (const auto& [image, references] : cacheReferences)
+        if (image->GetRefCount() == references)
+            unused.insert(image);
+    for (auto it = m_images.begin(); it != m_images.end();)
+    {
+        if (unused.count(it->second.Get()))
+            it = m_images.erase(it);
+        else
+            ++it;
+    }
 }
 
 void ImageManager::ReloadImages()

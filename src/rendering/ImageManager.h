@@ -44,6 +44,8 @@ public:
 
     void AddImage(const util::String& path, const ImgPtr& image);
     void ClearCache();
+    // Drops the images that only the cache holds; they are read again on their next request.
+    void FreeUnused();
     // Loads every path ever added again; holders of earlier images keep them.
     void ReloadImages();
 

@@ -67,6 +67,23 @@ private:
     bool m_screenshotsWithAlpha;
 };
 
+// Sets the renderer's current colour back to the one it found when it goes, also when an
+// exception leaves the drawing code that tints.
+class KeepColor
+{
+public:
+    KeepColor() : m_renderer(*Renderer::GetInstance()), m_color(m_renderer.GetColor()) {}
+    ~KeepColor() { m_renderer.SetColor(m_color); }
+    KeepColor(const KeepColor&) = delete;
+    KeepColor& operator=(const KeepColor&) = delete;
+
+    const math::TVector4<float>& Get() const { return m_color; }
+
+private:
+    Renderer& m_renderer;
+    math::TVector4<float> m_color;
+};
+
 // An uncompressed true-colour TGA of the pixels as they are, rows bottom first.
 void SaveTGA(const util::String& fileName, const void* pixels, int width, int height,
              int bitsPerPixel);

@@ -10,7 +10,7 @@
 namespace rendering
 {
 
-// Published later by the runtime core ("Resources".textures and force16BitTextures) and the
+// Published by the runtime core ("Resources".textures and force16BitTextures) and the
 // application ("App".HQPolygons); read at every use.
 struct TextureSettings
 {

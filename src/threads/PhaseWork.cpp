@@ -1,5 +1,7 @@
 #include "threads/PhaseWork.h"
 
+#include "util/Profiler.h"
+
 #include <algorithm>
 
 namespace threads
@@ -105,7 +107,10 @@ size_t RunParallel(ThreadPool& pool, size_t workSize, const PhaseWorkFactory& ma
         record.WaitFor(handedOver);
         throw;
     }
-    record.WaitFor(handedOver);
+    {
+        const util::ProfileScope scope("Waiting");
+        record.WaitFor(handedOver);
+    }
     pool.ReportFailures();
     return handedOver;
 }

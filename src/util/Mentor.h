@@ -110,7 +110,7 @@ template <class T> void Mentor<T>::ForceLoad()
     }
     if (this == s_default.Get())
         return;
-    // No default set (always so for fonts) throws the null-handle error from here. The copy
+    // No default set throws the null-handle error from here. The copy
     // keeps the default alive should its load callbacks replace it.
     const SharedPtr<Mentor<T>> fallback = s_default;
     fallback->Load();

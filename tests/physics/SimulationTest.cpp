@@ -1,26 +1,23 @@
-#include "PhysicsFixture.h"
-#include "physics/Box.h"
+#include "SimulationFixture.h"
+#include "physics/BroadPhase.h"
 #include "physics/Constants.h"
+#include "physics/Plane.h"
 #include "physics/WorldGeom.h"
 #include "script/Parser.h"
+
+#include <cmath>
 
 namespace
 {
 
 using math::Vec2;
 using physics::BodyPtr;
-using physics::Box;
 using physics::GeomPtr;
 using testsupport::Default;
 
 const float kInf = math::Infinity();
 
-GeomPtr MakeBox(Vec2 position)
-{
-    return GeomPtr(new Box(Vec2(1, 1), position));
-}
-
-class SimulationTest : public testsupport::PhysicsTest
+class SimulationTest : public testsupport::WorldTest
 {
 protected:
     ~SimulationTest() override
@@ -245,7 +242,268 @@ TEST_F(SimulationTest, ClearLeavesOnlyTheWorld)
     m_sim.Clear();
     EXPECT_EQ(1, CountLogged("Bad geoms!"));
     EXPECT_EQ(1u, m_sim.GetGeomCount());
+    EXPECT_EQ(0u, m_sim.GetBroadPhase()->GetCount()) << "the dropped shape left the broad phase";
     EXPECT_TRUE(m_sim.HasGeom(m_sim.GetWorldGeom()));
+}
+
+// Adding twice activates once; removing deactivates once; a null handle is a coder's error.
+template <class T, class Add, class Remove, class Has>
+void CheckMembership(const util::SharedPtr<T>& member, Add add, Remove remove, Has has,
+                     const std::string& nullText)
+{
+    EXPECT_FALSE(has(member));
+    add(member);
+    add(member);
+    EXPECT_TRUE(has(member));
+    EXPECT_EQ(1, member->activations);
+    EXPECT_EQ(0, member->deactivations);
+    remove(member);
+    remove(member);
+    EXPECT_FALSE(has(member));
+    EXPECT_EQ(1, member->activations);
+    EXPECT_EQ(1, member->deactivations);
+    for (const auto& call : {std::function<void()>([&] { add(util::SharedPtr<T>()); }),
+                             std::function<void()>([&] { remove(util::SharedPtr<T>()); })})
+    {
+        const std::string text = testsupport::FailureText<BadCoderException>(call);
+        EXPECT_NE(std::string::npos, text.find(nullText)) << text;
+    }
+}
+
+TEST_F(SimulationTest, ConstraintsAndJointsAreActivatedWhenTheyJoinAndLeave)
+{
+    using testsupport::RecordingConstraint;
+    using testsupport::RecordingJoint;
+    CheckMembership<RecordingConstraint>(
+        util::SharedPtr<RecordingConstraint>(new RecordingConstraint()),
+        [&](physics::ConstraintPtr c) { m_sim.AddConstraint(c); },
+        [&](physics::ConstraintPtr c) { m_sim.RemoveConstraint(c); },
+        [&](physics::ConstraintPtr c) { return m_sim.HasConstraint(c); }, "\"constraint\"");
+    const GeomPtr a = MakeBox(Vec2(0, 0));
+    const GeomPtr b = MakeBox(Vec2(3, 0));
+    CheckMembership<RecordingJoint>(
+        util::SharedPtr<RecordingJoint>(new RecordingJoint(a, b)),
+        [&](physics::JointPtr j) { m_sim.AddJoint(j); },
+        [&](physics::JointPtr j) { m_sim.RemoveJoint(j); },
+        [&](physics::JointPtr j) { return m_sim.HasJoint(j); }, "\"joint\"");
+}
+
+TEST_F(SimulationTest, AJointIsGoodWhileBothBodiesAreSolidBodiesOfTheWorld)
+{
+    const GeomPtr a = MakeBox(Vec2(0, 0));
+    const GeomPtr b = MakeBox(Vec2(3, 0));
+    const physics::JointPtr joint(new physics::Joint(a, b));
+    EXPECT_FALSE(joint->IsGood()) << "shapes without bodies";
+    const BodyPtr bodyA = AddBody(a);
+    EXPECT_FALSE(joint->IsGood());
+    const BodyPtr bodyB = AddBody(b);
+    EXPECT_TRUE(joint->IsGood());
+    BodyPtr first;
+    BodyPtr second;
+    joint->GetBodies(first, second);
+    EXPECT_EQ(bodyA, first);
+    EXPECT_EQ(bodyB, second);
+    m_sim.RemoveBody(bodyB);
+    EXPECT_FALSE(joint->IsGood());
+    joint->GetBodies(first, second);
+    EXPECT_FALSE(second) << "the removed body was stripped of its shapes";
+}
+
+TEST_F(SimulationTest, HasBodyAsksForRigidBodies)
+{
+    const BodyPtr body = AddBody(MakeBox(Vec2(0, 0)));
+    EXPECT_TRUE(m_sim.HasBody(physics::AbstractBodyPtr(body)));
+    EXPECT_FALSE(m_sim.HasBody(physics::AbstractBodyPtr()));
+    EXPECT_FALSE(m_sim.HasBody(physics::AbstractBodyPtr(MakeBody({MakeBox(Vec2(5, 0))}))));
+    const physics::ParticlePtr particle(new physics::Particle(Vec2(0, 0), Vec2(0, 0)));
+    m_sim.AddParticle(particle);
+    const std::string text = testsupport::FailureText<BadCoderException>(
+        [&] { m_sim.HasBody(physics::AbstractBodyPtr(particle)); });
+    EXPECT_NE(std::string::npos, text.find("\"body\"")) << text;
+}
+
+TEST_F(SimulationTest, CablesJoinOnlyWhenGoodAndLeaveDetached)
+{
+    const physics::CablePtr first =
+        MakeCable({MakeBox(Vec2(0, 0)), MakeBox(Vec2(2, 0)), MakeBox(Vec2(4, 0))});
+    const physics::CablePtr second =
+        MakeCable({MakeBox(Vec2(0, 5)), MakeBox(Vec2(2, 5)), MakeBox(Vec2(4, 5))});
+    const physics::CablePtr third =
+        MakeCable({MakeBox(Vec2(0, 9)), MakeBox(Vec2(2, 9)), MakeBox(Vec2(4, 9))});
+    physics::AbstractBody* inner = first->m_bodies[1].Get();
+    for (const physics::CablePtr& cable : {first, second, third})
+        m_sim.AddCable(cable);
+    EXPECT_EQ((std::vector<physics::CablePtr>{first, second, third}), m_sim.GetCables());
+    EXPECT_EQ(first.Get(), inner->m_cable);
+    EXPECT_EQ(nullptr, first->m_bodies.front()->m_cable) << "the ends are not links";
+
+    // The last cable takes the place of a removed one.
+    m_sim.RemoveCable(first);
+    EXPECT_EQ((std::vector<physics::CablePtr>{third, second}), m_sim.GetCables());
+    EXPECT_FALSE(first->IsGood());
+    EXPECT_TRUE(first->m_bodies.empty());
+    EXPECT_EQ(nullptr, inner->m_cable);
+    m_log.Clear();
+    m_sim.RemoveCable(first);
+    EXPECT_EQ(1, CountLogged("Failed to find cable to erase"));
+    m_sim.AddCable(first);
+    EXPECT_EQ(1, CountLogged("Trying to add bad cable"));
+    EXPECT_EQ(2u, m_sim.GetCables().size());
+
+    // A cable whose inner body leaves the world goes bad; one with a body outside never joins.
+    m_sim.RemoveBody(BodyPtr(static_cast<physics::Body*>(second->m_bodies[1].Get())));
+    EXPECT_FALSE(second->m_isGood);
+    const physics::CablePtr outside(
+        new physics::Cable({MakeBody({MakeBox(Vec2(0, 20))}), AddBody(MakeBox(Vec2(2, 20))),
+                            AddBody(MakeBox(Vec2(4, 20)))}));
+    EXPECT_TRUE(outside->m_isGood);
+    EXPECT_FALSE(outside->IsGood());
+}
+
+TEST_F(SimulationTest, ClearEmptiesTheWholeWorldButKeepsTheListeners)
+{
+    const GeomPtr a = MakeBox(Vec2(0, 0));
+    const GeomPtr b = MakeBox(Vec2(0.5f, 0));
+    AddBody(a);
+    AddBody(b);
+    const util::SharedPtr<testsupport::RecordingJoint> joint(new testsupport::RecordingJoint(a, b));
+    m_sim.AddJoint(joint);
+    const util::SharedPtr<testsupport::RecordingConstraint> constraint(
+        new testsupport::RecordingConstraint());
+    m_sim.AddConstraint(constraint);
+    const physics::ParticlePtr particle(new physics::Particle(Vec2(0, 5), Vec2(0, 0)));
+    m_sim.AddParticle(particle);
+    const physics::CablePtr cable =
+        MakeCable({MakeBox(Vec2(0, 9)), MakeBox(Vec2(2, 9)), MakeBox(Vec2(4, 9))});
+    m_sim.AddCable(cable);
+    const physics::StepListenerPtr listener = Listen([](int, math::real) {});
+    m_sim.Step(true);
+    ASSERT_FALSE(m_sim.GetContacts().empty());
+    m_log.Clear();
+
+    m_sim.Clear();
+    EXPECT_EQ(1u, m_sim.GetBodyCount());
+    EXPECT_EQ(1u, m_sim.GetGeomCount());
+    EXPECT_EQ(0u, m_sim.GetParticleCount());
+    EXPECT_TRUE(m_sim.GetJoints().empty());
+    EXPECT_TRUE(m_sim.GetConstraints().empty());
+    EXPECT_TRUE(m_sim.GetCables().empty());
+    EXPECT_TRUE(m_sim.GetContacts().empty());
+    EXPECT_EQ(0u, m_sim.GetContactCache().size());
+    EXPECT_TRUE(m_sim.GetStepObjects().empty());
+    EXPECT_EQ(0u, m_sim.GetNumCachedContacts());
+    EXPECT_EQ(0, m_sim.m_time);
+    EXPECT_EQ(0, m_sim.GetTimeDebt());
+    EXPECT_EQ(1, joint->deactivations);
+    EXPECT_EQ(1, constraint->deactivations);
+    EXPECT_FALSE(cable->m_isGood);
+    EXPECT_EQ(0u, m_sim.GetBroadPhase()->GetCount()) << "the particle left the broad phase";
+    EXPECT_TRUE(m_sim.m_postIntListeners.find(listener) != m_sim.m_postIntListeners.end());
+    ASSERT_EQ(1u, m_sim.GetWorldBody()->GetGeoms().size());
+    EXPECT_TRUE(m_log.Entries().empty());
+}
+
+TEST_F(SimulationTest, TheStatisticsCountTheWorldBodyOnlyWithShapesGlued)
+{
+    m_sim.m_running = false;
+    m_sim.Update(0.02f);
+    EXPECT_EQ("Frozen\n"
+              "Simulation time = 0\n"
+              "0 bodies\n"
+              "0 geometries\n"
+              "0 particles\n"
+              "0 narrow collision tests\n"
+              "0 plane-geom tests\n"
+              "0 contacts\n"
+              "0 springs\n"
+              "0 constraints\n"
+              "0 cables\n"
+              "Running at 100 Hz\n",
+              m_sim.GetInfo());
+
+    const GeomPtr a = MakeBox(Vec2(0, 0));
+    const GeomPtr b = MakeBox(Vec2(0.5f, 0));
+    AddBody(a);
+    AddBody(b);
+    m_sim.GetWorldBody()->AddGeom(MakeBox(Vec2(10, 10)));
+    m_sim.GetWorldBody()->AddGeom(GeomPtr(new physics::Plane(math::Vec3(0, 1, 100))));
+    m_sim.AddParticle(physics::ParticlePtr(new physics::Particle(Vec2(0, -50), Vec2(0, 0))));
+    m_sim.AddJoint(physics::JointPtr(new physics::Joint(a, b)));
+    m_sim.AddConstraint(physics::ConstraintPtr(new testsupport::RecordingConstraint()));
+    m_sim.m_time = 1.234;
+    m_sim.m_timeDelta = 0.02f;
+    m_sim.m_cablesEnabled = false;
+    m_sim.m_forceContactCalculations = true;
+    m_sim.Update(0.02f);
+    EXPECT_EQ("Frozen\n"
+              "Simulation time = 1.23\n"
+              "3 bodies\n"
+              "4 geometries\n"
+              "1 particles\n"
+              "1 narrow collision tests\n"
+              "4 plane-geom tests\n"
+              "2 contacts\n"
+              "1 springs\n"
+              "1 constraints\n"
+              "Running at 50 Hz\n",
+              m_sim.GetInfo());
+}
+
+TEST_F(SimulationTest, GravityAtAPointAddsThePullOfAttractingShapes)
+{
+    m_sim.m_gravity = Vec2(0, -9.8f);
+    EXPECT_EQ(Vec2(0, -9.8f), m_sim.GetGravityAt(Vec2(1, 2)));
+    // Mass 2, attraction 0.5, three units away: 1 / 3^2 towards the shape.
+    const GeomPtr attractor = MakeBox(Vec2(3, 0));
+    attractor->SetAttraction(0.5f);
+    AddBody(attractor);
+    EXPECT_TRUE(testsupport::Near(Vec2(1.0f / 9, -9.8f), m_sim.GetGravityAt(Vec2(0, 0))))
+        << testsupport::Show(m_sim.GetGravityAt(Vec2(0, 0)));
+    m_sim.m_gravitySwitch = false;
+    EXPECT_TRUE(testsupport::Near(Vec2(1.0f / 9, 0), m_sim.GetGravityAt(Vec2(0, 0))));
+}
+
+TEST_F(SimulationTest, IntegrateVelocityTurnsTheForcesIntoVelocities)
+{
+    const BodyPtr body = AddBody(MakeBox(Vec2(0, 0)));
+    const BodyPtr held = AddBody(MakeBox(Vec2(5, 0)));
+    held->m_static = true;
+    for (const BodyPtr& b : {body, held})
+    {
+        b->m_force = Vec2(2, 0);
+        b->m_torque = 1;
+    }
+    m_sim.CollectStepObjects();
+    m_sim.IntegrateVelocity(0.5f);
+    EXPECT_EQ(Vec2(0.5f, 0), body->m_vel);
+    EXPECT_FLOAT_EQ(0.5f * body->m_inertiaInv, body->m_angVel);
+    EXPECT_EQ(Vec2(0.5f, 0), (*body->GetGeoms().begin())->m_vel) << "passed on to the shape";
+    EXPECT_EQ(Vec2(0, 0), held->m_vel);
+    EXPECT_EQ(0, held->m_angVel);
+}
+
+TEST_F(SimulationTest, ATimeStepThatIsNotPositiveAndFiniteIsRefused)
+{
+    const std::string before = Run("Sim.timeDelta");
+    const float values[] = {0, -0.01f, std::nanf(""), math::Infinity()};
+    for (float value : values)
+    {
+        m_log.Clear();
+        m_sim.m_timeDelta = value;
+        EXPECT_EQ(0.01f, m_sim.m_timeDelta.Get()) << value;
+        EXPECT_EQ(before, Run("Sim.timeDelta")) << value;
+        EXPECT_EQ(1u, m_log.Entries().size()) << value;
+    }
+    EXPECT_EQ("Refused timeDelta = +inf: the time step must be positive and finite",
+              m_log.Entries().back().text);
+    for (const char* code : {"Sim.timeDelta = 0", "Sim.timeDelta = -2", "Sim.timeDelta = ()=>{0}"})
+    {
+        Run(code);
+        EXPECT_EQ(0.01f, m_sim.m_timeDelta.Get()) << code;
+        EXPECT_EQ(before, Run("Sim.timeDelta")) << code;
+    }
+    Run("Sim.timeDelta = 0.02");
+    EXPECT_EQ(0.02f, m_sim.m_timeDelta.Get());
 }
 
 } // namespace

@@ -91,6 +91,17 @@ public:
         Hook<&rendering::GLFunctions::CopyTexSubImage2D>("CopyTexSubImage2D");
         Hook<&rendering::GLFunctions::GetTexImage>("GetTexImage");
         Hook<&rendering::GLFunctions::GetTexLevelParameteriv>("GetTexLevelParameteriv");
+        Hook<&rendering::GLFunctions::PushAttrib>("PushAttrib");
+        Hook<&rendering::GLFunctions::PopAttrib>("PopAttrib");
+        Hook<&rendering::GLFunctions::Enable>("Enable");
+        Hook<&rendering::GLFunctions::Disable>("Disable");
+        Hook<&rendering::GLFunctions::BlendFunc>("BlendFunc");
+        Hook<&rendering::GLFunctions::AlphaFunc>("AlphaFunc");
+        Hook<&rendering::GLFunctions::MatrixMode>("MatrixMode");
+        Hook<&rendering::GLFunctions::PushMatrix>("PushMatrix");
+        Hook<&rendering::GLFunctions::PopMatrix>("PopMatrix");
+        Hook<&rendering::GLFunctions::Translatef>("Translatef");
+        Hook<&rendering::GLFunctions::Scalef>("Scalef");
     }
     ~GLRecorder()
     {

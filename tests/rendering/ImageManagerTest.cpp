@@ -230,6 +230,34 @@ TEST_F(ImageManagerTest, ReloadGivesNewImagesAndLeavesTheOldOnesToTheirHolders)
     EXPECT_EQ(4u, reloaded->GetWidth());
 }
 
+// An image sits under four keys; it is unused when only those entries hold it.
+TEST_F(ImageManagerTest, FreeUnusedDropsTheImagesOnlyTheCacheHolds)
+{
+    WriteFile("data/textures/wood.png", Fixture("rgba.png"));
+    WriteFile("data/textures/box.png", Fixture("rgba.png"));
+    ASSERT_TRUE(Manager()->GetImage("wood"));
+    const ImgPtr box = Manager()->GetImage("box");
+    ASSERT_TRUE(box);
+    {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(Manager()->GetImage("ghost"));
+    }
+    // Both files change on disk; only a dropped image is read again.
+    WriteFile("data/textures/wood.png", Fixture("rgb.png"));
+    WriteFile("data/textures/box.png", Fixture("rgb.png"));
+    Manager()->FreeUnused();
+
+    EXPECT_EQ(box.Get(), Manager()->GetImage("box.png").Get());
+    const ImgPtr wood = Manager()->GetImage("wood.png");
+    ASSERT_TRUE(wood);
+    EXPECT_FALSE(wood->HasAlpha());
+    EXPECT_EQ(wood.Get(), Manager()->GetImage("wood").Get());
+    // A remembered miss holds no image and stays: no second warning.
+    testsupport::LogCapture log;
+    EXPECT_FALSE(Manager()->GetImage("ghost"));
+    EXPECT_TRUE(log.Texts().empty());
+}
+
 // Names from scene files reach only in-memory files and the search directories.
 TEST_F(ImageManagerTest, ConfinedNamesStayInsideTheSearchDirectories)
 {

@@ -58,11 +58,7 @@ protected:
 
     static StringList Errors(const testsupport::LogCapture& log)
     {
-        StringList errors;
-        for (const auto& entry : log.Entries())
-            if (entry.level == logging::LOG_ERROR)
-                errors.push_back(entry.text);
-        return errors;
+        return log.Texts({logging::LOG_ERROR});
     }
 
     static String FailedToOpen(const String& name, const String& file)

@@ -23,6 +23,15 @@ util::StringList LogCapture::Texts() const
     return texts;
 }
 
+util::StringList LogCapture::Texts(std::initializer_list<logging::LogLevel> levels) const
+{
+    util::StringList texts;
+    for (const Entry& entry : m_entries)
+        if (std::find(levels.begin(), levels.end(), entry.level) != levels.end())
+            texts.push_back(entry.text);
+    return texts;
+}
+
 bool LogCapture::Contains(const util::String& text) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),

@@ -2,6 +2,7 @@
 
 #include "logging/Log.h"
 
+#include <initializer_list>
 #include <vector>
 
 namespace testsupport
@@ -24,6 +25,8 @@ public:
 
     const std::vector<Entry>& Entries() const { return m_entries; }
     util::StringList Texts() const;
+    // The texts logged at exactly one of the levels, in order.
+    util::StringList Texts(std::initializer_list<logging::LogLevel> levels) const;
     bool Contains(const util::String& text) const;
     void Clear() { m_entries.clear(); }
 

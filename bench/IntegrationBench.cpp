@@ -1,0 +1,66 @@
+#include "physics/Body.h"
+#include "physics/Box.h"
+#include "physics/Simulation.h"
+#include "threads/ThreadPool.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+using math::Vec2;
+
+// Bodies of one box each on a grid, all moving and turning; the world holds them.
+std::vector<physics::BodyPtr> AddMovingBodies(physics::Simulation& sim, int count)
+{
+    std::vector<physics::BodyPtr> bodies;
+    bodies.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const physics::BodyPtr body(new physics::Body());
+        body->SetGeom(physics::GeomPtr(
+            new physics::Box(Vec2(0.5f, 0.5f), Vec2(float(i % 100), float(i / 100)))));
+        body->m_vel = Vec2(0.1f * float(i % 7), -0.2f);
+        body->m_angVel = 0.01f * float(i % 13);
+        sim.AddBody(body);
+        bodies.push_back(body);
+    }
+    return bodies;
+}
+
+// One step's position integration at the thread count given; with 2 or more threads and more
+// than 100 objects it runs on the pool. 200 bodies show what handing out the chunks costs.
+void BM_IntegratePosition(benchmark::State& state)
+{
+    physics::Simulation& sim = *physics::Simulation::GetInstance();
+    threads::ThreadPool& pool = *threads::ThreadPool::GetInstance();
+    const int count = int(state.range(1));
+    std::vector<physics::BodyPtr> bodies = AddMovingBodies(sim, count);
+    pool.SetNumThreads(int(state.range(0)));
+    sim.CollectStepObjects();
+    // A thread signals its chunk before it clears its work flag, so it may still look busy
+    // to the next integration: the counter shows how many chunks the integrations got.
+    double idleSum = 0;
+    for (auto _ : state)
+    {
+        if (state.range(0) >= 2)
+            idleSum += double(pool.GetIdleThreadCount());
+        sim.IntegratePosition(0.01f);
+    }
+    state.counters["idleThreads"] = idleSum / double(state.iterations());
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    pool.SetNumThreads(1);
+    sim.Clear();
+    // Bodies and shapes hold each other.
+    for (const physics::BodyPtr& body : bodies)
+        body->SetGeoms(physics::GeomSet());
+}
+BENCHMARK(BM_IntegratePosition)
+    ->ArgNames({"threads", "bodies"})
+    ->ArgsProduct({{1, 2, 4}, {200, 10000}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,8 @@
+#include "physics/StepListener.h"
+
+namespace physics
+{
+
+StepListener::~StepListener() = default;
+
+} // namespace physics

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "PhysicsFixture.h"
+#include "physics/Box.h"
+#include "physics/Cable.h"
+#include "physics/Circle.h"
+#include "physics/Constraint.h"
+#include "physics/EventManager.h"
+#include "physics/Joint.h"
+#include "physics/StepListener.h"
+#include "threads/ThreadPool.h"
+#include "util/Time.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+// A step listener that runs a callback with the stage and the step length.
+class CallbackStepListener : public physics::StepListener
+{
+public:
+    using Callback = std::function<void(int stage, math::real stepLength)>;
+
+    explicit CallbackStepListener(Callback callback) : m_callback(std::move(callback)) {}
+    void OnStep(int stage, math::real stepLength) override { m_callback(stage, stepLength); }
+
+private:
+    Callback m_callback;
+};
+
+// Counts its activations; its goodness is the test's to set.
+class RecordingConstraint : public physics::Constraint
+{
+public:
+    bool SolveInit() override { return false; }
+    void CalcImpulse(int, int) override {}
+    void ApplyImpulse() override {}
+    void GetBodies(util::VectorPOD<physics::AbstractBody*>&) const override {}
+    void CalcPosition() override {}
+    void Activate() override { ++activations; }
+    void Deactivate() override { ++deactivations; }
+    bool IsGood() const override { return good; }
+
+    int activations = 0;
+    int deactivations = 0;
+    bool good = true;
+};
+
+class RecordingJoint : public physics::Joint
+{
+public:
+    RecordingJoint(physics::GeomPtr geom0, physics::GeomPtr geom1) : Joint(geom0, geom1) {}
+    void Activate() override { ++activations; }
+    void Deactivate() override { ++deactivations; }
+
+    int activations = 0;
+    int deactivations = 0;
+};
+
+// The world fixture with the clock and the settings a step reads put back after every test:
+// settings to their defaults, the real tick source, one thread, no step listeners and no
+// queued collision events.
+class WorldTest : public PhysicsTest
+{
+protected:
+    ~WorldTest() override
+    {
+        physics::EventManager::GetInstance()->Flush();
+        m_sim.m_postIntListeners.clear();
+        m_sim.m_preIntListeners.clear();
+        for (script::VariablePtr variable : m_sim.GetVariables())
+            variable->ResetToDefault();
+        m_sim.m_gravity = math::Vec2(0, 0);
+        m_sim.m_frameBudget = 0.05f;
+        threads::ThreadPool::GetInstance()->SetNumThreads(1);
+        util::SetTickSource(nullptr);
+    }
+
+    physics::GeomPtr MakeBox(math::Vec2 position, math::Vec2 size = math::Vec2(1, 1))
+    {
+        return physics::GeomPtr(new physics::Box(size, position));
+    }
+
+    // A body of one shape, in the world.
+    physics::BodyPtr AddBody(const physics::GeomPtr& geom)
+    {
+        const physics::BodyPtr body = MakeBody({geom});
+        m_sim.AddBody(body);
+        return body;
+    }
+
+    // A cable over the bodies of the shapes, in the world.
+    physics::CablePtr MakeCable(std::initializer_list<physics::GeomPtr> geoms)
+    {
+        physics::AbstractBodyList bodies;
+        for (const physics::GeomPtr& geom : geoms)
+            bodies.push_back(AddBody(geom));
+        return physics::CablePtr(new physics::Cable(bodies));
+    }
+
+    // Registers a post-step listener for the rest of the test.
+    physics::StepListenerPtr Listen(CallbackStepListener::Callback callback)
+    {
+        const physics::StepListenerPtr listener(new CallbackStepListener(std::move(callback)));
+        m_sim.m_postIntListeners.insert(listener);
+        return listener;
+    }
+
+    // The information text up to its statistics.
+    std::string InfoHead() const
+    {
+        const std::string info = m_sim.GetInfo();
+        return info.substr(0, info.find("Simulation time = "));
+    }
+};
+
+// A clock that moves only when the test moves it.
+struct FakeClock
+{
+    static uint32_t Ticks() { return s_ticks; }
+    static void Install(uint32_t start = 1000)
+    {
+        s_ticks = start;
+        util::SetTickSource(&FakeClock::Ticks);
+    }
+    static inline uint32_t s_ticks = 0;
+};
+
+} // namespace testsupport
