@@ -2,6 +2,7 @@
 #include "physics/Box.h"
 #include "physics/BroadPhase.h"
 #include "physics/Circle.h"
+#include "physics/EventManager.h"
 #include "physics/NarrowPhase.h"
 #include "physics/Particle.h"
 #include "physics/Plane.h"
@@ -31,18 +32,18 @@ using physics::PolygonPtr;
 using testsupport::ContactList;
 using testsupport::Rectangle;
 
-// A fresh pool per test, as the threads tests have it, in a world of its own.
+// The program's pool, which the world's step shares and which therefore lives on between
+// tests, left at one thread afterwards as the other world tests expect it.
 class ParallelNarrowPhaseTest : public testsupport::PolygonTest
 {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        ASSERT_FALSE(util::Singleton<threads::ThreadPool>::s_instance);
-        new threads::ThreadPool();
+        physics::EventManager::GetInstance()->Flush();
+        Pool().SetNumThreads(1);
     }
-    void TearDown() override { util::Singleton<threads::ThreadPool>::s_instance.Reset(nullptr); }
 
-    static threads::ThreadPool& Pool() { return *util::Singleton<threads::ThreadPool>::s_instance; }
+    static threads::ThreadPool& Pool() { return *threads::ThreadPool::GetInstance(); }
 
     // Waits until the first numThreads threads of the pool are idle.
     static void UseThreads(int numThreads)
@@ -305,6 +306,36 @@ TEST_F(ParallelNarrowPhaseTest, PolygonsReachTheChunksWithTheirDataBuilt)
     physics::NarrowPhase::Collide(pairs, serial.list);
     ExpectSameList(serial.list, parallel.list, "floor");
     EXPECT_GE(serial.list.size(), 150u);
+}
+
+// The step's contact search takes the pool from two threads on: a polygon far from everything
+// has its maps built there and only there, and the step keeps the same contacts in the same
+// order.
+TEST_F(ParallelNarrowPhaseTest, TheStepsContactSearchUsesThePoolFromTwoThreads)
+{
+    AddCirclePairs(150);
+    Vec2 offset;
+    const physics::PolygonMeshPtr mesh =
+        Request({Rectangle(2, 1)}, physics::PolygonMesh::LAZY_MAPS, &offset);
+    const PolygonPtr loner(new Polygon(mesh, offset));
+    testsupport::Place(*loner, Vec2(0, 100), 0);
+    AddShape(loner);
+    std::vector<physics::ContactKey> serial;
+    for (const int numThreads : {1, 4})
+    {
+        const std::string where = std::to_string(numThreads) + " threads";
+        UseThreads(numThreads);
+        m_sim.CalcContacts();
+        EXPECT_EQ(numThreads > 1, mesh->MapsCalculated()) << where;
+        std::vector<physics::ContactKey> keys;
+        for (const physics::ContactPtr& contact : m_sim.GetContacts())
+            keys.push_back(contact->m_key);
+        EXPECT_LE(150u, keys.size()) << where;
+        if (numThreads == 1)
+            serial = keys;
+        else
+            EXPECT_EQ(serial, keys) << where;
+    }
 }
 
 } // namespace

@@ -19,8 +19,10 @@ using physics::ParticlePtr;
 using physics::Plane;
 using testsupport::ContactList;
 
-// Every clock reading is a millisecond later, so that every profiler window has a length.
-uint32_t s_ticks = 0;
+// Every clock reading is a millisecond later, so that every profiler window has a length. It
+// starts far beyond any clock earlier tests ran, because a reset keeps the profiler's window
+// start.
+uint32_t s_ticks = 0x40000000;
 uint32_t NextTick()
 {
     return ++s_ticks;
