@@ -10,6 +10,7 @@
 #include "physics/SlowCollider.h"
 #include "support/PoolFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -45,12 +46,13 @@ protected:
 
     static threads::ThreadPool& Pool() { return *threads::ThreadPool::GetInstance(); }
 
-    // Waits until the first numThreads threads of the pool are idle.
+    // Waits until the first numThreads threads of the pool are idle; at one thread the pool
+    // may have made none.
     static void UseThreads(int numThreads)
     {
         Pool().SetNumThreads(numThreads);
-        ASSERT_TRUE(testthreads::WaitUntil(
-            [&] { return Pool().GetIdleThreadCount() == size_t(numThreads); }));
+        const size_t wanted = std::min(size_t(numThreads), Pool().GetThreads().size());
+        ASSERT_TRUE(testthreads::WaitUntil([&] { return Pool().GetIdleThreadCount() == wanted; }));
     }
 
     GeomPtr AddShape(const GeomPtr& geom, bool isStatic = false)
