@@ -49,6 +49,9 @@ void SPH::PreCollision(const ParticleList& particles) const
         particle->m_geomContacts.clear();
 }
 
+// Pressure and viscosity come with the neighbour search.
+void SPH::Update(const ParticleList&, math::real) {}
+
 void SPH::VelocitySmoothing() {}
 
 void SPH::AddGeomContact(Particle* particle, AbstractBody* body, const math::Vec2& normal,

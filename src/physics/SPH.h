@@ -21,6 +21,8 @@ public:
 
     // Opens the contact phase: the geometry contacts of the last step are forgotten.
     void PreCollision(const ParticleList& particles) const;
+    // The water's own forces of one step, in the force phase.
+    void Update(const ParticleList& particles, math::real timeStep);
     // After the solver of a full step.
     void VelocitySmoothing();
 

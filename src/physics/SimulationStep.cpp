@@ -305,16 +305,10 @@ void Simulation::CallStepListeners(StepListenerSet& listeners, int stage, bool f
         listeners.erase(listener);
 }
 
-// Gravity, drag, buoyancy, attraction and springs: no force acts on the bodies yet.
-void Simulation::CalcForces() {}
-
 // Cables grow from chains of hinges; there are no hinges to grow them from yet.
 bool Simulation::CalcCables()
 {
     return false;
 }
-
-// Contacts, hinges and cables are resolved here; nothing is solved yet.
-void Simulation::RunSolver(bool) {}
 
 } // namespace physics
