@@ -24,6 +24,7 @@ protected:
         physics::SPH::s_constraintBasedForTests = false;
         m_sph.m_workParticles.clear();
         m_sph.m_constraintParticles.clear();
+        m_sph.m_dt = m_sph.m_spookA = m_sph.m_spookB = m_sph.m_halfDt = m_sph.m_spookEps = 0;
     }
 
     // A particle in the world.
