@@ -305,8 +305,12 @@ void Simulation::CallStepListeners(StepListenerSet& listeners, int stage, bool f
         listeners.erase(listener);
 }
 
-// Gravity, drag, buoyancy, attraction and springs: no force acts on the bodies yet.
-void Simulation::CalcForces() {}
+// Gravity, drag, buoyancy, attraction and springs do not act on the bodies yet; the water
+// adds its own forces last.
+void Simulation::CalcForces()
+{
+    SPH::GetInstance()->Update(GetParticles(), m_timeDelta.Get());
+}
 
 // Cables grow from chains of hinges; there are no hinges to grow them from yet.
 bool Simulation::CalcCables()
