@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "BenchText.h"
 #include "gui/Font.h"
 #include "gui/FontFormater.h"
 #include "gui/GUI.h"
@@ -12,7 +13,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,30 +24,9 @@ namespace
 {
 
 const rendering::Texture::ImageType kSheetType = {GL_ALPHA, true, {0, 0, 1, 1, 1}};
-const std::string kFontDir = VEXO_FONT_DIR;
-
-gui::FontProxy GUIFont()
-{
-    static const gui::FontProxy font =
-        gui::Font::MakeMentor(kFontDir + "/arial_black.raw", kFontDir + "/arial_black.dat");
-    return font;
-}
-
-// Words of 1 to 10 letters between single blanks, the same every run.
-std::string Paragraph(size_t length)
-{
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> wordLength(1, 10), letter('a', 'z');
-    std::string text;
-    while (text.size() < length)
-    {
-        for (int i = wordLength(random); i > 0; --i)
-            text += char(letter(random));
-        text += ' ';
-    }
-    text.resize(length);
-    return text;
-}
+using benchtext::GUIFont;
+using benchtext::kFontDir;
+using benchtext::Paragraph;
 
 void BM_FormatText(benchmark::State& state)
 {

@@ -1,6 +1,8 @@
+#include "AgainstPeer.h"
 #include "util/HashSet_Closed.h"
 #include "util/HashSet_Open.h"
 
+#include <absl/container/flat_hash_set.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -111,6 +113,27 @@ template <class Set> void BM_Erase(benchmark::State& state)
     BENCHMARK_TEMPLATE(name, StdSet)->RangeMultiplier(10)->Range(1000, 1000000)
 
 VEXO_HASH_BENCH(BM_Insert);
+
+// Filling a closed set from empty against absl's Swiss table on the same shuffled keys.
+void BM_InsertAgainstAbsl(benchmark::State& state)
+{
+    const std::vector<int> keys = ShuffledKeys(int(state.range(0)), 0);
+    const auto fill = [&keys](auto set)
+    {
+        for (int key : keys)
+            set.insert(key);
+        benchmark::DoNotOptimize(set);
+    };
+    benchpeer::RunAgainstPeer(
+        state, [&] { fill(ClosedSet()); }, [&] { fill(absl::flat_hash_set<int>()); });
+    state.SetItemsProcessed(state.iterations() * int64_t(keys.size()));
+}
+BENCHMARK(BM_InsertAgainstAbsl)
+    ->RangeMultiplier(10)
+    ->Range(100000, 1000000)
+    ->UseManualTime()
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond);
 VEXO_HASH_BENCH(BM_FindHit);
 VEXO_HASH_BENCH(BM_FindMiss);
 VEXO_HASH_BENCH(BM_Erase);

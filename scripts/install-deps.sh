@@ -10,7 +10,7 @@ packages=(
   libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
   libzip-dev xvfb xauth unzip zip libx11-dev xclip xdotool
   python3 clang-format imagemagick pngcheck glslang-tools
-  libfreetype-dev fonts-dejavu-core
+  liblua5.4-dev libabsl-dev libfreetype-dev fonts-dejavu-core
 )
 
 missing=()

@@ -56,4 +56,17 @@ private:
     math::real m_widths[256];
 };
 
+// The font's drawing bracket, closed also when an exception leaves a Draw.
+class FontBracket
+{
+public:
+    explicit FontBracket(Font& font) : m_font(font) { m_font.BeginDraw(); }
+    ~FontBracket() { m_font.EndDraw(); }
+    FontBracket(const FontBracket&) = delete;
+    FontBracket& operator=(const FontBracket&) = delete;
+
+private:
+    Font& m_font;
+};
+
 } // namespace gui

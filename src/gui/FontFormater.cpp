@@ -18,39 +18,6 @@ namespace
 
 using Run = TextFormat::Run;
 
-// Pops the attribute groups it pushed when it goes, also when an exception leaves.
-class AttribScope
-{
-public:
-    explicit AttribScope(unsigned int mask) { rendering::GL().PushAttrib(mask); }
-    ~AttribScope() { rendering::GL().PopAttrib(); }
-    AttribScope(const AttribScope&) = delete;
-    AttribScope& operator=(const AttribScope&) = delete;
-};
-
-// Pops the modelview matrix it pushed when it goes.
-class MatrixScope
-{
-public:
-    MatrixScope() { rendering::GL().PushMatrix(); }
-    ~MatrixScope() { rendering::GL().PopMatrix(); }
-    MatrixScope(const MatrixScope&) = delete;
-    MatrixScope& operator=(const MatrixScope&) = delete;
-};
-
-// The font's drawing bracket, closed also when an exception leaves a Draw.
-class FontBracket
-{
-public:
-    explicit FontBracket(Font& font) : m_font(font) { m_font.BeginDraw(); }
-    ~FontBracket() { m_font.EndDraw(); }
-    FontBracket(const FontBracket&) = delete;
-    FontBracket& operator=(const FontBracket&) = delete;
-
-private:
-    Font& m_font;
-};
-
 // The runs of one text as FormatText builds them, line by line.
 class Layout
 {
@@ -205,7 +172,7 @@ math::Vec2 FontFormater::DrawText(const TextStyle& style, const math::Vec2& posi
     PROFILE2_SECTION("FF::DrawText");
     rendering::GLFunctions& gl = rendering::GL();
     {
-        const AttribScope attribs(GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+        const rendering::AttribScope attribs(GL_CURRENT_BIT | GL_TRANSFORM_BIT);
         gl.MatrixMode(GL_MODELVIEW);
         rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
         const rendering::KeepColor keep;
@@ -217,7 +184,7 @@ math::Vec2 FontFormater::DrawText(const TextStyle& style, const math::Vec2& posi
         for (const Run& run : formatted.runs)
         {
             const util::String piece = formatted.text.substr(run.begin, run.end - run.begin);
-            const MatrixScope matrix;
+            const rendering::MatrixScope matrix;
             gl.Translatef(position.x + run.x, position.y + run.y, 0);
             gl.Scalef(style.glyphWidth, style.glyphHeight, 1);
             font->Draw(piece, flags);

@@ -1,5 +1,6 @@
 #include "gui/GUI.h"
 
+#include "gui/LookAndFeel.h"
 #include "gui/Runtime.h"
 #include "input/Input.h"
 #include "input/Tablet.h"
@@ -66,7 +67,11 @@ GUI::GUI()
     ReleaseAtExit();
 }
 
-GUI::~GUI() = default;
+GUI::~GUI()
+{
+    // Components that still hold its borders and fonts keep those alive themselves.
+    LookAndFeel::s_instance = nullptr;
+}
 
 math::Vec2 GUI::GetSize() const
 {

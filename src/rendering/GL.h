@@ -104,6 +104,26 @@ void CheckGLErrors();
 // True once GLEW has loaded glActiveTextureARB; a test that clears the entry switches it off.
 bool HasActiveTextureARB();
 
+// Pops the attribute groups it pushed when it goes, also when an exception leaves.
+class AttribScope
+{
+public:
+    explicit AttribScope(unsigned int mask) { GL().PushAttrib(mask); }
+    ~AttribScope() { GL().PopAttrib(); }
+    AttribScope(const AttribScope&) = delete;
+    AttribScope& operator=(const AttribScope&) = delete;
+};
+
+// Pops the modelview matrix it pushed when it goes.
+class MatrixScope
+{
+public:
+    MatrixScope() { GL().PushMatrix(); }
+    ~MatrixScope() { GL().PopMatrix(); }
+    MatrixScope(const MatrixScope&) = delete;
+    MatrixScope& operator=(const MatrixScope&) = delete;
+};
+
 // Packs pixel reads tightly while it lives, whatever the row width, and puts the caller's
 // alignment back after.
 class TightPacking

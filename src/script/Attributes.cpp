@@ -163,8 +163,7 @@ void FunctionAttrib::SetValue(const ObjectPtr& value)
 
 bool FunctionAttrib::IsDefault() const
 {
-    return !m_value || dynamic_cast<const NullObject*>(m_value.Get()) ||
-           dynamic_cast<const BadObject*>(m_value.Get()) || m_value == m_defaultValue;
+    return !m_value || m_value->IsKind(KIND_NULL | KIND_BAD) || m_value == m_defaultValue;
 }
 
 void FunctionAttrib::CalcValueFromObject() {}

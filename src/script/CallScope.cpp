@@ -1,6 +1,7 @@
 #include "script/CallScope.h"
 
-#include <typeinfo>
+#include "script/Expressions.h"
+
 #include <unordered_map>
 #include <vector>
 
@@ -85,11 +86,11 @@ private:
     template <class F> static void VisitValue(const ObjectPtr& value, F visit)
     {
         const Object* object = value.Get();
-        if (dynamic_cast<const List*>(object))
+        if (ObjectCast<const List>(object))
             visit(object, Kind::List);
-        else if (dynamic_cast<const Function*>(object))
+        else if (ObjectCast<const Function>(object))
             visit(object, Kind::Function);
-        else if (dynamic_cast<const CallScope*>(object))
+        else if (ObjectCast<const CallScope>(object))
             visit(object, Kind::Scope);
     }
 
@@ -139,7 +140,7 @@ bool MayReachItself(const CallScope& scope)
     for (const ClassObject::VariableMap::Entry& entry : scope.GetVariableMap())
     {
         const Object* value = entry.second->GetValue().Get();
-        if (dynamic_cast<const List*>(value) || dynamic_cast<const Function*>(value))
+        if (value && value->IsKind(KIND_LIST | KIND_FUNCTION))
             return true;
     }
     return false;
@@ -147,22 +148,28 @@ bool MayReachItself(const CallScope& scope)
 
 } // namespace
 
-CallScope::CallScope(const util::String& name, util::WeakPtr<ClassObject> owner)
-    : Reflected(name, owner)
+CallScope::CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner)
+    : Reflected(DeferredName(), util::WeakPtr<ClassObject>()), m_literal(literal)
 {
+    // The kind first: linking a call scope changes no lookup that was kept.
+    AddKind(KIND_CALL_SCOPE);
+    ClassObject::SetOwner(owner);
 }
 
 CallScope::~CallScope() = default;
 
+util::String CallScope::MakeName() const
+{
+    return "[function closure: " + m_literal->ToCode() + "]";
+}
+
 // A scope held only here dies with the hold; one with other holders is looked over unless its
-// call still runs. Releases are frequent, so the kind is told by the exact type.
+// call still runs.
 void CallScope::Release(ReflectedPtr& scope)
 {
     Reflected* const object = scope.Get();
     CallScope* callScope =
-        object && object->GetRefCount() > 1 && typeid(*object) == typeid(CallScope)
-            ? static_cast<CallScope*>(object)
-            : nullptr;
+        object && object->GetRefCount() > 1 ? ObjectCast<CallScope>(object) : nullptr;
     if (callScope && !callScope->m_running && MayReachItself(*callScope) &&
         !Lookover(*callScope).IsHeldFromOutside())
         RemoveMembers(*callScope);

@@ -13,7 +13,9 @@ namespace script
 class CallScope : public Reflected
 {
 public:
-    CallScope(const util::String& name, util::WeakPtr<ClassObject> owner);
+    // The scope of a call of a function made from the literal; named after the literal's
+    // code, "[function closure: " + code + "]", when the name is first read.
+    CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner);
     ~CallScope() override;
 
     // Lets go of the hold; the handle is null afterwards.
@@ -26,8 +28,17 @@ public:
     // How many values the look-over visits at most; a larger scope is left to its holders.
     static const size_t s_maxVisits = 10000;
 
+protected:
+    util::String MakeName() const override;
+
 private:
+    const FunctionDeclarationPtr m_literal;
     bool m_running = false;
+};
+
+template <> struct KindOf<CallScope>
+{
+    static const uint32_t value = KIND_CALL_SCOPE;
 };
 
 } // namespace script

@@ -5,9 +5,18 @@
 namespace script
 {
 
-ClassObject::ClassObject() = default;
+uint64_t ClassObject::s_scopeEpoch = 0;
 
-ClassObject::~ClassObject() = default;
+ClassObject::ClassObject()
+{
+    AddKind(KIND_CLASS_OBJECT);
+}
+
+// Another scope may be made at the same address.
+ClassObject::~ClassObject()
+{
+    OnScopeChange();
+}
 
 ExpressionPtr ClassObject::ToExpression() const
 {
@@ -33,7 +42,10 @@ void ClassObject::SetOwner(util::WeakPtr<ClassObject> newOwner)
     const ClassObject* owner = newOwner.Get();
     CODE_ASSERT(owner != this);
     CODE_ASSERT(!IsInOwnerChainOf(owner));
+    if (owner == m_owner.Get())
+        return;
     m_owner = newOwner.Get();
+    OnScopeChange();
 }
 
 bool ClassObject::HasVariable(const util::String& name) const
@@ -46,6 +58,8 @@ void ClassObject::AddVariable(const VariablePtr& var)
     const util::String name = var->GetName();
     DATA_ASSERT(!HasVariable(var->GetName()));
     m_variables.insert(name, var);
+    m_nameBits |= NameBit(HashName(name));
+    OnScopeChange();
     var->SetOwner(this);
 }
 
@@ -63,11 +77,21 @@ void ClassObject::RemoveVariable(const util::String& name)
     if (var->GetOwnerPtr() == this)
         var->SetOwner(util::WeakPtr<ClassObject>());
     m_variables.erase(name);
+    if (m_variables.empty())
+        m_nameBits = 0;
+    OnScopeChange();
 }
 
 Variable* ClassObject::FindVariablePtr(const util::String& name) const
 {
-    const VariableMap::const_iterator it = m_variables.find(name);
+    return FindVariablePtr(name, HashName(name));
+}
+
+Variable* ClassObject::FindVariablePtr(const util::String& name, uint32_t hash) const
+{
+    if (!(m_nameBits & NameBit(hash)))
+        return nullptr;
+    const VariableMap::const_iterator it = m_variables.find(name, hash);
     return it == m_variables.end() ? nullptr : it->second.Get();
 }
 
@@ -82,11 +106,16 @@ ObjectPtr ClassObject::FindValue(const util::String& name) const
     return var ? var->GetValue() : ObjectPtr();
 }
 
-// A lookup changes nothing, so the owners stay alive without holds.
 Variable* ClassObject::LookUpVariablePtr(const util::String& name) const
 {
+    return LookUpVariablePtr(name, HashName(name));
+}
+
+// A lookup changes nothing, so the owners stay alive without holds.
+Variable* ClassObject::LookUpVariablePtr(const util::String& name, uint32_t hash) const
+{
     for (const ClassObject* scope = this; scope; scope = scope->GetOwnerPtr())
-        if (Variable* var = scope->FindVariablePtr(name))
+        if (Variable* var = scope->FindVariablePtr(name, hash))
             return var;
     return nullptr;
 }

@@ -38,6 +38,18 @@ public:
     Variable* LookUpVariablePtr(const util::String& name) const;
     VariablePtr LookUpVariable(const util::String& name) const;
     ObjectPtr LookUp(const util::String& name) const;
+    // The same with the name's hash (HashName) computed once by a caller that looks the name
+    // up often.
+    static uint32_t HashName(const util::String& name)
+    {
+        return util::CaseInsensitiveHasher()(name);
+    }
+    Variable* FindVariablePtr(const util::String& name, uint32_t hash) const;
+    Variable* LookUpVariablePtr(const util::String& name, uint32_t hash) const;
+
+    // Counts the changes of members and owner links of the scopes other than call scopes,
+    // and their deaths: what a lookup found from such a scope holds while the count stays.
+    static uint64_t GetScopeEpoch() { return s_scopeEpoch; }
 
     // In bucket order.
     VariableList GetVariables() const;
@@ -62,8 +74,25 @@ public:
 
 private:
     bool IsInOwnerChainOf(const ClassObject* scope) const;
+    // Call scopes are new with every call; lookups look into them every time.
+    void OnScopeChange() const
+    {
+        if (!IsKind(KIND_CALL_SCOPE))
+            ++s_scopeEpoch;
+    }
+    // The bit of a name in m_nameBits, from its hash mixed once more.
+    static uint64_t NameBit(uint32_t hash) { return uint64_t(1) << ((hash * 0x9E3779B1u) >> 26); }
 
     VariableMap m_variables;
+    // The bits of the members' names: a lookup passes a scope without the name's bit at once.
+    // Bits of removed members stay until the scope is empty; they only cost a probe.
+    uint64_t m_nameBits = 0;
+    static uint64_t s_scopeEpoch;
+};
+
+template <> struct KindOf<ClassObject>
+{
+    static const uint32_t value = KIND_CLASS_OBJECT;
 };
 
 } // namespace script

@@ -141,7 +141,7 @@ util::String NullLiteral::ToCode() const
 }
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
-    : m_owner(owner), m_name(name)
+    : m_owner(owner), m_name(name), m_hash(ClassObject::HashName(name))
 {
 }
 
@@ -152,7 +152,7 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
     if (!m_owner)
         return ClassObjectPtr(scope);
     const ObjectPtr value = m_owner->Evaluate(scope, settings);
-    ClassObjectPtr owner = util::SharedPtrDynamicCast<ClassObject>(value);
+    ClassObjectPtr owner = ObjectCast<ClassObject>(value);
     DATA_ASSERT(owner);
     return owner;
 }
@@ -160,7 +160,7 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
 {
     const ClassObjectPtr owner = GetOwner(scope, settings);
-    const Variable* var = owner->LookUpVariablePtr(m_name);
+    const Variable* var = LookUp(*owner);
     if (var)
         return var->GetValue();
     if (settings.silent)
@@ -206,7 +206,34 @@ void Identifier::SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
                           const Settings& settings) const
 {
     const ClassObjectPtr owner = GetOwner(scope, settings);
-    StoreValue(*owner, owner->LookUpVariable(m_name), m_name, value);
+    StoreValue(*owner, VariablePtr(LookUp(*owner)), m_name, value);
+}
+
+// The lookup through the chain from the scope. Call scopes are new with every call, so they
+// are looked into every time; from the first other scope on, the answer of the last walk
+// holds while no such scope has changed (ClassObject::GetScopeEpoch), unless that walk met
+// a call scope again.
+Variable* Identifier::LookUp(const ClassObject& start) const
+{
+    const ClassObject* scope = &start;
+    for (; scope && scope->IsKind(KIND_CALL_SCOPE); scope = scope->GetOwnerPtr())
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash))
+            return var;
+    if (!scope)
+        return nullptr;
+    const uint64_t epoch = ClassObject::GetScopeEpoch();
+    if (m_found.from == scope && m_found.epoch == epoch)
+        return m_found.variable;
+    Variable* var = nullptr;
+    bool kept = true;
+    for (const ClassObject* s = scope; s && !var; s = s->GetOwnerPtr())
+    {
+        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
+        var = s->FindVariablePtr(m_name, m_hash);
+    }
+    if (kept)
+        m_found = Found{scope, epoch, var};
+    return var;
 }
 
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
@@ -272,15 +299,13 @@ Indirection::~Indirection() = default;
 
 ObjectPtr Indirection::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
-    const ReflectedPtr target =
-        util::SharedPtrDynamicCast<Reflected>(m_pre->Evaluate(scope, settings));
+    const ReflectedPtr target = ObjectCast<Reflected>(m_pre->Evaluate(scope, settings));
     if (!target)
         THROW(ScriptException,
               util::String("Bad indirection (->): a class object must proceed the indirection "
                            "(i.e: ") +
                   kIndirectionExample);
-    const FunctionPtr function =
-        util::SharedPtrDynamicCast<Function>(m_post->Evaluate(target, settings));
+    const FunctionPtr function = ObjectCast<Function>(m_post->Evaluate(target, settings));
     if (!function)
         THROW(ScriptException,
               util::String("Bad indirection (->): a function must follow the indirection (i.e: ") +
@@ -408,9 +433,9 @@ ObjectPtr FunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& sett
 {
     Settings::OnFunctionCall guard(settings);
     const ObjectPtr head = m_head->Evaluate(scope, settings);
-    if (!dynamic_cast<AbstractFunction*>(head.Get()))
+    AbstractFunction* const function = ObjectCast<AbstractFunction>(head.Get());
+    if (!function)
         THROW(ScriptException, "Function call applied to non-function: " + ToCode());
-    const AbstractFunctionPtr function = util::SharedPtrDynamicCast<AbstractFunction>(head);
     return function->Call(m_tail->EvaluateAll(scope, settings), settings);
 }
 
@@ -438,7 +463,7 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
     const SceneCode::Scope scene(m_infix->GetSceneMark());
     Settings::OnFunctionCall guard(settings);
     const ObjectPtr head = m_infix->GetFunction()->Evaluate(scope, settings);
-    AbstractFunction* function = dynamic_cast<AbstractFunction*>(head.Get());
+    AbstractFunction* function = ObjectCast<AbstractFunction>(head.Get());
     if (!function)
     {
         util::SharedPtr<Block> tail(new Block());
@@ -483,9 +508,11 @@ FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames, const
 
 FunctionDeclaration::~FunctionDeclaration() = default;
 
+// The function shares this node, which a handle of the tree holds.
 ObjectPtr FunctionDeclaration::Evaluate(const ReflectedPtr& scope, const Settings&) const
 {
-    return ObjectPtr(new Function(scope, m_argNames, m_body));
+    CODE_ASSERT(GetRefCount() > 0);
+    return ObjectPtr(new Function(scope, FunctionDeclarationPtr(this)));
 }
 
 util::String FunctionDeclaration::ToCode() const

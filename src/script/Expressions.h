@@ -11,6 +11,7 @@ namespace script
 {
 
 class Infix;
+class Variable;
 using InfixPtr = util::SharedPtr<Infix>;
 
 // Base of every syntax-tree node; a node never changes after construction.
@@ -95,8 +96,22 @@ public:
     util::String ToCode() const override;
 
 private:
+    Variable* LookUp(const ClassObject& start) const;
+
+    // What the last lookup found from the first scope other than a call scope; compared
+    // with that scope's address only.
+    struct Found
+    {
+        const ClassObject* from = nullptr;
+        uint64_t epoch = 0;
+        Variable* variable = nullptr;
+    };
+
     const ExpressionPtr m_owner;
     const util::String m_name;
+    // Of the name, for the lookups (ClassObject::HashName).
+    const uint32_t m_hash;
+    mutable Found m_found;
 };
 
 using IdentifierPtr = util::SharedPtr<Identifier>;

@@ -7,7 +7,7 @@ namespace script
 
 ObjectPtr ApplyRealFunction(RealFunction function, const ObjectPtr& x)
 {
-    if (const List* list = dynamic_cast<const List*>(x.Get()))
+    if (const List* list = ObjectCast<const List>(x.Get()))
     {
         const ValueNestingGuard nesting;
         ListPtr result(new List());
@@ -28,7 +28,7 @@ Float PI()
 ObjectPtr ColorConverter(const ObjectPtr& color, const Settings&, ColorConversion conversion,
                          const util::String& name)
 {
-    const List* list = dynamic_cast<const List*>(color.Get());
+    const List* list = ObjectCast<const List>(color.Get());
     if (!list)
         THROW(ScriptException, "Not a color");
     const size_t count = list->GetElements().size();

@@ -8,8 +8,6 @@
 #include "util/LexCast.h"
 #include "util/Profiler.h"
 
-#include <typeinfo>
-
 namespace script
 {
 
@@ -42,13 +40,10 @@ bool s_releasing = false;
 int s_directDepth = 0;
 const int kMaxDirectDepth = 64;
 
-// A function that stays may be left held only by the call scope it was made in. Releases are
-// frequent, so the kind is told by the exact type.
+// A function that stays may be left held only by the call scope it was made in.
 void ReleaseHeldElsewhere(ObjectPtr& value)
 {
-    const Object* const object = value.Get();
-    const Function* function =
-        typeid(*object) == typeid(Function) ? static_cast<const Function*>(object) : nullptr;
+    const Function* function = ObjectCast<const Function>(value.Get());
     ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
     value.Reset(nullptr);
     CallScope::Release(closure);
@@ -98,7 +93,10 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
     s_releasing = false;
 }
 
-AbstractFunction::AbstractFunction() = default;
+AbstractFunction::AbstractFunction()
+{
+    AddKind(KIND_ABSTRACT_FUNCTION);
+}
 
 AbstractFunction::~AbstractFunction()
 {
@@ -167,7 +165,10 @@ util::String Unbound::ToString() const
     return "unbound";
 }
 
-List::List() = default;
+List::List()
+{
+    AddKind(KIND_LIST);
+}
 
 List::~List()
 {
@@ -181,7 +182,7 @@ ExpressionPtr List::ToExpression() const
     util::SharedPtr<ListDeclaration> declaration(new ListDeclaration());
     for (const ObjectPtr& element : m_elements)
     {
-        if (dynamic_cast<const ClassObject*>(element.Get()))
+        if (ObjectCast<const ClassObject>(element.Get()))
         {
             logging::Log(logging::LOG_WARNING,
                          "List element " + element->ToString() + " has no code form; left out");
@@ -212,14 +213,14 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
     if (args.size() != 1)
         THROW(ScriptException, "Wrong number of arguments to list index");
     const ObjectPtr& index = args[0];
-    if (const Value<int>* position = dynamic_cast<const Value<int>*>(index.Get()))
+    if (const Value<int>* position = ObjectCast<const Value<int>>(index.Get()))
     {
         const int i = position->GetValue();
         if (i < 0 || size_t(i) >= m_elements.size())
             THROW(ScriptException, "List index out of bounds");
         return m_elements[size_t(i)];
     }
-    if (const List* indices = dynamic_cast<const List*>(index.Get()))
+    if (const List* indices = ObjectCast<const List>(index.Get()))
     {
         const ValueNestingGuard nesting;
         ListPtr result(new List());
@@ -233,8 +234,15 @@ ObjectPtr List::Call(const ObjectList& args, const Settings& settings)
 
 Function::Function(const ReflectedPtr& closure, const util::StringList& argNames,
                    const CodeBlockPtr& body)
-    : m_argNames(argNames), m_body(body), m_sceneMark(SceneCode::GetMark())
+    : Function(closure, FunctionDeclarationPtr(new FunctionDeclaration(argNames, body)))
 {
+}
+
+Function::Function(const ReflectedPtr& closure, const FunctionDeclarationPtr& literal)
+    : m_literal(literal), m_argCount(int(literal->GetArgNames().size())),
+      m_sceneMark(SceneCode::GetMark())
+{
+    AddKind(KIND_FUNCTION);
     m_closure = closure;
 }
 
@@ -243,9 +251,19 @@ Function::~Function()
     CallScope::Release(m_callScope);
 }
 
+const util::StringList& Function::GetArgNames() const
+{
+    return m_literal->GetArgNames();
+}
+
+const CodeBlockPtr& Function::GetBody() const
+{
+    return m_literal->GetBody();
+}
+
 ExpressionPtr Function::ToExpression() const
 {
-    return ExpressionPtr(new FunctionDeclaration(m_argNames, m_body));
+    return ExpressionPtr(new FunctionDeclaration(GetArgNames(), GetBody()));
 }
 
 util::String Function::ToString() const
@@ -257,11 +275,10 @@ util::String Function::ToString() const
 ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 {
     const util::ProfileScope profile("Function::Call");
-    if (args.size() != m_argNames.size())
+    const util::StringList& argNames = GetArgNames();
+    if (args.size() != argNames.size())
         THROW(ScriptException, "Wrong number of arguments to function");
     const SceneCode::Scope scene(m_sceneMark);
-    if (m_callScopeName.empty())
-        m_callScopeName = "[function closure: " + ToString() + "]";
     // Held here: a recursive call replaces the latest call scope while this one still runs.
     // A call scope whose last outside hold goes is looked over for cycles; the latest stays
     // held by the function until the next call or the function's end.
@@ -277,14 +294,14 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
             else
                 CallScope::Release(scope);
         }
-    } hold{*this, ReflectedPtr(new CallScope(m_callScopeName, m_closure.Get()))};
+    } hold{*this, ReflectedPtr(new CallScope(m_literal, m_closure.Get()))};
     static_cast<CallScope&>(*hold.scope).SetRunning(true);
     ReflectedPtr previous = m_callScope;
     m_callScope = hold.scope;
     CallScope::Release(previous);
-    for (size_t i = 0; i < m_argNames.size(); ++i)
-        hold.scope->AddVariable(VariablePtr(new Variable(m_argNames[i], args[i], true)));
-    return m_body->Evaluate(hold.scope, settings);
+    for (size_t i = 0; i < argNames.size(); ++i)
+        hold.scope->AddVariable(VariablePtr(new Variable(argNames[i], args[i], true)));
+    return GetBody()->Evaluate(hold.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const
@@ -333,13 +350,13 @@ template class IntrinsicCommand<3>;
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object)
 {
-    const AbstractFunction* function = dynamic_cast<const AbstractFunction*>(object.Get());
+    const AbstractFunction* function = ObjectCast<const AbstractFunction>(object.Get());
     return function && function->GetArgCount() == 0;
 }
 
 ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
 {
-    AbstractFunction* function = dynamic_cast<AbstractFunction*>(object.Get());
+    AbstractFunction* function = ObjectCast<AbstractFunction>(object.Get());
     if (!function || function->GetArgCount() != 0)
         return object;
     // Counted like a call expression: `f = {f}` would otherwise recurse without bound.

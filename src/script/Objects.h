@@ -6,8 +6,10 @@
 #include "util/Pointee.h"
 #include "util/String.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@ class ClassObject;
 class Reflected;
 class Expression;
 class CodeBlock;
+class FunctionDeclaration;
 class Object;
 
 using Int = int;
@@ -27,8 +30,28 @@ using ObjectPtr = util::SharedPtr<Object>;
 using ObjectList = std::vector<ObjectPtr>;
 using ExpressionPtr = util::SharedPtr<Expression>;
 using CodeBlockPtr = util::SharedPtr<CodeBlock>;
+using FunctionDeclarationPtr = util::SharedPtr<const FunctionDeclaration>;
 using ReflectedPtr = util::SharedPtr<Reflected>;
 using ClassObjectPtr = util::SharedPtr<ClassObject>;
+
+// The kinds of value as bits. Each class adds its bit in its constructor, so a value carries
+// the bits of its class and of every base, and the hot paths tell kinds apart without a
+// dynamic cast (ObjectCast).
+enum ObjectKind : uint32_t
+{
+    KIND_BOOL = 1u << 0,
+    KIND_INT = 1u << 1,
+    KIND_FLOAT = 1u << 2,
+    KIND_STRING = 1u << 3,
+    KIND_NULL = 1u << 4,
+    KIND_BAD = 1u << 5,
+    KIND_ABSTRACT_FUNCTION = 1u << 6,
+    KIND_LIST = 1u << 7,
+    KIND_FUNCTION = 1u << 8,
+    KIND_CLASS_OBJECT = 1u << 9,
+    KIND_REFLECTED = 1u << 10,
+    KIND_CALL_SCOPE = 1u << 11,
+};
 
 // Base of every script value. Values are shared, never copied.
 class Object : public util::Pointee
@@ -36,6 +59,8 @@ class Object : public util::Pointee
 public:
     Object();
     ~Object() override;
+
+    bool IsKind(uint32_t kind) const { return (m_kinds & kind) != 0; }
 
     // The value as a syntax tree; null when it has no code form.
     virtual ExpressionPtr ToExpression() const = 0;
@@ -47,8 +72,39 @@ public:
     ClassObject* GetOwnerPtr() const { return m_owner.Get(); }
 
 protected:
+    void AddKind(uint32_t kind) { m_kinds |= kind; }
+
+private:
+    // First, where it fills the base's padding.
+    uint32_t m_kinds = 0;
+
+protected:
     util::WeakPtr<ClassObject> m_owner;
 };
+
+// The kind bit of a class, declared beside the class; 0 for classes without one.
+template <class T> struct KindOf
+{
+    static const uint32_t value = 0;
+};
+template <class T> struct KindOf<const T> : KindOf<T>
+{
+};
+
+// The value as a T when it is one (null otherwise), as dynamic_cast tells it; classes with a
+// kind bit are told by it.
+template <class T, class F> T* ObjectCast(F* object)
+{
+    if constexpr (KindOf<T>::value == 0)
+        return dynamic_cast<T*>(object);
+    else
+        return object && object->IsKind(KindOf<T>::value) ? static_cast<T*>(object) : nullptr;
+}
+
+template <class T, class F> util::SharedPtr<T> ObjectCast(const util::SharedPtr<F>& object)
+{
+    return util::SharedPtr<T>(ObjectCast<T>(object.Get()));
+}
 
 // Base of everything that can be called: lists, script functions and built-in functions.
 class AbstractFunction : public Object
@@ -66,11 +122,29 @@ protected:
 };
 
 using AbstractFunctionPtr = util::SharedPtr<AbstractFunction>;
+template <> struct KindOf<AbstractFunction>
+{
+    static const uint32_t value = KIND_ABSTRACT_FUNCTION;
+};
+
+template <class T> constexpr uint32_t ValueKind()
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return KIND_BOOL;
+    else if constexpr (std::is_same_v<T, int>)
+        return KIND_INT;
+    else if constexpr (std::is_same_v<T, float>)
+        return KIND_FLOAT;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return KIND_STRING;
+    else
+        return 0;
+}
 
 template <class T> class Value : public Object
 {
 public:
-    explicit Value(const T& value) : m_value(value) {}
+    explicit Value(const T& value) : m_value(value) { AddKind(ValueKind<T>()); }
     ~Value() override;
 
     const T& GetValue() const { return m_value; }
@@ -92,18 +166,35 @@ extern template class Value<int>;
 extern template class Value<float>;
 extern template class Value<std::string>;
 
+template <class T> struct KindOf<Value<T>>
+{
+    static const uint32_t value = ValueKind<T>();
+};
+
 class NullObject : public Object
 {
 public:
+    NullObject() { AddKind(KIND_NULL); }
     ExpressionPtr ToExpression() const override;
     util::String ToString() const override;
+};
+
+template <> struct KindOf<NullObject>
+{
+    static const uint32_t value = KIND_NULL;
 };
 
 // The non-values; none has a code form.
 class BadObject : public Object
 {
 public:
+    BadObject() { AddKind(KIND_BAD); }
     ExpressionPtr ToExpression() const override;
+};
+
+template <> struct KindOf<BadObject>
+{
+    static const uint32_t value = KIND_BAD;
 };
 
 class ErrorObject : public BadObject
@@ -144,6 +235,10 @@ private:
 };
 
 using ListPtr = util::SharedPtr<List>;
+template <> struct KindOf<List>
+{
+    static const uint32_t value = KIND_LIST;
+};
 
 // A function written in script, with the scope its literal was evaluated in.
 class Function : public AbstractFunction
@@ -151,29 +246,34 @@ class Function : public AbstractFunction
 public:
     Function(const ReflectedPtr& closure, const util::StringList& argNames,
              const CodeBlockPtr& body);
+    // Made by evaluating the literal, whose argument names and body it shares.
+    Function(const ReflectedPtr& closure, const FunctionDeclarationPtr& literal);
     ~Function() override;
 
-    const util::StringList& GetArgNames() const { return m_argNames; }
-    const CodeBlockPtr& GetBody() const { return m_body; }
+    const util::StringList& GetArgNames() const;
+    const CodeBlockPtr& GetBody() const;
     const ReflectedPtr& GetClosure() const { return m_closure; }
     const ReflectedPtr& GetCallScope() const { return m_callScope; }
 
     ExpressionPtr ToExpression() const override;
     util::String ToString() const override;
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
-    int GetArgCount() const override { return int(m_argNames.size()); }
+    int GetArgCount() const override { return m_argCount; }
 
 private:
-    const util::StringList m_argNames;
-    const CodeBlockPtr m_body;
+    // The argument names and the body; never changed.
+    const FunctionDeclarationPtr m_literal;
+    const int m_argCount;
     // Set on functions made by scene code: they run as scene code wherever they are called.
     const SceneMarkPtr m_sceneMark;
     ReflectedPtr m_callScope;
-    // The name of every call scope; the text never changes, so it is made once.
-    mutable util::String m_callScopeName;
 };
 
 using FunctionPtr = util::SharedPtr<Function>;
+template <> struct KindOf<Function>
+{
+    static const uint32_t value = KIND_FUNCTION;
+};
 
 // Base of the built-in functions; they have no code form.
 class AbstractIntrinsic : public AbstractFunction
@@ -233,11 +333,11 @@ bool IsFunctionOfNoArguments(const ObjectPtr& object);
 // A function of no arguments stands for its result; calling it counts as a nested call.
 ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings);
 
-// A dynamic cast that throws a ScriptException with the message when it fails.
+// A cast that throws a ScriptException with the message when it fails.
 template <class T, class F>
 util::SharedPtr<T> ThrowCast(const util::SharedPtr<F>& from, const util::String& message)
 {
-    util::SharedPtr<T> result = util::SharedPtrDynamicCast<T>(from);
+    util::SharedPtr<T> result = ObjectCast<T>(from);
     if (!result)
         THROW(ScriptException, message);
     return result;

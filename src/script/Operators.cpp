@@ -15,13 +15,13 @@ namespace
 
 template <class T> const T* As(const ObjectPtr& object)
 {
-    const Value<T>* value = dynamic_cast<const Value<T>*>(object.Get());
+    const Value<T>* value = ObjectCast<const Value<T>>(object.Get());
     return value ? &value->GetValue() : nullptr;
 }
 
 const List* AsList(const ObjectPtr& object)
 {
-    return dynamic_cast<const List*>(object.Get());
+    return ObjectCast<const List>(object.Get());
 }
 
 util::String Text(const ObjectPtr& object)

@@ -182,7 +182,7 @@ ObjectPtr Parser::ExecuteCode(const util::String& text)
 util::String Parser::ExecuteToString(const util::String& text, const ReflectedPtr& scope)
 {
     const ObjectPtr result = ExecuteCode(text, scope);
-    if (!result || dynamic_cast<const BadObject*>(result.Get()))
+    if (!result || result->IsKind(KIND_BAD))
         return util::String();
     try
     {

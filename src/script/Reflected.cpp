@@ -28,14 +28,32 @@ const char* const Reflected::s_rootName = "[ROOT]";
 
 Reflected::Reflected(const util::String& name, util::WeakPtr<ClassObject> owner) : m_name(name)
 {
+    AddKind(KIND_REFLECTED);
     ClassObject::SetOwner(owner);
 }
 
 Reflected::~Reflected() = default;
 
-util::String Reflected::ToString() const
+Reflected::Reflected(DeferredName, util::WeakPtr<ClassObject> owner) : m_nameDeferred(true)
+{
+    AddKind(KIND_REFLECTED);
+    ClassObject::SetOwner(owner);
+}
+
+util::String Reflected::MakeName() const
 {
     return m_name;
+}
+
+void Reflected::ResolveName() const
+{
+    m_name = MakeName();
+    m_nameDeferred = false;
+}
+
+util::String Reflected::ToString() const
+{
+    return GetReflectedName();
 }
 
 void Reflected::Serialize(ReflectedSerializer& serializer) const
@@ -52,6 +70,7 @@ void Reflected::SetReflectedName(const util::String& name)
 {
     DATA_ASSERT(!GetOwner());
     m_name = name;
+    m_nameDeferred = false;
 }
 
 // The old owner loses the member that holds the child, found by value: a member found by

@@ -29,7 +29,12 @@ public:
     virtual void Serialize(ReflectedSerializer& serializer) const;
     virtual void Deserialize(const ReflectedSerializer& serializer);
 
-    const util::String& GetReflectedName() const { return m_name; }
+    const util::String& GetReflectedName() const
+    {
+        if (m_nameDeferred)
+            ResolveName();
+        return m_name;
+    }
     // Only while the object has no owner.
     void SetReflectedName(const util::String& name);
 
@@ -75,11 +80,27 @@ public:
     // The operator that splits the pattern, searched here and in the owners; null for none.
     InfixPtr GetInfix(const util::StringList& pattern) const;
 
+protected:
+    // A scope whose name costs work to build (a call scope's) takes it from MakeName when the
+    // name is first read.
+    struct DeferredName
+    {
+    };
+    Reflected(DeferredName, util::WeakPtr<ClassObject> owner);
+    virtual util::String MakeName() const;
+
 private:
     template <class C> C* CastForMemberCmd();
+    void ResolveName() const;
 
-    util::String m_name;
+    mutable util::String m_name;
+    mutable bool m_nameDeferred = false;
     InfixList m_infixList;
+};
+
+template <> struct KindOf<Reflected>
+{
+    static const uint32_t value = KIND_REFLECTED;
 };
 
 util::String FirstKeywordOfInfix(const InfixPtr& infix);

@@ -10,7 +10,7 @@ namespace
 
 template <class T> const T* As(const ObjectPtr& object)
 {
-    const Value<T>* value = dynamic_cast<const Value<T>*>(object.Get());
+    const Value<T>* value = ObjectCast<const Value<T>>(object.Get());
     return value ? &value->GetValue() : nullptr;
 }
 
@@ -127,14 +127,14 @@ template <> util::String ObjectToValue<util::String>(ObjectPtr object)
 
 template <> ObjectList ObjectToValue<ObjectList>(ObjectPtr object)
 {
-    if (const List* list = dynamic_cast<const List*>(object.Get()))
+    if (const List* list = ObjectCast<const List>(object.Get()))
         return list->GetElements();
     THROW(ScriptException, "Not a list");
 }
 
 template <> FunctionPtr ObjectToValue<FunctionPtr>(ObjectPtr object)
 {
-    const FunctionPtr ret = util::SharedPtrDynamicCast<Function>(object);
+    const FunctionPtr ret = ObjectCast<Function>(object);
     CODE_ASSERT(ret);
     return ret;
 }

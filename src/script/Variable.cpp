@@ -91,7 +91,7 @@ ExpressionPtr Variable::ToExpression() const
 {
     const IdentifierPtr id(new Identifier(ExpressionPtr(), m_name));
     m_value.Check();
-    const ClassObject* object = dynamic_cast<const ClassObject*>(m_value.Get());
+    const ClassObject* object = ObjectCast<const ClassObject>(m_value.Get());
     if (!object)
     {
         const ExpressionPtr tree = m_value->ToExpression();

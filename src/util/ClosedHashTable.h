@@ -65,21 +65,30 @@ public:
         const uint32_t oldCount = m_numBuckets;
         const uint32_t oldSize = m_size;
         const int32_t oldMaxProbe = m_maxProbe;
+        const Modulus oldModulus = m_modulus;
         m_buckets = fresh;
         m_numBuckets = count;
+        m_modulus = Modulus(count);
         m_size = 0;
         m_maxProbe = -1;
         try
         {
-            for (uint32_t b = 0; b < oldCount; ++b)
-                if (old.states[b] == BUCKET_USED)
-                    InsertEntry(old.Entry(b));
+            if (oldSize > 0 && 2 * (oldSize - 1) >= count)
+            {
+                // Too small for the entries: it grows on the way, as insertions make it.
+                for (uint32_t b = 0; b < oldCount; ++b)
+                    if (old.states[b] == BUCKET_USED)
+                        InsertEntry(old.Entry(b));
+            }
+            else
+                PlaceDistinct(old, oldCount, oldSize);
         }
         catch (...)
         {
             m_buckets.Release(m_numBuckets);
             m_buckets = old;
             m_numBuckets = oldCount;
+            m_modulus = oldModulus;
             m_size = oldSize;
             m_maxProbe = oldMaxProbe;
             throw;
@@ -92,6 +101,7 @@ public:
     {
         std::swap(m_buckets, other.m_buckets);
         std::swap(m_numBuckets, other.m_numBuckets);
+        std::swap(m_modulus, other.m_modulus);
         std::swap(m_size, other.m_size);
         std::swap(m_maxProbe, other.m_maxProbe);
     }
@@ -242,10 +252,67 @@ protected:
                      : m_numBuckets;
     }
 
-    uint32_t Probe(uint32_t hash, uint32_t index) const
+    // Remainders by the bucket count without a division (Lemire's fastmod, exact for every
+    // 32-bit dividend), and the remainder of 2^32, which a wrapping sum loses.
+    struct Modulus
     {
-        return (hash + index * index) % m_numBuckets;
-    }
+        Modulus() = default;
+        explicit Modulus(uint32_t divisor)
+            : multiplier(~uint64_t(0) / divisor + 1),
+              wrapRemainder(uint32_t((uint64_t(1) << 32) % divisor))
+        {
+        }
+
+        uint32_t Of(uint32_t value, uint32_t divisor) const
+        {
+            return uint32_t((static_cast<unsigned __int128>(multiplier * value) * divisor) >> 64);
+        }
+
+        uint64_t multiplier = 0;
+        uint32_t wrapRemainder = 0;
+    };
+
+    // The probe sequence of a hash: bucket i is (hash + i * i) mod 2^32 mod the bucket count.
+    // Each step adds 2i + 1 to the sum and to the bucket, and takes 2^32 off the bucket when
+    // the sum wraps, so no step divides.
+    class ProbeSequence
+    {
+    public:
+        ProbeSequence(uint32_t hash, uint32_t count, const Modulus& modulus)
+            : m_count(count), m_wrapRemainder(modulus.wrapRemainder), m_sum(hash),
+              m_bucket(modulus.Of(hash, count))
+        {
+        }
+
+        uint32_t Bucket() const { return m_bucket; }
+
+        void Next()
+        {
+            const uint32_t step = 2 * m_index + 1;
+            ++m_index;
+            const uint32_t sum = m_sum + step;
+            const bool wrapped = sum < m_sum;
+            m_sum = sum;
+            m_bucket = m_bucket >= m_count - m_stepRemainder
+                           ? m_bucket - (m_count - m_stepRemainder)
+                           : m_bucket + m_stepRemainder;
+            if (wrapped)
+                m_bucket = m_bucket >= m_wrapRemainder ? m_bucket - m_wrapRemainder
+                                                       : m_bucket + (m_count - m_wrapRemainder);
+            m_stepRemainder += 2;
+            if (m_stepRemainder >= m_count)
+                m_stepRemainder -= m_count;
+        }
+
+    private:
+        const uint32_t m_count;
+        const uint32_t m_wrapRemainder;
+        uint32_t m_sum;
+        uint32_t m_bucket;
+        uint32_t m_index = 0;
+        // (2 * m_index + 1) mod the count; the count is at least 5.
+        uint32_t m_stepRemainder = 1;
+    };
 
     // Growth comes before every insertion, also of a key that is present.
     bool NeedsGrowth() const { return 2 * m_size >= m_numBuckets; }
@@ -256,50 +323,105 @@ protected:
     {
         if (m_maxProbe < 0)
             return m_numBuckets;
-        const uint32_t hash = HashT()(key);
-        for (uint32_t i = 0; i <= static_cast<uint32_t>(m_maxProbe); ++i)
+        return FindUsed(key, HashT()(key));
+    }
+
+    // The same with the key's hash already computed.
+    uint32_t FindUsed(const KeyT& key, uint32_t hash) const
+    {
+        if (m_maxProbe < 0)
+            return m_numBuckets;
+        ProbeSequence probe(hash, m_numBuckets, m_modulus);
+        for (uint32_t i = 0;; ++i, probe.Next())
         {
-            const uint32_t b = Probe(hash, i);
-            if (m_buckets.states[b] == BUCKET_FREE)
+            const uint32_t b = probe.Bucket();
+            const unsigned char state = m_buckets.states[b];
+            if (state == BUCKET_FREE)
                 return m_numBuckets;
-            if (m_buckets.states[b] == BUCKET_USED && CompT()(KeyOfT::Get(m_buckets.Entry(b)), key))
+            if (state == BUCKET_USED && CompT()(KeyOfT::Get(m_buckets.Entry(b)), key))
                 return b;
+            if (i == static_cast<uint32_t>(m_maxProbe))
+                return m_numBuckets;
         }
-        return m_numBuckets;
     }
 
     // The bucket holding the key, else the bucket to place it in: the first free or erased
     // bucket within the probe bound, else the first one past it, which raises the bound.
+    // A key lies before every never-used bucket of its sequence (buckets only become
+    // never-used again when the table empties), so the search ends at the first one.
     uint32_t FindBucket(const KeyT& key)
     {
-        const uint32_t hash = HashT()(key);
+        ProbeSequence probe(HashT()(key), m_numBuckets, m_modulus);
         uint32_t i = 0;
         if (m_maxProbe >= 0)
         {
             uint32_t remembered = m_numBuckets;
-            for (; i <= static_cast<uint32_t>(m_maxProbe); ++i)
+            for (;; ++i, probe.Next())
             {
-                const uint32_t b = Probe(hash, i);
-                if (m_buckets.states[b] != BUCKET_USED)
+                const uint32_t b = probe.Bucket();
+                const unsigned char state = m_buckets.states[b];
+                if (state == BUCKET_FREE)
+                    return remembered == m_numBuckets ? b : remembered;
+                if (state == BUCKET_ERASED)
                 {
                     if (remembered == m_numBuckets)
                         remembered = b;
                 }
                 else if (CompT()(KeyOfT::Get(m_buckets.Entry(b)), key))
                     return b;
+                if (i == static_cast<uint32_t>(m_maxProbe))
+                    break;
             }
             if (remembered != m_numBuckets)
                 return remembered;
+            ++i;
+            probe.Next();
         }
-        for (;; ++i)
+        return FirstUnusedFrom(probe, i);
+    }
+
+    // The first bucket not in use from probe step i on; past the bound it raises the bound.
+    uint32_t FirstUnusedFrom(ProbeSequence& probe, uint32_t i)
+    {
+        for (;; ++i, probe.Next())
         {
-            const uint32_t b = Probe(hash, i);
+            const uint32_t b = probe.Bucket();
             if (m_buckets.states[b] != BUCKET_USED)
             {
-                m_maxProbe = static_cast<int32_t>(i);
+                if (static_cast<int32_t>(i) > m_maxProbe)
+                    m_maxProbe = static_cast<int32_t>(i);
                 return b;
             }
         }
+    }
+
+    // Places the used entries of the old buckets, in bucket order, into this fresh table,
+    // which does not grow meanwhile. The keys are distinct and no bucket is erased, so each
+    // takes the first free bucket of its sequence, the bucket an insertion would choose.
+    void PlaceDistinct(const Buckets& old, uint32_t oldCount, uint32_t oldSize)
+    {
+        // Locals: the stores below go through byte pointers, which could alias the members.
+        const Buckets buckets = m_buckets;
+        const uint32_t count = m_numBuckets;
+        const Modulus modulus = m_modulus;
+        uint32_t longest = 0;
+        for (uint32_t b = 0; b < oldCount; ++b)
+        {
+            if (old.states[b] != BUCKET_USED)
+                continue;
+            const EntryT& entry = old.Entry(b);
+            ProbeSequence probe(HashT()(KeyOfT::Get(entry)), count, modulus);
+            uint32_t i = 0;
+            for (; buckets.states[probe.Bucket()] != BUCKET_FREE; ++i)
+                probe.Next();
+            new (buckets.Slot(probe.Bucket())) EntryT(entry);
+            buckets.states[probe.Bucket()] = BUCKET_USED;
+            if (i > longest)
+                longest = i;
+        }
+        m_size = oldSize;
+        if (oldSize != 0)
+            m_maxProbe = static_cast<int32_t>(longest);
     }
 
     template <class... Args> void Construct(uint32_t bucket, const Args&... args)
@@ -338,6 +460,7 @@ protected:
 
     Buckets m_buckets;
     uint32_t m_numBuckets = 0;
+    Modulus m_modulus;
     uint32_t m_size = 0;
     int32_t m_maxProbe = -1;
 

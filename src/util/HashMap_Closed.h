@@ -61,6 +61,11 @@ public:
 
     iterator find(const KeyT& key) { return iterator(this, this->FindUsed(key)); }
     const_iterator find(const KeyT& key) const { return const_iterator(this, this->FindUsed(key)); }
+    // With the key's hash (HashT of the key) computed by the caller, who looks it up often.
+    const_iterator find(const KeyT& key, uint32_t hash) const
+    {
+        return const_iterator(this, this->FindUsed(key, hash));
+    }
 
     // Returns the next entry in bucket order. The iterator must name an entry of this map.
     iterator erase(iterator it)

@@ -12,8 +12,9 @@ template <class T> void SafeDelete(const T* object)
 {
     if (!object)
         return;
-    // Taken before deletion: the dynamic type for classes with virtual functions.
-    const String typeName = typeid(*object).name();
+    // Taken before deletion: the dynamic type for classes with virtual functions. The text
+    // is the type's own, which outlives the object; it is copied only for a report.
+    const char* const typeName = typeid(*object).name();
     try
     {
         delete object;
@@ -22,12 +23,13 @@ template <class T> void SafeDelete(const T* object)
     {
         ReportException(e, WHERE);
         logging::Log(logging::LOG_WARNING,
-                     "Exception caught when deleting a " + typeName + ": " + e.what());
+                     "Exception caught when deleting a " + String(typeName) + ": " + e.what());
     }
     catch (...)
     {
         ReportUnknownException(WHERE);
-        logging::Log(logging::LOG_WARNING, "Unknown exception caught when deleting a " + typeName);
+        logging::Log(logging::LOG_WARNING,
+                     "Unknown exception caught when deleting a " + String(typeName));
     }
 }
 

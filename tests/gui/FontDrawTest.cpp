@@ -1,4 +1,4 @@
-#include "FontFixture.h"
+#include "DrawFixture.h"
 #include "gui/FontFormater.h"
 
 #include <gtest/gtest.h>
@@ -17,56 +17,13 @@ using math::Vec2;
 using math::Vec4;
 using util::String;
 
-const int kWidth = 96;
-const int kHeight = 48;
+using guitest::Frame;
+const int kWidth = guitest::kFrameWidth;
+const int kHeight = guitest::kFrameHeight;
 
-// An RGBA frame read back with its top row first, as GUI coordinates run.
-struct Frame
-{
-    std::vector<unsigned char> pixels;
-
-    int At(int x, int y, int channel = 0) const
-    {
-        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight)
-            return -1;
-        return pixels[size_t(((kHeight - 1 - y) * kWidth + x) * 4 + channel)];
-    }
-};
-
-// A window whose projection puts (0, 0) at the top-left corner, one unit a pixel.
-class FontDrawTest : public guitest::FontFixture
+class FontDrawTest : public guitest::DrawFixture
 {
 protected:
-    void SetUp() override
-    {
-        FontFixture::SetUp();
-        ASSERT_TRUE(m_window.Open(kWidth, kHeight)) << m_window.Failure();
-        rendering::SetGLLoaded();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, kHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
-        Set("fontShadow", false);
-    }
-
-    static void Clear(float grey)
-    {
-        glClearColor(grey, grey, grey, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    static Frame Read()
-    {
-        Frame frame;
-        frame.pixels.resize(size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        return frame;
-    }
-
     // Draws white-styled text in the given colour over a cleared frame and reads it back.
     static Frame Draw(const gui::FontProxy& font, const String& text, const Vec4& color,
                       float background, int flags = 0, Vec2 position = Vec2(0, 0))
@@ -86,8 +43,6 @@ protected:
     }
 
     gui::FontProxy CellFont() { return WriteFont("cells", CellSheet(), Bytes(256, 16)); }
-
-    testsupport::GLWindow m_window;
 };
 
 TEST_F(FontDrawTest, EachCodeSamplesItsOwnCell)

@@ -2,7 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
 #include "support/SDLVideo.h"
-#include "support/ScratchDir.h"
+#include "support/X11Clipboard.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -10,15 +10,9 @@
 // After gtest: the X11 headers define None and Bool as macros.
 #include <SDL_syswm.h>
 
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/wait.h>
+#include <memory>
 #include <thread>
-
-extern char** environ;
 
 namespace
 {
@@ -26,46 +20,6 @@ namespace
 using util::String;
 
 const char* const kUnicodeWarning = "Unicode character, ignored";
-
-// Runs a program while this thread goes on answering window-manager messages, as the main
-// loop does; gives what the program wrote to standard output.
-String RunWhilePumpingEvents(const util::StringList& arguments)
-{
-    testsupport::ScratchDir dir;
-    const String outputPath = dir / "output";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    std::vector<char*> argv;
-    for (const String& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return "(not started)";
-
-    for (int i = 0; i < 500; ++i)
-    {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-        {
-            if (event.type == SDL_SYSWMEVENT)
-                os::HandleWindowMessage(*event.syswm.msg);
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-        {
-            return testsupport::ReadDiskFile(outputPath);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return "(no answer)";
-}
 
 // Puts text on the clipboard from another program, which answers one request and ends; waits
 // until that program owns the clipboard.
@@ -90,29 +44,6 @@ bool OfferFromOtherProgram(const String& text)
     return offered;
 }
 
-// The clipboard is one per X display: test processes that run side by side take turns.
-class ClipboardLock
-{
-public:
-    ClipboardLock()
-    {
-        String path = "/tmp/vexo-clipboard-test" + String(std::getenv("DISPLAY")) + ".lock";
-        m_fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_EX);
-    }
-    ~ClipboardLock()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    ClipboardLock(const ClipboardLock&) = delete;
-    ClipboardLock& operator=(const ClipboardLock&) = delete;
-
-private:
-    int m_fd;
-};
-
 // An SDL window on the X display, as the running program has one.
 class ClipboardTest : public testing::Test
 {
@@ -121,7 +52,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
-        m_lock.reset(new ClipboardLock());
+        m_lock.reset(new testsupport::ClipboardLock());
         ASSERT_TRUE(testsupport::InitSDLVideo()) << SDL_GetError();
         ASSERT_NE(nullptr, SDL_SetVideoMode(64, 64, 0, SDL_SWSURFACE)) << SDL_GetError();
     }
@@ -131,7 +62,7 @@ protected:
         m_lock.reset();
     }
 
-    std::unique_ptr<ClipboardLock> m_lock;
+    std::unique_ptr<testsupport::ClipboardLock> m_lock;
 };
 
 TEST_F(ClipboardTest, OwnTextReadsBackWithLineFeedsOnly)
@@ -152,11 +83,11 @@ TEST_F(ClipboardTest, OtherProgramsGetTheTextInBothFormats)
         {"STRING", "caf\xE9\r\nline"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, RunWhilePumpingEvents(
+        EXPECT_EQ(c.expected, testsupport::RunWhilePumpingEvents(
                                   {"xclip", "-o", "-selection", "clipboard", "-target", c.target}))
             << c.target;
-    const String targets =
-        RunWhilePumpingEvents({"xclip", "-o", "-selection", "clipboard", "-target", "TARGETS"});
+    const String targets = testsupport::RunWhilePumpingEvents(
+        {"xclip", "-o", "-selection", "clipboard", "-target", "TARGETS"});
     EXPECT_NE(String::npos, targets.find("UTF8_STRING")) << targets;
     EXPECT_NE(String::npos, targets.find("STRING\n")) << targets;
 }

@@ -49,4 +49,46 @@ TEST_F(CallScopeTest, ClosuresThatEscapeKeepTheirScope)
         EXPECT_EQ(row.result, Eval(row.program)) << row.program;
 }
 
+// A call scope is named after the code of its function wherever the name is read: in the
+// error texts of its own calls (the braced branches of ?: included), in the failure a
+// completion through an alias reports, and on the scope itself after the call has ended.
+TEST_F(CallScopeTest, ACallScopeIsNamedAfterItsFunctionWhereverTheNameIsRead)
+{
+    const struct
+    {
+        const char* program;
+        const char* completion;
+        const char* message;
+    } rows[] = {
+        {"f = (x)=>{x + q}; f(1)", "",
+         "Cannot find identifier \"q\" in \"[function closure: (x)=>{x + q}]\""},
+        {"t = (n)=>{n < 1 ? {nope} : {n}}; t(0)", "",
+         "Cannot find identifier \"nope\" in \"[function closure: {nope}]\""},
+        {"g = (x)=>{y := x; y + w}; g(1)", "",
+         "Cannot find identifier \"w\" in \"[function closure: (x)=>{\n    y := x;\n    y + "
+         "w\n}]\""},
+        {"mkalias = {{gone}}; al = mkalias", "al.",
+         "Cannot find identifier \"gone\" in \"[function closure: {{gone}}]\""},
+    };
+    for (const auto& row : rows)
+    {
+        m_log.Clear();
+        Eval(row.program);
+        util::String text = row.completion;
+        if (!text.empty())
+            m_parser.Complete(text);
+        const util::StringList texts = m_log.Texts();
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                                [&](const util::String& text)
+                                { return text.find(row.message) != util::String::npos; }))
+            << row.program;
+    }
+    Eval("inc = (x)=>{x + 1}; inc(1)");
+    const script::Function* inc =
+        dynamic_cast<const script::Function*>(m_root->FindValue("inc").Get());
+    ASSERT_TRUE(inc && inc->GetCallScope());
+    EXPECT_EQ("[function closure: (x)=>{x + 1}]", inc->GetCallScope()->GetReflectedName());
+    EXPECT_EQ("[function closure: (x)=>{x + 1}]", inc->GetCallScope()->ToString());
+}
+
 } // namespace

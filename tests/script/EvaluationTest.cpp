@@ -1,5 +1,7 @@
 #include "ScriptTestHelpers.h"
 
+#include <functional>
+
 namespace
 {
 
@@ -195,6 +197,76 @@ TEST_F(EvaluationTest, SelfRecursionThroughANameStopsAtTheLimit)
     EXPECT_EQ("error", RunToString("f = {f}; f"));
     EXPECT_TRUE(HasLogStartingWith(capture, "Exception thrown: Stack overflow!"));
     EXPECT_EQ(0u, m_settings.depth);
+}
+
+// One parsed name read and assigned again and again finds what the scopes on its way hold
+// now: after members are added, removed or hidden, owners change, and a scope dies and
+// another takes its place.
+TEST_F(EvaluationTest, AParsedNameFindsTheScopesAsTheyAreNow)
+{
+    testsupport::LogCapture capture;
+    const auto Int = [](int value) { return ObjectPtr(new script::Value<int>(value)); };
+    const script::ExpressionPtr read = Parse("x")->GetStatements().at(0);
+    const script::ExpressionPtr write = Parse("x = 9")->GetStatements().at(0);
+    const script::ReflectedPtr mid(new script::Reflected("mid", nullptr));
+    const script::ReflectedPtr other(new script::Reflected("other", nullptr));
+    m_root->AddVariable("mid", mid);
+    m_root->AddVariable("other", other);
+    script::ReflectedPtr inner(new script::Reflected("inner", nullptr));
+    mid->AddVariable("inner", inner);
+    const auto readX = [&]() -> util::String
+    {
+        try
+        {
+            return read->Evaluate(inner, m_settings)->ToString();
+        }
+        catch (const std::exception& e)
+        {
+            return e.what();
+        }
+    };
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+        const char* value;
+    } steps[] = {
+        {"root member", [&] { m_root->AddVariable("x", Int(1)); }, "1"},
+        {"hidden by the owner", [&] { mid->AddVariable("x", Int(2)); }, "2"},
+        {"hidden by the scope", [&] { inner->AddVariable("x", Int(3)); }, "3"},
+        {"written in the scope", [&] { write->Evaluate(inner, m_settings); }, "9"},
+        {"scope member removed", [&] { inner->RemoveVariable("x"); }, "2"},
+        {"owner member removed", [&] { mid->RemoveVariable("x"); }, "1"},
+        {"moved to another owner",
+         [&]
+         {
+             other->AddVariable("x", Int(4));
+             inner->SetOwner(other.Get());
+         },
+         "4"},
+        {"written through the new owner", [&] { write->Evaluate(inner, m_settings); }, "9"},
+        {"new owner member removed", [&] { other->RemoveVariable("x"); }, "1"},
+        {"root member removed", [&] { m_root->RemoveVariable("x"); },
+         "Cannot find identifier \"x\" in \"inner\""},
+        {"written at the end of the way", [&] { write->Evaluate(inner, m_settings); }, "9"},
+        {"replaced by a scope without it",
+         [&]
+         {
+             mid->RemoveVariable("inner");
+             // Freed first, so the new scope may take its address.
+             inner = script::ReflectedPtr();
+             inner = script::ReflectedPtr(new script::Reflected("inner", nullptr));
+             mid->AddVariable("inner", inner);
+         },
+         "Cannot find identifier \"x\" in \"inner\""},
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(step.value, readX()) << step.step;
+        EXPECT_EQ(step.value, readX()) << step.step << ", read again";
+    }
+    mid->RemoveVariable("inner");
 }
 
 } // namespace

@@ -50,21 +50,25 @@ public:
     }
 
     // The whole window as the viewport, one unit a pixel, (0, 0) at the lower-left corner.
-    void UsePixelProjection() const
-    {
-        glViewport(0, 0, m_width, m_height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, m_width, 0, m_height, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
+    void UsePixelProjection() const { Project(0, m_height); }
+    // As the GUI draws: one unit a pixel, (0, 0) at the top-left corner, y downward.
+    void UseGUIProjection() const { Project(m_height, 0); }
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     const std::string& Failure() const { return m_failure; }
 
 private:
+    void Project(int bottom, int top) const
+    {
+        glViewport(0, 0, m_width, m_height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, m_width, bottom, top, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
     bool Fail(const std::string& what)
     {
         m_failure = what + SDL_GetError();

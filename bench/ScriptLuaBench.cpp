@@ -1,0 +1,300 @@
+#include "AgainstPeer.h"
+#include "ConfigText.h"
+#include "ServiceScope.h"
+#include "logging/Log.h"
+#include "script/Expressions.h"
+#include "script/Parser.h"
+#include "script/Reflected.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+// The script engine against Lua 5.4 on the same algorithms: each iteration runs ours, then
+// Lua's, so both meet the same machine load; the counters give both medians and the ratio.
+
+namespace
+{
+
+using benchscope::IntOf;
+using benchscope::ServiceScope;
+using script::ObjectPtr;
+
+// One Lua 5.4 state with the standard libraries.
+class Lua
+{
+public:
+    Lua() : m_state(luaL_newstate()) { luaL_openlibs(m_state); }
+    ~Lua() { lua_close(m_state); }
+    Lua(const Lua&) = delete;
+    Lua& operator=(const Lua&) = delete;
+
+    void Run(const std::string& code)
+    {
+        if (luaL_dostring(m_state, code.c_str()) != LUA_OK)
+            Fail();
+    }
+
+    // The global function called with integer arguments; its integer result.
+    long long Call(const char* function, std::initializer_list<long long> args)
+    {
+        lua_getglobal(m_state, function);
+        for (long long arg : args)
+            lua_pushinteger(m_state, arg);
+        if (lua_pcall(m_state, int(args.size()), 1, 0) != LUA_OK)
+            Fail();
+        const long long result = lua_tointeger(m_state, -1);
+        lua_pop(m_state, 1);
+        return result;
+    }
+
+    lua_State* Get() const { return m_state; }
+
+    [[noreturn]] void Fail()
+    {
+        const std::string message = lua_tostring(m_state, -1);
+        lua_pop(m_state, 1);
+        throw std::runtime_error("Lua: " + message);
+    }
+
+private:
+    lua_State* m_state;
+};
+
+// Recursive fib with braced branches: 242785 calls for fib(25).
+void BM_LuaFib25(benchmark::State& state)
+{
+    ServiceScope vexo;
+    vexo.Run("fib := (n)=>{n < 2 ? {n} : {fib(n - 1) + fib(n - 2)}}");
+    const script::CodeBlockPtr call = vexo.Parse("fib(25)");
+    Lua lua;
+    lua.Run("function fib(n) if n < 2 then return n else return fib(n - 1) + fib(n - 2) end end");
+    benchpeer::RunAgainstPeer(
+        state,
+        [&]
+        {
+            if (IntOf(vexo.Execute(call)) != 75025)
+                throw std::runtime_error("fib(25) is not 75025");
+        },
+        [&]
+        {
+            if (lua.Call("fib", {25}) != 75025)
+                throw std::runtime_error("Lua's fib(25) is not 75025");
+        });
+    state.SetItemsProcessed(state.iterations() * 242785);
+}
+BENCHMARK(BM_LuaFib25)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// 10^6 steps of a counting recursion, 25 deep (the call-depth limit keeps recursion
+// shallow), started 40000 times from the statements of one program. The Lua recursion
+// returns in brackets, which makes it an ordinary call, not a tail call.
+void BM_LuaLoop(benchmark::State& state)
+{
+    const int kRuns = 40000;
+    ServiceScope vexo;
+    vexo.Run("loop := (n, s)=>{n > 0 ? {loop(n - 1, s + n * 2 % 7)} : {s}}");
+    util::String program = "t = 0";
+    for (int i = 0; i < kRuns; ++i)
+        program += "; t = t + loop(25, 0)";
+    const script::CodeBlockPtr code = vexo.Parse(program);
+    const int expected = kRuns * IntOf(vexo.Run("loop(25, 0)"));
+    Lua lua;
+    lua.Run("function loop(n, s) if n > 0 then return (loop(n - 1, s + n * 2 % 7)) "
+            "else return s end end "
+            "function runs(count) local t = 0 for i = 1, count do t = t + loop(25, 0) end "
+            "return t end");
+    benchpeer::RunAgainstPeer(
+        state,
+        [&]
+        {
+            if (IntOf(vexo.Execute(code)) != expected)
+                throw std::runtime_error("the loops do not add up");
+        },
+        [&]
+        {
+            if (lua.Call("runs", {kRuns}) != expected)
+                throw std::runtime_error("Lua's loops do not add up");
+        });
+    state.SetItemsProcessed(state.iterations() * kRuns * 25);
+}
+BENCHMARK(BM_LuaLoop)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The sum of a list of 10^5 integers by halving the index range: 2 * 10^5 - 1 calls.
+void BM_LuaListSum(benchmark::State& state)
+{
+    const int kCount = 100000;
+    util::String list = "l := [";
+    long long expected = 0;
+    for (int i = 0; i < kCount; ++i)
+    {
+        list += (i ? ", " : "") + std::to_string(i % 100);
+        expected += i % 100;
+    }
+    ServiceScope vexo;
+    vexo.Run(list + "]");
+    vexo.Run("sum := (l, lo, hi)=>{hi - lo < 2 ? {l(lo)} : "
+             "{sum(l, lo, (lo + hi) / 2) + sum(l, (lo + hi) / 2, hi)}}");
+    const script::CodeBlockPtr call = vexo.Parse("sum(l, 0, " + std::to_string(kCount) + ")");
+    Lua lua;
+    lua.Run("l = {} for i = 0, " + std::to_string(kCount - 1) +
+            " do l[i] = i % 100 end "
+            "function sum(l, lo, hi) if hi - lo < 2 then return l[lo] else "
+            "return sum(l, lo, (lo + hi) // 2) + sum(l, (lo + hi) // 2, hi) end end "
+            "function sumAll(n) return sum(l, 0, n) end");
+    benchpeer::RunAgainstPeer(
+        state,
+        [&]
+        {
+            if (IntOf(vexo.Execute(call)) != expected)
+                throw std::runtime_error("the sum is wrong");
+        },
+        [&]
+        {
+            if (lua.Call("sumAll", {kCount}) != expected)
+                throw std::runtime_error("Lua's sum is wrong");
+        });
+    state.SetItemsProcessed(state.iterations() * (2 * kCount - 1));
+}
+BENCHMARK(BM_LuaListSum)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The configuration's objects, published in the scope, each with the members the text sets,
+// as the objects of a real configuration have their attributes.
+class ConfigFixture
+{
+public:
+    ConfigFixture() : m_texts(benchconfig::MakeConfigTexts(1 << 20))
+    {
+        for (int object = 0; object < benchconfig::kObjects; ++object)
+        {
+            const script::ReflectedPtr target(
+                new script::Reflected("Obj" + std::to_string(object), nullptr));
+            for (int a = 0; a < benchconfig::kAttributes; ++a)
+                target->AddVariable("attr" + std::to_string(a),
+                                    ObjectPtr(new script::Value<int>(0)));
+            target->AddVariable("done", ObjectPtr(new script::Value<bool>(false)));
+            m_vexo.m_scope->AddReflectedChild(target);
+        }
+    }
+
+    // Compiles the Lua table's chunk and keeps it as the global "chunk".
+    void LoadLua()
+    {
+        if (luaL_loadbuffer(m_lua.Get(), m_texts.lua.data(), m_texts.lua.size(), "config") !=
+            LUA_OK)
+            m_lua.Fail();
+        lua_setglobal(m_lua.Get(), "chunk");
+    }
+
+    // Runs the compiled chunk and keeps the table it builds as the global "config".
+    void RunLua()
+    {
+        lua_getglobal(m_lua.Get(), "chunk");
+        if (lua_pcall(m_lua.Get(), 0, 1, 0) != LUA_OK)
+            m_lua.Fail();
+        lua_setglobal(m_lua.Get(), "config");
+    }
+
+    ServiceScope m_vexo{true};
+    Lua m_lua;
+    const benchconfig::ConfigTexts m_texts;
+};
+
+void CheckParsed(const script::CodeBlockPtr& code)
+{
+    if (!code)
+        throw std::runtime_error("the configuration does not parse");
+}
+
+// Tokenize and parse the 1 MB configuration, against luaL_loadbuffer of the Lua table.
+void BM_LuaConfigParse(benchmark::State& state)
+{
+    ConfigFixture config;
+    benchpeer::RunAgainstPeer(
+        state, [&] { CheckParsed(config.m_vexo.Parse(config.m_texts.script)); },
+        [&] { config.LoadLua(); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(config.m_texts.script.size()));
+}
+BENCHMARK(BM_LuaConfigParse)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// Execute the parsed configuration, against running the compiled Lua chunk.
+void BM_LuaConfigExecute(benchmark::State& state)
+{
+    ConfigFixture config;
+    const script::CodeBlockPtr code = config.m_vexo.Parse(config.m_texts.script);
+    CheckParsed(code);
+    config.LoadLua();
+    benchpeer::RunAgainstPeer(
+        state, [&] { benchmark::DoNotOptimize(config.m_vexo.Execute(code)); },
+        [&] { config.RunLua(); });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(config.m_texts.script.size()));
+}
+BENCHMARK(BM_LuaConfigExecute)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// The whole load: parse and execute, against load and run.
+void BM_LuaConfigLoad(benchmark::State& state)
+{
+    ConfigFixture config;
+    benchpeer::RunAgainstPeer(
+        state, [&] { benchmark::DoNotOptimize(config.m_vexo.Run(config.m_texts.script)); },
+        [&]
+        {
+            config.LoadLua();
+            config.RunLua();
+        });
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(config.m_texts.script.size()));
+}
+BENCHMARK(BM_LuaConfigLoad)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// Writes every object of the table as "name = {...}" with one member a line.
+const char* const kLuaSerializer = R"(
+local function value(v)
+  if type(v) == "string" then return string.format("%q", v) end
+  if type(v) ~= "table" then return tostring(v) end
+  local parts = {}
+  for i, e in ipairs(v) do parts[i] = value(e) end
+  return "{" .. table.concat(parts, ", ") .. "}"
+end
+function save(path)
+  local out = {}
+  for name, object in pairs(config) do
+    out[#out + 1] = name .. " = {\n"
+    for key, v in pairs(object) do out[#out + 1] = "    " .. key .. " = " .. value(v) .. ",\n" end
+    out[#out + 1] = "},\n"
+  end
+  local file = assert(io.open(path, "w"))
+  file:write(table.concat(out))
+  file:close()
+  return 0
+end
+)";
+
+// The configuration writer on the loaded objects, against a small Lua serializer of the
+// loaded table; both write a file.
+void BM_LuaConfigSave(benchmark::State& state)
+{
+    ConfigFixture config;
+    logging::SetLogTap([](void*, logging::LogLevel, const util::String&) {}, nullptr);
+    config.m_vexo.Run(config.m_texts.script);
+    logging::SetLogTap(nullptr, nullptr);
+    config.LoadLua();
+    config.RunLua();
+    config.m_lua.Run(kLuaSerializer);
+    const std::string directory = "/tmp/vexo_bench_" + std::to_string(getpid());
+    const std::string ours = directory + "_config.cfg";
+    const std::string theirs = directory + "_config.lua";
+    lua_pushstring(config.m_lua.Get(), theirs.c_str());
+    lua_setglobal(config.m_lua.Get(), "savePath");
+    config.m_lua.Run("function saveConfig() return save(savePath) end");
+    benchpeer::RunAgainstPeer(
+        state, [&] { config.m_vexo.m_parser.SaveConfig(ours); },
+        [&] { config.m_lua.Call("saveConfig", {}); });
+    std::remove(ours.c_str());
+    std::remove(theirs.c_str());
+}
+BENCHMARK(BM_LuaConfigSave)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+} // namespace

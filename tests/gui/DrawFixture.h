@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FontFixture.h"
+
+#include <GL/gl.h>
+
+#include <vector>
+
+namespace guitest
+{
+
+const int kFrameWidth = 96;
+const int kFrameHeight = 48;
+
+// An RGBA frame read back with its top row first, as GUI coordinates run.
+struct Frame
+{
+    std::vector<unsigned char> pixels;
+
+    // -1 outside the frame.
+    int At(int x, int y, int channel = 0) const
+    {
+        if (x < 0 || y < 0 || x >= kFrameWidth || y >= kFrameHeight)
+            return -1;
+        return pixels[size_t(((kFrameHeight - 1 - y) * kFrameWidth + x) * 4 + channel)];
+    }
+};
+
+// A window whose projection puts (0, 0) at the top-left corner, one unit a pixel, without
+// blending, alpha test or font shadow.
+class DrawFixture : public FontFixture
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture::SetUp();
+        ASSERT_TRUE(m_window.Open(kFrameWidth, kFrameHeight)) << m_window.Failure();
+        rendering::SetGLLoaded();
+        m_window.UseGUIProjection();
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        Set("fontShadow", false);
+    }
+
+    static void Clear(float grey)
+    {
+        glClearColor(grey, grey, grey, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    static Frame Read()
+    {
+        Frame frame;
+        frame.pixels.resize(size_t(kFrameWidth) * kFrameHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                     frame.pixels.data());
+        return frame;
+    }
+
+    testsupport::GLWindow m_window;
+};
+
+} // namespace guitest

@@ -1,0 +1,67 @@
+#include "script/CallScope.h"
+#include "script/ClassObject.h"
+#include "script/Expressions.h"
+#include "script/KeyBinder.h"
+#include "script/Reflected.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using script::ObjectPtr;
+
+template <class T> bool AgreesWithDynamicCast(script::Object* object)
+{
+    return script::ObjectCast<T>(object) == dynamic_cast<T*>(object);
+}
+
+// Every kind of value against every class told by its kind bit: the kind test must answer
+// what a dynamic cast answers.
+TEST(ValueKindsTest, EveryValueIsOfTheKindsADynamicCastFinds)
+{
+    const script::ReflectedPtr scope(new script::Reflected("scope", nullptr));
+    const std::vector<std::pair<const char*, ObjectPtr>> values = {
+        {"bool", ObjectPtr(new script::Value<bool>(true))},
+        {"int", ObjectPtr(new script::Value<int>(1))},
+        {"float", ObjectPtr(new script::Value<float>(1.5f))},
+        {"string", ObjectPtr(new script::Value<std::string>("a"))},
+        {"null", ObjectPtr(new script::NullObject())},
+        {"error", ObjectPtr(new script::ErrorObject())},
+        {"void", ObjectPtr(new script::Void())},
+        {"unbound", ObjectPtr(new script::Unbound())},
+        {"list", ObjectPtr(new script::List())},
+        {"function", ObjectPtr(new script::Function(
+                         scope, {"x"}, script::CodeBlockPtr(new script::CodeBlock())))},
+        {"intrinsic", ObjectPtr(new script::IntrinsicCmd([] { return ObjectPtr(); }))},
+        {"class object", ObjectPtr(new script::ClassObject())},
+        {"reflected", scope},
+        {"call scope", ObjectPtr(new script::CallScope(
+                           script::FunctionDeclarationPtr(new script::FunctionDeclaration(
+                               {}, script::CodeBlockPtr(new script::CodeBlock()))),
+                           scope.Get()))},
+        {"key binder", ObjectPtr(new script::KeyBinder())},
+    };
+    using namespace script;
+    const std::pair<const char*, bool (*)(Object*)> checks[] = {
+        {"bool", AgreesWithDynamicCast<Value<bool>>},
+        {"int", AgreesWithDynamicCast<Value<int>>},
+        {"float", AgreesWithDynamicCast<Value<float>>},
+        {"string", AgreesWithDynamicCast<Value<std::string>>},
+        {"null", AgreesWithDynamicCast<NullObject>},
+        {"bad", AgreesWithDynamicCast<BadObject>},
+        {"abstract function", AgreesWithDynamicCast<AbstractFunction>},
+        {"list", AgreesWithDynamicCast<List>},
+        {"function", AgreesWithDynamicCast<Function>},
+        {"class object", AgreesWithDynamicCast<ClassObject>},
+        {"reflected", AgreesWithDynamicCast<Reflected>},
+        {"call scope", AgreesWithDynamicCast<CallScope>},
+    };
+    for (const auto& value : values)
+        for (const auto& check : checks)
+            EXPECT_TRUE(check.second(value.second.Get())) << value.first << " as " << check.first;
+}
+
+} // namespace

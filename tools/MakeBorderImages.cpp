@@ -1,0 +1,105 @@
+// Draws the images of the GUI's standard borders:
+//   vexo_makeborders OUTPUT_DIR
+// writes OUTPUT_DIR/4px.png (16 x 16) and OUTPUT_DIR/2px.png (8 x 8), RGBA. A border cuts
+// its image at the quarter lines: the outer quarter on each side is its frame, opaque, with a
+// darker outermost line and a slight fall-off inwards; the middle half fills the inside,
+// translucent. Every texel is grey or white so that the GUI's background colour, multiplied
+// in, decides the colour. A texel depends only on its distance from the nearest edge, so the
+// image reads the same from the top and from the bottom.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const unsigned char kEdgeLine = 208;
+const unsigned char kFallOff = 8;
+const unsigned char kInsideAlpha = 176;
+
+struct ImageJob
+{
+    const char* name;
+    int side;
+};
+
+const ImageJob kImages[] = {{"4px", 16}, {"2px", 8}};
+
+// RGBA rows, top row first.
+std::vector<unsigned char> Paint(int side)
+{
+    const int quarter = side / 4;
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            const int depth = std::min({x, y, side - 1 - x, side - 1 - y});
+            unsigned char grey = 255, alpha = 255;
+            if (depth == 0)
+                grey = kEdgeLine;
+            else if (depth < quarter)
+                grey = static_cast<unsigned char>(255 - kFallOff * (depth - 1));
+            else
+                alpha = kInsideAlpha;
+            unsigned char* pixel = &pixels[(size_t(y) * size_t(side) + size_t(x)) * 4];
+            pixel[0] = pixel[1] = pixel[2] = grey;
+            pixel[3] = alpha;
+        }
+    return pixels;
+}
+
+// libpng reports errors by a long jump; the file is closed on every path.
+void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_const_bytep> rows(static_cast<size_t>(side));
+    for (int y = 0; y < side; ++y)
+        rows[size_t(y)] = &pixels[size_t(y) * size_t(side) * 4];
+    bool written = false;
+    if (info && setjmp(png_jmpbuf(png)) == 0)
+    {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (png_const_bytep row : rows)
+            png_write_row(png, row);
+        png_write_end(png, nullptr);
+        written = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string outputDir = argv[1];
+    try
+    {
+        for (const ImageJob& job : kImages)
+            WritePNG(outputDir + "/" + job.name + ".png", job.side, Paint(job.side));
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
