@@ -8,9 +8,10 @@ packages=(
   libboost-dev libboost-filesystem-dev libboost-random-dev
   libsdl1.2-dev libsdl-image1.2-dev libpng-dev
   libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
-  libzip-dev xvfb xauth unzip zip libx11-dev xclip xdotool
+  libzip-dev xvfb xauth unzip zip libx11-dev xclip xdotool x11-utils
   python3 clang-format imagemagick pngcheck glslang-tools
   liblua5.4-dev libabsl-dev libfreetype-dev fonts-dejavu-core
+  libbox2d-dev
 )
 
 missing=()

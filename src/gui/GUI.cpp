@@ -116,12 +116,18 @@ math::real GUI::GetScale() const
     return IsUsableScale(scale) ? scale : 1;
 }
 
+// The GUI's size follows the window through GetSize; a component tree sized from it has
+// nothing to lay out while there is none.
+void GUI::OnScreenResize(int, int) {}
+
 void GUI::OnScaleChanged()
 {
     const math::real scale = m_scale.Get();
     if (!IsUsableScale(scale))
         logging::Log(logging::LOG_WARNING, "GUI.scale " + util::ToString(scale) +
                                                " is no finite number above 0; 1 is used");
+    const math::Vec2i window = GetWindowParams().resolution;
+    OnScreenResize(window.x, window.y);
 }
 
 void GUI::OnPenInputChanged()

@@ -44,6 +44,9 @@ public:
     math::Vec4 GetFgColor() const { return m_fgColor.Get(); }
     math::real GetOpacity() const { return m_opacity.Get(); }
 
+    // After every creation of the window, with its size in pixels.
+    void OnScreenResize(int width, int height);
+
     // Change callbacks of "scale" and "penInput"; pen input switches tooltips off.
     void OnScaleChanged();
     void OnPenInputChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/AbstractBody.h"
 #include "physics/Constraint.h"
 
 namespace physics
@@ -28,9 +29,32 @@ public:
 };
 
 // Immovable: static, or an inverse mass of exactly 0.
-bool IsImmovable(const AbstractBody* body);
+inline bool IsImmovable(const AbstractBody* body)
+{
+    return body->m_static || body->m_massInv == 0;
+}
+
 // What the constraints use: 0 for a static body, whatever it holds.
-math::real InverseMass(const AbstractBody* body);
-math::real InverseInertia(const AbstractBody* body);
+inline math::real InverseMass(const AbstractBody* body)
+{
+    return body->m_static ? 0 : body->m_massInv;
+}
+
+inline math::real InverseInertia(const AbstractBody* body)
+{
+    return body->m_static ? 0 : body->m_inertiaInv;
+}
+
+// Inline: the solvers call it for every constraint in every iteration.
+inline void BinaryConstraint::ApplyImpulse(const math::Vec2& impulse)
+{
+    m_bodyA->m_velChange -= impulse * InverseMass(m_bodyA);
+    m_bodyA->m_angVelChange -= InverseInertia(m_bodyA) * math::Cross(m_anchorA, impulse);
+    m_bodyB->m_velChange += impulse * InverseMass(m_bodyB);
+    m_bodyB->m_angVelChange += InverseInertia(m_bodyB) * math::Cross(m_anchorB, impulse);
+}
+// Puts the constraint on the solver lists of those of its bodies that can move; bodies is
+// scratch space.
+void ListOnMovableBodies(Constraint* constraint, util::VectorPOD<AbstractBody*>& bodies);
 
 } // namespace physics

@@ -6,6 +6,8 @@
 namespace physics
 {
 
+SolverCoefficients Cable::s_coefficients = {0, 0, 0, 0};
+
 Cable::Cable(const AbstractBodyList& bodies) : m_isGood(true), m_bodies(bodies)
 {
     CODE_ASSERT(m_bodies.size() >= 3);

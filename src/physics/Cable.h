@@ -34,6 +34,9 @@ public:
     // Undoes the cable for good: the inner bodies forget it and it lets go of its bodies.
     void Detach();
 
+    // The cable family's coefficients, rewritten before every solve.
+    static SolverCoefficients s_coefficients;
+
     // Once false, never true again.
     bool m_isGood;
     AbstractBodyList m_bodies;

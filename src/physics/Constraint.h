@@ -1,5 +1,6 @@
 #pragma once
 
+#include "math/Math.h"
 #include "math/Vector2.h"
 #include "util/Pointee.h"
 #include "util/VectorPOD.h"
@@ -8,6 +9,26 @@ namespace physics
 {
 
 class AbstractBody;
+
+// The weights one family of constraints builds its biases and soft masses from, written by
+// the solver run at the start of every solve.
+struct SolverCoefficients
+{
+    // Of the position error.
+    math::real distance;
+    // Of the relative velocity.
+    math::real velocity;
+    // Of the relative acceleration.
+    math::real acceleration;
+    // Added to the inverse effective masses.
+    math::real regularization;
+};
+
+// The group of the two-body joints, which also need the step length.
+struct JointCoefficients : SolverCoefficients
+{
+    math::real timeStep;
+};
 
 // A velocity-level constraint as the iterative solvers drive it: prepared once per solve,
 // then impulses computed and applied per iteration, always through the bodies' velocity
@@ -43,5 +64,14 @@ public:
 };
 
 using ConstraintPtr = util::SharedPtr<Constraint>;
+// Plain pointers, valid for one solve.
+using ConstraintList = util::VectorPOD<Constraint*>;
+
+// The error as the solvers rank it: a NaN ranks above everything, so that sorting stays sound.
+inline math::real ErrorRank(const Constraint* constraint)
+{
+    const math::real error = constraint->m_error;
+    return error == error ? error : math::Infinity();
+}
 
 } // namespace physics

@@ -28,9 +28,48 @@ math::real Softened(math::real mass, math::real regularization)
     return 1 / (1 / mass + regularization);
 }
 
+math::real Clamp(math::real value, math::real low, math::real high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+// v + w x r of a body at an offset from its position.
+math::Vec2 PointVelocity(const math::Vec2& v, math::real w, const math::Vec2& r)
+{
+    return math::Vec2(v.x - w * r.y, v.y + w * r.x);
+}
+
+// Of the real velocities at the contact point.
+math::Vec2 RelativeVelocity(const Contact& c)
+{
+    const AbstractBody& a = *c.m_bodyA;
+    const AbstractBody& b = *c.m_bodyB;
+    return PointVelocity(b.m_vel, b.m_angVel, c.m_point - b.m_pos) -
+           PointVelocity(a.m_vel, a.m_angVel, c.m_point - a.m_pos);
+}
+
+// Of the solver's velocity changes at the anchors.
+math::Vec2 RelativeVelocityChange(const Contact& c)
+{
+    const AbstractBody& a = *c.m_bodyA;
+    const AbstractBody& b = *c.m_bodyB;
+    return PointVelocity(b.m_velChange, b.m_angVelChange, c.m_anchorB) -
+           PointVelocity(a.m_velChange, a.m_angVelChange, c.m_anchorA);
+}
+
+// Of the step's forces at the anchors; a static body has none.
+math::Vec2 RelativeAcceleration(const Contact& c)
+{
+    const AbstractBody& a = *c.m_bodyA;
+    const AbstractBody& b = *c.m_bodyB;
+    return PointVelocity(b.m_force * InverseMass(&b), b.m_torque * InverseInertia(&b),
+                         c.m_anchorB) -
+           PointVelocity(a.m_force * InverseMass(&a), a.m_torque * InverseInertia(&a), c.m_anchorA);
+}
+
 } // namespace
 
-ContactCoefficients Contact::s_coefficients = {0, 0, 0, 0, 0};
+ContactCoefficients Contact::s_coefficients = {{0, 0, 0, 0}, 0, 0, false, 0};
 
 ContactKey MakeContactKey(uint32_t geomID0, uint32_t geomID1, uint32_t feature)
 {
@@ -86,15 +125,82 @@ Contact::Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, 
 
 Contact::~Contact() = default;
 
-// No solver drives contacts yet: every contact sits out the solve.
 bool Contact::SolveInit()
 {
-    return false;
+    if (!BinaryConstraint::SolveInit())
+        return false;
+    const ContactCoefficients& k = s_coefficients;
+    const math::Vec2 vRel = RelativeVelocity(*this);
+    const math::Vec2 aRel = RelativeAcceleration(*this);
+    const math::real vn = math::Dot(vRel, m_normal);
+    math::real target;
+    if (m_isNew)
+    {
+        m_normalMassInUse = m_normalMass;
+        m_tangentMassInUse = m_tangentMass;
+        target = (1 + m_restitution) * vn;
+    }
+    else
+    {
+        m_normalMassInUse = m_softNormalMass;
+        m_tangentMassInUse = m_softTangentMass;
+        const math::real error = std::min(k.maxPositionCorrection, k.targetPenetration - m_depth);
+        target = k.acceleration * math::Dot(aRel, m_normal) +
+                 k.distance * m_positionCorrectionFactor * error + k.velocity * vn;
+    }
+    m_normalBias = -m_normalMassInUse * target;
+    m_tangentBias = -m_tangentMassInUse * (k.velocity * math::Dot(vRel, m_tangent) +
+                                           k.acceleration * math::Dot(aRel, m_tangent));
+    if (!m_isNew && k.warmStart)
+    {
+        m_accNormalImpulse *= k.warmStartFactor;
+        m_accTangentImpulse *= k.warmStartFactor;
+        ApplyImpulse(m_normal * m_accNormalImpulse + m_tangent * m_accTangentImpulse);
+        return true;
+    }
+    m_accNormalImpulse = 0;
+    m_accTangentImpulse = 0;
+    return true;
 }
 
-void Contact::CalcImpulse(int, int) {}
+// Friction is bounded by the normal total of this very iteration.
+void Contact::CalcImpulse(int, int)
+{
+    const math::Vec2 dv = RelativeVelocityChange(*this);
+    math::real normal = m_normalBias - math::Dot(dv, m_normal) * m_normalMassInUse;
+    const math::real normalTotal = std::max(math::real(0), m_accNormalImpulse + normal);
+    normal = normalTotal - m_accNormalImpulse;
+    const math::real bound = std::max(math::real(0), normalTotal * m_friction);
+    math::real tangent = m_tangentBias - math::Dot(dv, m_tangent) * m_tangentMassInUse;
+    const math::real tangentTotal = Clamp(m_accTangentImpulse + tangent, -bound, bound);
+    tangent = tangentTotal - m_accTangentImpulse;
+    m_normalImpulse = normal;
+    m_tangentImpulse = tangent;
+    m_error = normal * normal + tangent * tangent;
+}
 
-void Contact::ApplyImpulse() {}
+// The real velocities do not change during a solve, so every pass adds the same impulse.
+void Contact::SolveStiff()
+{
+    const math::Vec2 vRel = RelativeVelocity(*this);
+    const math::real normal =
+        std::max(math::real(0), -(1 + m_restitution) * math::Dot(vRel, m_normal) * m_normalMass);
+    const math::real bound = std::max(math::real(0), normal * m_friction);
+    const math::real tangent = Clamp(-math::Dot(vRel, m_tangent) * m_tangentMass, -bound, bound);
+    m_normalImpulse = normal;
+    m_tangentImpulse = tangent;
+    m_error = normal * normal + tangent * tangent;
+    ApplyImpulse(m_normal * normal + m_tangent * tangent);
+}
+
+void Contact::ApplyImpulse()
+{
+    m_normalImpulse *= m_relaxation;
+    m_tangentImpulse *= m_relaxation;
+    ApplyImpulse(m_normal * m_normalImpulse + m_tangent * m_tangentImpulse);
+    m_accNormalImpulse += m_normalImpulse;
+    m_accTangentImpulse += m_tangentImpulse;
+}
 
 void Contact::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const
 {
@@ -107,7 +213,12 @@ void Contact::CalcPosition()
     m_position = m_point;
 }
 
-// Nothing to hand on while contacts are not solved.
-void Contact::CopyCache(Contact*, const Contact*) {}
+void Contact::CopyCache(Contact* to, const Contact* from)
+{
+    to->m_isNew = false;
+    to->m_startTime = from->m_startTime;
+    to->m_accNormalImpulse = from->m_accNormalImpulse;
+    to->m_accTangentImpulse = from->m_accTangentImpulse;
+}
 
 } // namespace physics

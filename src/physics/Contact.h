@@ -36,15 +36,14 @@ struct ContactKeyHasher
     uint32_t operator()(const ContactKey& key) const { return key.hash; }
 };
 
-// The weights every contact's biases and soft masses use, written by the solver at the start
-// of every solve.
-struct ContactCoefficients
+// The weights every contact's biases and soft masses use, and the "Sim" settings its
+// SolveInit reads, written by the solver run at the start of every solve.
+struct ContactCoefficients : SolverCoefficients
 {
-    math::real distance;
-    math::real velocity;
-    math::real acceleration;
-    math::real regularization;
     math::real targetPenetration;
+    math::real maxPositionCorrection;
+    bool warmStart;
+    math::real warmStartFactor;
 };
 
 // One touching feature pair of two shapes in one step: keeps the bodies apart along the
@@ -58,8 +57,13 @@ public:
             size_t feature, const math::Vec2& p, const math::Vec2& n, math::real d);
     ~Contact() override;
 
+    // Biases from the current motion: a restitution target for a new contact, a stabilising
+    // one against the soft masses and the scaled warm start for a persisting one.
     bool SolveInit() override;
+    // The normal total never pulls; friction stays within the cone of the new normal total.
     void CalcImpulse(int iteration, int iterations) override;
+    // Restitution from the real velocities, applied at once and not accumulated.
+    void SolveStiff() override;
     using BinaryConstraint::ApplyImpulse;
     void ApplyImpulse() override;
     // Body A, then body B.

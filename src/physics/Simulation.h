@@ -151,10 +151,14 @@ public:
     void FlushBadStuff();
     // A listener that throws is reported and removed from the set.
     void CallStepListeners(StepListenerSet& listeners, int stage, bool full);
+    // Gravity, drag, buoyancy, attraction, the force joints and the water.
     void CalcForces();
     // True when a cable was made or replaced.
     bool CalcCables();
+    // Solves the step's constraints; a full step then adds the velocity changes.
     void RunSolver(bool full);
+    // Rewrites the contact, joint and cable coefficients from the solver settings.
+    void CalcSolverCoefficients();
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
@@ -191,6 +195,9 @@ public:
     // Told by the solver run.
     StepListenerSet m_preIntListeners;
 
+    // The coefficients of the hinges and the spring constraint, rewritten before every solve.
+    static JointCoefficients s_jointCoefficients;
+
 private:
     void AddCommands();
     void OnRunningChanged();
@@ -205,6 +212,17 @@ private:
     void MatchCache();
     void UpdateCache();
     void ClearForces();
+    struct ForceSettings;
+    void AddBodyForces(Body& body, const ForceSettings& settings) const;
+    void AddParticleForces(const ForceSettings& settings);
+    void AddAttractionForces();
+    void InitVelocityChanges();
+    void CollectConstraints(ConstraintList& constraints) const;
+    void InitConstraints(ConstraintList& constraints);
+    void ClearSolverConstraints();
+    void RunChosenSolver(const ConstraintList& constraints);
+    void ExitConstraints(const ConstraintList& constraints);
+    void ApplyVelocityChanges();
 
     util::SharedPtr<WorldGeom> m_worldGeom;
     BodyPtr m_worldBody;

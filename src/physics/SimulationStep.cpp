@@ -305,20 +305,10 @@ void Simulation::CallStepListeners(StepListenerSet& listeners, int stage, bool f
         listeners.erase(listener);
 }
 
-// Gravity, drag, buoyancy, attraction and springs do not act on the bodies yet; the water
-// adds its own forces last.
-void Simulation::CalcForces()
-{
-    SPH::GetInstance()->Update(GetParticles(), m_timeDelta.Get());
-}
-
 // Cables grow from chains of hinges; there are no hinges to grow them from yet.
 bool Simulation::CalcCables()
 {
     return false;
 }
-
-// Contacts, hinges and cables are resolved here; nothing is solved yet.
-void Simulation::RunSolver(bool) {}
 
 } // namespace physics

@@ -4,11 +4,12 @@ namespace util
 {
 
 std::atomic<int32_t> Pointee::s_currentCount{0};
-int32_t Pointee::s_totalCount = 0;
+std::atomic<int32_t> Pointee::s_totalCount{0};
 
 Pointee::Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
 {
     ++s_currentCount;
+    ++s_totalCount;
 }
 
 Pointee::Pointee(const Pointee&) : Pointee() {}

@@ -61,9 +61,9 @@ public:
 
     // Objects constructed and not yet destroyed; work items die on pool threads.
     static int32_t GetCurrentCount() { return s_currentCount.load(); }
-    // The class-wide figure published beside the live-object count as "objectTotal";
-    // nothing updates it.
-    static int32_t GetTotalCount() { return s_totalCount; }
+    // Objects ever constructed, for "objectTotal"; counted atomically like the live ones,
+    // since contacts are made on pool threads.
+    static int32_t GetTotalCount() { return s_totalCount.load(); }
 
 private:
     template <class T> friend class LockPtr;
@@ -74,7 +74,7 @@ private:
     mutable PointeeObserver* m_lastObserver;
     mutable int32_t m_refCount;
     static std::atomic<int32_t> s_currentCount;
-    static int32_t s_totalCount;
+    static std::atomic<int32_t> s_totalCount;
 };
 
 // Dereferencing of the owning handles: a null handle logs and throws std::runtime_error from

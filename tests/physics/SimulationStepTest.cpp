@@ -237,6 +237,8 @@ TEST_F(StepTest, AStepRunsItsPhasesInOrderAndOneNotFullOnlyRefreshesContacts)
     m_bodies.push_back(body);
     body->SetGeom(GeomPtr(new RecordingBox()));
     m_sim.AddBody(body);
+    // Without drag the step keeps the force it was given.
+    m_sim.m_airSwitch = false;
     std::vector<std::string> trace;
     Listen(
         [&](int stage, math::real stepLength)

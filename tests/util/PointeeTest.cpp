@@ -52,6 +52,7 @@ struct RecordingObserver : util::PointeeObserver
 TEST(Pointee, CountsAndLiveObjects)
 {
     const int32_t before = Pointee::GetCurrentCount();
+    const int32_t totalBefore = Pointee::GetTotalCount();
     bool deleted = false;
     Node* node = new Node(&deleted);
     EXPECT_EQ(node->GetRefCount(), 0);
@@ -68,8 +69,9 @@ TEST(Pointee, CountsAndLiveObjects)
     }
     EXPECT_TRUE(deleted);
     EXPECT_EQ(Pointee::GetCurrentCount(), before);
-    // "objectTotal" is published beside the live count and reads 0 throughout a run.
-    EXPECT_EQ(0, Pointee::GetTotalCount());
+    // The total keeps every object ever made, the dead one too.
+    const Node other;
+    EXPECT_EQ(totalBefore + 2, Pointee::GetTotalCount());
 }
 
 TEST(Pointee, ResetRules)

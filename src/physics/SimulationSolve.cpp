@@ -1,0 +1,226 @@
+#include "physics/BinaryConstraint.h"
+#include "physics/GaussSeidelSolver.h"
+#include "physics/JacobiSolver.h"
+#include "physics/PrioritizedSolver.h"
+#include "physics/Simulation.h"
+#include "physics/SweepSolver.h"
+#include "util/Assert.h"
+#include "util/LexCast.h"
+#include "util/Profiler.h"
+
+namespace physics
+{
+
+namespace
+{
+
+const char* const kRunSolver = "void physics::Simulation::RunSolver(bool)";
+
+enum SolverKind
+{
+    SOLVER_GAUSS_SEIDEL,
+    SOLVER_PRIORITIZED,
+    SOLVER_SWEEP,
+    SOLVER_JACOBI,
+};
+
+const struct
+{
+    const char* word;
+    SolverKind kind;
+} kSolverWords[] = {
+    {"priority", SOLVER_PRIORITIZED},
+    {"prioritized", SOLVER_PRIORITIZED},
+    {"p", SOLVER_PRIORITIZED},
+    {"sweep", SOLVER_SWEEP},
+    {"s", SOLVER_SWEEP},
+    {"jacobi", SOLVER_JACOBI},
+    {"j", SOLVER_JACOBI},
+};
+
+// Any word not in the table runs Gauss-Seidel.
+SolverKind ChooseSolver(const util::String& word)
+{
+    const util::String lower = util::ToLower(word);
+    for (const auto& entry : kSolverWords)
+        if (lower == entry.word)
+            return entry.kind;
+    return SOLVER_GAUSS_SEIDEL;
+}
+
+// SPOOK's coefficients for a constraint of stiffness k relaxing over d steps of length h.
+void SetSpook(SolverCoefficients& group, math::real h, math::real k, math::real d)
+{
+    group.distance = 4 / (h * (1 + 4 * d));
+    group.velocity = 4 * d / (1 + 4 * d);
+    group.acceleration = 0;
+    group.regularization = 4 / (h * h * k * (1 + 4 * d));
+}
+
+void SetAdHoc(SolverCoefficients& group, math::real h)
+{
+    group.distance = 1 / h;
+    group.velocity = 0;
+    group.acceleration = 0;
+    group.regularization = 0;
+}
+
+} // namespace
+
+JointCoefficients Simulation::s_jointCoefficients = {{0, 0, 0, 0}, 0};
+
+void Simulation::CalcSolverCoefficients()
+{
+    const math::real h = m_timeDelta.Get();
+    ContactCoefficients& contacts = Contact::s_coefficients;
+    JointCoefficients& joints = s_jointCoefficients;
+    SolverCoefficients& cables = Cable::s_coefficients;
+    if (m_adHocSolver.Get())
+    {
+        SetAdHoc(contacts, h);
+        SetAdHoc(joints, h);
+        SetAdHoc(cables, h);
+    }
+    else
+    {
+        SetSpook(contacts, h, m_solveConstant.Get(), m_solveDcontacts.Get());
+        SetSpook(joints, h, m_solveConstant.Get(), m_solveDconstraints.Get());
+        SetSpook(cables, h, m_solveConstCables.Get(), m_solveDCables.Get());
+    }
+    joints.timeStep = h;
+    contacts.targetPenetration = m_targetPenetration.Get();
+    contacts.maxPositionCorrection = m_maxPositionCorrection.Get();
+    contacts.warmStart = m_warmStart.Get();
+    contacts.warmStartFactor = m_warmStartFactor.Get();
+    for (SolverCoefficients* group : {static_cast<SolverCoefficients*>(&contacts),
+                                      static_cast<SolverCoefficients*>(&joints), &cables})
+    {
+        group->distance *= m_solveDistFactor.Get();
+        group->velocity *= m_solveVelFactor.Get();
+        group->acceleration *= m_solveAccFactor.Get();
+        group->regularization *= m_solveRegularizationFactor.Get();
+    }
+}
+
+// No constraint writes a velocity: impulses add to the velocity changes, which the forces of
+// the step seed and which reach the velocities once, at the end.
+void Simulation::RunSolver(bool full)
+{
+    const util::ProfileScope scope("RunSolver");
+    CalcSolverCoefficients();
+    InitVelocityChanges();
+    ConstraintList constraints;
+    CollectConstraints(constraints);
+    PASS_ON_AS(kRunSolver, InitConstraints(constraints));
+    ClearSolverConstraints();
+    PASS_ON_AS(kRunSolver, RunChosenSolver(constraints));
+    ClearSolverConstraints();
+    PASS_ON_AS(kRunSolver, ExitConstraints(constraints));
+    {
+        const util::ProfileScope listeners("Pre-int listeners");
+        CallStepListeners(m_preIntListeners, 0, full);
+    }
+    if (full)
+        ApplyVelocityChanges();
+}
+
+void Simulation::InitVelocityChanges()
+{
+    const util::ProfileScope scope("Init bodies");
+    const math::real h = m_timeDelta.Get();
+    for (AbstractBody* body : m_stepObjects)
+    {
+        body->m_velChange = h * body->m_force * InverseMass(body);
+        body->m_angVelChange = h * body->m_torque * InverseInertia(body);
+    }
+}
+
+void Simulation::CollectConstraints(ConstraintList& constraints) const
+{
+    const util::ProfileScope scope("Collecting constraints");
+    constraints.reserve(m_constraints.size() + m_contacts.size() + m_cables.size());
+    for (const ConstraintPtr& constraint : m_constraints)
+        constraints.push_back(constraint.Get());
+    for (const ContactPtr& contact : m_contacts)
+        constraints.push_back(contact.Get());
+    if (m_cablesEnabled.Get())
+        for (const CablePtr& cable : m_cables)
+            constraints.push_back(cable.Get());
+}
+
+// A rejected constraint gives its place to the last one, which is asked in turn.
+void Simulation::InitConstraints(ConstraintList& constraints)
+{
+    const util::ProfileScope scope("SolveInit");
+    size_t i = 0;
+    while (i < constraints.size())
+    {
+        if (constraints[i]->SolveInit())
+        {
+            ++i;
+            continue;
+        }
+        constraints[i] = constraints.back();
+        constraints.pop_back();
+    }
+}
+
+void Simulation::ClearSolverConstraints()
+{
+    for (AbstractBody* body : m_stepObjects)
+        body->m_solverConstraints.clear();
+}
+
+void Simulation::RunChosenSolver(const ConstraintList& constraints)
+{
+    switch (ChooseSolver(m_solver.Get()))
+    {
+    case SOLVER_PRIORITIZED:
+        PrioritizedSolver(*this, constraints).Solve();
+        break;
+    case SOLVER_SWEEP:
+        SweepSolver(*this, constraints).Solve();
+        break;
+    case SOLVER_JACOBI:
+        JacobiSolver(constraints).Solve();
+        break;
+    case SOLVER_GAUSS_SEIDEL:
+        GaussSeidelSolver(*this, constraints).Solve();
+        break;
+    }
+}
+
+void Simulation::ExitConstraints(const ConstraintList& constraints)
+{
+    const util::ProfileScope scope("SolveExit");
+    for (Constraint* constraint : constraints)
+        constraint->SolveExit();
+}
+
+// A velocity that the sum leaves as it was is not stored; a NaN counts as a change.
+void Simulation::ApplyVelocityChanges()
+{
+    const util::ProfileScope scope("Applying velchanges");
+    const math::real h = m_timeDelta.Get();
+    for (AbstractBody* body : m_stepObjects)
+    {
+        if (IsImmovable(body))
+            continue;
+        const math::Vec2 vel = body->m_vel + body->m_velChange;
+        if (!(vel.x == body->m_vel.x && vel.y == body->m_vel.y))
+        {
+            body->m_vel = vel;
+            body->Refresh();
+        }
+        const math::real angVel = body->m_angVel + body->m_angVelChange;
+        if (!(angVel == body->m_angVel))
+        {
+            body->m_angVel = angVel;
+            body->Refresh();
+        }
+        const AppliedForce record = {math::Vec2(0, 0), body->m_mass * body->m_velChange / h, 4};
+        body->m_appliedForces.push_back(record);
+    }
+}
+
+} // namespace physics
