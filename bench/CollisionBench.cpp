@@ -7,6 +7,8 @@
 #include "physics/PairCollision.h"
 #include "physics/Particle.h"
 #include "physics/Plane.h"
+#include "physics/Polygon.h"
+#include "physics/PolygonManager.h"
 #include "physics/Simulation.h"
 
 #include <benchmark/benchmark.h>
@@ -389,6 +391,7 @@ struct RoutineScene
 
     std::mt19937 random;
     Shapes shapes;
+    physics::PolygonMeshPtr starMesh;
 };
 
 template <> physics::Box* RoutineScene::New<physics::Box>(Vec2 centre)
@@ -418,6 +421,29 @@ template <> physics::Plane* RoutineScene::New<physics::Plane>(Vec2)
     return static_cast<physics::Plane*>(plane.Get());
 }
 
+// Turned and scaled copies of one twelve-pointed star about two units across, sharing its
+// mesh; their world data and maps are built before any timing.
+template <> physics::Polygon* RoutineScene::New<physics::Polygon>(Vec2 centre)
+{
+    if (!starMesh)
+    {
+        math::Vec2List star;
+        for (int k = 0; k < 12; ++k)
+        {
+            const float angle = 6.2831853f * float(k) / 12;
+            star.push_back((k % 2 ? 0.6f : 1.0f) * Vec2(std::cos(angle), std::sin(angle)));
+        }
+        starMesh = physics::PolygonManager::GetInstance()->Create(geom::SurfaceList{star}, 0);
+    }
+    const physics::PolygonPtr polygon(new physics::Polygon(starMesh));
+    polygon->SetScale(Between(0.7f, 1.3f));
+    const float angle = Between(-3, 3);
+    polygon->SetTransform(physics::PoseTransform(centre, angle), angle);
+    polygon->Precalc();
+    shapes.Add(polygon);
+    return polygon.Get();
+}
+
 // One routine over 1000 pairs, the second shape of each within reach of the first.
 template <class First, class Second>
 void BM_PairRoutine(benchmark::State& state,
@@ -443,6 +469,19 @@ BENCHMARK_CAPTURE(BM_PairRoutine, PlaneBox, physics::CollideBoxPlane, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PairRoutine, PlaneCircle, physics::CollideCirclePlane, 9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(BM_PairRoutine, BoxPolygon, physics::CollideBoxPolygon, 10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PairRoutine, CirclePolygon, physics::CollideCirclePolygon, 11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PairRoutine, PlanePolygon, physics::CollidePlanePolygon, 12)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PairRoutine, PolygonPolygon, physics::CollidePolygonPolygon, 13)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

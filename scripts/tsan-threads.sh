@@ -13,4 +13,4 @@ cd "$root/tests/threads"
 "$build/tests/test_threads" --gtest_brief=1
 cd "$root/tests/physics"
 VEXO_TEST_DATA="$PWD/data" "$build/tests/test_physics" --gtest_brief=1 \
-  --gtest_filter='IntegrationTest.*'
+  --gtest_filter='ParallelNarrowPhaseTest.*:IntegrationTest.*'

@@ -44,6 +44,26 @@ OBB2D::OBB2D() : center(0, 0), axis1(1, 0), axis2(0, 1), halfExtents(-REAL_INFIN
 {
 }
 
+real OBB2D::ProjectedRadius(const Vec2& u) const
+{
+    return halfExtents.x * std::fabs(Dot(axis1, u)) + halfExtents.y * std::fabs(Dot(axis2, u));
+}
+
+void OBB2D::GetCorners(Vec2 corners[4]) const
+{
+    const Vec2 u = halfExtents.x * axis1;
+    const Vec2 v = halfExtents.y * axis2;
+    corners[0] = center + u + v;
+    corners[1] = center + u - v;
+    corners[2] = center - u - v;
+    corners[3] = center - u + v;
+}
+
+bool SeparatedOnAxis(const OBB2D& p, const OBB2D& q, const Vec2& u)
+{
+    return std::fabs(Dot(q.center - p.center, u)) > p.ProjectedRadius(u) + q.ProjectedRadius(u);
+}
+
 OBB2D OBB2D::FromAxis(const Vec2* points, size_t nPoints, const Vec2& axis)
 {
     OBB2D box;

@@ -61,5 +61,6 @@ private:
 };
 
 using BodyPtr = util::SharedPtr<Body>;
+using BodyList = std::vector<BodyPtr>;
 
 } // namespace physics

@@ -11,12 +11,11 @@ namespace physics
 
 // Outside the box the contact is at the box's nearest point; with the centre inside, the
 // circle leaves through the nearest side.
-void CollideBoxCircle(Box* box, Circle* circle, FastContactList& list)
+void CollideBoxCircleAt(Box* box, Circle* circle, const math::Vec3& disc, FastContactList& list)
 {
     const math::OBB2D obb = box->GetOBB();
-    const math::Vec3 bounds = circle->GetBoundingCircle();
-    const math::Vec2 q(bounds.x, bounds.y);
-    const math::real r = bounds.z;
+    const math::Vec2 q(disc.x, disc.y);
+    const math::real r = disc.z;
     const math::Vec2 axes[2] = {obb.axis1, obb.axis2};
     const math::real h[2] = {obb.halfExtents.x, obb.halfExtents.y};
     math::real lambda[2];
@@ -51,6 +50,11 @@ void CollideBoxCircle(Box* box, Circle* circle, FastContactList& list)
     const int i = h[1] - std::fabs(lambda[1]) < h[0] - std::fabs(lambda[0]) ? 1 : 0;
     const math::Vec2 n = (lambda[i] > 0 ? 1.0f : -1.0f) * axes[i];
     AddContact(list, box, circle, 0, q - r * n, n, (h[i] - std::fabs(lambda[i])) + r);
+}
+
+void CollideBoxCircle(Box* box, Circle* circle, FastContactList& list)
+{
+    CollideBoxCircleAt(box, circle, circle->GetBoundingCircle(), list);
 }
 
 } // namespace physics

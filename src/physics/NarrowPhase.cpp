@@ -7,10 +7,14 @@
 #include "physics/PairCollision.h"
 #include "physics/Particle.h"
 #include "physics/Plane.h"
+#include "physics/Polygon.h"
 #include "physics/SPH.h"
+#include "physics/Simulation.h"
+#include "threads/PhaseWork.h"
 #include "util/Profiler.h"
 #include "util/SafeDelete.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace physics
@@ -54,11 +58,18 @@ const struct
     {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_BOX, InOrder<CollideBoxBox>},
     {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_CIRCLE, InOrder<CollideBoxCircle>},
     {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_PLANE, Swapped<CollideBoxPlane>},
+    {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_POLYGON, InOrder<CollideBoxPolygon>},
     {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_BOX, Swapped<CollideBoxCircle>},
     {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_CIRCLE, InOrder<CollideCircleCircle>},
     {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_PLANE, Swapped<CollideCirclePlane>},
+    {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_POLYGON, InOrder<CollideCirclePolygon>},
     {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_BOX, InOrder<CollideBoxPlane>},
     {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_CIRCLE, InOrder<CollideCirclePlane>},
+    {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_POLYGON, InOrder<CollidePlanePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_BOX, Swapped<CollideBoxPolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_CIRCLE, Swapped<CollideCirclePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_PLANE, Swapped<CollidePlanePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_POLYGON, InOrder<CollidePolygonPolygon>},
 };
 
 // A particle is its own body.
@@ -77,6 +88,11 @@ bool IsMovable(const AbstractBody* body)
 bool IsParticle(const AbstractGeom* geom)
 {
     return geom->GetType() == AbstractGeom::TYPE_PARTICLE;
+}
+
+void HandOver(const FieldContact& field)
+{
+    SPH::GetInstance()->AddGeomContact(field.particle, field.body, field.normal, field.value);
 }
 
 } // namespace
@@ -114,7 +130,8 @@ bool Collider::ShouldCollide(Geom* a, Geom* b)
     return ShouldCollide(a->GetBodyPtr(), a, b->GetBodyPtr(), b);
 }
 
-void Collider::Collide(AbstractGeom* a, AbstractGeom* b, FastContactList& list, bool force) const
+void Collider::Collide(AbstractGeom* a, AbstractGeom* b, FastContactList& list, bool force,
+                       FieldContactList* fields) const
 {
     const int type0 = a->GetType();
     const int type1 = b->GetType();
@@ -125,7 +142,7 @@ void Collider::Collide(AbstractGeom* a, AbstractGeom* b, FastContactList& list, 
     const bool particle0 = type0 == AbstractGeom::TYPE_PARTICLE;
     const bool particle1 = type1 == AbstractGeom::TYPE_PARTICLE;
     if (particle0 && !particle1)
-        CollideWater(static_cast<Particle*>(a), static_cast<Geom*>(b), list);
+        CollideWater(static_cast<Particle*>(a), static_cast<Geom*>(b), list, fields);
     else if (!particle0 && !particle1)
     {
         const PairFunction collide = m_dispatch[type0 * kTypeCount + type1];
@@ -133,10 +150,11 @@ void Collider::Collide(AbstractGeom* a, AbstractGeom* b, FastContactList& list, 
             collide(a, b, list, force);
     }
     else if (particle1 && !particle0)
-        CollideWater(static_cast<Particle*>(b), static_cast<Geom*>(a), list);
+        CollideWater(static_cast<Particle*>(b), static_cast<Geom*>(a), list, fields);
 }
 
-void Collider::CollideWater(Particle* particle, Geom* shape, FastContactList& list) const
+void Collider::CollideWater(Particle* particle, Geom* shape, FastContactList& list,
+                            FieldContactList* fields) const
 {
     if (!shape->GetCollideWater())
         return;
@@ -146,7 +164,13 @@ void Collider::CollideWater(Particle* particle, Geom* shape, FastContactList& li
         return;
     const math::Vec2 n = shape->Normal(p);
     if (m_geometryFields)
-        SPH::GetInstance()->AddGeomContact(particle, shape->GetBodyPtr(), n, m_fieldDistance - d);
+    {
+        const FieldContact field = {particle, shape->GetBodyPtr(), n, m_fieldDistance - d};
+        if (fields)
+            fields->push_back(field);
+        else
+            HandOver(field);
+    }
     if (m_nonPenetrationDistance > d)
         CreateContact(list, particle, particle, shape->GetBodyPtr(), shape, 0, p, -n,
                       m_nonPenetrationDistance - d);
@@ -182,6 +206,113 @@ void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
         collider.Collide(pair.first, pair.second, list, false);
 }
 
+// One chunk of the pair array, collided into lists of its own that the main thread hands on
+// in chunk order, so that the result is the serial one and no particle is written by two
+// threads.
+class NarrowPhaseWork : public threads::PhaseWork
+{
+public:
+    NarrowPhaseWork(const Collider& collider, const GeomPair* firstPair, uint32_t pairCount)
+        : m_collider(&collider), m_firstPair(firstPair), m_pairCount(pairCount)
+    {
+    }
+
+    size_t GetContactCount() const { return m_contacts.size(); }
+
+    // Appends the chunk's contacts to the list, which owns them from then on, and hands its
+    // field records to the water model.
+    void HandOn(FastContactList& list)
+    {
+        for (Contact* contact : m_contacts)
+            list.push_back(contact);
+        m_contacts.clear();
+        for (const FieldContact& field : m_fieldContacts)
+            HandOver(field);
+        m_fieldContacts.clear();
+    }
+
+protected:
+    void RunChunk() override
+    {
+        for (uint32_t i = 0; i < m_pairCount; ++i)
+            m_collider->Collide(m_firstPair[i].first, m_firstPair[i].second, m_contacts, false,
+                                &m_fieldContacts);
+    }
+
+private:
+    const Collider* m_collider;
+    const GeomPair* m_firstPair;
+    uint32_t m_pairCount;
+    FastContactList m_contacts;
+    FieldContactList m_fieldContacts;
+};
+
+namespace
+{
+
+constexpr size_t kMinParallelPairs = 100;
+
+using NarrowPhaseWorkPtr = util::SharedPtr<NarrowPhaseWork>;
+
+void HandOnAll(const std::vector<NarrowPhaseWorkPtr>& chunks, FastContactList& list)
+{
+    size_t total = list.size();
+    for (const NarrowPhaseWorkPtr& chunk : chunks)
+        total += chunk->GetContactCount();
+    list.reserve(total);
+    for (const NarrowPhaseWorkPtr& chunk : chunks)
+        chunk->HandOn(list);
+}
+
+} // namespace
+
+size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactList& list,
+                                        std::vector<size_t>* chunkSizes)
+{
+    if (chunkSizes)
+        chunkSizes->clear();
+    threads::ThreadPool& pool = *threads::ThreadPool::GetInstance();
+    if (pairs.size() < kMinParallelPairs || pool.GetNumThreads() < 2 ||
+        pool.GetIdleThreadCount() < 2)
+    {
+        Collide(pairs, list);
+        return 0;
+    }
+    {
+        util::ProfileScope scope("Polygon precalc");
+        for (const GeomPtr& geom : Simulation::GetInstance()->GetGeoms())
+            geom->Precalc();
+    }
+
+    std::vector<GeomPair> pairArray;
+    pairArray.reserve(pairs.size());
+    for (const GeomPair& pair : pairs)
+        pairArray.push_back(pair);
+    const Collider collider;
+    std::vector<NarrowPhaseWorkPtr> chunks;
+    const auto makeWork = [&](size_t first, size_t count)
+    {
+        chunks.emplace_back(
+            new NarrowPhaseWork(collider, pairArray.data() + first, uint32_t(count)));
+        if (chunkSizes)
+            chunkSizes->push_back(count);
+        return threads::PhaseWorkPtr(chunks.back().Get());
+    };
+    size_t handedOut = 0;
+    try
+    {
+        handedOut = threads::RunParallel(pool, pairArray.size(), makeWork);
+    }
+    catch (...)
+    {
+        // What the chunks made so far belongs to the list, as on the serial path.
+        HandOnAll(chunks, list);
+        throw;
+    }
+    HandOnAll(chunks, list);
+    return handedOut;
+}
+
 void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContactList& list)
 {
     const Collider collider;
@@ -210,6 +341,9 @@ void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContac
                 break;
             case AbstractGeom::TYPE_CIRCLE:
                 CollideCirclePlane(plane, static_cast<Circle*>(shape), list);
+                break;
+            case AbstractGeom::TYPE_POLYGON:
+                CollidePlanePolygon(plane, static_cast<Polygon*>(shape), list);
                 break;
             default:
                 logging::Log(logging::LOG_WARNING, "Plane colliding with unknown geometry");

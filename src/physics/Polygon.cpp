@@ -37,16 +37,6 @@ void ReverseContours(geom::SurfaceList& surfaces)
         std::reverse(contour.begin(), contour.end());
 }
 
-// |d . u| against the half widths of both boxes along the unit axis u.
-bool SeparatedOn(const math::OBB2D& p, const math::OBB2D& q, const Vec2& u)
-{
-    const real reach = p.halfExtents.x * std::fabs(math::Dot(p.axis1, u)) +
-                       p.halfExtents.y * std::fabs(math::Dot(p.axis2, u)) +
-                       q.halfExtents.x * std::fabs(math::Dot(q.axis1, u)) +
-                       q.halfExtents.y * std::fabs(math::Dot(q.axis2, u));
-    return std::fabs(math::Dot(q.center - p.center, u)) > reach;
-}
-
 } // namespace
 
 Polygon::Polygon(const PolygonMeshPtr& mesh, const Vec2& offset)
@@ -338,7 +328,7 @@ bool Polygon::BoundsOverlap(const Polygon& a, const Polygon& b)
     const math::OBB2D boxA = a.GetOBB();
     const math::OBB2D boxB = b.GetOBB();
     for (const Vec2& axis : {boxA.axis1, boxA.axis2, boxB.axis1, boxB.axis2})
-        if (SeparatedOn(boxA, boxB, axis))
+        if (math::SeparatedOnAxis(boxA, boxB, axis))
             return false;
     if (a.Distance(Vec2(circleB.x, circleB.y)) > circleB.z)
         return false;

@@ -163,6 +163,8 @@ public:
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
     const util::SharedPtr<BroadPhase>& GetBroadPhase() const { return m_broadPhase; }
+    // Every shape in the world, the world geometry included.
+    const GeomSet& GetGeoms() const { return m_geomSet; }
 
     // The simulated time in single precision, reaching the simulation through its accessor.
     static math::real GetTime();

@@ -188,7 +188,7 @@ void Simulation::CalcContacts()
         else
         {
             const util::ProfileScope narrow("Narrow-phase (par)");
-            NarrowPhase::Collide(m_broadPhase->GetPairs(), list);
+            NarrowPhase::CollideParallelized(m_broadPhase->GetPairs(), list);
         }
         {
             const util::ProfileScope planes("Narrow-planes");

@@ -3,6 +3,9 @@
 #include "util/Callback.h"
 #include "util/ReentrantOrderedSet.h"
 
+#include <cstddef>
+#include <iterator>
+
 namespace util
 {
 
@@ -39,6 +42,18 @@ public:
         m_callbacks.insert(c);
         c->AddObserver(this);
     }
+
+    // Takes the callback out; one that is not in the set is ignored.
+    void Remove(const CallbackTPtr& c)
+    {
+        if (!c)
+            return;
+        m_callbacks.erase(c);
+        c->RemoveObserver(this);
+    }
+
+    // The callbacks in the set now, without the queued changes.
+    size_t GetSize() const { return size_t(std::distance(m_callbacks.begin(), m_callbacks.end())); }
 
     // Whether the callback is in the set or queued to join it.
     bool Contains(const CallbackTPtr& c) const

@@ -1,4 +1,5 @@
 #include "physics/PairCollision.h"
+#include "PairRoutines.h"
 #include "PhysicsFixture.h"
 #include "physics/Box.h"
 #include "physics/Circle.h"
@@ -22,34 +23,16 @@ using testsupport::ContactList;
 using testsupport::Near;
 using testsupport::Show;
 
-using Routine = void (*)(Geom* first, Geom* second, physics::FastContactList& list);
-
-void BoxBox(Geom* a, Geom* b, physics::FastContactList& list)
-{
-    physics::CollideBoxBox(static_cast<Box*>(a), static_cast<Box*>(b), list);
-}
-void BoxCircle(Geom* a, Geom* b, physics::FastContactList& list)
-{
-    physics::CollideBoxCircle(static_cast<Box*>(a), static_cast<Circle*>(b), list);
-}
-void CircleCircle(Geom* a, Geom* b, physics::FastContactList& list)
-{
-    physics::CollideCircleCircle(static_cast<Circle*>(a), static_cast<Circle*>(b), list);
-}
-void PlaneBox(Geom* a, Geom* b, physics::FastContactList& list)
-{
-    physics::CollideBoxPlane(static_cast<Plane*>(a), static_cast<Box*>(b), list);
-}
-void PlaneCircle(Geom* a, Geom* b, physics::FastContactList& list)
-{
-    physics::CollideCirclePlane(static_cast<Plane*>(a), static_cast<Circle*>(b), list);
-}
+using testsupport::Routine;
+constexpr Routine BoxBox = testsupport::ThroughGeoms<physics::CollideBoxBox>;
+constexpr Routine BoxCircle = testsupport::ThroughGeoms<physics::CollideBoxCircle>;
+constexpr Routine CircleCircle = testsupport::ThroughGeoms<physics::CollideCircleCircle>;
+constexpr Routine PlaneBox = testsupport::ThroughGeoms<physics::CollideBoxPlane>;
+constexpr Routine PlaneCircle = testsupport::ThroughGeoms<physics::CollideCirclePlane>;
 
 GeomPtr MakeBox(Vec2 size, Vec2 position, float angle = 0)
 {
-    const GeomPtr box(new Box(size, Vec2(0, 0)));
-    box->SetTransform(physics::PoseTransform(position, angle), angle);
-    return box;
+    return testsupport::PlacedBox(size, position, angle);
 }
 
 GeomPtr MakeCircle(float radius, Vec2 position)
@@ -83,14 +66,6 @@ protected:
 
 TEST_F(PairCollisionTest, TheWorkedExamples)
 {
-    struct Expected
-    {
-        size_t feature;
-        Vec2 point, normal;
-        float depth;
-        // 0: the routine's first shape is geometry A, 1: its second.
-        int geomA;
-    };
     const float c = std::cos(0.1f);
     const float s = std::sin(0.1f);
     const Vec2 rotatedCorner = Vec2(0.2f, 1.9f) + Vec2(-c + s, -s - c);
@@ -100,7 +75,7 @@ TEST_F(PairCollisionTest, TheWorkedExamples)
         const char* name;
         std::function<std::pair<GeomPtr, GeomPtr>()> make;
         Routine collide;
-        std::vector<Expected> contacts;
+        std::vector<testsupport::ExpectedContact> contacts;
     } cases[] = {
         {"box-box: equal separations make B the reference",
          [] {
@@ -200,21 +175,8 @@ TEST_F(PairCollisionTest, TheWorkedExamples)
         Attach(shapes.first, shapes.second);
         ContactList contacts;
         row.collide(shapes.first.Get(), shapes.second.Get(), contacts.list);
-        ASSERT_EQ(row.contacts.size(), contacts.list.size()) << row.name;
-        for (size_t i = 0; i < row.contacts.size(); ++i)
-        {
-            const Expected& expected = row.contacts[i];
-            const physics::Contact& contact = *contacts.list[i];
-            const std::string where = std::string(row.name) + ", contact " + std::to_string(i);
-            EXPECT_EQ(expected.feature, contact.m_key.feature) << where;
-            EXPECT_TRUE(Near(expected.point, contact.m_point)) << where << Show(contact.m_point);
-            EXPECT_TRUE(Near(expected.normal, contact.m_normal)) << where << Show(contact.m_normal);
-            EXPECT_NEAR(expected.depth, contact.m_depth, 1e-5f) << where;
-            const Geom* a = expected.geomA == 0 ? shapes.first.Get() : shapes.second.Get();
-            const Geom* b = expected.geomA == 0 ? shapes.second.Get() : shapes.first.Get();
-            EXPECT_EQ(a, contact.m_geomA) << where;
-            EXPECT_EQ(b, contact.m_geomB) << where;
-        }
+        testsupport::ExpectContacts(row.name, contacts.list, row.contacts, shapes.first.Get(),
+                                    shapes.second.Get());
     }
 }
 

@@ -80,6 +80,11 @@ struct ContactList
     physics::FastContactList list;
 };
 
+inline void Place(physics::Geom& geom, math::Vec2 position, float angle)
+{
+    geom.SetTransform(physics::PoseTransform(position, angle), angle);
+}
+
 inline bool Near(const math::Vec2& a, const math::Vec2& b, float tolerance = 1e-5f)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance;

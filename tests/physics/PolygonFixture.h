@@ -3,6 +3,9 @@
 #include "MeshFixture.h"
 #include "physics/PolygonManager.h"
 
+#include <cmath>
+#include <random>
+
 namespace testsupport
 {
 
@@ -43,6 +46,20 @@ inline math::Vec2List FineSquare(const math::Vec2& corner)
             p += step * 0.0625f;
         }
     return out;
+}
+
+// A star of the given number of points around the origin, counter-clockwise, each at a
+// random distance in [minRadius, maxRadius).
+inline math::Vec2List RandomStar(std::mt19937& random, int points, float minRadius, float maxRadius)
+{
+    std::uniform_real_distribution<float> radius(minRadius, maxRadius);
+    math::Vec2List star;
+    for (int k = 0; k < points; ++k)
+    {
+        const float angle = 6.2831853f * float(k) / float(points);
+        star.push_back(radius(random) * math::Vec2(std::cos(angle), std::sin(angle)));
+    }
+    return star;
 }
 
 // Both contours, point by point, exactly.

@@ -1,7 +1,7 @@
 #include "threads/PhaseWork.h"
 
-#include "PoolFixture.h"
 #include "support/LogCapture.h"
+#include "support/PoolFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 namespace
 {
 
+using testthreads::BlockingWork;
 using testthreads::PoolTest;
 using testthreads::WaitUntil;
 
@@ -155,13 +156,6 @@ TEST_F(PoolTest, AParallelPhaseCoversTheJobWithOneChunkPerIdleThread)
         EXPECT_EQ(total, long(row.workSize * (row.workSize + 1) / 2));
     }
 }
-
-// Holds a pooled thread busy until released.
-struct BlockingWork : threads::Work
-{
-    threads::Semaphore release{0};
-    void run() override { release.waitAndLock(); }
-};
 
 TEST_F(PoolTest, WithoutIdleThreadsThePhaseRunsHere)
 {

@@ -1,7 +1,7 @@
 #include "threads/ThreadPool.h"
 
-#include "PoolFixture.h"
 #include "support/LogCapture.h"
+#include "support/PoolFixture.h"
 #include "util/Callback.h"
 
 #include <gtest/gtest.h>

@@ -38,4 +38,11 @@ inline bool WaitUntil(const std::function<bool()>& condition)
     return condition();
 }
 
+// Holds a pooled thread busy until released.
+struct BlockingWork : threads::Work
+{
+    threads::Semaphore release{0};
+    void run() override { release.waitAndLock(); }
+};
+
 } // namespace testthreads
