@@ -52,6 +52,8 @@ public:
     // Whether the object must leave the simulation.
     virtual bool IsBad() const;
     virtual void ClearBad();
+    // Forces move it: it is neither static nor infinitely heavy.
+    bool IsMovable() const { return !m_static && m_massInv != 0; }
 
     // Filled by the solvers during one pass; not owning.
     util::VectorPOD<Constraint*> m_solverConstraints;

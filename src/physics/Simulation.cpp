@@ -1,6 +1,7 @@
 #include "physics/Simulation.h"
 
 #include "physics/BroadPhase.h"
+#include "physics/PositiveAttrib.h"
 #include "physics/WorldGeom.h"
 #include "util/Callback.h"
 #include "util/LexCast.h"
@@ -13,28 +14,6 @@ namespace physics
 
 namespace
 {
-
-// A time step that is not positive and finite would make the solver's coefficients infinite
-// and the update spin: such a value is refused and the step stays as it was.
-class TimeStepAttrib : public script::Attrib<math::real>
-{
-public:
-    explicit TimeStepAttrib(const util::String& name) : script::Attrib<math::real>(name, 0.01f) {}
-
-    using script::Attrib<math::real>::SetValue;
-    void SetValue(const math::real& value) override
-    {
-        if (value > 0 && math::IsFinite(value))
-        {
-            script::Attrib<math::real>::SetValue(value);
-            return;
-        }
-        logging::Log(logging::LOG_WARNING, "Refused " + GetName() + " = " + util::ToString(value) +
-                                               ": the time step must be positive and finite");
-        // Puts the script value back to the step in use.
-        script::AbstractAttrib::SetValue(script::ToObject(GetValue()));
-    }
-};
 
 // Constraints and joints are activated before they join and deactivated before they leave.
 template <class T> void AddActivated(util::HashSet_Closed<T>& set, const T& member)
@@ -53,14 +32,6 @@ template <class T> void RemoveDeactivated(util::HashSet_Closed<T>& set, const T&
     set.erase(member);
 }
 
-script::AttribHandle<math::real> CreateTimeStepAttrib(script::ClassObject* owner)
-{
-    const script::AttribHandle<math::real> handle(
-        script::AttribHandle<math::real>::AttribPtr(new TimeStepAttrib("timeDelta")));
-    owner->AddVariable(script::VariablePtr(handle.GetPtr()));
-    return handle;
-}
-
 } // namespace
 
 // The shapes' constructors read the defaults below through the instance, which the singleton
@@ -69,7 +40,10 @@ Simulation::Simulation()
     : script::Reflected("unnamed", util::WeakPtr<script::ClassObject>()),
       m_running(script::CreateAttrib(this, "running", true)),
       m_timeFactor(script::CreateAttrib(this, "timeFactor", 1.0f)),
-      m_timeDelta(CreateTimeStepAttrib(this)),
+      // A step that is not positive and finite would make the solver's coefficients infinite
+      // and the update spin.
+      m_timeDelta(CreatePositiveAttrib(this, "timeDelta", 0.01f,
+                                       "the time step must be positive and finite")),
       m_gravityStrength(script::CreateAttrib(this, "gravityStrength", 9.8f)),
       m_gravityAngleOffset(script::CreateAttrib(this, "gravityAngleOffset", 0.0f)),
       m_gravitySwitch(script::CreateAttrib(this, "gravitySwitch", true)),

@@ -4,6 +4,7 @@
 
 #include <boost/random/uniform_int.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 
@@ -12,7 +13,7 @@ namespace util
 
 int Random::s_nextSeed = static_cast<int>(std::clock());
 
-Random::Random()
+Random::Random() : m_hasNormal(false), m_nextNormal(0)
 {
     const int seed = s_nextSeed;
     s_nextSeed = static_cast<int>(static_cast<unsigned>(seed) + 1u);
@@ -46,6 +47,21 @@ int Random::GetUniformInt(int min, int max)
     DATA_ASSERT(min < max);
     boost::uniform_int<int> distribution(min, max - 1);
     return distribution(m_engine);
+}
+
+// 1 - u lies in (0, 1], so the logarithm stays finite.
+float Random::GetNormal()
+{
+    if (m_hasNormal)
+    {
+        m_hasNormal = false;
+        return m_nextNormal;
+    }
+    const double radius = std::sqrt(-2.0 * std::log(1.0 - m_uniform01()));
+    const double angle = 2.0 * 3.14159265358979323846 * m_uniform01();
+    m_nextNormal = static_cast<float>(radius * std::sin(angle));
+    m_hasNormal = true;
+    return static_cast<float>(radius * std::cos(angle));
 }
 
 } // namespace util

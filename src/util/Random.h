@@ -17,6 +17,9 @@ public:
     int GetUniformInt(int min, int max);
     // The next raw 32-bit output of the first twister.
     uint32_t GetRaw() { return m_engine(); }
+    // Standard normal (mean 0, deviation 1) by Box-Muller: each pair of uniform draws gives
+    // two values, the second kept for the next call.
+    float GetNormal();
 
     // The seed of the next generator; starts at the clock reading taken at program start.
     static int s_nextSeed;
@@ -33,6 +36,8 @@ private:
 
     boost::mt19937 m_engine;
     Uniform01 m_uniform01;
+    bool m_hasNormal;
+    float m_nextNormal;
 };
 
 } // namespace util

@@ -106,6 +106,34 @@ TEST_F(RandomTest, RangesAndTheirErrors)
     EXPECT_EQ(twin.GetUniform(0, 1), failing.GetUniform(0, 1));
 }
 
+// Each pair of values is one Box-Muller draw from two uniform numbers: radius from the first,
+// angle from the second.
+TEST_F(RandomTest, NormalValuesComeInBoxMullerPairs)
+{
+    SeedNext(31337);
+    util::Random rng;
+    SeedNext(31337);
+    util::Random replay;
+    double sum = 0, sumOfSquares = 0;
+    const int pairs = 10000;
+    for (int i = 0; i < pairs; ++i)
+    {
+        const double a = rng.GetNormal();
+        const double b = rng.GetNormal();
+        const double u1 = replay.GetUniform(0, 1);
+        const double u2 = replay.GetUniform(0, 1);
+        const double radius = std::sqrt(-2 * std::log(1 - u1));
+        const double angle = 2 * 3.14159265358979323846 * u2;
+        ASSERT_NEAR(radius * std::cos(angle), a, 1e-3 * (1 + radius)) << "pair " << i;
+        ASSERT_NEAR(radius * std::sin(angle), b, 1e-3 * (1 + radius)) << "pair " << i;
+        sum += a + b;
+        sumOfSquares += a * a + b * b;
+    }
+    const double mean = sum / (2 * pairs);
+    EXPECT_NEAR(0, mean, 0.03);
+    EXPECT_NEAR(1, sumOfSquares / (2 * pairs) - mean * mean, 0.05);
+}
+
 // Lightness first, then the coin from the engine, then disc points until one falls inside.
 TEST_F(RandomTest, RandomColorDrawsInItsOrder)
 {
