@@ -286,13 +286,6 @@ struct Shapes
     std::vector<physics::GeomPtr> geoms;
 };
 
-void DeleteContacts(physics::FastContactList& list)
-{
-    for (physics::Contact* contact : list)
-        delete contact;
-    list.clear();
-}
-
 // 10k particles drifting through a 10 x 10 field of 100 boxes and circles: broad phase and
 // narrow phase of one step.
 void BM_WaterAmongShapes(benchmark::State& state)
@@ -339,7 +332,7 @@ void BM_WaterAmongShapes(benchmark::State& state)
         narrowTime += narrowSeconds;
         state.SetIterationTime(total);
         contactCount = contacts.size();
-        DeleteContacts(contacts);
+        physics::DeleteContacts(contacts);
     }
     const double steps = double(state.iterations());
     state.counters["broad_us"] = 1e6 * broadTime / steps;
@@ -368,7 +361,7 @@ void RunRoutine(benchmark::State& state,
         seconds += t;
         state.SetIterationTime(t);
         made = contacts.size();
-        DeleteContacts(contacts);
+        physics::DeleteContacts(contacts);
     }
     state.counters["ns_per_pair"] =
         1e9 * seconds / (double(state.iterations()) * double(pairs.size()));

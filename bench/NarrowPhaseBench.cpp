@@ -106,13 +106,6 @@ struct SettledPile
     std::vector<physics::GeomPtr> geoms;
 };
 
-void DeleteContacts(physics::FastContactList& list)
-{
-    for (physics::Contact* contact : list)
-        delete contact;
-    list.clear();
-}
-
 // A thread still leaving its last item counts as busy; a step has other work in between.
 void WaitForIdleThreads(int numThreads)
 {
@@ -164,7 +157,7 @@ void BM_NarrowPhasePile(benchmark::State& state)
         totalSeconds += seconds;
         state.SetIterationTime(seconds);
         contactCount = contacts.size();
-        DeleteContacts(contacts);
+        physics::DeleteContacts(contacts);
     }
     const double steps = double(state.iterations());
     if (numThreads == 1)

@@ -199,6 +199,13 @@ Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom*
     return contact;
 }
 
+void DeleteContacts(FastContactList& list)
+{
+    for (Contact* contact : list)
+        util::SafeDelete(contact);
+    list.clear();
+}
+
 void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
 {
     const Collider collider;
@@ -362,8 +369,7 @@ bool GeomsTouch(AbstractGeom* a, AbstractGeom* b)
     }
     catch (...)
     {
-        for (Contact* contact : list)
-            util::SafeDelete(contact);
+        DeleteContacts(list);
         throw;
     }
     for (Contact* contact : list)

@@ -65,6 +65,8 @@ void AddContact(FastContactList& list, AbstractGeom* a, AbstractGeom* b, size_t 
 Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom* a,
                        AbstractBody* bodyB, AbstractGeom* b, size_t feature,
                        const math::Vec2& point, const math::Vec2& normal, math::real depth);
+// Frees every contact of the list and empties it.
+void DeleteContacts(FastContactList& list);
 
 namespace NarrowPhase
 {

@@ -200,9 +200,7 @@ void Simulation::CalcContacts()
     }
     catch (...)
     {
-        for (Contact* contact : list)
-            util::SafeDelete(contact);
-        list.clear();
+        DeleteContacts(list);
         throw;
     }
     for (Contact* contact : list)

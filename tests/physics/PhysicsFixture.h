@@ -70,12 +70,7 @@ struct ContactList
     ContactList& operator=(const ContactList&) = delete;
     ~ContactList() { Clear(); }
 
-    void Clear()
-    {
-        for (physics::Contact* contact : list)
-            delete contact;
-        list.clear();
-    }
+    void Clear() { physics::DeleteContacts(list); }
 
     physics::FastContactList list;
 };
