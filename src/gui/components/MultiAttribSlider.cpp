@@ -31,6 +31,9 @@ void MultiAttribSlider::OnValueChanged()
     const float value = float(GetValue());
     if (std::isnan(value))
         return;
+    // A write inside another one (a listener that moves the slider) leaves the refresh to
+    // the outer one.
+    const bool outer = !m_updating;
     m_updating = true;
     try
     {
@@ -40,11 +43,12 @@ void MultiAttribSlider::OnValueChanged()
     }
     catch (...)
     {
-        m_updating = false;
+        m_updating = !outer;
         throw;
     }
-    m_updating = false;
-    OnAttribChanged();
+    m_updating = !outer;
+    if (outer)
+        OnAttribChanged();
 }
 
 util::VectorPOD<double> MultiAttribSlider::GetValues() const
