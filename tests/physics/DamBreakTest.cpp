@@ -33,8 +33,8 @@ protected:
 // A column of 2000 particles, 4 high, at the left of a box of three planes collapses under
 // gravity: nothing leaves the box in 5 simulated seconds, the column falls and the water comes
 // to rest.
-// The water's pressure force is stable only below a step of about 0.007 s with its default
-// stiffness (at 0.01 it keeps the water boiling at about 0.3 m/s), so the scene runs at 150 Hz.
+// With its default stiffness the water's pressure force is stable only up to a step of about
+// 1/150 s (at 0.01 it keeps the water boiling at about 0.3 m/s), so the scene runs at 150 Hz.
 // Its viscosity barely reaches the thin upper layers, where particles meet at the edge of the
 // kernel; on its own the water takes some 10 s to come to rest, so the air's drag is raised
 // tenfold (a particle's speed then decays in 0.8 s) to let it settle within 5.
