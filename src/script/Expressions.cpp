@@ -59,7 +59,9 @@ template <class T> Literal<T>::~Literal() = default;
 
 template <class T> ObjectPtr Literal<T>::Evaluate(const ReflectedPtr&, const Settings&) const
 {
-    return ObjectPtr(new Value<T>(m_value));
+    if (!m_object)
+        m_object = ObjectPtr(new Value<T>(m_value));
+    return m_object;
 }
 
 template <> util::String Literal<bool>::ToCode() const
@@ -367,7 +369,9 @@ util::String CodeBlock::ToCode(const util::String& separator) const
 
 ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
-    ObjectPtr result(new Void());
+    if (m_statements.empty())
+        return ObjectPtr(new Void());
+    ObjectPtr result;
     for (const ExpressionPtr& statement : m_statements)
     {
         try

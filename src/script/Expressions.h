@@ -41,6 +41,8 @@ public:
 
 private:
     const T m_value;
+    // Values never change, so every evaluation hands out the one made by the first.
+    mutable ObjectPtr m_object;
 };
 
 template <> util::String Literal<bool>::ToCode() const;
