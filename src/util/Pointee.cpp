@@ -61,10 +61,9 @@ void Pointee::Unlink(PointeeObserver* observer) const
     observer->m_next = nullptr;
 }
 
-void Pointee::Release() const
+void Pointee::Delete() const
 {
-    if (--m_refCount == 0)
-        SafeDelete<Pointee>(this);
+    SafeDelete<Pointee>(this);
 }
 
 } // namespace util

@@ -59,7 +59,11 @@ public:
     void RemoveObserver(PointeeObserver* observer) const;
 
     void AddRef() const { ++m_refCount; }
-    void Release() const;
+    void Release() const
+    {
+        if (--m_refCount == 0)
+            Delete();
+    }
     int32_t GetRefCount() const { return m_refCount; }
 
     // Objects constructed and not yet destroyed; work items die on pool threads.
@@ -71,6 +75,8 @@ public:
 private:
     template <class T> friend class LockPtr;
     void DropRef() const { --m_refCount; }
+    // Out of line: the common release only counts down.
+    void Delete() const;
     void Unlink(PointeeObserver* observer) const;
 
     mutable PointeeObserver* m_firstObserver;
