@@ -181,6 +181,8 @@ public:
 
     // Every statement in order, without catching errors.
     ObjectList EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const;
+    // The same appended to the values.
+    void EvaluateAll(const ReflectedPtr& scope, const Settings& settings, ObjectList& values) const;
     util::String ToCode(const util::String& separator) const;
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
