@@ -53,13 +53,13 @@ bool InSpan(math::real value, math::real from, math::real to)
 } // namespace
 
 Component::Component(const LayoutPtr& layout)
-    : InputDelegator(kComponentPriority), m_position(0, 0), m_size(0, 0), m_minSize(0, 0),
-      m_maxSize(std::numeric_limits<math::real>::infinity(),
-                std::numeric_limits<math::real>::infinity()),
+    : InputDelegator(kComponentPriority), m_position(0, 0), m_size(0, 0), m_hovered(false),
+      m_minSize(0, 0), m_maxSize(std::numeric_limits<math::real>::infinity(),
+                                 std::numeric_limits<math::real>::infinity()),
       m_fillParent(false), m_propagateResize(true),
       m_textStyle(LookAndFeel::GetInstance()->GetTextStyle()), m_layout(layout),
-      m_excludeFromLayout(false), m_color(1, 1, 1, 1), m_hovered(false),
-      m_hoverChangeTime(util::GetTime()), m_layoutDirty(false)
+      m_excludeFromLayout(false), m_color(1, 1, 1, 1), m_hoverChangeTime(util::GetTime()),
+      m_layoutDirty(false)
 {
     m_border = LookAndFeel::GetInstance()->GetDefaultBorder();
     OnResize();

@@ -136,21 +136,22 @@ private:
     void ShowTooltip(Component& layer);
     void SetTooltipAlpha(double alpha);
 
+    // What the hover pass reads of every component on every pointer move, side by side.
     math::Vec2 m_position;
     math::Vec2 m_size;
+    bool m_hovered;
+    BorderPtr m_border;
+    ComponentList m_children;
     math::Vec2 m_minSize;
     math::Vec2 m_maxSize;
     bool m_fillParent;
     bool m_propagateResize;
-    ComponentList m_children;
     ComponentWeakPtr m_parent;
     TextStyle m_textStyle;
-    BorderPtr m_border;
     LayoutPtr m_layout;
     bool m_excludeFromLayout;
     math::TVector4<float> m_color;
     ComponentPtr m_tooltip;
-    bool m_hovered;
     double m_hoverChangeTime;
     util::CallbackSet m_resizeCallbacks;
     bool m_layoutDirty;
