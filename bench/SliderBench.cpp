@@ -3,7 +3,9 @@
 #include "BenchText.h"
 #include "core/ResourceManager.h"
 #include "gui/Component.h"
+#include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
+#include "gui/Runtime.h"
 #include "gui/components/AttribSlider.h"
 #include "gui/components/LabeledSlider.h"
 #include "gui/components/MultiAttribSlider.h"
@@ -22,9 +24,10 @@
 #include <string>
 #include <vector>
 
-// A full screen of widgets, 200 labelled sliders and 100 text boxes at 1280 x 1024, drawn as
-// one frame against a bare loop that sends GL the very calls the frame made; and one change
-// of a slider bound to 10 to 10 000 attributes, whose cost must grow linearly.
+// A full screen of widgets, 200 labelled sliders and 100 text boxes at 1280 x 1024, as one
+// frame of the GUI root (update and drawing) against a bare loop that sends GL the very calls the
+// frame made; and one change of a slider bound to 10 to 10 000 attributes, whose cost must grow
+// linearly.
 namespace
 {
 
@@ -66,16 +69,8 @@ bool UseScreenWindow()
             return false;
     }
     rendering::SetGLLoaded();
-    // The GUI's drawing state: GUI units are pixels, y downward, textures and blending on.
+    // The GUI root sets up its own 2D state in every frame.
     glViewport(0, 0, kScreenWidth, kScreenHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kScreenWidth, kScreenHeight, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     return true;
 }
 
@@ -98,6 +93,18 @@ public:
         gl.PopMatrix = [] { Add(POP_MATRIX); };
         gl.Translatef = [](float x, float y, float z) { Add(TRANSLATE, 0, x, y, z); };
         gl.Scalef = [](float x, float y, float z) { Add(SCALE, 0, x, y, z); };
+        gl.PushAttrib = [](unsigned int mask) { Add(PUSH_ATTRIB, mask); };
+        gl.PopAttrib = [] { Add(POP_ATTRIB); };
+        gl.Enable = [](unsigned int capability) { Add(ENABLE, capability); };
+        gl.Disable = [](unsigned int capability) { Add(DISABLE, capability); };
+        gl.BlendFunc = [](unsigned int source, unsigned int destination)
+        { Add(BLEND_FUNC, source, float(destination)); };
+        gl.AlphaFunc = [](unsigned int function, float reference)
+        { Add(ALPHA_FUNC, function, reference); };
+        gl.MatrixMode = [](unsigned int mode) { Add(MATRIX_MODE, mode); };
+        gl.LoadIdentity = [] { Add(LOAD_IDENTITY); };
+        gl.Ortho = [](double l, double r, double b, double t, double n, double f)
+        { Add(ORTHO, 0, float(l), float(r), float(b), float(t), float(n), float(f)); };
         frame();
         rendering::GL() = saved;
         m_commands = s_commands;
@@ -138,6 +145,33 @@ public:
             case SCALE:
                 glScalef(c.f[0], c.f[1], c.f[2]);
                 break;
+            case PUSH_ATTRIB:
+                glPushAttrib(c.value);
+                break;
+            case POP_ATTRIB:
+                glPopAttrib();
+                break;
+            case ENABLE:
+                glEnable(c.value);
+                break;
+            case DISABLE:
+                glDisable(c.value);
+                break;
+            case BLEND_FUNC:
+                glBlendFunc(c.value, GLenum(c.f[0]));
+                break;
+            case ALPHA_FUNC:
+                glAlphaFunc(c.value, c.f[0]);
+                break;
+            case MATRIX_MODE:
+                glMatrixMode(c.value);
+                break;
+            case LOAD_IDENTITY:
+                glLoadIdentity();
+                break;
+            case ORTHO:
+                glOrtho(c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5]);
+                break;
             }
     }
 
@@ -162,18 +196,27 @@ private:
         POP_MATRIX,
         TRANSLATE,
         SCALE,
+        PUSH_ATTRIB,
+        POP_ATTRIB,
+        ENABLE,
+        DISABLE,
+        BLEND_FUNC,
+        ALPHA_FUNC,
+        MATRIX_MODE,
+        LOAD_IDENTITY,
+        ORTHO,
     };
     struct Command
     {
         Op op;
         unsigned int value;
-        float f[4];
+        float f[6];
     };
 
     static void Add(Op op, unsigned int value = 0, float a = 0, float b = 0, float c = 0,
-                    float d = 0)
+                    float d = 0, float e = 0, float f = 0)
     {
-        s_commands.push_back({op, value, {a, b, c, d}});
+        s_commands.push_back({op, value, {a, b, c, d, e, f}});
     }
 
     static inline std::vector<Command> s_commands;
@@ -188,13 +231,21 @@ size_t CountComponents(const gui::Component& component)
     return count;
 }
 
-// Labelled sliders in columns from the top left, then the text boxes; what does not fit
-// starts again at the top, drawn over the rest, as a crowded screen would be.
+// Labelled sliders in columns from the top left of the GUI root's main panel, then the text
+// boxes; what does not fit starts again at the top, drawn over the rest, as a crowded screen
+// would be. The root sees the screen through the window parameters while the screen lives.
 struct WidgetScreen
 {
-    WidgetScreen() : root(new gui::Component(gui::LayoutPtr()))
+    WidgetScreen() : panel(gui::GUI::GetInstance()->GetMainPanel())
     {
-        root->SetSize(math::Vec2(kScreenWidth, kScreenHeight));
+        gui::SetWindowParamsSource(
+            []
+            {
+                core::WindowParams window;
+                window.resolution = math::Vec2i(kScreenWidth, kScreenHeight);
+                return window;
+            });
+        gui::GUI::GetInstance()->OnScreenResize(kScreenWidth, kScreenHeight);
         math::Vec2 at(0, 0);
         for (int i = 0; i < 200; ++i)
         {
@@ -206,10 +257,19 @@ struct WidgetScreen
         for (int i = 0; i < 100; ++i)
             Place(gui::ComponentPtr(new gui::TextBox(benchtext::Paragraph(30))), at);
     }
+    ~WidgetScreen()
+    {
+        for (const gui::ComponentPtr& widget : widgets)
+            panel->RemoveChild(widget);
+        gui::SetWindowParamsSource(nullptr);
+    }
+    WidgetScreen(const WidgetScreen&) = delete;
+    WidgetScreen& operator=(const WidgetScreen&) = delete;
 
     void Place(const gui::ComponentPtr& widget, math::Vec2& at)
     {
-        root->AddChild(widget);
+        panel->AddChild(widget);
+        widgets.push_back(widget);
         const math::Vec2 size = widget->GetOuterSize();
         if (at.y + size.y > kScreenHeight)
             at = math::Vec2(at.x + size.x, 0);
@@ -219,13 +279,15 @@ struct WidgetScreen
         at.y += size.y;
     }
 
-    void Frame() const
+    static void Frame()
     {
-        root->Update(1.0f / 60);
-        root->Draw();
+        gui::GUI& root = *gui::GUI::GetInstance();
+        root.Update(1.0f / 60);
+        root.Draw();
     }
 
-    gui::ComponentPtr root;
+    gui::ComponentPtr panel;
+    std::vector<gui::ComponentPtr> widgets;
     std::vector<AttribPtr> attribs;
 };
 
@@ -244,18 +306,18 @@ void BM_WidgetScreenFrame(benchmark::State& state)
     UseSourceWorkDir();
     const WidgetScreen screen;
     // The first frames load the fonts and borders.
-    screen.Frame();
-    screen.Frame();
+    WidgetScreen::Frame();
+    WidgetScreen::Frame();
     glFinish();
     GLRecording recording;
-    recording.Record([&screen] { screen.Frame(); });
+    recording.Record(&WidgetScreen::Frame);
     glFinish();
 
     double frameSeconds = 0, bareSeconds = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        screen.Frame();
+        WidgetScreen::Frame();
         glFinish();
         const auto drawn = std::chrono::steady_clock::now();
         recording.Replay();
@@ -267,7 +329,7 @@ void BM_WidgetScreenFrame(benchmark::State& state)
     state.counters["frame_ms"] = 1e3 * frameSeconds / n;
     state.counters["bare_ms"] = 1e3 * bareSeconds / n;
     state.counters["ratio"] = bareSeconds > 0 ? frameSeconds / bareSeconds : 0;
-    state.counters["components"] = double(CountComponents(*screen.root));
+    state.counters["components"] = double(CountComponents(*screen.panel));
     state.counters["quads"] = double(recording.CountQuads());
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }

@@ -107,6 +107,10 @@ TEST_F(LabeledSliderTest, HoldsTheNameTheValueAndTheUnitAboveTheSlider)
     EXPECT_EQ(5, slider->GetValue());
     EXPECT_EQ(10, slider->GetRange().second);
     EXPECT_FALSE(slider->GetValueField()->IsEditing());
+    const auto* tooltip =
+        dynamic_cast<const gui::TextBox*>(slider->GetValueField()->GetTooltip().Get());
+    ASSERT_TRUE(tooltip);
+    EXPECT_EQ("LabeledSlider_Tooltip", tooltip->GetText()) << "the key until a language is in";
     EXPECT_EQ(guitest::Text(Vec2(64, 16)), guitest::Text(slider->GetValueField()->GetSize()))
         << "the size of \"5.00\"";
 }

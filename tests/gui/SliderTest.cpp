@@ -2,6 +2,7 @@
 #include "ComponentFixture.h"
 #include "gui/components/AttribSlider.h"
 #include "gui/components/MultiAttribSlider.h"
+#include "gui/components/TextBox.h"
 #include "support/FailureText.h"
 #include "util/Exception.h"
 
@@ -293,6 +294,39 @@ TEST_F(SliderTest, AnAttributesDefaultIsTheMiddleClicks)
     const util::SharedPtr<gui::AttribSlider> slider = Make<gui::AttribSlider>(0.0, 10.0, attrib);
     EXPECT_TRUE(Click(*slider, Vec2(35, 8), kMouseMiddle));
     EXPECT_EQ(4, attrib->Get());
+}
+
+bool HasSliderTooltip(const util::String& key)
+{
+    return key == "Slider_Tooltip";
+}
+
+util::String TranslateTooltip(const util::String& key)
+{
+    return "Middle click: " + key;
+}
+
+util::String TooltipText(const Slider& slider)
+{
+    const auto* box = dynamic_cast<const gui::TextBox*>(slider.GetTooltip().Get());
+    return box ? box->GetText() : "(none)";
+}
+
+TEST_F(SliderTest, ADefaultBringsTheTooltipOfTheLanguage)
+{
+    const FloatAttribPtr attrib = MakeAttrib(4);
+    EXPECT_EQ("(none)", TooltipText(*Make<gui::AttribSlider>(0.0, 10.0, attrib)))
+        << "no language text";
+    gui::SetTranslation(&HasSliderTooltip, &TranslateTooltip);
+    EXPECT_EQ("Middle click: Slider_Tooltip",
+              TooltipText(*Make<gui::AttribSlider>(0.0, 10.0, attrib)));
+    EXPECT_EQ("(none)",
+              TooltipText(*Make<gui::AttribSlider>(0.0, 10.0, MakeAttribWithoutDefault(2))))
+        << "no default";
+    const SliderPtr plain = Make(0.0, 10.0);
+    EXPECT_EQ("(none)", TooltipText(*plain));
+    plain->SetDefaultValue(1);
+    EXPECT_EQ("Middle click: Slider_Tooltip", TooltipText(*plain));
 }
 
 TEST_F(SliderTest, AMultiSliderShowsTheCommonValueOrNaN)

@@ -2,6 +2,7 @@
 
 #include "gui/Layout.h"
 #include "gui/LookAndFeel.h"
+#include "gui/Runtime.h"
 #include "gui/components/Label.h"
 #include "gui/components/TextField.h"
 #include "util/Callback.h"
@@ -60,6 +61,7 @@ LabeledSlider::LabeledSlider(const util::String& name, const SliderPtr& slider,
     m_slider->m_changeCallbacks.Add(util::MakeCallback(&LabeledSlider::UpdateText, this));
     m_valueField->SetEditing(false);
     m_valueField->AddEnterCallback(util::MakeCallback(&LabeledSlider::OnValueEntered, this));
+    m_valueField->SetTooltip(Translate("LabeledSlider_Tooltip"));
 
     const util::SharedPtr<LookAndFeel> look = LookAndFeel::GetInstance();
     m_valueField->SetBorder(look->GetDefaultBorder());

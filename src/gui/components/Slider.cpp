@@ -61,6 +61,8 @@ void Slider::SetValue(double value)
 void Slider::SetDefaultValue(double value)
 {
     m_defaultValue = value;
+    if (HasTranslation("Slider_Tooltip"))
+        SetTooltip(Translate("Slider_Tooltip"));
 }
 
 void Slider::SetLogarithmic(bool logarithmic)
@@ -183,11 +185,8 @@ void Slider::DrawComp()
 // colours instead.
 bool Slider::DrawTexture(math::real x0, math::real x1) const
 {
-    if (!m_texture)
-        return false;
-    const util::SharedPtr<rendering::Texture> texture = m_texture->Get();
-    const rendering::TextureProxy& fallback = util::Mentor<rendering::Texture>::s_default;
-    if (!texture || (fallback && texture == fallback->m_resource))
+    const rendering::TexturePtr texture = rendering::UsableTexture(m_texture);
+    if (!texture)
         return false;
     const math::real height = GetSize().y;
     texture->Bind();
