@@ -253,4 +253,15 @@ Texture* CreateDefaultTexture()
     return new Texture(image, kStandardType);
 }
 
+util::SharedPtr<Texture> OwnTexture(const TextureProxy& handle)
+{
+    if (!handle)
+        return util::SharedPtr<Texture>();
+    const util::SharedPtr<Texture> texture = handle->Get();
+    const TextureProxy& fallback = util::Mentor<Texture>::s_default;
+    if (!texture || (fallback && texture.Get() == fallback->m_resource.Get()))
+        return util::SharedPtr<Texture>();
+    return texture;
+}
+
 } // namespace rendering

@@ -73,4 +73,8 @@ Texture* TextureFromFile(util::String name, Texture::ImageType type,
                          ImageManager::Flags flags = ImageManager::NO_FLAGS);
 Texture* CreateDefaultTexture();
 
+// The texture the handle shows, loading it if needed; null when the handle is empty or shows
+// only the default texture in place of an image that failed to load.
+util::SharedPtr<Texture> OwnTexture(const TextureProxy& handle);
+
 } // namespace rendering
