@@ -1,6 +1,9 @@
-// Draws the images of the GUI's standard borders:
+// Draws the images of the GUI's standard borders and of the check box and radio button states:
 //   vexo_makeborders OUTPUT_DIR
-// writes OUTPUT_DIR/4px.png (16 x 16) and OUTPUT_DIR/2px.png (8 x 8), RGBA. A border cuts
+// writes OUTPUT_DIR/4px.png (16 x 16) and OUTPUT_DIR/2px.png (8 x 8), RGBA, and the 16 x 16
+// RGBA pictures checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png and
+// radio-on.png: white shapes on transparent white (box, ticked box, box with a dash, ring,
+// ring with a dot) whose alpha is the share of each texel they cover. A border cuts
 // its image at the quarter lines: the outer quarter on each side is its frame, opaque, with a
 // darker outermost line and a slight fall-off inwards; the middle half fills the inside,
 // translucent. Every texel is grey or white so that the GUI's background colour, multiplied
@@ -9,6 +12,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -48,6 +52,83 @@ std::vector<unsigned char> Paint(int side)
             unsigned char* pixel = &pixels[(size_t(y) * size_t(side) + size_t(x)) * 4];
             pixel[0] = pixel[1] = pixel[2] = grey;
             pixel[3] = alpha;
+        }
+    return pixels;
+}
+
+const int kPictureSide = 16;
+// Samples per texel along each axis.
+const int kSamples = 4;
+// The pictures' centre, and the half sides and radii of their outlines (1.5 texels thick).
+const float kCentre = 8;
+const float kOuter = 6;
+const float kInner = 4.5f;
+
+using Shape = bool (*)(float x, float y);
+
+float DistanceToSegment(float x, float y, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+bool Box(float x, float y)
+{
+    const float d = std::max(std::fabs(x - kCentre), std::fabs(y - kCentre));
+    return d <= kOuter && d > kInner;
+}
+
+// Rows run downward: the tick's short stroke falls to its foot, the long one rises to the right.
+bool TickedBox(float x, float y)
+{
+    const float d = std::min(DistanceToSegment(x, y, 5, 8, 7.25f, 10.5f),
+                             DistanceToSegment(x, y, 7.25f, 10.5f, 11, 5.5f));
+    return Box(x, y) || d <= 0.9f;
+}
+
+bool DashedBox(float x, float y)
+{
+    return Box(x, y) || (std::fabs(x - kCentre) <= 3 && std::fabs(y - kCentre) <= 0.9f);
+}
+
+bool Ring(float x, float y)
+{
+    const float r = std::hypot(x - kCentre, y - kCentre);
+    return r <= kOuter && r > kInner;
+}
+
+bool DottedRing(float x, float y)
+{
+    return Ring(x, y) || std::hypot(x - kCentre, y - kCentre) <= 2.5f;
+}
+
+struct PictureJob
+{
+    const char* name;
+    Shape shape;
+};
+
+const PictureJob kPictures[] = {{"checkbox-off", Box},
+                                {"checkbox-on", TickedBox},
+                                {"checkbox-unknown", DashedBox},
+                                {"radio-off", Ring},
+                                {"radio-on", DottedRing}};
+
+// RGBA rows, top row first; white throughout, so that filtering never darkens an edge.
+std::vector<unsigned char> PaintPicture(int side, Shape shape)
+{
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4, 255);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            int covered = 0;
+            for (int j = 0; j < kSamples; ++j)
+                for (int i = 0; i < kSamples; ++i)
+                    covered += shape(float(x) + (float(i) + 0.5f) / kSamples,
+                                     float(y) + (float(j) + 0.5f) / kSamples);
+            pixels[(size_t(y) * size_t(side) + size_t(x)) * 4 + 3] = static_cast<unsigned char>(
+                (covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
         }
     return pixels;
 }
@@ -95,6 +176,9 @@ int main(int argc, char** argv)
     {
         for (const ImageJob& job : kImages)
             WritePNG(outputDir + "/" + job.name + ".png", job.side, Paint(job.side));
+        for (const PictureJob& job : kPictures)
+            WritePNG(outputDir + "/" + job.name + ".png", kPictureSide,
+                     PaintPicture(kPictureSide, job.shape));
     }
     catch (const std::exception& e)
     {

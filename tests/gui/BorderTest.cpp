@@ -98,7 +98,8 @@ TEST_F(BorderTest, TheGeneratorMakesTheCommittedBorderImagesAgain)
     const testsupport::ProgramResult run =
         testsupport::RunProgram({VEXO_MAKEBORDERS, scratch.Path()});
     ASSERT_EQ(0, run.exitCode) << run.output;
-    for (const char* name : {"4px.png", "2px.png"})
+    for (const char* name : {"4px.png", "2px.png", "checkbox-off.png", "checkbox-on.png",
+                             "checkbox-unknown.png", "radio-off.png", "radio-on.png"})
     {
         SCOPED_TRACE(name);
         const String committed = String(VEXO_TEXTURE_DIR) + "/gui/" + name;
