@@ -1,5 +1,6 @@
 #include "gui/components/Button.h"
 #include "ButtonFixture.h"
+#include "gui/components/Checkbox.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
 #include "rendering/Image.h"
@@ -203,22 +204,29 @@ TEST_F(ButtonTest, ANullCallbackFailsTheAssertion)
     EXPECT_NE(std::string::npos, text.find("\"c\"")) << text;
 }
 
-// A callback that drops the last reference to its button, as a menu entry closes its menu.
+// A callback that drops the last reference to its button, as a menu entry closes its menu; a
+// toggle button's change of state calls the same callbacks.
 TEST_F(ButtonTest, AButtonLivesThroughACallbackThatDropsIt)
 {
     struct Dropper : util::Pointee
     {
-        ButtonPtr button;
-        void Drop() { button = ButtonPtr(); }
+        gui::AbstractButtonPtr button;
+        void Drop() { button = gui::AbstractButtonPtr(); }
     };
-    const util::SharedPtr<Dropper> dropper(new Dropper);
-    dropper->button = ButtonPtr(new Button(util::String("x"), util::CallbackPtr()));
-    const util::SharedPtr<Counter> later(new Counter);
-    dropper->button->AddCallback(util::MakeCallback(&Dropper::Drop, dropper.Get()));
-    dropper->button->AddCallback(later->MakeCallback());
-    dropper->button->Click();
-    EXPECT_FALSE(dropper->button);
-    EXPECT_EQ(1, later->count);
+    for (const bool toggle : {false, true})
+    {
+        const util::SharedPtr<Dropper> dropper(new Dropper);
+        if (toggle)
+            dropper->button = gui::AbstractButtonPtr(new gui::Checkbox("x"));
+        else
+            dropper->button = ButtonPtr(new Button(util::String("x"), util::CallbackPtr()));
+        const util::SharedPtr<Counter> later(new Counter);
+        dropper->button->AddCallback(util::MakeCallback(&Dropper::Drop, dropper.Get()));
+        dropper->button->AddCallback(later->MakeCallback());
+        dropper->button->Click();
+        EXPECT_FALSE(dropper->button) << toggle;
+        EXPECT_EQ(1, later->count) << toggle;
+    }
 }
 
 TEST_F(ButtonTest, IconsTakeTheTexturesSizeOnlyWhileUnsized)
