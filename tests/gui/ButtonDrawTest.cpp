@@ -1,6 +1,5 @@
 #include "ButtonFixture.h"
 #include "DrawFixture.h"
-#include "LookFixture.h"
 #include "gui/components/Button.h"
 #include "gui/components/Icon.h"
 #include "gui/components/RadioButton.h"
@@ -19,16 +18,13 @@ using math::Vec4;
 
 // Buttons and icons drawn at their place in a window, the GUI's images at hand, drawn in
 // white over black.
-class ButtonDrawTest : public guitest::DrawFixture
+class ButtonDrawTest : public guitest::WidgetDrawFixture
 {
 protected:
     void SetUp() override
     {
-        DrawFixture::SetUp();
-        gui::LookAndFeel::s_instance = nullptr;
-        guitest::CopyGUITextures();
-        WriteFont("unit", Sheet(256), guitest::Bytes(256, 16));
-        Set("font", util::String("unit"));
+        WidgetDrawFixture::SetUp();
+        UseHalvesGUIFont("");
         Set("opacity", 1.0f);
         glEnable(GL_TEXTURE_2D);
     }
@@ -36,9 +32,7 @@ protected:
     {
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
-        MoveMouse(Vec2(0, 0));
-        gui::LookAndFeel::s_instance = nullptr;
-        DrawFixture::TearDown();
+        WidgetDrawFixture::TearDown();
     }
 
     static void MoveMouse(const Vec2& position)
