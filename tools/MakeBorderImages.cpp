@@ -1,19 +1,24 @@
-// Draws the images of the GUI's standard borders and of the check box and radio button states:
-//   vexo_makeborders OUTPUT_DIR
-// writes OUTPUT_DIR/4px.png (16 x 16) and OUTPUT_DIR/2px.png (8 x 8), RGBA, and the 16 x 16
-// RGBA pictures checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png and
-// radio-on.png: white shapes on transparent white (box, ticked box, box with a dash, ring,
-// ring with a dot) whose alpha is the share of each texel they cover. A border cuts
+// Draws the GUI's own images into a texture directory:
+//   vexo_makeborders TEXTURE_DIR
+// writes TEXTURE_DIR/gui/4px.png (16 x 16) and TEXTURE_DIR/gui/2px.png (8 x 8), the standard
+// borders, TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor, and the 16 x 16 state pictures
+// TEXTURE_DIR/gui/checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png and
+// radio-on.png: white shapes on transparent white (box, ticked box, box with a dash, ring, ring
+// with a dot) whose alpha is the share of each texel they cover; all RGBA. A border cuts
 // its image at the quarter lines: the outer quarter on each side is its frame, opaque, with a
 // darker outermost line and a slight fall-off inwards; the middle half fills the inside,
 // translucent. Every texel is grey or white so that the GUI's background colour, multiplied
 // in, decides the colour. A texel depends only on its distance from the nearest edge, so the
-// image reads the same from the top and from the bottom.
+// image reads the same from the top and from the bottom. The arrow's tip, its hot spot, is
+// the top-left pixel: a white arrow with a black outline on transparent texels, every texel
+// fully opaque or fully transparent, since the system cursor is built from it with only black,
+// white and transparent.
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,16 +30,17 @@ const unsigned char kEdgeLine = 208;
 const unsigned char kFallOff = 8;
 const unsigned char kInsideAlpha = 176;
 
+// Paints a square image of the given side: RGBA rows, top row first.
+using Painter = std::vector<unsigned char> (*)(int side);
+
 struct ImageJob
 {
-    const char* name;
+    const char* path;
     int side;
+    Painter paint;
 };
 
-const ImageJob kImages[] = {{"4px", 16}, {"2px", 8}};
-
-// RGBA rows, top row first.
-std::vector<unsigned char> Paint(int side)
+std::vector<unsigned char> PaintBorder(int side)
 {
     const int quarter = side / 4;
     std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4);
@@ -56,7 +62,50 @@ std::vector<unsigned char> Paint(int side)
     return pixels;
 }
 
-const int kPictureSide = 16;
+// The arrow's outline, in pixels from the tip, clockwise.
+const double kArrow[][2] = {{0, 0}, {18, 18}, {11, 18}, {15, 27}, {11, 29}, {7, 20}, {0, 26}};
+
+// Even-odd rule at the pixel's centre.
+bool InArrow(double x, double y)
+{
+    const int count = int(sizeof(kArrow) / sizeof(kArrow[0]));
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const double xi = kArrow[i][0], yi = kArrow[i][1];
+        const double xj = kArrow[j][0], yj = kArrow[j][1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The tip pixel is forced into the arrow, so that the hot spot is on the picture.
+bool ArrowCovers(int x, int y, int side)
+{
+    if (x < 0 || y < 0 || x >= side || y >= side)
+        return false;
+    return (x == 0 && y == 0) || InArrow(x + 0.5, y + 0.5);
+}
+
+// Covered texels next to an uncovered one (or the image edge) form the black outline.
+std::vector<unsigned char> PaintArrow(int side)
+{
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            if (!ArrowCovers(x, y, side))
+                continue;
+            const bool edge = !ArrowCovers(x - 1, y, side) || !ArrowCovers(x + 1, y, side) ||
+                              !ArrowCovers(x, y - 1, side) || !ArrowCovers(x, y + 1, side);
+            unsigned char* pixel = &pixels[(size_t(y) * size_t(side) + size_t(x)) * 4];
+            pixel[0] = pixel[1] = pixel[2] = edge ? 0 : 255;
+            pixel[3] = 255;
+        }
+    return pixels;
+}
+
 // Samples per texel along each axis.
 const int kSamples = 4;
 // The pictures' centre, and the half sides and radii of their outlines (1.5 texels thick).
@@ -103,18 +152,6 @@ bool DottedRing(float x, float y)
     return Ring(x, y) || std::hypot(x - kCentre, y - kCentre) <= 2.5f;
 }
 
-struct PictureJob
-{
-    const char* name;
-    Shape shape;
-};
-
-const PictureJob kPictures[] = {{"checkbox-off", Box},
-                                {"checkbox-on", TickedBox},
-                                {"checkbox-unknown", DashedBox},
-                                {"radio-off", Ring},
-                                {"radio-on", DottedRing}};
-
 // RGBA rows, top row first; white throughout, so that filtering never darkens an edge.
 std::vector<unsigned char> PaintPicture(int side, Shape shape)
 {
@@ -132,6 +169,22 @@ std::vector<unsigned char> PaintPicture(int side, Shape shape)
         }
     return pixels;
 }
+
+template <Shape shape> std::vector<unsigned char> PaintShape(int side)
+{
+    return PaintPicture(side, shape);
+}
+
+const ImageJob kImages[] = {
+    {"gui/4px.png", 16, &PaintBorder},
+    {"gui/2px.png", 8, &PaintBorder},
+    {"mouse.png", 32, &PaintArrow},
+    {"gui/checkbox-off.png", 16, &PaintShape<Box>},
+    {"gui/checkbox-on.png", 16, &PaintShape<TickedBox>},
+    {"gui/checkbox-unknown.png", 16, &PaintShape<DashedBox>},
+    {"gui/radio-off.png", 16, &PaintShape<Ring>},
+    {"gui/radio-on.png", 16, &PaintShape<DottedRing>},
+};
 
 // libpng reports errors by a long jump; the file is closed on every path.
 void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels)
@@ -168,17 +221,15 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TEXTURE_DIR\n", argv[0]);
         return 2;
     }
     const std::string outputDir = argv[1];
     try
     {
+        std::filesystem::create_directories(outputDir + "/gui");
         for (const ImageJob& job : kImages)
-            WritePNG(outputDir + "/" + job.name + ".png", job.side, Paint(job.side));
-        for (const PictureJob& job : kPictures)
-            WritePNG(outputDir + "/" + job.name + ".png", kPictureSide,
-                     PaintPicture(kPictureSide, job.shape));
+            WritePNG(outputDir + "/" + job.path, job.side, job.paint(job.side));
     }
     catch (const std::exception& e)
     {

@@ -253,14 +253,14 @@ Texture* CreateDefaultTexture()
     return new Texture(image, kStandardType);
 }
 
-util::SharedPtr<Texture> OwnTexture(const TextureProxy& handle)
+TexturePtr UsableTexture(const TextureProxy& handle)
 {
     if (!handle)
-        return util::SharedPtr<Texture>();
-    const util::SharedPtr<Texture> texture = handle->Get();
+        return TexturePtr();
+    const TexturePtr texture = handle->Get();
     const TextureProxy& fallback = util::Mentor<Texture>::s_default;
     if (!texture || (fallback && texture.Get() == fallback->m_resource.Get()))
-        return util::SharedPtr<Texture>();
+        return TexturePtr();
     return texture;
 }
 

@@ -18,7 +18,8 @@ namespace
 
 using rendering::GL;
 using rendering::Texture;
-using TexturePtr = util::SharedPtr<Texture>;
+using rendering::TextureProxy;
+using rendering::TexturePtr;
 
 // Mipmapped RGBA, every filter linear; only the wrap differs between pieces.
 Texture::ImageType BorderImageType(bool clampS, bool clampT)
@@ -133,7 +134,7 @@ TextureBorder::~TextureBorder() = default;
 
 math::real TextureBorder::Inset(Piece piece, bool width) const
 {
-    const TexturePtr texture = rendering::OwnTexture(m_pieces[piece]);
+    const TexturePtr texture = rendering::UsableTexture(m_pieces[piece]);
     if (!texture)
         return 0;
     return math::real(width ? texture->GetWidth() : texture->GetHeight());
@@ -170,7 +171,7 @@ void TextureBorder::Draw(math::real width, math::real height)
     // An edge repeats once per texel length of its own image; 1 where there is none to draw.
     const auto repeats = [this](Piece piece, math::real length, bool alongWidth) -> math::real
     {
-        const TexturePtr texture = rendering::OwnTexture(m_pieces[piece]);
+        const TexturePtr texture = rendering::UsableTexture(m_pieces[piece]);
         if (!texture)
             return 1;
         return length / math::real(alongWidth ? texture->GetWidth() : texture->GetHeight());
@@ -190,7 +191,7 @@ void TextureBorder::Draw(math::real width, math::real height)
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     for (const Quad& quad : quads)
     {
-        const TexturePtr texture = rendering::OwnTexture(m_pieces[quad.piece]);
+        const TexturePtr texture = rendering::UsableTexture(m_pieces[quad.piece]);
         if (!texture)
             continue;
         texture->Bind();

@@ -55,7 +55,7 @@ void Icon::DrawComp()
 {
     PROFILE2_SECTION("Icon::DrawComp");
     Component::DrawComp();
-    const util::SharedPtr<rendering::Texture> texture = rendering::OwnTexture(m_texture);
+    const rendering::TexturePtr texture = rendering::UsableTexture(m_texture);
     if (!texture)
         return;
     texture->Bind();
