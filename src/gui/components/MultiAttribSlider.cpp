@@ -2,6 +2,7 @@
 
 #include "math/Math.h"
 #include "util/Callback.h"
+#include "util/ScopedFlag.h"
 
 #include <cmath>
 
@@ -33,22 +34,23 @@ void MultiAttribSlider::OnValueChanged()
         return;
     // A write inside another one (a listener that moves the slider) leaves the refresh to
     // the outer one.
-    const bool outer = !m_updating;
-    m_updating = true;
-    try
+    if (m_updating)
     {
-        for (const AttribPtr& attrib : m_attribs)
-            if (!(attrib->GetValue() == value))
-                attrib->Set(value);
+        WriteAll(value);
+        return;
     }
-    catch (...)
     {
-        m_updating = !outer;
-        throw;
+        const util::ScopedFlag updating(m_updating);
+        WriteAll(value);
     }
-    m_updating = !outer;
-    if (outer)
-        OnAttribChanged();
+    OnAttribChanged();
+}
+
+void MultiAttribSlider::WriteAll(float value)
+{
+    for (const AttribPtr& attrib : m_attribs)
+        if (!(attrib->GetValue() == value))
+            attrib->Set(value);
 }
 
 util::VectorPOD<double> MultiAttribSlider::GetValues() const

@@ -30,6 +30,8 @@ public:
 
 private:
     double GetCommonValue() const;
+    // Every attribute that holds another value.
+    void WriteAll(float value);
 
     AttribList m_attribs;
     bool m_updating;
