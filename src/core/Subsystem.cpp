@@ -4,6 +4,7 @@
 
 #include "core/ResourceManager.h"
 #include "core/VideoCalls.h"
+#include "gui/Component.h"
 #include "gui/GUI.h"
 #include "gui/Runtime.h"
 #include "input/Events.h"
@@ -64,6 +65,10 @@ public:
     math::real GetClickTimeTolerance() const override
     {
         return gui::GUI::GetInstance()->GetClickTimeTolerance();
+    }
+    util::SharedPtr<input::InputDelegator> GetRelayHost() const override
+    {
+        return util::SharedPtr<input::InputDelegator>(gui::GUI::GetInstance()->GetRoot().Get());
     }
 };
 
