@@ -7,11 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
-// A chain of thin links pinned end to end, hung from the world at a slant so that it swings:
-// the hinges' share of the solve at the default settings, one thread, no air.
+// A chain of thin links pinned end to end, hung from the world at a slant so that it swings,
+// at the default settings, one thread, no air: the step with "cables" off and on, and the
+// cable building's own time.
 
 namespace
 {
@@ -62,7 +64,14 @@ void BM_HingeChainStep(benchmark::State& state)
         sim.Step(true);
     for (auto _ : state)
         sim.Step(true);
-    state.counters["links"] = double(state.range(0));
+    // The cable building alone, on the settled chain, as the step would run it.
+    const int rounds = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        sim.CalcCables();
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    state.counters["calcCables_ms"] = took.count() / rounds;
+    state.counters["cables"] = double(sim.GetCables().size());
     sim.Clear();
     for (const physics::BodyPtr& body : chain.bodies)
         body->SetGeoms(physics::GeomSet());
@@ -72,8 +81,12 @@ void BM_HingeChainStep(benchmark::State& state)
 }
 BENCHMARK(BM_HingeChainStep)
     ->ArgNames({"links", "cables"})
+    ->Args({10, 0})
+    ->Args({10, 1})
     ->Args({100, 0})
+    ->Args({100, 1})
     ->Args({1000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace physics
@@ -153,8 +154,15 @@ public:
     void CallStepListeners(StepListenerSet& listeners, int stage, bool full);
     // Gravity, drag, buoyancy, attraction, the force joints and the water.
     void CalcForces();
-    // True when a cable was made or replaced.
+    // Grows cables from the chains of cable hinges: starts, extends, joins and re-routes
+    // them at the movable bodies in turn. True when a cable was made or replaced.
     bool CalcCables();
+    // At an inner body with further hinges: joins the two longest branches of different
+    // cables through it, when that makes a longer chain.
+    bool JoinCablesAtBody(AbstractBody* body);
+    // Replaces the cables behind the two hinges' other bodies, at the given indices in their
+    // cables, by one cable through the body.
+    bool MergeBodies(AbstractBody* body, Hinge** hinges, size_t* bodyIndexInCable);
     // Solves the step's constraints; a full step then adds the velocity changes.
     void RunSolver(bool full);
     // Rewrites the contact, hinge and cable coefficients from the solver settings, and the
@@ -208,6 +216,14 @@ private:
     void FlushBadJoints();
     void FlushBadConstraints();
     void FlushBadCables();
+    void PropagateCableLists();
+    bool ExtendCablesAtBody(AbstractBody* body);
+    bool ExtendCable(AbstractBody* body, Hinge* hinge);
+    bool StartCable(AbstractBody* body);
+    // Builds the new cable before the old ones go: one that cannot be built is reported and
+    // changes nothing.
+    bool ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
+                       std::initializer_list<Cable*> old);
     void KillerSearch(FastContactList& list);
     void MatchCache();
     void UpdateCache();

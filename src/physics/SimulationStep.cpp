@@ -303,10 +303,4 @@ void Simulation::CallStepListeners(StepListenerSet& listeners, int stage, bool f
         listeners.erase(listener);
 }
 
-// Cables grow from chains of hinges; there are no hinges to grow them from yet.
-bool Simulation::CalcCables()
-{
-    return false;
-}
-
 } // namespace physics

@@ -6,6 +6,7 @@
 #include "physics/Circle.h"
 #include "physics/Constraint.h"
 #include "physics/EventManager.h"
+#include "physics/Hinge.h"
 #include "physics/Joint.h"
 #include "physics/StepListener.h"
 #include "threads/ThreadPool.h"
@@ -92,13 +93,36 @@ protected:
         return body;
     }
 
-    // A cable over the bodies of the shapes, in the world.
+    static math::Vec2 Position(const physics::Geom& geom)
+    {
+        const physics::Transform& t = geom.GetWorldTransform();
+        return math::Vec2(t.tx, t.ty);
+    }
+
+    // Hinges between consecutive shapes, midway between their positions, in the world.
+    physics::HingeList Chain(const std::vector<physics::GeomPtr>& geoms)
+    {
+        physics::HingeList hinges;
+        for (size_t i = 0; i + 1 < geoms.size(); ++i)
+        {
+            const math::Vec2 middle =
+                math::Lerp(Position(*geoms[i]), Position(*geoms[i + 1]), 0.5f);
+            hinges.push_back(physics::HingePtr(new physics::Hinge(geoms[i], geoms[i + 1], middle)));
+        }
+        return hinges;
+    }
+
+    // A cable over the bodies of the shapes, each joined to the next by a hinge, all in the
+    // world.
     physics::CablePtr MakeCable(std::initializer_list<physics::GeomPtr> geoms)
     {
         physics::AbstractBodyList bodies;
         for (const physics::GeomPtr& geom : geoms)
             bodies.push_back(AddBody(geom));
-        return physics::CablePtr(new physics::Cable(bodies));
+        const physics::HingeList hinges = Chain(geoms);
+        for (const physics::HingePtr& hinge : hinges)
+            m_sim.AddConstraint(hinge);
+        return physics::CablePtr(new physics::Cable(bodies, hinges));
     }
 
     // Registers a post-step listener for the rest of the test.

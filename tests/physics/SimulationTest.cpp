@@ -353,9 +353,13 @@ TEST_F(SimulationTest, CablesJoinOnlyWhenGoodAndLeaveDetached)
     // A cable whose inner body leaves the world goes bad; one with a body outside never joins.
     m_sim.RemoveBody(BodyPtr(static_cast<physics::Body*>(second->m_bodies[1].Get())));
     EXPECT_FALSE(second->m_isGood);
+    const std::vector<GeomPtr> geoms = {MakeBox(Vec2(0, 20)), MakeBox(Vec2(2, 20)),
+                                        MakeBox(Vec2(4, 20))};
+    const physics::HingeList hinges = Chain(geoms);
+    for (const physics::HingePtr& hinge : hinges)
+        m_sim.AddConstraint(hinge);
     const physics::CablePtr outside(
-        new physics::Cable({MakeBody({MakeBox(Vec2(0, 20))}), AddBody(MakeBox(Vec2(2, 20))),
-                            AddBody(MakeBox(Vec2(4, 20)))}));
+        new physics::Cable({MakeBody({geoms[0]}), AddBody(geoms[1]), AddBody(geoms[2])}, hinges));
     EXPECT_TRUE(outside->m_isGood);
     EXPECT_FALSE(outside->IsGood());
 }
