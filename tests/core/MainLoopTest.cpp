@@ -1,5 +1,5 @@
-#include "FakeVideo.h"
 #include "SubsystemFixture.h"
+#include "support/FakeVideo.h"
 
 #include "input/Events.h"
 #include "input/KeyEvent.h"
@@ -33,9 +33,9 @@ namespace
 {
 
 using core::Subsystem;
-using coretest::FakeVideo;
 using coretest::String;
 using coretest::StringList;
+using testsupport::FakeVideo;
 
 const uint32_t kStart = 1000;
 

@@ -1,5 +1,5 @@
-#include "FakeVideo.h"
 #include "SubsystemFixture.h"
+#include "support/FakeVideo.h"
 
 #include "gui/Runtime.h"
 #include "input/Events.h"
@@ -26,10 +26,10 @@ namespace
 
 using core::Subsystem;
 using core::WindowParams;
-using coretest::FakeVideo;
 using coretest::String;
 using coretest::StringList;
 using math::Vec2i;
+using testsupport::FakeVideo;
 
 class FakeVideoTest : public coretest::SubsystemTest
 {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace coretest
+namespace testsupport
 {
 
 using util::String;
@@ -151,4 +151,4 @@ private:
         &GlewError,    &Viewport,   &SetSwapInterval, &SwapBuffers};
 };
 
-} // namespace coretest
+} // namespace testsupport

@@ -1,0 +1,8 @@
+#include "appgui/LuckyAim.h"
+
+namespace appgui
+{
+
+void OnStartSceneLoaded() {}
+
+} // namespace appgui
