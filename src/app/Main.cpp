@@ -9,6 +9,7 @@
 #include "app/Serializer.h"
 #include "app/SplashScreen.h"
 #include "appgui/LuckyAim.h"
+#include "core/ExitSignals.h"
 #include "core/ResourceManager.h"
 #include "core/Subsystem.h"
 #include "core/VideoCalls.h"
@@ -87,6 +88,7 @@ void KeepFreedMemory()
 void CreateServices()
 {
     core::Subsystem* system = core::Subsystem::GetInstance();
+    core::InstallExitSignalHandlers();
     os::InitPlatform();
     system->SetCaption("Starting " + Meta::GetInstance()->GetFullName() + "...");
     Publish(system);

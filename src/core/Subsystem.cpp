@@ -2,6 +2,7 @@
 
 #include "core/Subsystem.h"
 
+#include "core/ExitSignals.h"
 #include "core/ResourceManager.h"
 #include "core/VideoCalls.h"
 #include "gui/GUI.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <locale>
@@ -231,6 +233,9 @@ Subsystem::Subsystem()
     logger->AddLogger(util::SharedPtr<logging::ILogger>(new logging::FileLogger(
         23, util::FileSystem::GetInstance()->GetWorkDir() + "Logfile.txt", true)));
     logging::Log(logging::LOG_DETAIL, "Init SDL...");
+    // The window needs X (GL, the clipboard, drops): without a display SDL would take over
+    // the terminal with a text driver and fail only at the video mode.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     const VideoCalls& calls = GetVideoCalls();
     if (calls.init(kSDLSystems) < 0)
         THROW(std::runtime_error, "Couldn't init SDL: " + util::String(calls.error()));
@@ -354,7 +359,7 @@ void Subsystem::OnKey(const input::KeyEvent& event)
 
 bool Subsystem::ExitCheck()
 {
-    if (!m_exitRequested || IsUserTrapped())
+    if (!ExitSignalReceived() && (!m_exitRequested || IsUserTrapped()))
         return false;
     ResourceManager::GetInstance()->UnloadAll();
     return true;

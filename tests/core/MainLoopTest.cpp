@@ -1,6 +1,7 @@
 #include "SubsystemFixture.h"
 #include "support/FakeVideo.h"
 
+#include "core/ExitSignals.h"
 #include "input/Events.h"
 #include "input/KeyEvent.h"
 #include "physics/Simulation.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <future>
@@ -355,6 +357,29 @@ TEST_F(MainLoopTest, TheUsersTrapHoldsTheLoopUntilLifted)
     EXPECT_EQ(4, Swaps(m_video));
     EXPECT_TRUE(System().IsExitRequested());
     EXPECT_EQ("Destroying GL resources", log.Texts({logging::LOG_DETAIL}).back());
+}
+
+// SIGTERM ends the loop at the next check although the user is trapped.
+TEST_F(MainLoopTest, AnExitSignalEndsTheLoopDespiteTheTrap)
+{
+    System().SetExitVeto([] { return true; });
+    core::InstallExitSignalHandlers();
+    int frames = 0;
+    System().SetEntityEvents(
+        [&]
+        {
+            Bound(++frames);
+            if (frames == 3)
+                std::raise(SIGTERM);
+        });
+    System().Run();
+    // Installing again forgets the signal for the tests that follow.
+    core::InstallExitSignalHandlers();
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    EXPECT_EQ(3, frames);
+    EXPECT_EQ(2, Swaps(m_video));
+    EXPECT_FALSE(System().IsExitRequested());
 }
 
 class Deferred : public util::Pointee
