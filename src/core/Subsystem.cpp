@@ -428,7 +428,7 @@ void Subsystem::UpdateWorld(float dt)
     }
     {
         util::ProfileScope gui("GUI");
-        // GUI_UPDATE_PENDING gui::GUI::GetInstance()->Update(dt);
+        // The GUI root has no tree to update yet (gui::GUI::Update joins here).
     }
     util::ProfileScope later("DoLater");
     CallDeferred();
@@ -489,7 +489,7 @@ void Subsystem::Draw()
 {
     util::ProfileScope scope("Subsystem::Draw");
     DrawingLock lock(rendering::Renderer::GetInstance()->GetDrawingLock());
-    // GUI_DRAW_PENDING gui::GUI::GetInstance()->Draw();
+    // The GUI root has no tree to draw yet (gui::GUI::Draw joins here).
     SwapBuffers();
     rendering::CheckGLErrors();
 }
