@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "BenchText.h"
+#include "BenchWindow.h"
 #include "gui/Font.h"
 #include "gui/FontFormater.h"
 #include "gui/GUI.h"
@@ -27,6 +28,7 @@ const rendering::Texture::ImageType kSheetType = {GL_ALPHA, true, {0, 0, 1, 1, 1
 using benchtext::GUIFont;
 using benchtext::kFontDir;
 using benchtext::Paragraph;
+using benchwindow::UseWindow;
 
 void BM_FormatText(benchmark::State& state)
 {
@@ -44,38 +46,6 @@ void BM_FormatText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(text.size()));
 }
 BENCHMARK(BM_FormatText)->Unit(benchmark::kMillisecond);
-
-// The window a benchmark before may have made, else a small one of our own; false without a
-// display.
-bool UseWindow()
-{
-    static int usable = -1;
-    if (usable < 0)
-    {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        usable = SDL_Init(SDL_INIT_VIDEO) == 0;
-        if (usable && !SDL_GetVideoSurface())
-        {
-            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-            usable = SDL_SetVideoMode(640, 480, 32, SDL_OPENGL) != nullptr;
-        }
-        usable = usable && glewInit() == GLEW_OK;
-        if (usable)
-            rendering::SetGLLoaded();
-    }
-    if (usable)
-    {
-        const SDL_Surface* screen = SDL_GetVideoSurface();
-        glViewport(0, 0, screen->w, screen->h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, screen->w, screen->h, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    return usable == 1;
-}
 
 double ProcessSeconds()
 {

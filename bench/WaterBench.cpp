@@ -40,7 +40,9 @@ void BuildDamBreak(physics::Simulation& sim, int count)
 }
 
 // One full step of the dam break, and apart from it the water update alone on the same state
-// (its forces are dropped again, so the step sees only its own).
+// (its forces are dropped again, so the step sees only its own). The scene runs at 150 Hz with
+// ten times the air's drag, where the water is stable and settles; every size is timed over
+// the same first 1.4 s of the collapse.
 void BM_DamBreak(benchmark::State& state)
 {
     physics::Simulation& sim = *physics::Simulation::GetInstance();
@@ -49,6 +51,8 @@ void BM_DamBreak(benchmark::State& state)
     const int count = int(state.range(1));
     pool.SetNumThreads(int(state.range(0)));
     sim.m_gravity = Vec2(0, -9.8f);
+    sim.m_timeDelta = 1 / 150.0f;
+    sim.m_airFrictionLinear = 0.1f;
     BuildDamBreak(sim, count);
     const float dt = sim.m_timeDelta.Get();
     for (int i = 0; i < 10; ++i)
@@ -69,9 +73,16 @@ void BM_DamBreak(benchmark::State& state)
     state.counters["waterMs"] = waterMs;
     state.counters["waterMsPer1k"] = waterMs * 1000 / count;
     state.counters["particles"] = double(sim.GetParticleCount());
+    // The pair work per particle, which grows with the height of the column.
+    double records = 0;
+    for (const physics::ParticlePtr& particle : sim.GetParticles())
+        records += double(particle->m_neighbors.size());
+    state.counters["neighbors"] = records / double(sim.GetParticleCount());
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     pool.SetNumThreads(1);
     sim.m_gravity = Vec2(0, 0);
+    sim.m_timeDelta->ResetToDefault();
+    sim.m_airFrictionLinear->ResetToDefault();
     sim.Clear();
 }
 BENCHMARK(BM_DamBreak)
@@ -79,6 +90,6 @@ BENCHMARK(BM_DamBreak)
     ->ArgsProduct({{1, 2}, {1000, 5000, 20000}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->MinTime(1.0);
+    ->Iterations(200);
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "math/Vector2.h"
+
 namespace math
 {
 
@@ -24,6 +26,12 @@ template <class T> TMat2D<T> operator*(const TMat2D<T>& a, const TMat2D<T>& b)
 {
     return TMat2D<T>(a.cos * b.cos - a.sin * b.sin, a.sin * b.cos + a.cos * b.sin,
                      a.cos * b.tx - a.sin * b.ty + a.tx, a.sin * b.tx + a.cos * b.ty + a.ty);
+}
+
+// The point p mapped through t: rotated, then moved.
+template <class T> TVector2<T> TransformPoint(const TMat2D<T>& t, const TVector2<T>& p)
+{
+    return TVector2<T>(t.cos * p.x - t.sin * p.y + t.tx, t.sin * p.x + t.cos * p.y + t.ty);
 }
 
 } // namespace math

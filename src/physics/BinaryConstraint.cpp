@@ -28,4 +28,16 @@ bool BinaryConstraint::SolveInit()
     return true;
 }
 
+bool BinaryConstraint::SolveInitAt(AbstractBody* bodyA, AbstractBody* bodyB,
+                                   const math::Vec2& pointA, const math::Vec2& pointB)
+{
+    m_bodyA = bodyA;
+    m_bodyB = bodyB;
+    if (!m_bodyA || !m_bodyB)
+        return false;
+    m_anchorA = pointA - m_bodyA->m_pos;
+    m_anchorB = pointB - m_bodyB->m_pos;
+    return BinaryConstraint::SolveInit();
+}
+
 } // namespace physics

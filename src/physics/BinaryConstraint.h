@@ -16,6 +16,10 @@ public:
     // Sits out without two distinct bodies of which one can move; places the constraint
     // midway between the anchors.
     bool SolveInit() override;
+    // Takes the bodies and the world anchor points, then runs the test above; false also
+    // without both bodies.
+    bool SolveInitAt(AbstractBody* bodyA, AbstractBody* bodyB, const math::Vec2& pointA,
+                     const math::Vec2& pointB);
 
     using Constraint::ApplyImpulse;
     // The impulse at anchor B, its negative at anchor A.
@@ -53,6 +57,56 @@ inline void BinaryConstraint::ApplyImpulse(const math::Vec2& impulse)
     m_bodyB->m_velChange += impulse * InverseMass(m_bodyB);
     m_bodyB->m_angVelChange += InverseInertia(m_bodyB) * math::Cross(m_anchorB, impulse);
 }
+// v + w x r of a body at an offset from its position.
+inline math::Vec2 PointVelocity(const math::Vec2& v, math::real w, const math::Vec2& r)
+{
+    return math::Vec2(v.x - w * r.y, v.y + w * r.x);
+}
+
+// Of the real velocities at the anchors, B's against A's.
+inline math::Vec2 RelativeAnchorVelocity(const BinaryConstraint& c)
+{
+    const AbstractBody& a = *c.m_bodyA;
+    const AbstractBody& b = *c.m_bodyB;
+    return PointVelocity(b.m_vel, b.m_angVel, c.m_anchorB) -
+           PointVelocity(a.m_vel, a.m_angVel, c.m_anchorA);
+}
+
+// Of the solver's velocity changes at the anchors.
+inline math::Vec2 RelativeVelocityChange(const BinaryConstraint& c)
+{
+    const AbstractBody& a = *c.m_bodyA;
+    const AbstractBody& b = *c.m_bodyB;
+    return PointVelocity(b.m_velChange, b.m_angVelChange, c.m_anchorB) -
+           PointVelocity(a.m_velChange, a.m_angVelChange, c.m_anchorA);
+}
+
+// Of the step's forces at the anchors; a static body has none.
+inline math::Vec2 RelativeAcceleration(const BinaryConstraint& c)
+{
+    const AbstractBody& a = *c.m_bodyA;
+    const AbstractBody& b = *c.m_bodyB;
+    return PointVelocity(b.m_force * InverseMass(&b), b.m_torque * InverseInertia(&b),
+                         c.m_anchorB) -
+           PointVelocity(a.m_force * InverseMass(&a), a.m_torque * InverseInertia(&a), c.m_anchorA);
+}
+
+// The hard effective mass of the pair along a direction through the anchors.
+inline math::real EffectiveMass(const BinaryConstraint& c, const math::Vec2& direction)
+{
+    const math::real crossA = math::Cross(c.m_anchorA, direction);
+    const math::real crossB = math::Cross(c.m_anchorB, direction);
+    return 1 / (InverseMass(c.m_bodyA) + InverseMass(c.m_bodyB) +
+                InverseInertia(c.m_bodyA) * crossA * crossA +
+                InverseInertia(c.m_bodyB) * crossB * crossB);
+}
+
+// A mass made softer by a regularization added to its inverse.
+inline math::real Softened(math::real mass, math::real regularization)
+{
+    return 1 / (1 / mass + regularization);
+}
+
 // Puts the constraint on the solver lists of those of its bodies that can move; bodies is
 // scratch space.
 void ListOnMovableBodies(Constraint* constraint, util::VectorPOD<AbstractBody*>& bodies);

@@ -13,30 +13,9 @@ namespace physics
 namespace
 {
 
-// The hard effective mass of the pair along a direction through the anchors.
-math::real EffectiveMass(const BinaryConstraint& c, const math::Vec2& direction)
-{
-    const math::real crossA = math::Cross(c.m_anchorA, direction);
-    const math::real crossB = math::Cross(c.m_anchorB, direction);
-    return 1 / (InverseMass(c.m_bodyA) + InverseMass(c.m_bodyB) +
-                InverseInertia(c.m_bodyA) * crossA * crossA +
-                InverseInertia(c.m_bodyB) * crossB * crossB);
-}
-
-math::real Softened(math::real mass, math::real regularization)
-{
-    return 1 / (1 / mass + regularization);
-}
-
 math::real Clamp(math::real value, math::real low, math::real high)
 {
     return std::min(std::max(value, low), high);
-}
-
-// v + w x r of a body at an offset from its position.
-math::Vec2 PointVelocity(const math::Vec2& v, math::real w, const math::Vec2& r)
-{
-    return math::Vec2(v.x - w * r.y, v.y + w * r.x);
 }
 
 // Of the real velocities at the contact point.
@@ -46,25 +25,6 @@ math::Vec2 RelativeVelocity(const Contact& c)
     const AbstractBody& b = *c.m_bodyB;
     return PointVelocity(b.m_vel, b.m_angVel, c.m_point - b.m_pos) -
            PointVelocity(a.m_vel, a.m_angVel, c.m_point - a.m_pos);
-}
-
-// Of the solver's velocity changes at the anchors.
-math::Vec2 RelativeVelocityChange(const Contact& c)
-{
-    const AbstractBody& a = *c.m_bodyA;
-    const AbstractBody& b = *c.m_bodyB;
-    return PointVelocity(b.m_velChange, b.m_angVelChange, c.m_anchorB) -
-           PointVelocity(a.m_velChange, a.m_angVelChange, c.m_anchorA);
-}
-
-// Of the step's forces at the anchors; a static body has none.
-math::Vec2 RelativeAcceleration(const Contact& c)
-{
-    const AbstractBody& a = *c.m_bodyA;
-    const AbstractBody& b = *c.m_bodyB;
-    return PointVelocity(b.m_force * InverseMass(&b), b.m_torque * InverseInertia(&b),
-                         c.m_anchorB) -
-           PointVelocity(a.m_force * InverseMass(&a), a.m_torque * InverseInertia(&a), c.m_anchorA);
 }
 
 } // namespace

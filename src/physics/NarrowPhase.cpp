@@ -14,6 +14,7 @@
 #include "util/Profiler.h"
 #include "util/SafeDelete.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -160,10 +161,13 @@ void Collider::CollideWater(Particle* particle, Geom* shape, FastContactList& li
         return;
     const math::Vec2 p = particle->m_pos;
     const math::real d = shape->Distance(p);
-    if (!(d < m_fieldDistance))
+    // The solver contact starts at the non-penetration distance, not at the surface: one that
+    // appeared only once the centre was inside would push the particle back out of its own
+    // range, and water on a floor would hop for ever.
+    if (!(d < std::max(m_fieldDistance, m_nonPenetrationDistance)))
         return;
     const math::Vec2 n = shape->Normal(p);
-    if (m_geometryFields)
+    if (m_geometryFields && d < m_fieldDistance)
     {
         const FieldContact field = {particle, shape->GetBodyPtr(), n, m_fieldDistance - d};
         if (fields)

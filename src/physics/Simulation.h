@@ -159,7 +159,8 @@ public:
     bool CalcCables();
     // Solves the step's constraints; a full step then adds the velocity changes.
     void RunSolver(bool full);
-    // Rewrites the contact, joint and cable coefficients from the solver settings.
+    // Rewrites the contact, hinge and cable coefficients from the solver settings, and the
+    // spring constraint's copy of the hinges'.
     void CalcSolverCoefficients();
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
@@ -198,9 +199,6 @@ public:
     StepListenerSet m_postIntListeners;
     // Told by the solver run.
     StepListenerSet m_preIntListeners;
-
-    // The coefficients of the hinges and the spring constraint, rewritten before every solve.
-    static JointCoefficients s_jointCoefficients;
 
 private:
     void AddCommands();

@@ -1,8 +1,10 @@
 #include "physics/BinaryConstraint.h"
 #include "physics/GaussSeidelSolver.h"
+#include "physics/Hinge.h"
 #include "physics/JacobiSolver.h"
 #include "physics/PrioritizedSolver.h"
 #include "physics/Simulation.h"
+#include "physics/SpringConstraint.h"
 #include "physics/SweepSolver.h"
 #include "util/Assert.h"
 #include "util/LexCast.h"
@@ -67,13 +69,11 @@ void SetAdHoc(SolverCoefficients& group, math::real h)
 
 } // namespace
 
-JointCoefficients Simulation::s_jointCoefficients = {{0, 0, 0, 0}, 0};
-
 void Simulation::CalcSolverCoefficients()
 {
     const math::real h = m_timeDelta.Get();
     ContactCoefficients& contacts = Contact::s_coefficients;
-    JointCoefficients& joints = s_jointCoefficients;
+    HingeCoefficients& joints = Hinge::s_coefficients;
     SolverCoefficients& cables = Cable::s_coefficients;
     if (m_adHocSolver.Get())
     {
@@ -92,6 +92,9 @@ void Simulation::CalcSolverCoefficients()
     contacts.maxPositionCorrection = m_maxPositionCorrection.Get();
     contacts.warmStart = m_warmStart.Get();
     contacts.warmStartFactor = m_warmStartFactor.Get();
+    joints.maxPositionCorrection = contacts.maxPositionCorrection;
+    joints.warmStart = contacts.warmStart;
+    joints.warmStartFactor = contacts.warmStartFactor;
     for (SolverCoefficients* group : {static_cast<SolverCoefficients*>(&contacts),
                                       static_cast<SolverCoefficients*>(&joints), &cables})
     {
@@ -100,6 +103,7 @@ void Simulation::CalcSolverCoefficients()
         group->acceleration *= m_solveAccFactor.Get();
         group->regularization *= m_solveRegularizationFactor.Get();
     }
+    SpringConstraint::s_coefficients = joints;
 }
 
 // No constraint writes a velocity: impulses add to the velocity changes, which the forces of

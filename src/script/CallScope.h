@@ -17,6 +17,7 @@ public:
     // code, "[function closure: " + code + "]", when the name is first read.
     CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner);
     ~CallScope() override;
+    VEXO_FREE_LIST_ALLOCATION(CallScope)
 
     // Lets go of the hold; the handle is null afterwards.
     static void Release(ReflectedPtr& scope);

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace script
 {
@@ -43,6 +45,49 @@ ObjectPtr SharedNull()
     return s_null;
 }
 
+// The argument values of a call. The vectors keep their storage for later calls: each call
+// takes an empty one from the thread's spares (a call inside an argument takes another) and
+// gives it back emptied, its values released in order as a vector's destruction does.
+class ArgumentList
+{
+public:
+    ArgumentList()
+    {
+        std::vector<ObjectList>& spares = Spares();
+        if (!spares.empty())
+        {
+            m_args.swap(spares.back());
+            spares.pop_back();
+        }
+    }
+    ~ArgumentList()
+    {
+        m_args.clear();
+        std::vector<ObjectList>& spares = Spares();
+        if (spares.size() < spares.capacity())
+            spares.push_back(std::move(m_args));
+    }
+    ArgumentList(const ArgumentList&) = delete;
+    ArgumentList& operator=(const ArgumentList&) = delete;
+
+    ObjectList& Get() { return m_args; }
+
+private:
+    // As many as calls nest within arguments, up to a bound.
+    static std::vector<ObjectList>& Spares()
+    {
+        static thread_local std::vector<ObjectList> s_spares = []
+        {
+            std::vector<ObjectList> spares;
+            spares.reserve(64);
+            return spares;
+        }();
+        return s_spares;
+    }
+
+    ObjectList m_args;
+};
+
 const char* const kIndirectionExample = "\"foo -> {bar}\"";
 
 bool IsSymbolChar(char c)
@@ -59,7 +104,9 @@ template <class T> Literal<T>::~Literal() = default;
 
 template <class T> ObjectPtr Literal<T>::Evaluate(const ReflectedPtr&, const Settings&) const
 {
-    return ObjectPtr(new Value<T>(m_value));
+    if (!m_object)
+        m_object = ObjectPtr(new Value<T>(m_value));
+    return m_object;
 }
 
 template <> util::String Literal<bool>::ToCode() const
@@ -159,7 +206,16 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
 
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
 {
-    const ClassObjectPtr owner = GetOwner(scope, settings);
+    // A plain name looks in the scope, which the caller holds.
+    ClassObjectPtr held;
+    const ClassObject* owner = scope.Get();
+    if (m_owner)
+    {
+        held = GetOwner(scope, settings);
+        owner = held.Get();
+    }
+    else if (!owner)
+        ClassObjectPtr().Check(); // as a null owner handle fails
     const Variable* var = LookUp(*owner);
     if (var)
         return var->GetValue();
@@ -327,10 +383,16 @@ CodeBlock::~CodeBlock() = default;
 ObjectList CodeBlock::EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const
 {
     ObjectList values;
-    values.reserve(m_statements.size());
+    EvaluateAll(scope, settings, values);
+    return values;
+}
+
+void CodeBlock::EvaluateAll(const ReflectedPtr& scope, const Settings& settings,
+                            ObjectList& values) const
+{
+    values.reserve(values.size() + m_statements.size());
     for (const ExpressionPtr& statement : m_statements)
         values.push_back(statement->Evaluate(scope, settings));
-    return values;
 }
 
 util::String CodeBlock::ToCode(const util::String& separator) const
@@ -367,7 +429,9 @@ util::String CodeBlock::ToCode(const util::String& separator) const
 
 ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
-    ObjectPtr result(new Void());
+    if (m_statements.empty())
+        return ObjectPtr(new Void());
+    ObjectPtr result;
     for (const ExpressionPtr& statement : m_statements)
     {
         try
@@ -436,7 +500,9 @@ ObjectPtr FunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& sett
     AbstractFunction* const function = ObjectCast<AbstractFunction>(head.Get());
     if (!function)
         THROW(ScriptException, "Function call applied to non-function: " + ToCode());
-    return function->Call(m_tail->EvaluateAll(scope, settings), settings);
+    ArgumentList args;
+    m_tail->EvaluateAll(scope, settings, args.Get());
+    return function->Call(args.Get(), settings);
 }
 
 util::String FunctionCall::ToCode() const
@@ -472,11 +538,11 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
         const FunctionCall call(m_infix->GetFunction(), tail);
         THROW(ScriptException, "Function call applied to non-function: " + call.ToCode());
     }
-    ObjectList args;
-    args.reserve(m_args.size());
+    ArgumentList args;
+    args.Get().reserve(m_args.size());
     for (const ExpressionPtr& arg : m_args)
-        args.push_back(arg->Evaluate(scope, settings));
-    return function->Call(args, settings);
+        args.Get().push_back(arg->Evaluate(scope, settings));
+    return function->Call(args.Get(), settings);
 }
 
 util::String InfixFunctionCall::ToCode() const

@@ -41,6 +41,8 @@ public:
 
 private:
     const T m_value;
+    // Values never change, so every evaluation hands out the one made by the first.
+    mutable ObjectPtr m_object;
 };
 
 template <> util::String Literal<bool>::ToCode() const;
@@ -179,6 +181,8 @@ public:
 
     // Every statement in order, without catching errors.
     ObjectList EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const;
+    // The same appended to the values.
+    void EvaluateAll(const ReflectedPtr& scope, const Settings& settings, ObjectList& values) const;
     util::String ToCode(const util::String& separator) const;
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;

@@ -3,6 +3,7 @@
 #include "script/SceneCode.h"
 #include "script/Settings.h"
 #include "util/Assert.h"
+#include "util/FreeList.h"
 #include "util/Pointee.h"
 #include "util/String.h"
 
@@ -146,6 +147,7 @@ template <class T> class Value : public Object
 public:
     explicit Value(const T& value) : m_value(value) { AddKind(ValueKind<T>()); }
     ~Value() override;
+    VEXO_FREE_LIST_ALLOCATION(Value)
 
     const T& GetValue() const { return m_value; }
 
@@ -249,6 +251,7 @@ public:
     // Made by evaluating the literal, whose argument names and body it shares.
     Function(const ReflectedPtr& closure, const FunctionDeclarationPtr& literal);
     ~Function() override;
+    VEXO_FREE_LIST_ALLOCATION(Function)
 
     const util::StringList& GetArgNames() const;
     const CodeBlockPtr& GetBody() const;

@@ -65,8 +65,9 @@ private:
 
 void Parser::CheckNesting(TokenPos position, size_t extra) const
 {
-    ParserAssert(position, size_t(m_nesting) + extra <= size_t(s_maxNesting),
-                 "Expression nested too deeply");
+    // The messages of the checks on every item are built only when a check fails.
+    if (size_t(m_nesting) + extra > size_t(s_maxNesting))
+        ParserAssert(position, false, "Expression nested too deeply");
 }
 
 namespace
@@ -150,8 +151,10 @@ CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 
 void Parser::Expect(TokenIt& it, const util::String& text)
 {
-    ParserAssert(it != m_end, "Missing " + text + " at the end of expression.");
-    ParserAssert(*it, it->text == text, "Missing " + text);
+    if (it == m_end)
+        ParserAssert(false, "Missing " + text + " at the end of expression.");
+    if (it->text != text)
+        ParserAssert(*it, false, "Missing " + text);
     ++it;
 }
 
@@ -169,7 +172,8 @@ ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
 
 ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
 {
-    ParserAssert(it != m_end, "Unexpected end of expression");
+    if (it == m_end)
+        ParserAssert(false, "Unexpected end of expression");
     const TokenPos position = TokenPos(it->line);
     const NestingGuard nesting(*this, position);
     ExpressionList items;
@@ -181,7 +185,8 @@ ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
         {
             if (IsExpressionEnd(token))
             {
-                ParserAssert(token, !items.empty(), "Empty expression");
+                if (items.empty())
+                    ParserAssert(token, false, "Empty expression");
                 break;
             }
             if (token.text == ".")
@@ -237,7 +242,8 @@ void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
 {
     ParserAssert(!items.empty(), it->text);
     ++it;
-    ParserAssert(it != m_end, "General parse error");
+    if (it == m_end)
+        ParserAssert(false, "General parse error");
     // Only a name: a bracket or symbol run after "." would print as text that reads otherwise.
     ParserAssert(it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
     items.back() = ExpressionPtr(new Identifier(items.back(), it->text));
@@ -248,9 +254,12 @@ void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
 ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items)
 {
     const Token& op = *it;
-    const TokenIt next = it + 1;
-    const util::String info = next == m_end ? util::String() : next->text;
-    ParserAssert(op, items.size() == 1, "Bad placement of " + op.text + " (info: " + info + ")");
+    if (items.size() != 1)
+    {
+        const TokenIt next = it + 1;
+        const util::String info = next == m_end ? util::String() : next->text;
+        ParserAssert(op, false, "Bad placement of " + op.text + " (info: " + info + ")");
+    }
     if (op.text == "->")
     {
         ++it;
@@ -259,9 +268,10 @@ ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, Expre
     }
     const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(items.front());
     const bool isAssignment = op.text == "=";
-    ParserAssert(op, bool(id),
-                 isAssignment ? "You can only assign to an identifier"
-                              : "You can only declare an identifier");
+    if (!id)
+        ParserAssert(op, false,
+                     isAssignment ? "You can only assign to an identifier"
+                                  : "You can only declare an identifier");
     ++it;
     const ExpressionPtr value = ParseExpression(scope, it);
     if (isAssignment)
@@ -304,8 +314,9 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
 ExpressionPtr Parser::ResolveOperand(TokenPos position, const ReflectedPtr& scope,
                                      const InfixPtr& infix, ExpressionIt first, ExpressionIt last)
 {
-    ParserAssert(position, first != last,
-                 "Missing operand of infix function " + util::Join(infix->GetKeywords(), "_"));
+    if (first == last)
+        ParserAssert(position, false,
+                     "Missing operand of infix function " + util::Join(infix->GetKeywords(), "_"));
     return ParseExpression(position, scope, first, last);
 }
 
@@ -320,8 +331,8 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
     {
         if (!keywords[k].empty())
         {
-            ParserAssert(position, cursor != last && IsKeyword(*cursor, keywords[k]),
-                         "Missing keyword " + keywords[k]);
+            if (cursor == last || !IsKeyword(*cursor, keywords[k]))
+                ParserAssert(position, false, "Missing keyword " + keywords[k]);
             ++cursor;
             continue;
         }
@@ -329,13 +340,15 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
         if (k + 1 < keywords.size())
         {
             end = FindKeyword(cursor, last, keywords[k + 1]);
-            ParserAssert(position, end != last,
-                         "Could not find infix function keyword " + keywords[k + 1]);
+            if (end == last)
+                ParserAssert(position, false,
+                             "Could not find infix function keyword " + keywords[k + 1]);
         }
         args.push_back(ResolveOperand(position, scope, infix, cursor, end));
         cursor = end;
     }
-    ParserAssert(position, cursor == last, "Bad parse");
+    if (cursor != last)
+        ParserAssert(position, false, "Bad parse");
     return ExpressionPtr(new InfixFunctionCall(infix, args));
 }
 
@@ -350,8 +363,8 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
     {
         if (!keywords[k].empty())
         {
-            ParserAssert(position, end != first && IsKeyword(*(end - 1), keywords[k]),
-                         "Missing keyword " + keywords[k]);
+            if (end == first || !IsKeyword(*(end - 1), keywords[k]))
+                ParserAssert(position, false, "Missing keyword " + keywords[k]);
             --end;
             continue;
         }
@@ -359,14 +372,16 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
         if (k > 0)
         {
             const ExpressionIt keyword = FindKeywordBackward(first, end, keywords[k - 1]);
-            ParserAssert(position, keyword != first,
-                         "Could not find infix function keyword " + keywords[k - 1]);
+            if (keyword == first)
+                ParserAssert(position, false,
+                             "Could not find infix function keyword " + keywords[k - 1]);
             start = keyword + 1;
         }
         args.push_back(ResolveOperand(position, scope, infix, start, end));
         end = start;
     }
-    ParserAssert(position, end == first, "Bad parse");
+    if (end != first)
+        ParserAssert(position, false, "Bad parse");
     std::reverse(args.begin(), args.end());
     return ExpressionPtr(new InfixFunctionCall(infix, args));
 }
@@ -443,8 +458,8 @@ ExpressionPtr Parser::ParseFunctionLiteral(const ReflectedPtr& scope, TokenIt& i
         ++it;
         while (m_end - it >= 2 && it->text != ")")
         {
-            ParserAssert(*it, it->type == Token::TYPE_SYMBOL,
-                         "Argument list must consist of Identifiers");
+            if (it->type != Token::TYPE_SYMBOL)
+                ParserAssert(*it, false, "Argument list must consist of Identifiers");
             argNames.push_back(it->text);
             functionScope->AddVariable(it->text, ObjectPtr(new Unbound()));
             ++it;

@@ -236,6 +236,8 @@ Token ReadNumber(uint32_t line, StringIt& it, StringIt end)
 TokenList Tokenizer::Tokenize(const util::String& text)
 {
     TokenList tokens;
+    // About one token in four characters in code as written; growing copies every token.
+    tokens.reserve(text.size() / 4 + 1);
     uint32_t line = 1;
     StringIt it = text.begin();
     const StringIt end = text.end();

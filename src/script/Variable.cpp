@@ -46,7 +46,8 @@ void Variable::SetOwner(util::WeakPtr<ClassObject> owner)
 {
     m_owner = owner.Get();
     m_value.Check();
-    if (!m_value->GetOwnerPtr())
+    // Only a scope's owner is ever read (lookups, full names); a plain value may be shared.
+    if (m_value->IsKind(KIND_CLASS_OBJECT) && !m_value->GetOwnerPtr())
         m_value->SetOwner(owner);
 }
 

@@ -16,6 +16,7 @@ class Variable : public util::Pointee
 public:
     Variable(const util::String& name, const ObjectPtr& value, bool isConstant);
     ~Variable() override;
+    VEXO_FREE_LIST_ALLOCATION(Variable)
 
     virtual void SetValue(const ObjectPtr& value);
     virtual bool HasDefaultValue() const;

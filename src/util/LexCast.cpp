@@ -5,6 +5,7 @@
 #include "util/Assert.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,6 +40,52 @@ bool SameNoCase(char a, char b, const std::ctype<char>& facet)
 const std::ctype<char>& GlobalCharFacet(const std::locale& locale)
 {
     return std::use_facet<std::ctype<char>>(locale);
+}
+
+// The plain decimal forms, read without a stream: white space around and a leading "+"
+// are what the stream skips; the rest must be the number whole. Any other text (and a
+// number out of range) goes through the stream, which reads or refuses it as it always did.
+bool TrimNumber(const String& text, const char*& first, const char*& last)
+{
+    first = text.data();
+    last = first + text.size();
+    while (first != last && IsSpaceByte(*first))
+        ++first;
+    while (last != first && IsSpaceByte(last[-1]))
+        --last;
+    if (first != last && *first == '+')
+    {
+        ++first;
+        // "+-1" is no number; the stream refuses it.
+        if (first != last && *first == '-')
+            return false;
+    }
+    return first != last;
+}
+
+bool FastInt(const String& text, int& value)
+{
+    const char* first;
+    const char* last;
+    if (!TrimNumber(text, first, last))
+        return false;
+    const std::from_chars_result result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
+// Only digits, signs, the point and the exponent letter, so no "inf", "nan" or hex form.
+bool FastReal(const String& text, double& value)
+{
+    const char* first;
+    const char* last;
+    if (!TrimNumber(text, first, last))
+        return false;
+    for (const char* c = first; c != last; ++c)
+        if (!((*c >= '0' && *c <= '9') || *c == '.' || *c == 'e' || *c == 'E' || *c == '-' ||
+              *c == '+'))
+            return false;
+    const std::from_chars_result result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last && std::isfinite(value);
 }
 
 } // namespace
@@ -100,6 +147,9 @@ String ToString(const float& value, size_t nDecimals)
 
 double ParseReal(const String& text)
 {
+    double value;
+    if (FastReal(text, value))
+        return value;
     if (EqualsNoCase(text, "+inf") || EqualsNoCase(text, "inf"))
         return std::numeric_limits<double>::infinity();
     if (EqualsNoCase(text, "-inf"))
@@ -130,6 +180,9 @@ template <> bool FromString<bool>(const String& text)
 
 template <> int FromString<int>(const String& text)
 {
+    int value;
+    if (FastInt(text, value))
+        return value;
     return StreamFromString<int>(text);
 }
 

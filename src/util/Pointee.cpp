@@ -3,14 +3,7 @@
 namespace util
 {
 
-std::atomic<int32_t> Pointee::s_currentCount{0};
-std::atomic<int32_t> Pointee::s_totalCount{0};
-
-Pointee::Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
-{
-    ++s_currentCount;
-    ++s_totalCount;
-}
+std::atomic<uint64_t> Pointee::s_counts{0};
 
 Pointee::Pointee(const Pointee&) : Pointee() {}
 
@@ -31,7 +24,7 @@ Pointee::~Pointee() noexcept(false)
             logging::Log(logging::LOG_WARNING, "Exception caught from OnPointeeDeath loop");
         }
     }
-    --s_currentCount;
+    s_counts.fetch_sub(1);
 }
 
 void Pointee::AddObserver(PointeeObserver* observer) const
@@ -68,10 +61,9 @@ void Pointee::Unlink(PointeeObserver* observer) const
     observer->m_next = nullptr;
 }
 
-void Pointee::Release() const
+void Pointee::Delete() const
 {
-    if (--m_refCount == 0)
-        SafeDelete<Pointee>(this);
+    SafeDelete<Pointee>(this);
 }
 
 } // namespace util

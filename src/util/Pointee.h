@@ -43,7 +43,10 @@ private:
 class Pointee
 {
 public:
-    Pointee();
+    Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
+    {
+        s_counts.fetch_add(kOneMade);
+    }
     // A copy is a new object: the count and observers belong to the original.
     Pointee(const Pointee&);
     Pointee& operator=(const Pointee&) { return *this; }
@@ -56,25 +59,34 @@ public:
     void RemoveObserver(PointeeObserver* observer) const;
 
     void AddRef() const { ++m_refCount; }
-    void Release() const;
+    void Release() const
+    {
+        if (--m_refCount == 0)
+            Delete();
+    }
     int32_t GetRefCount() const { return m_refCount; }
 
     // Objects constructed and not yet destroyed; work items die on pool threads.
-    static int32_t GetCurrentCount() { return s_currentCount.load(); }
+    static int32_t GetCurrentCount() { return int32_t(uint32_t(s_counts.load())); }
     // Objects ever constructed, for "objectTotal"; counted atomically like the live ones,
     // since contacts are made on pool threads.
-    static int32_t GetTotalCount() { return s_totalCount.load(); }
+    static int32_t GetTotalCount() { return int32_t(uint32_t(s_counts.load() >> 32)); }
 
 private:
     template <class T> friend class LockPtr;
     void DropRef() const { --m_refCount; }
+    // Out of line: the common release only counts down.
+    void Delete() const;
     void Unlink(PointeeObserver* observer) const;
 
     mutable PointeeObserver* m_firstObserver;
     mutable PointeeObserver* m_lastObserver;
     mutable int32_t m_refCount;
-    static std::atomic<int32_t> s_currentCount;
-    static std::atomic<int32_t> s_totalCount;
+    // Both counts in one word, so that a construction costs one atomic addition: the live
+    // count in the low half (never below 0, so a destruction never borrows from the high
+    // half), the total in the high half.
+    static const uint64_t kOneMade = (uint64_t(1) << 32) + 1;
+    static std::atomic<uint64_t> s_counts;
 };
 
 // Dereferencing of the owning handles: a null handle logs and throws std::runtime_error from

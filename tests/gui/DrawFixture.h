@@ -1,6 +1,9 @@
 #pragma once
 
 #include "FontFixture.h"
+#include "LookFixture.h"
+#include "input/Events.h"
+#include "input/Input.h"
 
 #include <GL/gl.h>
 
@@ -76,6 +79,28 @@ protected:
     }
 
     testsupport::GLWindow m_window;
+};
+
+// The draw fixture with the program's border images, a fresh look and feel and the font
+// "halves" with the given letters inked as the GUI font. The pointer goes back to (0, 0) after
+// each test; the input service stays, since the GUI root listens to it.
+class WidgetDrawFixture : public DrawFixture
+{
+protected:
+    void UseHalvesGUIFont(const util::String& letters)
+    {
+        gui::LookAndFeel::s_instance = nullptr;
+        CopyGUITextures();
+        WriteHalvesFont(letters);
+        Set("font", util::String("halves"));
+    }
+    void TearDown() override
+    {
+        input::Input::GetInstance()->OnMouseMove(
+            input::MouseMoveEvent(math::Vec2(0, 0), math::Vec2(0, 0)));
+        gui::LookAndFeel::s_instance = nullptr;
+        DrawFixture::TearDown();
+    }
 };
 
 } // namespace guitest

@@ -15,23 +15,13 @@ using util::String;
 
 // Boxes drawn in a window at 16 pixels a glyph, in a GUI font whose "a" and "b" are inked in
 // the top half of their cell and "|" (a quarter glyph wide) in the whole cell.
-class TextBoxDrawTest : public guitest::DrawFixture
+class TextBoxDrawTest : public guitest::WidgetDrawFixture
 {
 protected:
     void SetUp() override
     {
-        DrawFixture::SetUp();
-        gui::LookAndFeel::s_instance = nullptr;
-        renderingtest::ForgetService<input::Input>();
-        guitest::CopyGUITextures();
-        WriteHalvesFont("ab");
-        Set("font", String("halves"));
-    }
-    void TearDown() override
-    {
-        renderingtest::ForgetService<input::Input>();
-        gui::LookAndFeel::s_instance = nullptr;
-        DrawFixture::TearDown();
+        WidgetDrawFixture::SetUp();
+        UseHalvesGUIFont("ab");
     }
 
     static gui::TextBoxPtr MakeBox(const String& text)

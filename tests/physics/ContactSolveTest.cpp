@@ -32,15 +32,7 @@ protected:
         }
     }
 
-    // The velocity changes start each solve from nothing.
-    void ResetChanges()
-    {
-        for (const BodyPtr& body : {m_bodyA, m_bodyB})
-        {
-            body->m_velChange = Vec2(0, 0);
-            body->m_angVelChange = 0;
-        }
-    }
+    void ResetChanges() { SolverTest::ResetChanges({m_bodyA, m_bodyB}); }
 
     util::SharedPtr<Contact> MakeContact(Vec2 point = Vec2(1, 0), float depth = 0.01f)
     {

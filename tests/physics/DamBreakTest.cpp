@@ -31,11 +31,19 @@ protected:
 };
 
 // A column of 2000 particles, 4 high, at the left of a box of three planes collapses under
-// gravity: nothing leaves the box in 5 simulated seconds, the column falls and its motion dies
-// down. With the default settings the water keeps a jitter of about 0.5 m/s on average rather
-// than coming to rest.
+// gravity: nothing leaves the box in 5 simulated seconds, the column falls and the water comes
+// to rest.
+// With its default stiffness the water's pressure force is stable only up to a step of about
+// 1/150 s (at 0.01 it keeps the water boiling at about 0.3 m/s), so the scene runs at 150 Hz.
+// Its viscosity barely reaches the thin upper layers, where particles meet at the edge of the
+// kernel; on its own the water takes some 10 s to come to rest, so the air's drag is raised
+// tenfold (a particle's speed then decays in 0.8 s) to let it settle within 5.
 TEST_F(DamBreakTest, TheWaterStaysInTheBoxAndSettles)
 {
+    const float step = 1 / 150.0f;
+    const int steps = 750;
+    m_sim.m_timeDelta = step;
+    m_sim.m_airFrictionLinear = 0.1f;
     const float spacing = m_sph.m_radius.Get();
     const int columns = 25;
     const float width = 2 * columns * spacing;
@@ -49,23 +57,20 @@ TEST_F(DamBreakTest, TheWaterStaysInTheBoxAndSettles)
     m_sim.m_gravity = Vec2(0, -9.8f);
     const float height = Top();
 
-    const float margin = 2 * spacing;
-    double peakSpeed = 0;
-    for (int step = 1; step <= 500; ++step)
+    const float margin = spacing;
+    for (int i = 1; i <= steps; ++i)
     {
         m_sim.Step(true);
         m_sim.FlushBadStuff();
-        if (step % 25 != 0)
+        if (i % 25 != 0)
             continue;
-        ASSERT_EQ(2000u, m_sim.GetParticleCount()) << "step " << step;
+        ASSERT_EQ(2000u, m_sim.GetParticleCount()) << "step " << i;
         for (const physics::ParticlePtr& p : m_sim.GetParticles())
             ASSERT_TRUE(p->m_pos.x > -margin && p->m_pos.x < width + margin && p->m_pos.y > -margin)
-                << "step " << step << ": " << testsupport::Show(p->m_pos);
-        peakSpeed = std::max(peakSpeed, MeanSpeed());
+                << "step " << i << ": " << testsupport::Show(p->m_pos);
     }
     EXPECT_LT(Top(), 0.85f * height) << "the column fell";
-    EXPECT_LT(MeanSpeed(), 0.75) << "mean speed after 5 s";
-    EXPECT_LT(MeanSpeed(), 0.6 * peakSpeed) << "the collapse died down";
+    EXPECT_LT(MeanSpeed(), 0.05) << "mean speed after 5 s";
 }
 
 } // namespace

@@ -240,7 +240,8 @@ TEST_F(NarrowPhaseTest, TheWaterRule)
         bool field;
         float fieldDist;
     } cases[] = {
-        {"just outside", false, true, true, 1.001f, false, 0, false, 0},
+        {"just outside", false, true, true, 1.001f, true, 0.004f, false, 0},
+        {"beyond the non-penetration distance", false, true, true, 1.006f, false, 0, false, 0},
         {"inside", false, true, true, 0.99f, true, 0.015f, false, 0},
         {"inside, no non-penetration", false, false, true, 0.99f, false, 0, false, 0},
         {"inside, dry shape", false, true, false, 0.99f, false, 0, false, 0},

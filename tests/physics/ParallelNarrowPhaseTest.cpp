@@ -225,8 +225,8 @@ ContactSet Keyed(const physics::FastContactList& list)
 // collider's contacts.
 TEST_F(ParallelNarrowPhaseTest, RandomScenesAgreeWithTheSerialPathAndTheSlowCollider)
 {
-    // With fields the water rule and the slow collider's particle rule share their margin.
-    m_sph.m_geometryFields = true;
+    // The water rule and the slow collider's particle rule make solver contacts within the
+    // same non-penetration distance, with geometry fields (scenes 0 and 2) or without.
     std::mt19937 random(24);
     std::uniform_real_distribution<float> unit(0, 1);
     const auto between = [&](float low, float high) { return low + (high - low) * unit(random); };
@@ -238,6 +238,7 @@ TEST_F(ParallelNarrowPhaseTest, RandomScenesAgreeWithTheSerialPathAndTheSlowColl
     {
         const std::string where = "scene " + std::to_string(scene);
         m_sim.Clear();
+        m_sph.m_geometryFields = scene != 1;
         AddShape(GeomPtr(new Plane({0, 1, 0})), true);
         AddShape(GeomPtr(new Plane({1, 0, 0})), true);
         for (int i = 0; i < 90; ++i)

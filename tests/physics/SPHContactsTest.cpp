@@ -1,6 +1,8 @@
 #include "WaterFixture.h"
+#include "physics/Plane.h"
 #include "physics/SPH.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -29,7 +31,8 @@ TEST_F(WaterContactTest, ParticlesTouchShapesByTheFieldAndPenetrationRanges)
         bool field;
         float fieldDist;
     } cases[] = {
-        {"0.001 above", false, 1.001f, false, 0, false, 0},
+        {"0.006 above", false, 1.006f, false, 0, false, 0},
+        {"0.001 above", false, 1.001f, true, 0.004f, false, 0},
         {"0.001 inside", false, 0.999f, true, 0.006f, false, 0},
         {"fields, 0.05 outside", true, 1.05f, false, 0, true, 0.09f},
         {"fields, at the surface", true, 1, true, 0.005f, true, 0.04f},
@@ -61,6 +64,25 @@ TEST_F(WaterContactTest, ParticlesTouchShapesByTheFieldAndPenetrationRanges)
         }
         m_sim.ClearParticles();
     }
+}
+
+// Its contact holds a particle at the non-penetration distance less the target penetration,
+// 0.004 above the floor; one that began only inside the floor would throw it back out of reach
+// every few steps.
+TEST_F(WaterContactTest, AParticleDroppedOnAFloorComesToRest)
+{
+    m_sim.GetWorldBody()->AddGeom(physics::GeomPtr(new physics::Plane(math::Vec3(0, 1, 0))));
+    m_sim.m_gravity = Vec2(0, -9.8f);
+    const ParticlePtr particle = AddParticle(Vec2(0, 0.02f));
+    float fastest = 0;
+    for (int step = 1; step <= 200; ++step)
+    {
+        m_sim.Step(true);
+        if (step > 100)
+            fastest = std::max(fastest, particle->m_vel.Length());
+    }
+    EXPECT_LT(fastest, 1e-3f) << "in the second second";
+    EXPECT_NEAR(0.004f, particle->m_pos.y, 2e-4f);
 }
 
 // With "bodin" the water only rubs along the walls of its geometry fields.

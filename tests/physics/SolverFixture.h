@@ -2,6 +2,8 @@
 
 #include "SimulationFixture.h"
 #include "physics/BinaryConstraint.h"
+#include "physics/Hinge.h"
+#include "physics/SpringConstraint.h"
 
 #include <string>
 #include <vector>
@@ -66,7 +68,8 @@ protected:
     ~SolverTest() override
     {
         physics::Contact::s_coefficients = physics::ContactCoefficients();
-        physics::Simulation::s_jointCoefficients = physics::JointCoefficients();
+        physics::Hinge::s_coefficients = physics::HingeCoefficients();
+        physics::SpringConstraint::s_coefficients = physics::JointCoefficients();
         physics::Cable::s_coefficients = physics::SolverCoefficients();
     }
 
@@ -79,6 +82,16 @@ protected:
         probe->m_bodyB = b;
         m_sim.AddConstraint(probe);
         return probe;
+    }
+
+    // The velocity changes start a hand-made solve from nothing.
+    static void ResetChanges(std::initializer_list<physics::BodyPtr> bodies)
+    {
+        for (const physics::BodyPtr& body : bodies)
+        {
+            body->m_velChange = math::Vec2(0, 0);
+            body->m_angVelChange = 0;
+        }
     }
 
     // One solve of the world as it stands, without the rest of a step.

@@ -43,9 +43,9 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
         m_sim.m_solveRegularizationFactor = row.regFactor;
         m_sim.m_solveAccFactor = 5;
         m_sim.CalcSolverCoefficients();
-        const physics::SolverCoefficients* groups[] = {&physics::Contact::s_coefficients,
-                                                       &physics::Simulation::s_jointCoefficients,
-                                                       &physics::Cable::s_coefficients};
+        const physics::SolverCoefficients* groups[] = {
+            &physics::Contact::s_coefficients, &physics::Hinge::s_coefficients,
+            &physics::SpringConstraint::s_coefficients, &physics::Cable::s_coefficients};
         for (const physics::SolverCoefficients* group : groups)
         {
             EXPECT_NEAR(row.a, group->distance, 1e-4f * row.a) << row.name;
@@ -56,7 +56,8 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
     }
     EXPECT_NEAR(19.05f, spookA, 0.005f);
     EXPECT_NEAR(1.905e-5f, spookE, 1e-8f);
-    EXPECT_EQ(0.01f, physics::Simulation::s_jointCoefficients.timeStep);
+    EXPECT_EQ(0.01f, physics::Hinge::s_coefficients.timeStep);
+    EXPECT_EQ(0.01f, physics::SpringConstraint::s_coefficients.timeStep);
     EXPECT_EQ(0.001f, physics::Contact::s_coefficients.targetPenetration);
 
     // Each family has its own stiffness and relaxation time.
@@ -72,10 +73,10 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
     m_sim.CalcSolverCoefficients();
     EXPECT_FLOAT_EQ(200, physics::Contact::s_coefficients.distance);
     EXPECT_FLOAT_EQ(0, physics::Contact::s_coefficients.velocity);
-    EXPECT_FLOAT_EQ(40, physics::Simulation::s_jointCoefficients.distance);
-    EXPECT_FLOAT_EQ(0.8f, physics::Simulation::s_jointCoefficients.velocity);
+    EXPECT_FLOAT_EQ(40, physics::Hinge::s_coefficients.distance);
+    EXPECT_FLOAT_EQ(0.8f, physics::Hinge::s_coefficients.velocity);
     EXPECT_FLOAT_EQ(4 / (0.02f * 0.02f * 1e4f * 21), physics::Cable::s_coefficients.regularization);
-    EXPECT_EQ(0.02f, physics::Simulation::s_jointCoefficients.timeStep);
+    EXPECT_EQ(0.02f, physics::Hinge::s_coefficients.timeStep);
 }
 
 // Each solver leaves its own trace: the sweep places its constraints, the prioritized solver

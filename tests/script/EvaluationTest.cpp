@@ -45,6 +45,8 @@ TEST_F(EvaluationTest, ProgramsGiveTheirLastValue)
         {"x := 1", "1"},
         {"null", "null"},
         {"s = \"a\\tb\"; s", "a\tb"},
+        {"f = (a, b)=>{a - b}; f(f(10, 1), f(f(3, 1), 1))", "8"},
+        {"k = {3}; [k, k, k + k]", "[3, 3, 6]"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.result, RunToString(c.program)) << c.program;
@@ -94,6 +96,15 @@ TEST_F(EvaluationTest, FailingStatementIsLoggedAndTheNextOneRuns)
         m_root->RemoveVariable("obj");
         m_root->RemoveVariable("f");
     }
+}
+
+// The arguments of a call that failed half way are gone by the next call.
+TEST_F(EvaluationTest, ACallAfterAFailedArgumentGetsOnlyItsOwnArguments)
+{
+    testsupport::LogCapture capture;
+    EXPECT_EQ("3", RunToString("f = (a, b)=>{a - b}; f(1, f(2, nowhere)); f(5, 2)"));
+    EXPECT_EQ("-1", RunToString("[1, 2 + nowhere]; f(1, 2)"));
+    EXPECT_FALSE(capture.Contains("Wrong number of arguments"));
 }
 
 TEST_F(EvaluationTest, FailedStatementGivesAnErrorValueAndSilentSettingsLogNothing)

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <type_traits>
 
 namespace
 {
@@ -216,6 +218,140 @@ TEST(LexCastTest, IntsAndBoolsReadFromText)
                               {"1", true},  {"true", true},   {"TRUE", true}};
     for (const BoolCase& c : bools)
         EXPECT_EQ(c.expected, util::FromString<bool>(c.text)) << c.text;
+}
+
+// Reading without a stream must give what the stream gives: the same value to the bit, or
+// the same refusal.
+template <class T, class Read> std::string ReadOutcome(Read read, const std::string& text)
+{
+    try
+    {
+        const T value = read(text);
+        if constexpr (std::is_same_v<T, double>)
+        {
+            uint64_t bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            return "value " + std::to_string(bits);
+        }
+        else
+            return "value " + std::to_string(value);
+    }
+    catch (const std::runtime_error& e)
+    {
+        return e.what();
+    }
+}
+
+// Named reals are read by name before any number.
+bool IsNamedReal(const std::string& text)
+{
+    return util::EqualsNoCase(text, "inf") || util::EqualsNoCase(text, "+inf") ||
+           util::EqualsNoCase(text, "-inf") || util::EqualsNoCase(text, "nan");
+}
+
+TEST(LexCastTest, NumbersReadAsTheStreamReadsThem)
+{
+    const char* const texts[] = {"0",
+                                 "-0",
+                                 "+0",
+                                 "7",
+                                 "+7",
+                                 "-7",
+                                 " 12",
+                                 "12 ",
+                                 "\t12\n",
+                                 "007",
+                                 "2147483647",
+                                 "-2147483648",
+                                 "2147483648",
+                                 "-2147483649",
+                                 "99999999999999999999",
+                                 "+-1",
+                                 "-+1",
+                                 "--1",
+                                 "++1",
+                                 "+",
+                                 "-",
+                                 "",
+                                 " ",
+                                 "1 2",
+                                 "12a",
+                                 "0x10",
+                                 "1,000",
+                                 "- 1",
+                                 "+ 1",
+                                 "1.",
+                                 ".5",
+                                 "-.5",
+                                 "+.5",
+                                 ".",
+                                 "1e5",
+                                 "1E+5",
+                                 "1e-5",
+                                 "1e",
+                                 "1e+",
+                                 "e5",
+                                 ".e5",
+                                 "1.5.3",
+                                 "1e5e",
+                                 "1e400",
+                                 "-1e400",
+                                 "1e-400",
+                                 "4.9e-324",
+                                 "2.2250738585072011e-308",
+                                 "1.7976931348623157e308",
+                                 "1.7976931348623159e308",
+                                 "0.1",
+                                 "3.4028235e38",
+                                 "123456789012345678901234567890",
+                                 "0.30000000000000004",
+                                 "1e-5 ",
+                                 "inf",
+                                 "nan",
+                                 "-inf",
+                                 "+inf",
+                                 "NaN",
+                                 "infinity",
+                                 "0x1p3",
+                                 "1e5.5",
+                                 "\xB5"
+                                 "1",
+                                 "1\xA0"};
+    for (const char* text : texts)
+    {
+        EXPECT_EQ(ReadOutcome<int>(util::StreamFromString<int>, text),
+                  ReadOutcome<int>(util::FromString<int>, text))
+            << "int from \"" << text << "\"";
+        if (!IsNamedReal(text))
+        {
+            EXPECT_EQ(ReadOutcome<double>(util::StreamFromString<double>, text),
+                      ReadOutcome<double>(util::FromString<double>, text))
+                << "real from \"" << text << "\"";
+        }
+    }
+    std::mt19937 random(34);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const uint64_t bits = (uint64_t(random()) << 32) | random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value))
+            continue;
+        for (const std::string& text : {util::ToString(value), util::ToString(float(value)),
+                                        util::ToStringWithPrecision(value, 9)})
+        {
+            if (!IsNamedReal(text))
+            {
+                EXPECT_EQ(ReadOutcome<double>(util::StreamFromString<double>, text),
+                          ReadOutcome<double>(util::FromString<double>, text))
+                    << text;
+            }
+        }
+        const std::string integer = std::to_string(int32_t(bits));
+        EXPECT_EQ(ReadOutcome<int>(util::StreamFromString<int>, integer),
+                  ReadOutcome<int>(util::FromString<int>, integer))
+            << integer;
+    }
 }
 
 TEST(LexCastTest, SplitKeepsEmptyPiecesAndJoinUndoesIt)

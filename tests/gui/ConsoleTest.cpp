@@ -1,0 +1,599 @@
+#include "gui/Console.h"
+#include "TextBoxFixture.h"
+#include "gui/components/TextField.h"
+#include "script/Parser.h"
+#include "util/LexCast.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+using guitest::kAlt;
+using guitest::kCtrl;
+using guitest::kNone;
+using guitest::Press;
+using util::String;
+using util::StringList;
+
+class ConsoleTest : public guitest::TextBoxFixture
+{
+protected:
+    void TearDown() override
+    {
+        const script::ReflectedPtr root = Parser().GetRootScope();
+        for (const char* name : {"Console", "alpha", "Alpine", "beta"})
+            if (root->HasVariable(name))
+                root->RemoveVariable(name);
+        TextBoxFixture::TearDown();
+    }
+
+    static script::Parser& Parser() { return *script::Parser::GetInstance(); }
+
+    bool Logged(const String& prefix) const
+    {
+        for (const String& text : m_log.Texts())
+            if (util::StartsWith(text, prefix))
+                return true;
+        return false;
+    }
+
+    static gui::ConsolePtr MakeConsole() { return gui::ConsolePtr(new gui::Console()); }
+
+    // A history built by running the commands, then the output emptied.
+    static void FillHistory(gui::Console& console, const StringList& commands)
+    {
+        for (const String& command : commands)
+            console.AddText(command, true);
+        console.Clear();
+    }
+
+    static void SetFloat(gui::Console& console, const String& name, float value)
+    {
+        auto* attrib = dynamic_cast<script::TAttrib<float>*>(console.FindVariablePtr(name));
+        ASSERT_TRUE(attrib) << name;
+        attrib->Set(value);
+    }
+
+    static void SetBool(gui::Console& console, const String& name, bool value)
+    {
+        auto* attrib = dynamic_cast<script::TAttrib<bool>*>(console.FindVariablePtr(name));
+        ASSERT_TRUE(attrib) << name;
+        attrib->Set(value);
+    }
+};
+
+TEST_F(ConsoleTest, IsTheReflectedConsoleWithItsFiveAttributesAndTwoCommands)
+{
+    gui::ConsolePtr console = MakeConsole();
+    EXPECT_EQ("Console", console->GetReflectedName());
+    EXPECT_EQ(76, console->GetPriority());
+    for (const char* name : {"fade", "scroll", "delay", "screenSize", "color", "clear", "print"})
+        EXPECT_TRUE(console->FindVariablePtr(name)) << name;
+    EXPECT_FALSE(console->IsOpen());
+    EXPECT_EQ(0, console->GetVisibility());
+    EXPECT_EQ(math::TVector4<float>(1, 1, 1, 1), console->GetTextStyle().color);
+}
+
+TEST_F(ConsoleTest, AddTextEchoesRunsAndKeepsTheHistory)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(gui::Console&)> act;
+        StringList lines;
+        StringList history;
+    };
+    const Row rows[] = {
+        {"a two-line command",
+         [](gui::Console& c) { c.AddText("a := 1;\nb := 2", true); },
+         {"> a := 1;", "> b := 2", "2"},
+         {"a := 1;\nb := 2"}},
+        {"the same command twice",
+         [](gui::Console& c)
+         {
+             c.AddText("3", true);
+             c.AddText("3", true);
+         },
+         {"> 3", "3", "> 3", "3"},
+         {"3"}},
+        {"a command with an empty result",
+         [](gui::Console& c) { c.AddText("Console.clear", true); },
+         {},
+         {"Console.clear"}},
+        {"a command without a result",
+         [](gui::Console& c) { c.AddText("x := Console.print(7)", true); },
+         {"> x := Console.print(7)", "7"},
+         {"x := Console.print(7)"}},
+        {"output",
+         [](gui::Console& c) { c.AddText("one\n\ntwo\n", false); },
+         {"one", "", "two", ""},
+         {}},
+        {"an empty output", [](gui::Console& c) { c.Print(""); }, {""}, {}},
+        {"print of a list",
+         [](gui::Console& c) { c.AddText("Console.print([1, \"b\"])", true); },
+         {"> Console.print([1, \"b\"])", "[1, b]"},
+         {"Console.print([1, \"b\"])"}},
+        {"Clear keeps the history",
+         [](gui::Console& c)
+         {
+             c.AddText("4", true);
+             c.Clear();
+         },
+         {},
+         {"4"}},
+    };
+    for (const Row& row : rows)
+    {
+        gui::ConsolePtr console = MakeConsole();
+        script::Reflected::Publish(console);
+        row.act(*console);
+        EXPECT_EQ(row.lines, console->GetLines()) << row.name;
+        EXPECT_EQ(row.history, console->GetHistory()) << row.name;
+        EXPECT_EQ(0, console->GetScroll()) << row.name;
+        Parser().GetRootScope()->RemoveVariable(console->GetReflectedName());
+    }
+}
+
+// A statement that fails is logged by the code block; what the parser itself reports (here a
+// parse error) goes to its error output.
+TEST_F(ConsoleTest, TheParsersErrorsBecomeOutputLinesWhileTheConsoleLives)
+{
+    gui::ConsolePtr console = MakeConsole();
+    console->AddText("y = = 2", true);
+    ASSERT_EQ(2u, console->GetLines().size()) << testing::PrintToString(console->GetLines());
+    EXPECT_EQ("> y = = 2", console->GetLines()[0]);
+    EXPECT_TRUE(util::StartsWith(console->GetLines()[1], "Parse error: line 1 '='"))
+        << console->GetLines()[1];
+    EXPECT_FALSE(Logged("Parse error: "));
+
+    console = gui::ConsolePtr();
+    Parser().ExecuteToString("y = = 2");
+    EXPECT_TRUE(Logged("Parse error: line 1 '='")) << "back to the log once the console is gone";
+}
+
+TEST_F(ConsoleTest, KeepsTheNewestTenThousandLines)
+{
+    gui::ConsolePtr console = MakeConsole();
+    for (int i = 0; i <= 10000; ++i)
+        console->Print(util::ToString(i));
+    ASSERT_EQ(10000u, console->GetLines().size());
+    EXPECT_EQ("1", console->GetLines().front());
+    EXPECT_EQ("10000", console->GetLines().back());
+}
+
+// Each row runs its keys on a console in the given state; the last key's event is judged.
+TEST_F(ConsoleTest, KeysToggleScrollBrowseTheHistoryAndPassEditingOn)
+{
+    struct Key
+    {
+        int key;
+        char character;
+        int modifiers;
+    };
+    struct Row
+    {
+        const char* name;
+        bool open;
+        const char* input;
+        StringList history;
+        int lines;
+        std::vector<Key> keys;
+        bool handled;
+        bool nowOpen;
+        const char* nowInput;
+        int scroll;
+        int historyIndex;
+        StringList nowHistory;
+    };
+    const StringList ab = {"1", "2"};
+    const StringList abc = {"1", "2", "3"};
+    const Row rows[] = {
+        {"F11 opens", false, "", {}, 0, {{292, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"F11 closes", true, "", {}, 0, {{292, 0, kNone}}, true, false, "", 0, -1, {}},
+        {"167 opens", false, "", {}, 0, {{167, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"189 closes", true, "", {}, 0, {{189, 0, kNone}}, true, false, "", 0, -1, {}},
+        {"` opens", false, "", {}, 0, {{96, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"the section sign opens",
+         false,
+         "",
+         {},
+         0,
+         {{52, char(0xA7), kNone}},
+         true,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+        {"the section sign closes",
+         true,
+         "",
+         {},
+         0,
+         {{52, char(0xA7), kNone}},
+         true,
+         false,
+         "",
+         0,
+         -1,
+         {}},
+        {"closing keeps the typed line",
+         true,
+         "7",
+         {},
+         0,
+         {{292, 0, kNone}},
+         true,
+         false,
+         "",
+         0,
+         -1,
+         {"7"}},
+        {"Escape closes", true, "", {}, 0, {{27, 0, kNone}}, true, false, "", 0, -1, {}},
+        {"Escape on a closed console",
+         false,
+         "",
+         {},
+         0,
+         {{27, 0, kNone}},
+         false,
+         false,
+         "",
+         0,
+         -1,
+         {}},
+        {"a closed console passes letters",
+         false,
+         "",
+         {},
+         0,
+         {{97, 'a', kNone}},
+         false,
+         false,
+         "",
+         0,
+         -1,
+         {}},
+        {"a closed console passes Return",
+         false,
+         "",
+         {},
+         0,
+         {{13, 0, kNone}},
+         false,
+         false,
+         "",
+         0,
+         -1,
+         {}},
+        {"Return with an empty input",
+         true,
+         "",
+         ab,
+         3,
+         {{13, 0, kNone}},
+         true,
+         true,
+         "",
+         0,
+         -1,
+         ab},
+        {"Page Up three times",
+         true,
+         "",
+         {},
+         3,
+         {{280, 0, kNone}, {280, 0, kNone}, {280, 0, kNone}},
+         true,
+         true,
+         "",
+         2,
+         -1,
+         {}},
+        {"Page Down at 0", true, "", {}, 3, {{281, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"Page Up then Down",
+         true,
+         "",
+         {},
+         3,
+         {{280, 0, kNone}, {280, 0, kNone}, {281, 0, kNone}},
+         true,
+         true,
+         "",
+         1,
+         -1,
+         {}},
+        {"Page Up without lines", true, "", {}, 0, {{280, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"Ctrl+Home", true, "", {}, 3, {{278, 0, kCtrl}}, true, true, "", 2, -1, {}},
+        {"Ctrl+End",
+         true,
+         "",
+         {},
+         3,
+         {{278, 0, kCtrl}, {279, 0, kCtrl}},
+         true,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+        {"Up with an empty history",
+         true,
+         "",
+         {},
+         3,
+         {{280, 0, kNone}, {273, 0, kNone}},
+         true,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+        {"Up", true, "", ab, 0, {{273, 0, kNone}}, true, true, "2", 0, 1, ab},
+        {"Up twice",
+         true,
+         "",
+         ab,
+         0,
+         {{273, 0, kNone}, {273, 0, kNone}},
+         true,
+         true,
+         "1",
+         0,
+         0,
+         ab},
+        {"Up stops at the oldest",
+         true,
+         "",
+         ab,
+         0,
+         {{273, 0, kNone}, {273, 0, kNone}, {273, 0, kNone}},
+         true,
+         true,
+         "1",
+         0,
+         0,
+         ab},
+        {"Up after typing", true, "3", ab, 0, {{273, 0, kNone}}, true, true, "2", 0, 1, abc},
+        {"Up after typing, then Down",
+         true,
+         "3",
+         ab,
+         0,
+         {{273, 0, kNone}, {274, 0, kNone}},
+         true,
+         true,
+         "3",
+         0,
+         2,
+         abc},
+        {"Down past the end",
+         true,
+         "3",
+         ab,
+         0,
+         {{273, 0, kNone}, {274, 0, kNone}, {274, 0, kNone}},
+         true,
+         true,
+         "",
+         0,
+         -1,
+         abc},
+        {"Down while not browsing",
+         true,
+         "3",
+         ab,
+         0,
+         {{274, 0, kNone}},
+         true,
+         true,
+         "",
+         0,
+         -1,
+         abc},
+        {"Down with nothing typed", true, "", ab, 0, {{274, 0, kNone}}, true, true, "", 0, -1, ab},
+        {"Alt+Tab reaches the input line",
+         true,
+         "",
+         {},
+         0,
+         {{9, 0, kAlt}},
+         false,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+        {"Home reaches the input line",
+         true,
+         "",
+         {},
+         3,
+         {{278, 0, kNone}},
+         false,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+        {"End reaches the input line",
+         true,
+         "",
+         {},
+         3,
+         {{279, 0, kNone}},
+         false,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+        {"letters reach the input line",
+         true,
+         "",
+         {},
+         0,
+         {{97, 'a', kNone}},
+         false,
+         true,
+         "",
+         0,
+         -1,
+         {}},
+    };
+    for (const Row& row : rows)
+    {
+        gui::ConsolePtr console = MakeConsole();
+        FillHistory(*console, row.history);
+        for (int i = 0; i < row.lines; ++i)
+            console->Print(util::ToString(i));
+        if (row.open)
+            console->Toggle();
+        console->SetInputText(row.input);
+        bool handled = false;
+        for (const Key& key : row.keys)
+        {
+            const input::KeyEvent event = Press(key.key, key.character, key.modifiers);
+            console->OnKey(event);
+            handled = event.handled;
+        }
+        EXPECT_EQ(row.handled, handled) << row.name;
+        EXPECT_EQ(row.nowOpen, console->IsOpen()) << row.name;
+        EXPECT_EQ(row.nowInput, console->GetInputText()) << row.name;
+        EXPECT_EQ(row.scroll, console->GetScroll()) << row.name;
+        EXPECT_EQ(row.historyIndex, console->GetHistoryIndex()) << row.name;
+        EXPECT_EQ(row.nowHistory, console->GetHistory()) << row.name;
+        EXPECT_EQ(console->IsOpen(), console->HasChild(console->GetInputLine())) << row.name;
+        EXPECT_EQ(console->IsOpen(), console->GetInputLine()->IsEditing()) << row.name;
+    }
+}
+
+TEST_F(ConsoleTest, ReleasesAndHandledKeysAreIgnored)
+{
+    gui::ConsolePtr console = MakeConsole();
+    input::KeyEvent release = Press(292);
+    release.pressed = false;
+    console->OnKey(release);
+    const input::KeyEvent handled = Press(292, 0, guitest::kHandled);
+    console->OnKey(handled);
+    EXPECT_FALSE(console->IsOpen());
+    EXPECT_FALSE(release.handled);
+}
+
+TEST_F(ConsoleTest, ReturnRunsTheInputLine)
+{
+    gui::ConsolePtr console = MakeConsole();
+    console->Toggle();
+    console->Print("a");
+    console->OnKey(Press(280));
+    console->SetInputText("5 + 1");
+    const input::KeyEvent enter = Press(271);
+    console->OnKey(enter);
+    EXPECT_TRUE(enter.handled);
+    EXPECT_EQ((StringList{"a", "> 5 + 1", "6"}), console->GetLines());
+    EXPECT_EQ((StringList{"5 + 1"}), console->GetHistory());
+    EXPECT_EQ("", console->GetInputText());
+    EXPECT_EQ(0, console->GetScroll());
+}
+
+TEST_F(ConsoleTest, TabCompletesTheNameBeforeTheCursorAndListsTheCandidates)
+{
+    Parser().ExecuteCode("alpha := 1; Alpine := 2; beta := 3");
+    gui::ConsolePtr console = MakeConsole();
+    console->Toggle();
+    console->SetInputText("x = al; beta");
+    gui::Text& text = *console->GetInputLine()->m_text;
+    text.SetCursor(gui::Text::Range{{0, 8}, {0, 6}});
+    const input::KeyEvent tab = Press(9);
+    console->OnKey(tab);
+    EXPECT_TRUE(tab.handled);
+    EXPECT_EQ("x = alp; beta", console->GetInputText());
+    EXPECT_EQ((gui::Text::Position{0, 7}), text.m_cursor);
+    EXPECT_EQ((gui::Text::Position{0, 7}), text.m_anchor);
+    EXPECT_EQ((StringList{"", "Alpine", "alpha"}), console->GetLines());
+
+    console->SetInputText("bet");
+    text.MoveCursorToEnd();
+    console->OnKey(Press(9));
+    EXPECT_EQ("beta", console->GetInputText());
+    EXPECT_EQ(3u, console->GetLines().size()) << "one candidate prints nothing";
+
+    console->SetInputText("nosuchname.x");
+    text.MoveCursorToEnd();
+    console->OnKey(Press(9));
+    EXPECT_EQ("nosuchname.x", console->GetInputText());
+    EXPECT_EQ(3u, console->GetLines().size()) << "a failed lookup offers nothing";
+}
+
+TEST_F(ConsoleTest, TogglingSlidesContinuouslyAndReversesFromWhereItStood)
+{
+    gui::ConsolePtr console = MakeConsole();
+    m_clock.SetSeconds(100);
+    console->Toggle();
+    EXPECT_NEAR(0, console->GetVisibility(), 1e-6);
+    m_clock.SetSeconds(100.1);
+    EXPECT_NEAR(1 / 3.0, console->GetVisibility(), 1e-3);
+    console->Toggle();
+    EXPECT_NEAR(1 / 3.0, console->GetVisibility(), 1e-3) << "no jump when reversing";
+    m_clock.SetSeconds(100.15);
+    EXPECT_NEAR(1 / 6.0, console->GetVisibility(), 1e-3);
+    m_clock.SetSeconds(100.2);
+    EXPECT_NEAR(0, console->GetVisibility(), 1e-3) << "back where it started";
+    m_clock.SetSeconds(101);
+    EXPECT_EQ(0, console->GetVisibility());
+    console->Toggle();
+    m_clock.SetSeconds(102);
+    EXPECT_EQ(1, console->GetVisibility());
+}
+
+TEST_F(ConsoleTest, WithoutAnAnimationTheConsoleOpensAndClosesAtOnce)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* name;
+        bool slide;
+        bool fade;
+        float delay;
+    };
+    const Row rows[] = {
+        {"scroll and fade off", false, false, 0.3f},
+        {"delay 0", true, false, 0},
+        {"negative delay", true, true, -1},
+        {"NaN delay", false, true, nan},
+    };
+    for (const Row& row : rows)
+    {
+        gui::ConsolePtr console = MakeConsole();
+        SetBool(*console, "scroll", row.slide);
+        SetBool(*console, "fade", row.fade);
+        SetFloat(*console, "delay", row.delay);
+        m_clock.SetSeconds(50);
+        console->Toggle();
+        EXPECT_EQ(1, console->GetVisibility()) << row.name;
+        console->Toggle();
+        EXPECT_EQ(0, console->GetVisibility()) << row.name;
+        console->Toggle();
+        console->Toggle();
+        console->Toggle();
+        EXPECT_EQ(1, console->GetVisibility()) << row.name;
+    }
+}
+
+TEST_F(ConsoleTest, SetInputTextShrinksTheLineToItsText)
+{
+    gui::ConsolePtr console = MakeConsole();
+    const math::real glyph = console->GetInputLine()->GetTextStyle().glyphWidth;
+    console->SetInputText("abcdefghijkl");
+    EXPECT_EQ(12 * glyph, console->GetInputLine()->GetSize().x);
+    console->SetInputText("ab");
+    EXPECT_EQ(2 * glyph, console->GetInputLine()->GetSize().x);
+}
+
+} // namespace
