@@ -13,6 +13,7 @@
 #include "core/ResourceManager.h"
 #include "core/Subsystem.h"
 #include "core/VideoCalls.h"
+#include "gui/Console.h"
 #include "gui/GUI.h"
 #include "input/Tablet.h"
 #include "logging/Log.h"
@@ -113,6 +114,8 @@ void CreateServices()
     logging::Log(logging::LOG_DETAIL, "Looking for tablet...");
     input::Tablet::GetInstance();
     logging::Log(logging::LOG_DETAIL, "Adding console...");
+    // The GUI root holds no console yet; this one is published until it does.
+    Publish(new gui::Console());
     logging::Log(logging::LOG_DETAIL, "Adding Reflection...");
     Publish(script::Reflection::GetInstance());
     logging::Log(logging::LOG_DETAIL, "Starting application...");
