@@ -1,15 +1,20 @@
-// Draws the images of the GUI's standard borders:
-//   vexo_makeborders OUTPUT_DIR
-// writes OUTPUT_DIR/4px.png (16 x 16) and OUTPUT_DIR/2px.png (8 x 8), RGBA. A border cuts
+// Draws the GUI's own images into a texture directory:
+//   vexo_makeborders TEXTURE_DIR
+// writes TEXTURE_DIR/gui/4px.png (16 x 16) and TEXTURE_DIR/gui/2px.png (8 x 8), the standard
+// borders, and TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor; all RGBA. A border cuts
 // its image at the quarter lines: the outer quarter on each side is its frame, opaque, with a
 // darker outermost line and a slight fall-off inwards; the middle half fills the inside,
 // translucent. Every texel is grey or white so that the GUI's background colour, multiplied
 // in, decides the colour. A texel depends only on its distance from the nearest edge, so the
-// image reads the same from the top and from the bottom.
+// image reads the same from the top and from the bottom. The arrow's tip, its hot spot, is
+// the top-left pixel: a white arrow with a black outline on transparent texels, every texel
+// fully opaque or fully transparent, since the system cursor is built from it with only black,
+// white and transparent.
 #include <png.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,16 +26,17 @@ const unsigned char kEdgeLine = 208;
 const unsigned char kFallOff = 8;
 const unsigned char kInsideAlpha = 176;
 
+// Paints a square image of the given side: RGBA rows, top row first.
+using Painter = std::vector<unsigned char> (*)(int side);
+
 struct ImageJob
 {
-    const char* name;
+    const char* path;
     int side;
+    Painter paint;
 };
 
-const ImageJob kImages[] = {{"4px", 16}, {"2px", 8}};
-
-// RGBA rows, top row first.
-std::vector<unsigned char> Paint(int side)
+std::vector<unsigned char> PaintBorder(int side)
 {
     const int quarter = side / 4;
     std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4);
@@ -51,6 +57,56 @@ std::vector<unsigned char> Paint(int side)
         }
     return pixels;
 }
+
+// The arrow's outline, in pixels from the tip, clockwise.
+const double kArrow[][2] = {{0, 0}, {18, 18}, {11, 18}, {15, 27}, {11, 29}, {7, 20}, {0, 26}};
+
+// Even-odd rule at the pixel's centre.
+bool InArrow(double x, double y)
+{
+    const int count = int(sizeof(kArrow) / sizeof(kArrow[0]));
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+    {
+        const double xi = kArrow[i][0], yi = kArrow[i][1];
+        const double xj = kArrow[j][0], yj = kArrow[j][1];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The tip pixel is forced into the arrow, so that the hot spot is on the picture.
+bool ArrowCovers(int x, int y, int side)
+{
+    if (x < 0 || y < 0 || x >= side || y >= side)
+        return false;
+    return (x == 0 && y == 0) || InArrow(x + 0.5, y + 0.5);
+}
+
+// Covered texels next to an uncovered one (or the image edge) form the black outline.
+std::vector<unsigned char> PaintArrow(int side)
+{
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4, 0);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            if (!ArrowCovers(x, y, side))
+                continue;
+            const bool edge = !ArrowCovers(x - 1, y, side) || !ArrowCovers(x + 1, y, side) ||
+                              !ArrowCovers(x, y - 1, side) || !ArrowCovers(x, y + 1, side);
+            unsigned char* pixel = &pixels[(size_t(y) * size_t(side) + size_t(x)) * 4];
+            pixel[0] = pixel[1] = pixel[2] = edge ? 0 : 255;
+            pixel[3] = 255;
+        }
+    return pixels;
+}
+
+const ImageJob kImages[] = {
+    {"gui/4px.png", 16, &PaintBorder},
+    {"gui/2px.png", 8, &PaintBorder},
+    {"mouse.png", 32, &PaintArrow},
+};
 
 // libpng reports errors by a long jump; the file is closed on every path.
 void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels)
@@ -87,14 +143,15 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s TEXTURE_DIR\n", argv[0]);
         return 2;
     }
     const std::string outputDir = argv[1];
     try
     {
+        std::filesystem::create_directories(outputDir + "/gui");
         for (const ImageJob& job : kImages)
-            WritePNG(outputDir + "/" + job.name + ".png", job.side, Paint(job.side));
+            WritePNG(outputDir + "/" + job.path, job.side, job.paint(job.side));
     }
     catch (const std::exception& e)
     {

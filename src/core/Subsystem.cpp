@@ -5,6 +5,7 @@
 #include "core/ExitSignals.h"
 #include "core/ResourceManager.h"
 #include "core/VideoCalls.h"
+#include "gui/Component.h"
 #include "gui/GUI.h"
 #include "gui/Runtime.h"
 #include "input/Events.h"
@@ -77,6 +78,10 @@ public:
     math::real GetClickTimeTolerance() const override
     {
         return gui::GUI::GetInstance()->GetClickTimeTolerance();
+    }
+    util::SharedPtr<input::InputDelegator> GetRelayHost() const override
+    {
+        return util::SharedPtr<input::InputDelegator>(gui::GUI::GetInstance()->GetRoot().Get());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "gui/Component.h"
 
+#include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
+#include "gui/components/TextBox.h"
 #include "input/Input.h"
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
@@ -17,6 +19,21 @@ namespace
 {
 
 const int kComponentPriority = 50;
+// Seconds of hover before a tooltip shows, and of its fades in and out.
+const double kTooltipDelay = 0.7;
+const double kTooltipFade = 0.2;
+// A tooltip keeps at least this much width, moving left from the pointer when it must.
+const math::real kTooltipMinRoom = 256;
+const math::Vec2 kTooltipOffset(24, 12);
+
+// The tooltip layer of a GUI that exists and is not being torn down; never creates the GUI.
+ComponentPtr LiveTooltipLayer()
+{
+    GUI* gui = GUI::s_instance.Get();
+    if (!gui || gui->IsTearingDown())
+        return ComponentPtr();
+    return gui->GetTooltipLayer();
+}
 
 // A NaN side would never equal the stored one and lay out again without end.
 math::real ClampToMinimum(math::real side, math::real minimum)
@@ -36,19 +53,26 @@ bool InSpan(math::real value, math::real from, math::real to)
 } // namespace
 
 Component::Component(const LayoutPtr& layout)
-    : InputDelegator(kComponentPriority), m_position(0, 0), m_size(0, 0), m_minSize(0, 0),
-      m_maxSize(std::numeric_limits<math::real>::infinity(),
-                std::numeric_limits<math::real>::infinity()),
+    : InputDelegator(kComponentPriority), m_position(0, 0), m_size(0, 0), m_hovered(false),
+      m_minSize(0, 0), m_maxSize(std::numeric_limits<math::real>::infinity(),
+                                 std::numeric_limits<math::real>::infinity()),
       m_fillParent(false), m_propagateResize(true),
       m_textStyle(LookAndFeel::GetInstance()->GetTextStyle()), m_layout(layout),
-      m_excludeFromLayout(false), m_color(1, 1, 1, 1), m_hovered(false),
-      m_hoverChangeTime(util::GetTime()), m_layoutDirty(false)
+      m_excludeFromLayout(false), m_color(1, 1, 1, 1), m_hoverChangeTime(util::GetTime()),
+      m_layoutDirty(false)
 {
     m_border = LookAndFeel::GetInstance()->GetDefaultBorder();
     OnResize();
 }
 
-Component::~Component() = default;
+// During the GUI's own teardown its tooltip layer may be gone already.
+Component::~Component()
+{
+    if (!m_tooltip)
+        return;
+    if (const ComponentPtr layer = LiveTooltipLayer())
+        layer->RemoveChild(m_tooltip);
+}
 
 void Component::BringToFront()
 {
@@ -96,6 +120,82 @@ void Component::Update(math::real dt)
         const ComponentPtr child = m_children[i];
         child->Update(dt);
     }
+    UpdateTooltip();
+}
+
+void Component::UpdateTooltip()
+{
+    if (!m_tooltip)
+        return;
+    GUI& gui = *GUI::GetInstance();
+    const ComponentPtr layer = gui.GetTooltipLayer();
+    if (!layer)
+        return;
+    const double t = util::GetTime() - m_hoverChangeTime;
+    const bool tooltips = gui.AreTooltipsOn();
+    if (tooltips && m_hovered && t > kTooltipDelay && gui.IsCursorOn())
+    {
+        if (!layer->HasChild(m_tooltip))
+            ShowTooltip(*layer);
+        SetTooltipAlpha(std::clamp((t - kTooltipDelay) / kTooltipFade, 0.0, 1.0));
+        return;
+    }
+    // Still waiting for the delay, or held back by "cursor".
+    if (m_hovered && tooltips)
+        return;
+    if (!layer->HasChild(m_tooltip))
+        return;
+    const double alpha = 1 - t / kTooltipFade;
+    if (alpha <= 0)
+        layer->RemoveChild(m_tooltip);
+    else
+        SetTooltipAlpha(alpha);
+}
+
+// Below and right of the pointer, within the main panel's width.
+void Component::ShowTooltip(Component& layer)
+{
+    const ComponentPtr mainPanel = GUI::GetInstance()->GetMainPanel();
+    const math::real width = mainPanel ? mainPanel->GetSize().x : 0;
+    math::Vec2 at = input::Input::GetInstance()->GetMousePos() + kTooltipOffset;
+    math::real room = width - at.x;
+    if (room < kTooltipMinRoom)
+    {
+        at.x = width - kTooltipMinRoom;
+        room = kTooltipMinRoom;
+    }
+    m_tooltip->SetPosition(at);
+    m_tooltip->SetSize(math::Vec2(0, 0));
+    m_tooltip->SetMaxSize(math::Vec2(room, std::numeric_limits<math::real>::infinity()));
+    layer.AddChild(m_tooltip);
+}
+
+void Component::SetTooltipAlpha(double alpha)
+{
+    math::TVector4<float> color = m_tooltip->GetColor();
+    color.w = float(alpha);
+    m_tooltip->SetColor(color);
+}
+
+void Component::SetTooltip(ComponentPtr tooltip)
+{
+    if (m_tooltip)
+    {
+        if (const ComponentPtr layer = GUI::GetInstance()->GetTooltipLayer())
+            layer->RemoveChild(m_tooltip);
+    }
+    m_tooltip = tooltip;
+}
+
+void Component::SetTooltip(const util::String& text)
+{
+    const TextBoxPtr box(new TextBox(text));
+    box->SetEditing(false);
+    box->m_editOnClick = false;
+    box->SetBorder(LookAndFeel::GetInstance()->GetTooltipBorder());
+    box->OnResize();
+    box->SetExcludeFromLayout(true);
+    SetTooltip(ComponentPtr(box.Get()));
 }
 
 math::Mat3 Component::GetTransform() const
@@ -325,6 +425,11 @@ bool Component::ContainsWithBorder(const math::Vec2& point) const
     const math::Vec2 topLeft = GetTopLeftInset();
     const math::Vec2 bottomRight = GetOuterSize() - topLeft;
     return InSpan(local.x, -topLeft.x, bottomRight.x) && InSpan(local.y, -topLeft.y, bottomRight.y);
+}
+
+math::Vec2 Component::ParentToLocal(const Component& child, const math::Vec2& point)
+{
+    return point - child.m_position - child.GetTopLeftInset();
 }
 
 bool Component::IsMouseOver() const

@@ -107,10 +107,21 @@ public:
     // Hovered, and the pointer inside the content box.
     bool IsMouseOver() const;
 
+    // The child's position and top-left inset taken off: a point of the parent's inner frame
+    // in the child's.
+    static math::Vec2 ParentToLocal(const Component& child, const math::Vec2& point);
+
     // Only the GUI root's hover pass sets it.
     void SetHovered(bool hovered);
     bool IsHovered() const { return m_hovered; }
     double GetHoverChangeTime() const { return m_hoverChangeTime; }
+
+    // Shown near the pointer after 0.7 s of hover, fading in and out; a tooltip on show is a
+    // child of the GUI root's tooltip layer. A new one, or null, withdraws the old one.
+    void SetTooltip(ComponentPtr tooltip);
+    // A text box of the text in the tooltip border; the text comes translated.
+    void SetTooltip(const util::String& text);
+    const ComponentPtr& GetTooltip() const { return m_tooltip; }
 
     // The style that components drawing text start from.
     const TextStyle& GetTextStyle() const { return m_textStyle; }
@@ -121,22 +132,26 @@ public:
 
 private:
     void RemoveSortCallback(Component* child);
+    void UpdateTooltip();
+    void ShowTooltip(Component& layer);
+    void SetTooltipAlpha(double alpha);
 
+    // What the hover pass reads of every component on every pointer move, side by side.
     math::Vec2 m_position;
     math::Vec2 m_size;
+    bool m_hovered;
+    BorderPtr m_border;
+    ComponentList m_children;
     math::Vec2 m_minSize;
     math::Vec2 m_maxSize;
     bool m_fillParent;
     bool m_propagateResize;
-    ComponentList m_children;
     ComponentWeakPtr m_parent;
     TextStyle m_textStyle;
-    BorderPtr m_border;
     LayoutPtr m_layout;
     bool m_excludeFromLayout;
     math::TVector4<float> m_color;
     ComponentPtr m_tooltip;
-    bool m_hovered;
     double m_hoverChangeTime;
     util::CallbackSet m_resizeCallbacks;
     bool m_layoutDirty;

@@ -106,6 +106,9 @@ constexpr GLFunctions MakeForwarders()
     gl.MatrixMode = [](GLenum mode) { glMatrixMode(mode); };
     gl.PushMatrix = [] { glPushMatrix(); };
     gl.PopMatrix = [] { glPopMatrix(); };
+    gl.LoadIdentity = [] { glLoadIdentity(); };
+    gl.Ortho = [](GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble near,
+                  GLdouble far) { glOrtho(left, right, bottom, top, near, far); };
     gl.Translatef = [](GLfloat x, GLfloat y, GLfloat z) { glTranslatef(x, y, z); };
     gl.Scalef = [](GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); };
     return gl;

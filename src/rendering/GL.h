@@ -82,6 +82,8 @@ struct GLFunctions
     void (*MatrixMode)(unsigned int mode);
     void (*PushMatrix)();
     void (*PopMatrix)();
+    void (*LoadIdentity)();
+    void (*Ortho)(double left, double right, double bottom, double top, double near, double far);
     void (*Translatef)(float x, float y, float z);
     void (*Scalef)(float x, float y, float z);
 };

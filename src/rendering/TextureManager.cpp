@@ -253,4 +253,15 @@ Texture* CreateDefaultTexture()
     return new Texture(image, kStandardType);
 }
 
+TexturePtr UsableTexture(const TextureProxy& handle)
+{
+    if (!handle)
+        return TexturePtr();
+    const TexturePtr texture = handle->Get();
+    const TextureProxy& fallback = util::Mentor<Texture>::s_default;
+    if (!texture || (fallback && texture.Get() == fallback->m_resource.Get()))
+        return TexturePtr();
+    return texture;
+}
+
 } // namespace rendering

@@ -13,6 +13,11 @@ namespace rendering
 
 // A reloadable texture: loaded on first use, stamped with the frame time at every use.
 using TextureProxy = util::SharedPtr<util::Mentor<Texture>>;
+using TexturePtr = util::SharedPtr<Texture>;
+
+// The texture the handle shows, loading it if needed; null when the handle is empty or shows
+// only the placeholder of an image that failed to load.
+TexturePtr UsableTexture(const TextureProxy& handle);
 
 // Textures by image name and type, one handle per pair, registered under every name that
 // leads to the same file. Handles whose image is missing show the default texture (64 x 64,

@@ -7,6 +7,7 @@
 #include "script/MirroredAttributes.h"
 #include "support/LogCapture.h"
 #include "support/SettingRows.h"
+#include "util/LexCast.h"
 #include "util/Time.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,8 @@ protected:
     }
 
     FakeVideo m_video;
+    // The fake window has no GL context: the GUI's textures go to a recorder, not to GL.
+    renderingtest::GLRecorder m_gl;
 };
 
 TEST_F(FakeVideoTest, SystemPublishesItsSettingsCommandsAndWindowVariables)
@@ -204,14 +207,19 @@ TEST_F(FakeVideoTest, CreationRunsItsStepsInOrder)
     m_video.calls.clear();
     testsupport::LogCapture log;
     system.CreateWindow(WindowParams());
+    // How many resources there are depends on what the GUI has loaded so far.
+    StringList steps = log.Texts({logging::LOG_DETAIL, logging::LOG_STATUS});
+    for (String& step : steps)
+        if (util::EndsWith(step, " resources loaded"))
+            step = "N resources loaded";
     const String textureType = typeid(rendering::Texture).name();
     EXPECT_EQ(
         (StringList{"Creating window...", "Destroying GL resources", "Setting up SDL",
                     "Setting video mode", "Init GLEW...", "Setting vsync", "Setting viewport",
                     "Checking for alpha framebuffer", "loading message", "Loading all resources...",
-                    "Reloading " + textureType, "Loading the rest...", "0 resources loaded",
+                    "Reloading " + textureType, "Loading the rest...", "N resources loaded",
                     "Done loading resources.", "Window created."}),
-        log.Texts({logging::LOG_DETAIL, logging::LOG_STATUS}));
+        steps);
     EXPECT_EQ((StringList{"setAttribute BUFFER_SIZE 32", "setAttribute RED_SIZE 8",
                           "setAttribute GREEN_SIZE 8", "setAttribute BLUE_SIZE 8",
                           "setAttribute ALPHA_SIZE 8", "setAttribute DEPTH_SIZE 24",
@@ -394,9 +402,11 @@ TEST_F(FakeVideoTest, AMissingAlphaChannelOnlyWarns)
     Subsystem& system = System();
     testsupport::LogCapture log;
     system.CreateWindow(WindowParams());
-    EXPECT_EQ(StringList{"Your computer doesn't support alpha framebuffers; water may not be "
-                         "rendered correctly."},
-              log.Texts({logging::LOG_WARNING}));
+    // The GUI's images and fonts, missing from the scratch directory, warn as well.
+    const StringList warnings = log.Texts({logging::LOG_WARNING});
+    EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(),
+                            "Your computer doesn't support alpha framebuffers; water may not be "
+                            "rendered correctly."));
     EXPECT_TRUE(log.Contains("Window created."));
 }
 

@@ -98,10 +98,10 @@ TEST_F(BorderTest, TheGeneratorMakesTheCommittedBorderImagesAgain)
     const testsupport::ProgramResult run =
         testsupport::RunProgram({VEXO_MAKEBORDERS, scratch.Path()});
     ASSERT_EQ(0, run.exitCode) << run.output;
-    for (const char* name : {"4px.png", "2px.png"})
+    for (const char* name : {"gui/4px.png", "gui/2px.png", "mouse.png"})
     {
         SCOPED_TRACE(name);
-        const String committed = String(VEXO_TEXTURE_DIR) + "/gui/" + name;
+        const String committed = String(VEXO_TEXTURE_DIR) + "/" + name;
         EXPECT_EQ("", renderingtest::PngCheck(committed));
         std::ifstream file(committed, std::ios::binary);
         const String png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

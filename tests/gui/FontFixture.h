@@ -28,8 +28,9 @@ protected:
     void SetUp() override
     {
         WorkDirTest::SetUp();
-        Forget();
+        // What the GUI's first construction loads (and misses) goes with the services.
         gui::GUI::GetInstance();
+        Forget();
     }
     void TearDown() override
     {

@@ -108,7 +108,8 @@ TEST_F(GUITest, PublishesTheFifteenSettingsWithTheirDefaults)
         EXPECT_TRUE(row.setting.matches(m_gui.FindVariablePtr(name))) << name;
         EXPECT_EQ(row.script, Run("GUI." + name)) << name;
     }
-    EXPECT_EQ(15u, m_gui.GetVariables().size());
+    // And the root of the component tree.
+    EXPECT_EQ(16u, m_gui.GetVariables().size());
     EXPECT_EQ("GUI", m_gui.GetReflectedName());
 }
 

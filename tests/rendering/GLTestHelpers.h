@@ -104,6 +104,8 @@ public:
         Hook<&rendering::GLFunctions::MatrixMode>("MatrixMode");
         Hook<&rendering::GLFunctions::PushMatrix>("PushMatrix");
         Hook<&rendering::GLFunctions::PopMatrix>("PopMatrix");
+        Hook<&rendering::GLFunctions::LoadIdentity>("LoadIdentity");
+        Hook<&rendering::GLFunctions::Ortho>("Ortho");
         Hook<&rendering::GLFunctions::Translatef>("Translatef");
         Hook<&rendering::GLFunctions::Scalef>("Scalef");
     }
@@ -133,6 +135,7 @@ private:
     static std::string Argument(int value) { return std::to_string(value); }
     static std::string Argument(unsigned int value) { return std::to_string(value); }
     static std::string Argument(float value) { return Number(value); }
+    static std::string Argument(double value) { return Number(float(value)); }
     static std::string Argument(const void*) { return "*"; }
     static std::string Argument(int*) { return "*"; }
 

@@ -19,25 +19,12 @@ namespace
 using rendering::GL;
 using rendering::Texture;
 using rendering::TextureProxy;
-using TexturePtr = util::SharedPtr<Texture>;
+using rendering::TexturePtr;
 
 // Mipmapped RGBA, every filter linear; only the wrap differs between pieces.
 Texture::ImageType BorderImageType(bool clampS, bool clampT)
 {
     return {GL_RGBA, true, {clampS, clampT, 1, 1, 1}};
-}
-
-// The texture the handle shows, loading it if needed; null when the handle is empty or shows
-// only the placeholder of an image that failed to load.
-TexturePtr Usable(const TextureProxy& handle)
-{
-    if (!handle)
-        return TexturePtr();
-    const TexturePtr texture = handle->Get();
-    const TextureProxy& fallback = util::Mentor<Texture>::s_default;
-    if (!texture || (fallback && texture.Get() == fallback->m_resource.Get()))
-        return TexturePtr();
-    return texture;
 }
 
 // Multiplies the tint into the colour the drawing found; white changes nothing and costs
@@ -147,7 +134,7 @@ TextureBorder::~TextureBorder() = default;
 
 math::real TextureBorder::Inset(Piece piece, bool width) const
 {
-    const TexturePtr texture = Usable(m_pieces[piece]);
+    const TexturePtr texture = rendering::UsableTexture(m_pieces[piece]);
     if (!texture)
         return 0;
     return math::real(width ? texture->GetWidth() : texture->GetHeight());
@@ -184,7 +171,7 @@ void TextureBorder::Draw(math::real width, math::real height)
     // An edge repeats once per texel length of its own image; 1 where there is none to draw.
     const auto repeats = [this](Piece piece, math::real length, bool alongWidth) -> math::real
     {
-        const TexturePtr texture = Usable(m_pieces[piece]);
+        const TexturePtr texture = rendering::UsableTexture(m_pieces[piece]);
         if (!texture)
             return 1;
         return length / math::real(alongWidth ? texture->GetWidth() : texture->GetHeight());
@@ -204,7 +191,7 @@ void TextureBorder::Draw(math::real width, math::real height)
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     for (const Quad& quad : quads)
     {
-        const TexturePtr texture = Usable(m_pieces[quad.piece]);
+        const TexturePtr texture = rendering::UsableTexture(m_pieces[quad.piece]);
         if (!texture)
             continue;
         texture->Bind();

@@ -1,5 +1,6 @@
 #include "gui/components/TextBox.h"
 
+#include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
 #include "input/Events.h"
 #include "input/Input.h"
@@ -670,11 +671,14 @@ bool IsModifierDown(int which)
     return input::Input::GetInstance()->IsModifierDown(which);
 }
 
-// The root component, whose listeners hear the text being edited. The GUI root holds none
-// yet: until it does, editing registers nothing and the owner hands the keys on.
+// The root component, whose listeners hear the text being edited; none while the GUI is
+// missing or being torn down, and it is never created from here.
 input::InputDelegator* GetEditHost()
 {
-    return nullptr;
+    GUI* gui = GUI::s_instance.Get();
+    if (!gui || gui->IsTearingDown())
+        return nullptr;
+    return gui->GetRoot().Get();
 }
 
 } // namespace
