@@ -110,12 +110,12 @@ void CreateServices()
 
     logging::Log(logging::LOG_DETAIL, "GUI...");
     Publish(gui::GUI::GetInstance());
+    gui::GUI::GetInstance()->GetMainPanel()->AddChild(gui::ComponentPtr(App::GetInstance()));
 
     logging::Log(logging::LOG_DETAIL, "Looking for tablet...");
     input::Tablet::GetInstance();
     logging::Log(logging::LOG_DETAIL, "Adding console...");
-    // The GUI root holds no console yet; this one is published until it does.
-    Publish(new gui::Console());
+    Publish(gui::GUI::GetInstance()->GetConsole().Get());
     logging::Log(logging::LOG_DETAIL, "Adding Reflection...");
     Publish(script::Reflection::GetInstance());
     logging::Log(logging::LOG_DETAIL, "Starting application...");

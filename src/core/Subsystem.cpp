@@ -433,7 +433,7 @@ void Subsystem::UpdateWorld(float dt)
     }
     {
         util::ProfileScope gui("GUI");
-        // The GUI root has no tree to update yet (gui::GUI::Update joins here).
+        gui::GUI::GetInstance()->Update(dt);
     }
     util::ProfileScope later("DoLater");
     CallDeferred();
@@ -494,7 +494,7 @@ void Subsystem::Draw()
 {
     util::ProfileScope scope("Subsystem::Draw");
     DrawingLock lock(rendering::Renderer::GetInstance()->GetDrawingLock());
-    // The GUI root has no tree to draw yet (gui::GUI::Draw joins here).
+    gui::GUI::GetInstance()->Draw();
     SwapBuffers();
     rendering::CheckGLErrors();
 }
