@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -223,6 +225,79 @@ TEST(ProgramTest, AnIdleProgramSleeps)
     EXPECT_LT(cpu, 0.5 * wall) << cpu << " s of processor time in " << wall << " s";
     program.Signal(SIGTERM);
     ExpectCleanEnd(program, "idle");
+}
+
+// The red of a pixel of the window's grab, and its green and blue; -1 when the grab failed.
+struct Pixel
+{
+    int r = -1, g = -1, b = -1;
+};
+
+Pixel PixelAt(const ProgramUnderX& program, unsigned long window, int x, int y)
+{
+    const String shot = program.WorkDir() + "grab.png";
+    const String env = "DISPLAY=" + program.Display();
+    testsupport::RunProgram({"env", env, "import", "-window", std::to_string(window), shot});
+    const String text =
+        testsupport::RunProgram({"convert", shot, "-format",
+                                 "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                                     "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," +
+                                     std::to_string(y) + "}.g)] %[fx:int(255*p{" +
+                                     std::to_string(x) + "," + std::to_string(y) + "}.b)]",
+                                 "info:"})
+            .output;
+    Pixel pixel;
+    std::sscanf(text.c_str(), "%d %d %d", &pixel.r, &pixel.g, &pixel.b);
+    return pixel;
+}
+
+// F11 opens the console over the top 0.35 of the window in its colour; below it the frame's
+// clear is black. A screenshot typed into it is a PNG of the window's size.
+TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "Console.color = [1, 0, 0, 1];\nConsole.scroll = false;\n"
+                                    "Console.fade = false;\nGUI.cursor = false;\n");
+    const unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    const String env = "DISPLAY=" + program.Display();
+    const String id = std::to_string(window);
+    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "F11"});
+    // The panel is the console's colour at its right end, away from the text and the input.
+    Pixel top;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do
+        top = PixelAt(program, window, 790, 60);
+    while (top.r < 128 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_GE(top.r, 128);
+    EXPECT_LE(top.g, 40);
+    EXPECT_LE(top.b, 40);
+    const Pixel below = PixelAt(program, window, 400, 500);
+    EXPECT_EQ(0, below.r + below.g + below.b) << below.r << " " << below.g << " " << below.b;
+
+    // Apart in time: SDL takes a release and a press of the same key at one moment for key
+    // repeat, and the second "e" would be lost.
+    testsupport::RunProgram(
+        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "System.screenshot"});
+    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "Return"});
+    String png;
+    const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (png.empty() && std::chrono::steady_clock::now() < pngDeadline)
+    {
+        if (program.HasFile("screenshots"))
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(program.WorkDir() + "screenshots"))
+                // Written under a temporary name first.
+                if (entry.path().extension() == ".png")
+                    png = entry.path().string();
+        if (png.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(png.empty()) << program.ReadFile("Logfile.txt");
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "console");
+    EXPECT_EQ(0, testsupport::RunProgram({"pngcheck", "-q", png}).exitCode);
+    EXPECT_EQ("800 600", testsupport::RunProgram({"identify", "-format", "%w %h", png}).output);
 }
 
 } // namespace
