@@ -1,7 +1,10 @@
 // Draws the GUI's own images into a texture directory:
 //   vexo_makeborders TEXTURE_DIR
 // writes TEXTURE_DIR/gui/4px.png (16 x 16) and TEXTURE_DIR/gui/2px.png (8 x 8), the standard
-// borders, and TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor; all RGBA. A border cuts
+// borders, TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor, and the 16 x 16 state pictures
+// TEXTURE_DIR/gui/checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png and
+// radio-on.png: white shapes on transparent white (box, ticked box, box with a dash, ring, ring
+// with a dot) whose alpha is the share of each texel they cover; all RGBA. A border cuts
 // its image at the quarter lines: the outer quarter on each side is its frame, opaque, with a
 // darker outermost line and a slight fall-off inwards; the middle half fills the inside,
 // translucent. Every texel is grey or white so that the GUI's background colour, multiplied
@@ -13,6 +16,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -102,10 +106,84 @@ std::vector<unsigned char> PaintArrow(int side)
     return pixels;
 }
 
+// Samples per texel along each axis.
+const int kSamples = 4;
+// The pictures' centre, and the half sides and radii of their outlines (1.5 texels thick).
+const float kCentre = 8;
+const float kOuter = 6;
+const float kInner = 4.5f;
+
+using Shape = bool (*)(float x, float y);
+
+float DistanceToSegment(float x, float y, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - ax - t * dx, y - ay - t * dy);
+}
+
+bool Box(float x, float y)
+{
+    const float d = std::max(std::fabs(x - kCentre), std::fabs(y - kCentre));
+    return d <= kOuter && d > kInner;
+}
+
+// Rows run downward: the tick's short stroke falls to its foot, the long one rises to the right.
+bool TickedBox(float x, float y)
+{
+    const float d = std::min(DistanceToSegment(x, y, 5, 8, 7.25f, 10.5f),
+                             DistanceToSegment(x, y, 7.25f, 10.5f, 11, 5.5f));
+    return Box(x, y) || d <= 0.9f;
+}
+
+bool DashedBox(float x, float y)
+{
+    return Box(x, y) || (std::fabs(x - kCentre) <= 3 && std::fabs(y - kCentre) <= 0.9f);
+}
+
+bool Ring(float x, float y)
+{
+    const float r = std::hypot(x - kCentre, y - kCentre);
+    return r <= kOuter && r > kInner;
+}
+
+bool DottedRing(float x, float y)
+{
+    return Ring(x, y) || std::hypot(x - kCentre, y - kCentre) <= 2.5f;
+}
+
+// RGBA rows, top row first; white throughout, so that filtering never darkens an edge.
+std::vector<unsigned char> PaintPicture(int side, Shape shape)
+{
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4, 255);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            int covered = 0;
+            for (int j = 0; j < kSamples; ++j)
+                for (int i = 0; i < kSamples; ++i)
+                    covered += shape(float(x) + (float(i) + 0.5f) / kSamples,
+                                     float(y) + (float(j) + 0.5f) / kSamples);
+            pixels[(size_t(y) * size_t(side) + size_t(x)) * 4 + 3] = static_cast<unsigned char>(
+                (covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
+        }
+    return pixels;
+}
+
+template <Shape shape> std::vector<unsigned char> PaintShape(int side)
+{
+    return PaintPicture(side, shape);
+}
+
 const ImageJob kImages[] = {
     {"gui/4px.png", 16, &PaintBorder},
     {"gui/2px.png", 8, &PaintBorder},
     {"mouse.png", 32, &PaintArrow},
+    {"gui/checkbox-off.png", 16, &PaintShape<Box>},
+    {"gui/checkbox-on.png", 16, &PaintShape<TickedBox>},
+    {"gui/checkbox-unknown.png", 16, &PaintShape<DashedBox>},
+    {"gui/radio-off.png", 16, &PaintShape<Ring>},
+    {"gui/radio-on.png", 16, &PaintShape<DottedRing>},
 };
 
 // libpng reports errors by a long jump; the file is closed on every path.

@@ -8,6 +8,7 @@
 #include "os/OS.h"
 #include "script/Commands.h"
 #include "util/Profiler.h"
+#include "util/ScopedFlag.h"
 #include "util/Time.h"
 
 #include <algorithm>
@@ -60,20 +61,6 @@ int ToInt(int64_t value)
     return int(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
                                    std::numeric_limits<int>::max()));
 }
-
-// Marks an Update under way for as long as it runs, also when a listener's exception
-// passes through it.
-class UpdateGuard
-{
-public:
-    explicit UpdateGuard(bool& updating) : m_updating(updating) { m_updating = true; }
-    ~UpdateGuard() { m_updating = false; }
-    UpdateGuard(const UpdateGuard&) = delete;
-    UpdateGuard& operator=(const UpdateGuard&) = delete;
-
-private:
-    bool& m_updating;
-};
 
 } // namespace
 
@@ -193,7 +180,8 @@ void Tablet::Update()
 {
     if (!s_driver.context || m_updating)
         return;
-    const UpdateGuard guard(m_updating);
+    // Also cleared when a listener's exception passes through.
+    const util::ScopedFlag guard(m_updating);
     unsigned char buffer[kBatchSize * wintab::kPacketSize];
     for (;;)
     {

@@ -11,26 +11,9 @@ namespace
 
 using gui::Component;
 using gui::ComponentPtr;
+using guitest::Fill;
 using math::Vec2;
 using math::Vec4;
-
-// Fills its content box in the current colour.
-class Fill : public Component
-{
-public:
-    explicit Fill(const Vec2& size) : Component(gui::LayoutPtr()) { SetSize(size); }
-
-    void DrawComp() override
-    {
-        rendering::GLFunctions& gl = rendering::GL();
-        gl.Begin(GL_QUADS);
-        gl.Vertex2f(0, 0);
-        gl.Vertex2f(GetSize().x, 0);
-        gl.Vertex2f(GetSize().x, GetSize().y);
-        gl.Vertex2f(0, GetSize().y);
-        gl.End();
-    }
-};
 
 class Thrower : public Component
 {

@@ -2,6 +2,7 @@
 
 #include "FontFixture.h"
 #include "LookFixture.h"
+#include "gui/Component.h"
 #include "input/Events.h"
 #include "input/Input.h"
 
@@ -26,6 +27,24 @@ struct Frame
         if (x < 0 || y < 0 || x >= kFrameWidth || y >= kFrameHeight)
             return -1;
         return pixels[size_t(((kFrameHeight - 1 - y) * kFrameWidth + x) * 4 + channel)];
+    }
+};
+
+// Fills its content box in the current colour.
+class Fill : public gui::Component
+{
+public:
+    explicit Fill(const math::Vec2& size) : Component(gui::LayoutPtr()) { SetSize(size); }
+
+    void DrawComp() override
+    {
+        rendering::GLFunctions& gl = rendering::GL();
+        gl.Begin(GL_QUADS);
+        gl.Vertex2f(0, 0);
+        gl.Vertex2f(GetSize().x, 0);
+        gl.Vertex2f(GetSize().x, GetSize().y);
+        gl.Vertex2f(0, GetSize().y);
+        gl.End();
     }
 };
 

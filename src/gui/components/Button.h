@@ -1,0 +1,32 @@
+#pragma once
+
+#include "gui/components/AbstractButton.h"
+#include "util/String.h"
+
+namespace gui
+{
+
+class Label;
+
+// A push button around one component, or around a label of its own.
+class Button : public AbstractButton
+{
+public:
+    // The callback may be null.
+    Button(const ComponentPtr& content, const util::CallbackPtr& callback);
+    // The text in white.
+    Button(const util::String& text, const util::CallbackPtr& callback);
+    ~Button() override;
+
+    // Null for a button made around a given component.
+    const util::SharedPtr<Label>& GetLabel() const { return m_label; }
+
+private:
+    void Init(const ComponentPtr& content, const util::CallbackPtr& callback);
+
+    util::SharedPtr<Label> m_label;
+};
+
+using ButtonPtr = util::SharedPtr<Button>;
+
+} // namespace gui

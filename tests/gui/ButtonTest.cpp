@@ -1,0 +1,262 @@
+#include "gui/components/Button.h"
+#include "ButtonFixture.h"
+#include "gui/components/Checkbox.h"
+#include "gui/components/Icon.h"
+#include "gui/components/Label.h"
+#include "rendering/Image.h"
+#include "rendering/TextureManager.h"
+#include "support/FailureText.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <string>
+
+namespace
+{
+
+using gui::Button;
+using gui::ButtonPtr;
+using gui::Component;
+using gui::ComponentPtr;
+using gui::Icon;
+using gui::IconPtr;
+using guitest::Counter;
+using guitest::Key;
+using guitest::kMouseLeft;
+using guitest::kMouseMiddle;
+using guitest::kMouseRight;
+using math::Vec2;
+
+const int kHotKey = 'a';
+
+// Marks every key event and click it gets handled while told to.
+class Taker : public Component
+{
+public:
+    Taker() : Component(gui::LayoutPtr()) { SetSize(Vec2(20, 10)); }
+
+    void OnKey(const input::KeyEvent& event) override
+    {
+        if (take)
+            event.SetHandled(true);
+    }
+    void OnClick(const input::ClickEvent& event) override
+    {
+        if (take)
+            event.SetHandled(true);
+    }
+
+    bool take = false;
+};
+
+// Counts the requests of its children to come to the front.
+class Front : public Component
+{
+public:
+    Front() : Component(gui::LayoutPtr()) {}
+    void BringToFront() override { ++asked; }
+
+    int asked = 0;
+};
+
+class ButtonTest : public guitest::ButtonFixture
+{
+};
+
+TEST_F(ButtonTest, KeysAndClicksClickPressAndHandleAsTheTableSays)
+{
+    enum Kind
+    {
+        KEY,
+        CLICK
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        int key;
+        bool pressed;
+        // "a" alt, "c" ctrl, "s" shift.
+        const char* modifiers;
+        bool over;
+        bool enabled;
+        bool childTakes;
+        bool clickOnPress;
+        // A left press over the button comes first.
+        bool pressFirst;
+        bool clicked;
+        bool handled;
+        bool pressedLook;
+    } rows[] = {
+        {"hot key", KEY, kHotKey, true, "", false, true, false, false, false, true, true, false},
+        {"hot key with alt", KEY, kHotKey, true, "a", false, true, false, false, false, false,
+         false, false},
+        {"hot key with ctrl", KEY, kHotKey, true, "c", false, true, false, false, false, false,
+         false, false},
+        {"hot key with shift", KEY, kHotKey, true, "s", false, true, false, false, false, false,
+         false, false},
+        {"hot key released", KEY, kHotKey, false, "", false, true, false, false, false, false,
+         false, false},
+        {"other key", KEY, 'b', true, "", true, true, false, false, false, false, false, false},
+        {"hot key, disabled", KEY, kHotKey, true, "", false, false, false, false, false, false,
+         false, false},
+        {"hot key, taken by a child", KEY, kHotKey, true, "", false, true, true, false, false,
+         false, true, false},
+        {"left click", CLICK, kMouseLeft, true, "", true, true, false, false, false, true, true,
+         false},
+        {"left click away", CLICK, kMouseLeft, true, "", false, true, false, false, false, false,
+         false, false},
+        {"right click", CLICK, kMouseRight, true, "", true, true, false, false, false, false, false,
+         false},
+        {"middle click", CLICK, kMouseMiddle, true, "", true, true, false, false, false, false,
+         false, false},
+        {"left click, disabled", CLICK, kMouseLeft, true, "", true, false, false, false, false,
+         false, false, false},
+        {"left click, taken by a child", CLICK, kMouseLeft, true, "", true, true, true, false,
+         false, false, true, false},
+        {"left click, click-on-press", CLICK, kMouseLeft, true, "", true, true, false, true, false,
+         false, false, false},
+        {"left press", KEY, kMouseLeft, true, "", true, true, false, false, false, false, false,
+         true},
+        {"left press away", KEY, kMouseLeft, true, "", false, true, false, false, false, false,
+         false, false},
+        {"left press, disabled", KEY, kMouseLeft, true, "", true, false, false, false, false, false,
+         false, false},
+        {"left press, taken by a child", KEY, kMouseLeft, true, "", true, true, true, false, false,
+         false, true, false},
+        {"left press, click-on-press", KEY, kMouseLeft, true, "", true, true, false, true, false,
+         true, true, true},
+        {"left press, click-on-press, disabled", KEY, kMouseLeft, true, "", true, false, false,
+         true, false, false, false, false},
+        {"left release away", KEY, kMouseLeft, false, "", false, true, false, false, true, false,
+         false, false},
+        {"right release", KEY, kMouseRight, false, "", false, true, false, false, true, false,
+         false, true},
+    };
+    for (const auto& row : rows)
+    {
+        const util::SharedPtr<Taker> child(new Taker);
+        const ButtonPtr button(new Button(child, util::CallbackPtr()));
+        const util::SharedPtr<Counter> clicks(new Counter);
+        button->AddCallback(clicks->MakeCallback());
+        button->m_hotKeys.insert(kHotKey);
+        button->m_clickOnPress = row.clickOnPress;
+        if (row.pressFirst)
+        {
+            PointAt(*button, true);
+            button->OnKey(Key(kMouseLeft, true));
+        }
+        button->m_enabled = row.enabled;
+        child->take = row.childTakes;
+        PointAt(*button, row.over);
+
+        bool handled = false;
+        if (row.kind == KEY)
+        {
+            input::KeyEvent event = Key(row.key, row.pressed);
+            const std::string modifiers = row.modifiers;
+            event.alt = modifiers.find('a') != std::string::npos;
+            event.ctrl = modifiers.find('c') != std::string::npos;
+            event.shift = modifiers.find('s') != std::string::npos;
+            button->OnKey(event);
+            handled = event.handled;
+        }
+        else
+        {
+            const input::ClickEvent event(math::Vec2(0, 0), row.key, 1);
+            button->OnClick(event);
+            handled = event.handled;
+        }
+        EXPECT_EQ(row.clicked ? 1 : 0, clicks->count) << row.name;
+        EXPECT_EQ(row.handled, handled) << row.name;
+        EXPECT_EQ(row.pressedLook, button->IsPressed()) << row.name;
+    }
+}
+
+TEST_F(ButtonTest, ATextButtonWithoutCallbackOnlyComesToTheFront)
+{
+    const util::SharedPtr<Front> parent(new Front);
+    const ButtonPtr button(new Button(util::String("ok"), util::CallbackPtr()));
+    parent->AddChild(button);
+    ASSERT_TRUE(button->GetLabel());
+    EXPECT_EQ("ok", button->GetLabel()->GetText());
+    EXPECT_EQ(math::Vec4(1, 1, 1, 1), button->GetLabel()->GetTextStyle().color);
+    ASSERT_EQ(1u, button->GetChildren().size());
+    EXPECT_EQ(button->GetLabel().Get(), button->GetChildren()[0].Get());
+    EXPECT_EQ(button->GetLabel()->GetOuterSize(), button->GetSize()) << "fits its label";
+    EXPECT_EQ(Look().GetButtonBorder().Get(), button->GetBorder().Get());
+    EXPECT_EQ(0, parent->asked);
+
+    button->Click();
+    EXPECT_EQ(1, parent->asked);
+
+    const ButtonPtr around(new Button(guitest::MakeComponent(Vec2(5, 5)), util::CallbackPtr()));
+    EXPECT_FALSE(around->GetLabel());
+}
+
+TEST_F(ButtonTest, ANullCallbackFailsTheAssertion)
+{
+    const ButtonPtr button(new Button(util::String("ok"), util::CallbackPtr()));
+    const std::string text = testsupport::FailureText<BadCoderException>(
+        [&] { button->AddCallback(util::CallbackPtr()); });
+    EXPECT_NE(std::string::npos, text.find("\"c\"")) << text;
+}
+
+// A callback that drops the last reference to its button, as a menu entry closes its menu; a
+// toggle button's change of state calls the same callbacks.
+TEST_F(ButtonTest, AButtonLivesThroughACallbackThatDropsIt)
+{
+    struct Dropper : util::Pointee
+    {
+        gui::AbstractButtonPtr button;
+        void Drop() { button = gui::AbstractButtonPtr(); }
+    };
+    for (const bool toggle : {false, true})
+    {
+        const util::SharedPtr<Dropper> dropper(new Dropper);
+        if (toggle)
+            dropper->button = gui::AbstractButtonPtr(new gui::Checkbox("x"));
+        else
+            dropper->button = ButtonPtr(new Button(util::String("x"), util::CallbackPtr()));
+        const util::SharedPtr<Counter> later(new Counter);
+        dropper->button->AddCallback(util::MakeCallback(&Dropper::Drop, dropper.Get()));
+        dropper->button->AddCallback(later->MakeCallback());
+        dropper->button->Click();
+        EXPECT_FALSE(dropper->button) << toggle;
+        EXPECT_EQ(1, later->count) << toggle;
+    }
+}
+
+TEST_F(ButtonTest, IconsTakeTheTexturesSizeOnlyWhileUnsized)
+{
+    const IconPtr named(new Icon(util::String("gui/checkbox-on")));
+    EXPECT_EQ(Vec2(16, 16), named->GetSize());
+    EXPECT_FALSE(named->GetBorder());
+
+    const rendering::Texture::ImageType type = {GL_RGBA, false, {1, 1, 1, 1, 1}};
+    const rendering::TextureProxy wide = rendering::TextureManager::FromImage(
+        rendering::ImageRGBA32Ptr(new rendering::ImageRGBA32(8, 4, "")), type);
+    const IconPtr fromHandle(new Icon(wide));
+    EXPECT_EQ(Vec2(8, 4), fromHandle->GetSize());
+
+    named->SetTexture(wide);
+    EXPECT_EQ(Vec2(16, 16), named->GetSize()) << "a set size stays";
+    EXPECT_EQ(wide.Get(), named->GetTexture().Get());
+    named->SetSize(Vec2(0, 0));
+    named->SetTexture(wide);
+    EXPECT_EQ(Vec2(0, 0), named->GetSize()) << "the same handle changes nothing";
+    named->SetTexture(gui::LoadStateTexture("gui/radio-on"));
+    EXPECT_EQ(Vec2(16, 16), named->GetSize());
+
+    const IconPtr missing(new Icon(util::String("gui/no-such-picture")));
+    EXPECT_EQ(Vec2(64, 64), missing->GetSize()) << "the default texture's";
+    EXPECT_TRUE(m_log.Contains("Failed to find image \"gui/no-such-picture\""))
+        << testing::PrintToString(m_log.Texts());
+
+    const IconPtr none(new Icon(Icon::TextureHandle()));
+    EXPECT_EQ(Vec2(0, 0), none->GetSize());
+}
+
+} // namespace
