@@ -3,6 +3,10 @@
 function(vexo_library ns)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/src/${ns}/*.cpp)
+  get_property(parts GLOBAL PROPERTY VEXO_PART_SOURCES)
+  if(sources AND parts)
+    list(REMOVE_ITEM sources ${parts})
+  endif()
   set(target vexo_${ns})
   if(sources)
     add_library(${target} STATIC ${sources})
@@ -15,6 +19,21 @@ function(vexo_library ns)
   endif()
   if(ARGN)
     target_link_libraries(${target} ${scope} ${ARGN})
+  endif()
+endfunction()
+
+# Some files of a namespace directory as a library of their own, in a lower layer than the
+# rest of the namespace (scripts/check-layers.py knows where): vexo_library(ns) leaves them
+# out. Arguments: the library's name, SOURCES relative to src/, LINKS.
+function(vexo_library_part name)
+  cmake_parse_arguments(PART "" "" "SOURCES;LINKS" ${ARGN})
+  list(TRANSFORM PART_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)
+  set_property(GLOBAL APPEND PROPERTY VEXO_PART_SOURCES ${PART_SOURCES})
+  set(target vexo_${name})
+  add_library(${target} STATIC ${PART_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(PART_LINKS)
+    target_link_libraries(${target} PUBLIC ${PART_LINKS})
   endif()
 endfunction()
 

@@ -2,14 +2,16 @@
 """Fails on an include of a higher layer under src/, naming file and line.
 
 A file of layer L may include headers of layers up to L; headers named in
-scripts/layers-allowed.txt may be included from any layer.
+scripts/layers-allowed.txt may be included from any layer. A layer is a namespace
+directory, or a file pair of one ("appgui/LuckyAim") that forms a library of its own.
 """
 import pathlib
 import re
 import sys
 
 LAYERS = ["util", "math", "geom", "os", "logging", "threads", "script", "rendering",
-          "physics", "benchmarks", "input", "gui", "core", "appgui", "app"]
+          "physics", "benchmarks", "input", "appgui/LuckyAim", "gui", "core", "appgui", "app"]
+NAMESPACES = {layer.split("/")[0] for layer in LAYERS}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([^"]+)"')
 
 
@@ -33,6 +35,15 @@ def includes(path):
             yield number, match.group(1), match.group(1) + "/" + match.group(2)
 
 
+def layer_of(relative):
+    """The layer of a path under src/ such as "gui/Component.h"; None for a top-level file."""
+    parts = pathlib.PurePosixPath(relative).parts
+    if len(parts) < 2:
+        return None
+    stem = str(pathlib.PurePosixPath(relative).with_suffix(""))
+    return stem if stem in LAYERS else parts[0]
+
+
 def main():
     root = pathlib.Path(__file__).resolve().parent.parent
     src = root / "src"
@@ -45,18 +56,19 @@ def main():
     files = sorted(p for p in src.rglob("*") if p.suffix in (".h", ".cpp", ".in"))
     for path in files:
         relative = path.relative_to(src)
-        layer = relative.parts[0] if len(relative.parts) > 1 else None
+        layer = layer_of(relative.as_posix())
         for number, namespace, header in includes(path):
-            if namespace not in rank:
+            if namespace not in NAMESPACES:
                 errors.append(f"src/{relative}:{number}: includes {header} of no known layer")
                 continue
             if layer is None or header in allowed:
                 continue
+            target = layer_of(header)
             if layer not in rank:
                 errors.append(f"src/{relative}:{number}: {layer} is no known layer")
-            elif rank[namespace] > rank[layer]:
+            elif rank[target] > rank[layer]:
                 errors.append(f"src/{relative}:{number}: {layer} includes {header} of the "
-                              f"higher layer {namespace}")
+                              f"higher layer {target}")
     # An allowed header may pull in its own layer's headers only when they are allowed too.
     for header in sorted(allowed):
         path = src / header
