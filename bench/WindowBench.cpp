@@ -1,18 +1,15 @@
 #include <GL/glew.h>
 
+#include "WindowedCore.h"
+
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/Texture.h"
-#include "util/FileSystem.h"
 #include "util/Mentor.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 // One re-creation of the window with its context, which unloads and reloads every texture:
 // with 0, 100 and 1000 textures of 64 x 64 pixels loaded. Needs an X display.
@@ -24,24 +21,6 @@ using TextureHandle = util::SharedPtr<util::Mentor<Texture>>;
 
 const Texture::ImageType kType = {GL_RGBA, false, {1, 1, 1, 1, 0}};
 
-// The runtime core with a window, in a work directory of its own, made once per run.
-core::Subsystem* WindowedCore()
-{
-    static core::Subsystem* system = nullptr;
-    if (system)
-        return system;
-    char pattern[] = "/tmp/vexo-windowbench-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern) ? pattern : "/tmp";
-    util::FileSystem::SetInstallDirFinder([](const util::String& path) { return path; });
-    util::FileSystem::GetInstance()->SetWorkDir(dir + "/");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    system = core::Subsystem::GetInstance();
-    core::WindowParams params;
-    params.resolution = math::Vec2i(320, 240);
-    system->CreateWindow(params);
-    return system;
-}
-
 TextureHandle MakeTexture(const rendering::ImageRGBA32Ptr& image)
 {
     const TextureHandle handle(
@@ -52,7 +31,7 @@ TextureHandle MakeTexture(const rendering::ImageRGBA32Ptr& image)
 
 void BM_RecreateWindow(benchmark::State& state)
 {
-    core::Subsystem* system = WindowedCore();
+    core::Subsystem* system = benchcore::WindowedCore();
     const rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(64, 64));
     std::vector<TextureHandle> textures;
     for (int i = 0; i < state.range(0); ++i)

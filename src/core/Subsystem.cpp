@@ -2,6 +2,7 @@
 
 #include "core/Subsystem.h"
 
+#include "core/ExitSignals.h"
 #include "core/ResourceManager.h"
 #include "core/VideoCalls.h"
 #include "gui/Component.h"
@@ -14,6 +15,10 @@
 #include "logging/Log.h"
 #include "logging/Logger.h"
 #include "logging/StreamLogger.h"
+#include "physics/EventManager.h"
+#include "physics/PolygonManager.h"
+#include "physics/PositiveAttrib.h"
+#include "physics/Simulation.h"
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
 #include "rendering/TextureManager.h"
@@ -22,7 +27,10 @@
 #include "script/Parser.h"
 #include "script/SceneCode.h"
 #include "util/FileSystem.h"
+#include "util/FrameTime.h"
 #include "util/LexCast.h"
+#include "util/Profiler.h"
+#include "util/Profiler2.h"
 #include "util/Time.h"
 #include "util/Version.h"
 #include "util/Zip.h"
@@ -30,7 +38,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
 #include <iostream>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 
 namespace core
@@ -148,6 +161,49 @@ Uint32 VideoModeFlags(const WindowParams& params)
     return flags;
 }
 
+// Seconds between two tick counts; the unsigned difference survives the counter's wrap.
+float Seconds(uint32_t from, uint32_t to)
+{
+    return uint32_t(to - from) / 1000.0f;
+}
+
+// Always four decimals, "1.0000".
+util::String FourDecimals(double value)
+{
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << std::fixed << std::setprecision(4) << value;
+    return text.str();
+}
+
+// The sleep's and the timer's resolution in milliseconds, logged for diagnosis.
+void LogTimerPrecision()
+{
+    const uint32_t beforeSleep = util::GetTicks();
+    util::Delay(1);
+    const double sleepPrecision = uint32_t(util::GetTicks() - beforeSleep);
+    const double first = util::GetTime();
+    double next = first;
+    while (next == first)
+        next = util::GetTime();
+    logging::Log(logging::LOG_DETAIL,
+                 "sleep precision=" + FourDecimals(sleepPrecision) +
+                     "ms, timer precision: " + FourDecimals((next - first) * 1000) + "ms");
+}
+
+// Held for a whole frame's drawing, also left when the drawing throws.
+class DrawingLock
+{
+public:
+    explicit DrawingLock(threads::Mutex& mutex) : m_mutex(mutex) { m_mutex.LockMutex(); }
+    ~DrawingLock() { m_mutex.UnlockMutex(); }
+    DrawingLock(const DrawingLock&) = delete;
+    DrawingLock& operator=(const DrawingLock&) = delete;
+
+private:
+    threads::Mutex& m_mutex;
+};
+
 util::String FailureText(const std::exception_ptr& failure)
 {
     try
@@ -167,7 +223,8 @@ util::String FailureText(const std::exception_ptr& failure)
 } // namespace
 
 Subsystem::Subsystem()
-    : InputListener(50), m_minFPS(script::CreateAttrib(this, "minFPS", 10.0f)),
+    : InputListener(50), m_minFPS(physics::CreateNonNegativeAttrib(
+                             this, "minFPS", 10.0f, "the frame's simulation budget is 1/minFPS")),
       m_maxFPS(script::CreateAttrib(this, "maxFPS", 60.0f)),
       m_vSync(script::AttribGetSet<bool, Subsystem>::Create(
           this, "vSync", false, [](Subsystem& system) { return system.GetVSync(); },
@@ -181,6 +238,9 @@ Subsystem::Subsystem()
     logger->AddLogger(util::SharedPtr<logging::ILogger>(new logging::FileLogger(
         23, util::FileSystem::GetInstance()->GetWorkDir() + "Logfile.txt", true)));
     logging::Log(logging::LOG_DETAIL, "Init SDL...");
+    // The window needs X (GL, the clipboard, drops): without a display SDL would take over
+    // the terminal with a text driver and fail only at the video mode.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     const VideoCalls& calls = GetVideoCalls();
     if (calls.init(kSDLSystems) < 0)
         THROW(std::runtime_error, "Couldn't init SDL: " + util::String(calls.error()));
@@ -290,6 +350,159 @@ void Subsystem::OnInputEvent(const input::InputEvent& event)
     default:
         break;
     }
+}
+
+void Subsystem::OnKey(const input::KeyEvent& event)
+{
+    if (event.handled)
+        return;
+    // The profilers may mark their copy; the event itself stays unhandled.
+    input::KeyEvent key = event;
+    util::Profiler::GetInstance()->OnKey(key);
+    util::Profiler2::GetInstance()->OnKey(key);
+}
+
+bool Subsystem::ExitCheck()
+{
+    if (!ExitSignalReceived() && (!m_exitRequested || IsUserTrapped()))
+        return false;
+    ResourceManager::GetInstance()->UnloadAll();
+    return true;
+}
+
+// Taken out before it is called, so that a call a deferred call adds runs next frame.
+void Subsystem::CallDeferred()
+{
+    const util::CallbackSet calls = m_doLater;
+    m_doLater.Clear();
+    calls.CallAll();
+}
+
+void Subsystem::HoldFrameRate(uint32_t frameStart)
+{
+    if (!(m_maxFPS.Get() >= 1))
+        m_maxFPS = 1.0f;
+    const float budget = 1 / m_maxFPS.Get();
+    const float elapsed = Seconds(frameStart, util::GetTicks());
+    if (budget <= elapsed)
+        return;
+    util::ProfileScope scope("Sleep");
+    util::Delay(uint32_t(std::floor((budget - elapsed) * 1000 + 0.5f)));
+}
+
+void Subsystem::FlushEntityEvents()
+{
+    util::ProfileScope scope("EntEvents");
+    if (m_entityEvents)
+        m_entityEvents();
+}
+
+void Subsystem::HandleEvents()
+{
+    util::ProfileScope scope("Events");
+    input::Input::GetInstance()->Update();
+    RethrowWindowFailure();
+}
+
+void Subsystem::TidyUp()
+{
+    util::ProfileScope scope("Tidying up");
+    // The parser's update opens its own scope "Parser::Update".
+    script::Parser::GetInstance()->Update();
+    {
+        // Interpolators have no work of their own; the scope keeps the frame's layout.
+        util::ProfileScope interpolators("Interp::Update");
+    }
+    util::ProfileScope flushing("Flushing");
+    {
+        util::ProfileScope polygons("g_polyMngr->Flush()");
+        physics::PolygonManager::GetInstance()->Flush();
+    }
+    util::ProfileScope textures("g_texMngr->Flush()");
+    rendering::TextureManager::GetInstance()->Flush();
+}
+
+void Subsystem::UpdateWorld(float dt)
+{
+    util::ProfileScope scope("Update");
+    {
+        util::ProfileScope sim("Sim");
+        physics::Simulation::GetInstance()->Update(dt);
+        util::ProfileScope events("PhysEvents::Flush");
+        physics::EventManager::GetInstance()->Flush();
+    }
+    {
+        util::ProfileScope gui("GUI");
+        gui::GUI::GetInstance()->Update(dt);
+    }
+    util::ProfileScope later("DoLater");
+    CallDeferred();
+}
+
+// The tree profiler's own cost goes to a flat section, since it cannot time itself.
+void Subsystem::UpdateProfilers(float dt)
+{
+    static util::Profiler2::Section s_profilerUpdate("Profiler::Update");
+    const uint32_t before = util::GetTicks();
+    util::Profiler::GetInstance()->Update();
+    s_profilerUpdate.AddPass(util::GetTicks() - before);
+    util::ProfileScope scope("Profiler2::Update");
+    util::Profiler2::GetInstance()->Update(dt);
+}
+
+// Each phase notes an exception that leaves it with this function's place and passes it on.
+void Subsystem::Run()
+{
+    uint32_t previousStart = util::GetTicks();
+    LogTimerPrecision();
+    util::Profiler::GetInstance()->Reset();
+    input::Input::GetInstance()->Update();
+    input::Input::GetInstance()->CalibrateJoysticks();
+    logging::Log(logging::LOG_DETAIL, "Entering game loop");
+
+    while (true)
+    {
+        if (ExitCheck())
+            return;
+        const uint32_t frameStart = util::GetTicks();
+        g_frameTime = util::GetTicks() / 1000.0;
+        const float dt = Seconds(previousStart, frameStart);
+        PASS_ON(FlushEntityEvents());
+        PASS_ON(HandleEvents());
+        physics::Simulation::GetInstance()->SetFrameBudget(1 / m_minFPS.Get());
+        if (ExitCheck())
+            return;
+        PASS_ON(TidyUp());
+        PASS_ON(UpdateWorld(dt));
+        if (ExitCheck())
+            return;
+        PASS_ON(DrawFrame());
+        PASS_ON(UpdateProfilers(dt));
+        PASS_ON(logging::Logger::GetInstance()->Update());
+        PASS_ON(HoldFrameRate(frameStart));
+        previousStart = frameStart;
+    }
+}
+
+void Subsystem::DrawFrame()
+{
+    util::ProfileScope scope("Draw");
+    Draw();
+}
+
+void Subsystem::Draw()
+{
+    util::ProfileScope scope("Subsystem::Draw");
+    DrawingLock lock(rendering::Renderer::GetInstance()->GetDrawingLock());
+    gui::GUI::GetInstance()->Draw();
+    SwapBuffers();
+    rendering::CheckGLErrors();
+}
+
+void Subsystem::SwapBuffers()
+{
+    util::ProfileScope scope("SDL_GL_SwapBuffers");
+    GetVideoCalls().swapBuffers();
 }
 
 void Subsystem::RecreateWindow()

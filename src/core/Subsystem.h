@@ -6,6 +6,7 @@
 #include "util/CallbackSet.h"
 #include "util/Singleton.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -23,6 +24,8 @@ public:
     // message.
     using ExitVeto = std::function<bool()>;
     using LoadingMessage = std::function<void()>;
+    // The entity layer's queued events (laser hits), delivered at the start of each frame.
+    using EntityEvents = std::function<void()>;
 
     // Throws std::runtime_error "Couldn't init SDL: " and SDL's reason.
     Subsystem();
@@ -30,6 +33,7 @@ public:
 
     void SetExitVeto(const ExitVeto& veto) { m_exitVeto = veto; }
     void SetLoadingMessage(const LoadingMessage& message) { m_loadingMessage = message; }
+    void SetEntityEvents(const EntityEvents& flush) { m_entityEvents = flush; }
     bool IsUserTrapped() const { return m_exitVeto && m_exitVeto(); }
 
     // Asks the main loop to end, unless the user is trapped.
@@ -51,8 +55,18 @@ public:
     // loop calls this after the frame's input so that the program ends as at start-up.
     void RethrowWindowFailure();
 
+    // The frame loop, until an exit request that the user's trap does not veto; every
+    // graphics resource is unloaded before it returns. An exception leaving a frame phase
+    // ends the loop and goes on to the caller.
+    void Run();
+    // One frame's drawing under the renderer's drawing lock, released on every path.
+    void Draw();
+    void SwapBuffers();
+
     // Quit requests and window resizes.
     void OnInputEvent(const input::InputEvent& event) override;
+    // Keys that no listener above handled go to the profilers' overlays.
+    void OnKey(const input::KeyEvent& event) override;
 
     const WindowParams& GetCurrentParams() const { return m_currentParams; }
     const WindowParams& GetDesiredParams() const { return m_desiredParams; }
@@ -69,6 +83,17 @@ private:
     // A re-creation that fails falls back to the window there was, so a refused size or
     // mode never ends the program; only a failing fallback does, through the main loop.
     void RecreateOrRestore(const WindowParams& params);
+    // The frame's phases, each in its profiler scope.
+    bool ExitCheck();
+    void FlushEntityEvents();
+    void HandleEvents();
+    void TidyUp();
+    void UpdateWorld(float dt);
+    void CallDeferred();
+    void DrawFrame();
+    void UpdateProfilers(float dt);
+    // Sleeps what is left of the frame's share of "maxFPS", which is held at 1 or more.
+    void HoldFrameRate(uint32_t frameStart);
 
     script::AttribHandle<math::real> m_minFPS;
     script::AttribHandle<math::real> m_maxFPS;
@@ -81,6 +106,7 @@ private:
 
     ExitVeto m_exitVeto;
     LoadingMessage m_loadingMessage;
+    EntityEvents m_entityEvents;
     std::exception_ptr m_windowFailure;
 };
 

@@ -18,5 +18,10 @@ script::AttribHandle<math::real> CreatePositiveAttrib(script::ClassObject* owner
                                                       const util::String& name,
                                                       math::real defaultValue,
                                                       const util::String& reason);
+// The same with 0 allowed, for a setting where 0 means no limit.
+script::AttribHandle<math::real> CreateNonNegativeAttrib(script::ClassObject* owner,
+                                                         const util::String& name,
+                                                         math::real defaultValue,
+                                                         const util::String& reason);
 
 } // namespace physics

@@ -138,6 +138,8 @@ public:
     // Works off frameTime seconds of wall time, scaled by "timeFactor", in steps of
     // "timeDelta" within the frame budget, and rebuilds the information text.
     void Update(math::real frameTime);
+    // Wall-clock seconds one Update may take; the main loop sets it every frame.
+    void SetFrameBudget(math::real seconds) { m_frameBudget = seconds; }
     // A full step integrates and solves; one that is not full only refreshes the contacts when
     // asked to and tells the listeners.
     void Step(bool full);

@@ -34,6 +34,11 @@ constexpr GLFunctions MakeForwarders()
     gl.PixelStorei = [](GLenum name, GLint value) { glPixelStorei(name, value); };
     gl.ReadPixels = [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
                        void* pixels) { glReadPixels(x, y, width, height, format, type, pixels); };
+    gl.ClearColor = [](GLclampf r, GLclampf g, GLclampf b, GLclampf a)
+    { glClearColor(r, g, b, a); };
+    gl.ClearStencil = [](GLint value) { glClearStencil(value); };
+    gl.Clear = [](GLbitfield mask) { glClear(mask); };
+    gl.GetString = [](GLenum name) { return glGetString(name); };
     gl.IsSupported = [](const char* extension) -> bool { return glewIsSupported(extension); };
     gl.GetObjectParameterivARB = [](GLhandleARB object, GLenum name, GLint* values)
     { glGetObjectParameterivARB(object, name, values); };

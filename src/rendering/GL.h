@@ -21,6 +21,11 @@ struct GLFunctions
     void (*PixelStorei)(unsigned int name, int value);
     void (*ReadPixels)(int x, int y, int width, int height, unsigned int format, unsigned int type,
                        void* pixels);
+    // The frame's clear, and the driver's texts (GL_EXTENSIONS); null without a context.
+    void (*ClearColor)(float r, float g, float b, float a);
+    void (*ClearStencil)(int value);
+    void (*Clear)(unsigned int mask);
+    const unsigned char* (*GetString)(unsigned int name);
 
     // GLEW's answer whether the driver offers an extension ("GL_ARB_vertex_program").
     bool (*IsSupported)(const char* extension);

@@ -50,6 +50,9 @@ public:
 
     bool IsActive() const { return m_active; }
     const String& GetReport() const { return m_report; }
+    // The tree as built so far, and the scope Begin last entered (the root between frames).
+    const Node* GetRoot() const { return m_root; }
+    const Node* GetCurrent() const { return m_current; }
 
 private:
     void SetError(const String& message);

@@ -15,7 +15,13 @@ uint32_t SDLTicks()
     return SDL_GetTicks();
 }
 
+void SDLDelay(uint32_t milliseconds)
+{
+    SDL_Delay(milliseconds);
+}
+
 TickSource s_tickSource = &SDLTicks;
+DelayCall s_delayCall = &SDLDelay;
 } // namespace
 
 uint32_t GetTicks()
@@ -26,6 +32,16 @@ uint32_t GetTicks()
 void SetTickSource(TickSource source)
 {
     s_tickSource = source ? source : &SDLTicks;
+}
+
+void Delay(uint32_t milliseconds)
+{
+    s_delayCall(milliseconds);
+}
+
+void SetDelayCall(DelayCall call)
+{
+    s_delayCall = call ? call : &SDLDelay;
 }
 
 } // namespace util

@@ -12,6 +12,12 @@ uint32_t GetTicks();
 // nullptr restores SDL's counter.
 void SetTickSource(TickSource source);
 
+// The sleep of the frame-rate cap, beside the counter so that a test's clock can move by it.
+using DelayCall = void (*)(uint32_t milliseconds);
+void Delay(uint32_t milliseconds);
+// nullptr restores SDL's sleep.
+void SetDelayCall(DelayCall call);
+
 // Seconds since the tick counter started, at millisecond resolution.
 inline double GetTime()
 {

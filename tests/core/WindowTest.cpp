@@ -17,6 +17,7 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -230,6 +231,31 @@ TEST_F(RealWindowTest, TheSwapSettingReachesTheDriver)
     EXPECT_EQ(0, coretest::CurrentSwapInterval());
     Window(64, 48);
     EXPECT_EQ(0, coretest::CurrentSwapInterval());
+}
+
+// The real loop on SDL's clock: never faster than the cap, and asleep for most of it.
+TEST_F(RealWindowTest, TheLoopHoldsItsFrameRateAndSleeps)
+{
+    Window(64, 48);
+    Run("System.maxFPS = 50");
+    int frames = 0;
+    System().SetEntityEvents(
+        [&frames]
+        {
+            if (++frames > 50)
+                System().Exit();
+        });
+    testsupport::LogCapture quiet;
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = std::chrono::steady_clock::now();
+    System().Run();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    System().SetEntityEvents(nullptr);
+    // 50 whole frames of 20 ms lie between the first frame's start and the last check.
+    EXPECT_GT(wall, 0.9);
+    EXPECT_LT(cpu, 0.6 * wall) << "cpu " << cpu << " s, wall " << wall << " s";
 }
 
 } // namespace

@@ -81,6 +81,10 @@ public:
             if (s_active->m_forward)
                 s_active->m_saved.ReadPixels(x, y, width, height, format, type, pixels);
         };
+        Hook<&rendering::GLFunctions::ClearColor>("ClearColor");
+        Hook<&rendering::GLFunctions::ClearStencil>("ClearStencil");
+        Hook<&rendering::GLFunctions::Clear>("Clear");
+        Hook<&rendering::GLFunctions::GetString>("GetString");
         Hook<&rendering::GLFunctions::GenTextures>("GenTextures");
         Hook<&rendering::GLFunctions::DeleteTextures>("DeleteTextures");
         Hook<&rendering::GLFunctions::BindTexture>("BindTexture");

@@ -1,0 +1,53 @@
+#include <GL/gl.h>
+
+#include "app/App.h"
+
+#include "core/Subsystem.h"
+#include "logging/Log.h"
+#include "rendering/GL.h"
+#include "util/Profiler.h"
+
+#include <algorithm>
+
+namespace app
+{
+
+AppGUI::AppGUI()
+    : gui::Component(gui::LayoutPtr()), m_trapUser(script::CreateAttrib(this, "trapUser", false))
+{
+    SetReflectedName("GUI");
+    // The attribute outlives the application, which is never destroyed before the core.
+    if (core::Subsystem::s_instance)
+    {
+        const script::AttribHandle<bool> trap = m_trapUser;
+        core::Subsystem::GetInstance()->SetExitVeto([trap] { return trap.Get(); });
+    }
+}
+
+AppGUI::~AppGUI() = default;
+
+void AppGUI::LoadScene(util::String name, bool quiet)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    logging::Log(logging::LOG_DETAIL, "Scene " + name + (quiet ? " (quiet)" : "") +
+                                          " not loaded: scene files are not read yet");
+}
+
+App::App() : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI)
+{
+    SetReflectedName("App");
+    SetFillParent(true);
+    AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
+}
+
+App::~App() = default;
+
+void App::DrawComp()
+{
+    util::ProfileScope scope("glClear");
+    rendering::GL().ClearColor(0, 0, 0, 0);
+    rendering::GL().ClearStencil(0);
+    rendering::GL().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+} // namespace app

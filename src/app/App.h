@@ -1,0 +1,52 @@
+#pragma once
+
+#include "gui/Component.h"
+#include "script/Attributes.h"
+#include "util/Singleton.h"
+
+namespace app
+{
+
+// The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root).
+// While "trapUser" is true neither "exit" nor closing the window ends the program.
+class AppGUI : public gui::Component
+{
+public:
+    AppGUI();
+    ~AppGUI() override;
+
+    bool IsUserTrapped() const { return m_trapUser.Get(); }
+
+    // Scene files are not read yet: the request is only noted in the log.
+    void LoadScene(util::String name, bool quiet);
+
+private:
+    script::AttribHandle<bool> m_trapUser;
+};
+
+using AppGUIPtr = util::SharedPtr<AppGUI>;
+
+// "App": the application, a component that fills the GUI root's application layer below
+// the windows. Until the scene is drawn its drawing is the scene drawer's clear, so that
+// every frame starts black.
+class App : public gui::Component, public util::Singleton<App>
+{
+public:
+    App();
+    ~App() override;
+
+    void DrawComp() override;
+
+    AppGUI& GetGUI() const { return *m_gui; }
+
+    // What start-up and exit call that has nothing to do yet: the first-run windows, the
+    // windows and menus, and the scene saved at exit.
+    void StartupDone() {}
+    void RebuildGUI() {}
+    void SaveOnExit() {}
+
+private:
+    AppGUIPtr m_gui;
+};
+
+} // namespace app

@@ -1,0 +1,13 @@
+#include "app/Defaults.h"
+
+namespace app
+{
+
+Defaults::Defaults() : Reflected("unnamed", util::WeakPtr<script::ClassObject>())
+{
+    SetReflectedName("Defaults");
+}
+
+Defaults::~Defaults() = default;
+
+} // namespace app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "util/String.h"
+
+namespace app
+{
+
+// The files start-up and exit read and write: scenes in the scene directory, configuration
+// scripts in the configuration directory.
+inline const util::String kWelcomeScene = "Welcome";
+inline const util::String kAutosaveScene = "_AUTOSAVE.vxn";
+inline const util::String kOnExitScene = "_ONEXITSAVE.vxz";
+inline const util::String kConfigFile = "config.cfg";
+inline const util::String kAutoexecFile = "autoexec.cfg";
+inline const util::String kConfigAutosaveFile = "config.autosave.cfg";
+
+} // namespace app

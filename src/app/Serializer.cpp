@@ -1,0 +1,10 @@
+#include "app/Serializer.h"
+
+namespace app
+{
+
+Serializer::Serializer() = default;
+
+Serializer::~Serializer() = default;
+
+} // namespace app

@@ -1,0 +1,8 @@
+#include "app/SplashScreen.h"
+
+namespace app
+{
+
+void ShowSplashScreen() {}
+
+} // namespace app

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace app
+{
+
+// The splash screen shown as the main loop starts; there is none yet.
+void ShowSplashScreen();
+
+} // namespace app

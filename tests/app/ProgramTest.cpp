@@ -1,0 +1,303 @@
+#include "ProgramUnderX.h"
+
+#include "support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The program as a user runs it: its own window on the test's X server (Mesa's software
+// rasteriser), closed by a window manager's request or ended by signals.
+namespace
+{
+
+using apptest::Ending;
+using apptest::ProgramUnderX;
+using util::String;
+
+const char* const kCaption = "Vexo v5.28";
+
+// One error line of the log file, "!! ERROR: ..." after the time.
+bool LogHasErrors(const ProgramUnderX& program)
+{
+    return program.ReadFile("Logfile.txt").find("!! ERROR: ") != String::npos;
+}
+
+String Describe(const Ending& ending)
+{
+    return ending.signal ? "signal " + std::to_string(ending.signal)
+                         : "code " + std::to_string(ending.exitCode);
+}
+
+// Starts the program and waits for its window with the running caption.
+unsigned long StartAndWait(ProgramUnderX& program, const String& display = "")
+{
+    program.Start(display);
+    const unsigned long window = program.WaitForWindow(kCaption);
+    EXPECT_NE(0ul, window) << program.Errors();
+    return window;
+}
+
+void ExpectCleanEnd(ProgramUnderX& program, const String& what)
+{
+    const Ending ending = program.Wait();
+    EXPECT_EQ(0, ending.exitCode) << what << ": " << Describe(ending) << "\n" << program.Errors();
+    EXPECT_TRUE(program.HasFile("config.cfg")) << what;
+    EXPECT_FALSE(program.HasFile("config.autosave.cfg")) << what;
+}
+
+// A window manager's close request ends the program normally: configuration saved, the
+// crash marker gone.
+TEST(ProgramTest, ClosingTheWindowSavesTheConfiguration)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.autosave.cfg", "System.maxFPS = 30;\n");
+    const unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    EXPECT_TRUE(program.WaitForLogLine("Recovering config.autosave.cfg from previous crash"));
+    ASSERT_TRUE(apptest::SendCloseRequest(program.Display(), window));
+    ExpectCleanEnd(program, "close request");
+    EXPECT_NE(String::npos, program.ReadFile("config.cfg").find("maxFPS = 30"));
+    EXPECT_EQ(testsupport::ReadDiskFile(VEXO_SOURCE_DIR "/autoexec.cfg"),
+              program.ReadFile("autoexec.cfg"));
+}
+
+// With the user trapped a close request does nothing; the window then still takes a resize,
+// and SIGTERM still ends the program cleanly. The next start opens at the new size.
+TEST(ProgramTest, TheTrapHoldsTheWindowOpenButNotAgainstSignals)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "App.GUI.trapUser = true;\n");
+    const unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    ASSERT_TRUE(apptest::SendCloseRequest(program.Display(), window));
+    // The resize comes after the close request in the window's event order, so once the
+    // window is made anew the request has been seen.
+    program.WaitForLogLine("Window created.");
+    testsupport::RunProgram({"env", "DISPLAY=" + program.Display(), "xdotool", "windowsize",
+                             std::to_string(window), "500", "400"});
+    EXPECT_TRUE(program.WaitForLogLine("Window created.", 2)) << program.Errors();
+    EXPECT_TRUE(program.IsRunning());
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "SIGTERM while trapped");
+
+    const unsigned long next = StartAndWait(program);
+    int width = 0, height = 0;
+    program.WindowSize(next, width, height);
+    EXPECT_EQ(500, width);
+    EXPECT_EQ(400, height);
+    program.Signal(SIGINT);
+    ExpectCleanEnd(program, "SIGINT");
+}
+
+// SIGTERM while start-up still reads "autoexec.cfg", before any window: the program goes on
+// to its first exit check and ends normally. The file is a pipe that start-up waits on.
+TEST(ProgramTest, ASignalDuringStartUpEndsAtTheFirstCheck)
+{
+    ProgramUnderX program;
+    const String pipe = program.WorkDir() + "autoexec.cfg";
+    ::unlink(pipe.c_str());
+    ASSERT_EQ(0, ::mkfifo(pipe.c_str(), 0600));
+    program.Start();
+    ASSERT_TRUE(program.WaitForLogLine("Parsing " + pipe + "...")) << program.Errors();
+    EXPECT_FALSE(program.WaitForLogLine("Creating window...", 1, 0));
+    program.Signal(SIGTERM);
+    {
+        std::ofstream writer(pipe);
+        writer << "// let go\n";
+    }
+    ExpectCleanEnd(program, "SIGTERM in start-up");
+    EXPECT_TRUE(program.WaitForLogLine("Running program...", 1, 0));
+}
+
+// Every value set in "config.cfg" comes back after a run, the file loads without an error,
+// and a second run writes it byte for byte again. A killed run leaves it as it was.
+TEST(ProgramTest, TheConfigurationComesBackAsItWasWritten)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.maxFPS = 45.5;\n"
+                                    "System.minFPS = 7;\n"
+                                    "System.resolution = [640, 480];\n"
+                                    "System.vSync = true;\n"
+                                    "Threading.numThreads = 3;\n"
+                                    "Resources.force16BitTextures = true;\n"
+                                    "GUI.scale = 1.5;\n"
+                                    "Tablet.rightClickOverride = true;\n"
+                                    "Keys.bind(\"f6\", {System.time});\n"
+                                    "Keys.bind(\"on toggle f5\", {System.time});\n");
+    unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    int width = 0, height = 0;
+    program.WindowSize(window, width, height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
+    ASSERT_TRUE(apptest::SendCloseRequest(program.Display(), window));
+    ExpectCleanEnd(program, "first run");
+
+    const String written = program.ReadFile("config.cfg");
+    const char* const values[] = {"maxFPS = 45.5",
+                                  "minFPS = 7",
+                                  "resolution = [640, 480]",
+                                  "vSync = true",
+                                  "numThreads = 3",
+                                  "force16BitTextures = true",
+                                  "scale = 1.5",
+                                  "rightClickOverride = true",
+                                  "Keys.bind(\"f6\", {System.time})",
+                                  "Keys.bind(\"on toggle f5\", {System.time})"};
+    for (const char* value : values)
+        EXPECT_NE(String::npos, written.find(value)) << value << "\n" << written;
+
+    window = StartAndWait(program);
+    ASSERT_TRUE(apptest::SendCloseRequest(program.Display(), window));
+    ExpectCleanEnd(program, "second run");
+    EXPECT_EQ(written, program.ReadFile("config.cfg"));
+    EXPECT_FALSE(LogHasErrors(program)) << program.ReadFile("Logfile.txt");
+
+    StartAndWait(program);
+    program.Signal(SIGKILL);
+    EXPECT_EQ(SIGKILL, program.Wait().signal);
+    EXPECT_EQ(written, program.ReadFile("config.cfg"));
+}
+
+// A first run in a work directory with nothing but the program takes 800 x 600, less where the
+// desktop leaves no 64 pixels; its configuration is there for the next start.
+TEST(ProgramTest, AFirstRunFitsItsWindowToTheDesktop)
+{
+    ProgramUnderX program;
+    ::unlink((program.WorkDir() + "autoexec.cfg").c_str());
+    unsigned long window = StartAndWait(program);
+    int width = 0, height = 0;
+    program.WindowSize(window, width, height);
+    EXPECT_EQ(800, width);
+    EXPECT_EQ(600, height);
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "first run");
+    StartAndWait(program);
+    EXPECT_TRUE(program.WaitForLogLine("Parsing " + program.WorkDir() + "config.cfg...", 1, 0));
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "second run");
+
+    apptest::OwnXServer small(800, 600);
+    ASSERT_FALSE(small.Display().empty());
+    ProgramUnderX onSmall;
+    window = StartAndWait(onSmall, small.Display());
+    onSmall.WindowSize(window, width, height);
+    EXPECT_EQ(736, width);
+    EXPECT_EQ(536, height);
+    onSmall.Signal(SIGTERM);
+    ExpectCleanEnd(onSmall, "small desktop");
+}
+
+TEST(ProgramTest, WithoutADisplayTheProgramSaysWhyAndEnds)
+{
+    ProgramUnderX program;
+    program.Start(":999");
+    const Ending ending = program.Wait();
+    EXPECT_EQ(1, ending.exitCode) << Describe(ending);
+    EXPECT_NE(String::npos, program.Errors().find("Exception caught: Couldn't init SDL: "))
+        << program.Errors();
+    EXPECT_FALSE(program.HasFile("config.cfg"));
+}
+
+// An idle program at "maxFPS" 30 sleeps through most of its time.
+TEST(ProgramTest, AnIdleProgramSleeps)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.maxFPS = 30;\n");
+    StartAndWait(program);
+    ASSERT_TRUE(program.WaitForLogLine("Running program..."));
+    const double before = program.CPUSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu = program.CPUSeconds() - before;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(cpu, 0.5 * wall) << cpu << " s of processor time in " << wall << " s";
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "idle");
+}
+
+// The red of a pixel of the window's grab, and its green and blue; -1 when the grab failed.
+struct Pixel
+{
+    int r = -1, g = -1, b = -1;
+};
+
+Pixel PixelAt(const ProgramUnderX& program, unsigned long window, int x, int y)
+{
+    const String shot = program.WorkDir() + "grab.png";
+    const String env = "DISPLAY=" + program.Display();
+    testsupport::RunProgram({"env", env, "import", "-window", std::to_string(window), shot});
+    const String text =
+        testsupport::RunProgram({"convert", shot, "-format",
+                                 "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                                     "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," +
+                                     std::to_string(y) + "}.g)] %[fx:int(255*p{" +
+                                     std::to_string(x) + "," + std::to_string(y) + "}.b)]",
+                                 "info:"})
+            .output;
+    Pixel pixel;
+    std::sscanf(text.c_str(), "%d %d %d", &pixel.r, &pixel.g, &pixel.b);
+    return pixel;
+}
+
+// F11 opens the console over the top 0.35 of the window in its colour; below it the frame's
+// clear is black. A screenshot typed into it is a PNG of the window's size.
+TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "Console.color = [1, 0, 0, 1];\nConsole.scroll = false;\n"
+                                    "Console.fade = false;\nGUI.cursor = false;\n");
+    const unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    const String env = "DISPLAY=" + program.Display();
+    const String id = std::to_string(window);
+    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "F11"});
+    // The panel is the console's colour at its right end, away from the text and the input.
+    Pixel top;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do
+        top = PixelAt(program, window, 790, 60);
+    while (top.r < 128 && std::chrono::steady_clock::now() < deadline);
+    EXPECT_GE(top.r, 128);
+    EXPECT_LE(top.g, 40);
+    EXPECT_LE(top.b, 40);
+    const Pixel below = PixelAt(program, window, 400, 500);
+    EXPECT_EQ(0, below.r + below.g + below.b) << below.r << " " << below.g << " " << below.b;
+
+    // Apart in time: SDL takes a release and a press of the same key at one moment for key
+    // repeat, and the second "e" would be lost.
+    testsupport::RunProgram(
+        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "System.screenshot"});
+    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "Return"});
+    String png;
+    const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (png.empty() && std::chrono::steady_clock::now() < pngDeadline)
+    {
+        if (program.HasFile("screenshots"))
+            for (const auto& entry :
+                 std::filesystem::directory_iterator(program.WorkDir() + "screenshots"))
+                // Written under a temporary name first.
+                if (entry.path().extension() == ".png")
+                    png = entry.path().string();
+        if (png.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(png.empty()) << program.ReadFile("Logfile.txt");
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "console");
+    EXPECT_EQ(0, testsupport::RunProgram({"pngcheck", "-q", png}).exitCode);
+    EXPECT_EQ("800 600", testsupport::RunProgram({"identify", "-format", "%w %h", png}).output);
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#include "app/App.h"
+#include "app/Main.h"
+#include "core/Subsystem.h"
+#include "logging/Log.h"
+#include "rendering/GLTestHelpers.h"
+#include "script/Parser.h"
+#include "support/FakeVideo.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
+#include "util/FileSystem.h"
+#include "util/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+// The program from its first service to its end, in a child process each time (it ends with
+// std::_Exit), on a fake window system; the main loop ends at its first check.
+namespace
+{
+
+using util::String;
+using util::StringList;
+
+void WriteFile(const String& path, const String& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+}
+
+bool FileExists(const String& path)
+{
+    return std::filesystem::exists(path);
+}
+
+// Every log line of the child, as "level text", appended to a file at once, since the child
+// ends without running anything after it.
+class LogFileTap
+{
+public:
+    explicit LogFileTap(const String& path) : m_file(path, std::ios::app)
+    {
+        logging::SetLogTap(&LogFileTap::Record, this);
+    }
+
+private:
+    static void Record(void* context, logging::LogLevel level, const String& text)
+    {
+        std::ofstream& file = static_cast<LogFileTap*>(context)->m_file;
+        file << int(level) << " " << text << "\n" << std::flush;
+    }
+
+    std::ofstream m_file;
+};
+
+// What the test's child throws from the loop's first sleep; the default asks for the exit.
+enum class Ending
+{
+    kExit,
+    kBadAlloc,
+    kRuntimeError,
+    kInt,
+};
+
+Ending s_ending = Ending::kExit;
+
+void EndAtFirstSleep(uint32_t)
+{
+    switch (s_ending)
+    {
+    case Ending::kExit:
+        core::Subsystem::GetInstance()->Exit();
+        return;
+    case Ending::kBadAlloc:
+        throw std::bad_alloc();
+    case Ending::kRuntimeError:
+        throw std::runtime_error("loop failure");
+    case Ending::kInt:
+        throw 7;
+    }
+}
+
+class StartupTest : public testing::Test
+{
+protected:
+    String Work() const { return m_scratch / "work/"; }
+    String TapPath() const { return m_scratch / "tap.txt"; }
+
+    // Runs in the child: start-up in the scratch work directory with these arguments after
+    // the program's name, on a desktop of that size.
+    [[noreturn]] void Start(const StringList& arguments, Ending ending = Ending::kExit,
+                            int desktopWidth = 1280, int desktopHeight = 1024)
+    {
+        std::filesystem::create_directories(Work());
+        static testsupport::FakeVideo video;
+        video.desktop[0] = desktopWidth;
+        video.desktop[1] = desktopHeight;
+        static renderingtest::GLRecorder gl;
+        static LogFileTap tap(TapPath());
+        s_ending = ending;
+        util::SetDelayCall(&EndAtFirstSleep);
+        setenv("CI", "1", 1);
+        util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
+        util::FileSystem::GetInstance()->SetWorkDir(Work());
+        static std::vector<String> texts;
+        texts = {"vexo"};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        static std::vector<char*> argv;
+        for (String& text : texts)
+            argv.push_back(text.data());
+        app::RunProgram(int(argv.size()), argv.data());
+    }
+
+    // The child's log lines of these levels, in order.
+    StringList Tap(std::initializer_list<int> levels) const
+    {
+        StringList lines;
+        std::ifstream file(TapPath());
+        String line;
+        while (std::getline(file, line))
+        {
+            const size_t blank = line.find(' ');
+            const int level = std::stoi(line.substr(0, blank));
+            for (int wanted : levels)
+                if (level == wanted)
+                    lines.push_back(line.substr(blank + 1));
+        }
+        return lines;
+    }
+    bool TapHas(const String& text) const
+    {
+        const StringList lines = Tap({1, 2, 4, 6, 8, 16});
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    String Config() const { return testsupport::ReadDiskFile(Work() + "config.cfg"); }
+
+    testsupport::ScratchDir m_scratch;
+};
+
+// The first start: every step announced in order, the window fitted to the desktop, and at
+// the end the root scope in "config.cfg" and code 0.
+TEST_F(StartupTest, AFirstRunAnnouncesEachStepAndSavesTheConfiguration)
+{
+    WriteFile(Work() + "autoexec.cfg", "// nothing");
+    EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");
+    const StringList expected = {"Init SDL...",
+                                 "Subsystem initialized",
+                                 "Threadpool...",
+                                 "Resources...",
+                                 "Simulation...",
+                                 "SPH...",
+                                 "Scene...",
+                                 "GUI...",
+                                 "Looking for tablet...",
+                                 "Adding console...",
+                                 "Adding Reflection...",
+                                 "Starting application...",
+                                 "Application created",
+                                 "Parsing " + Work() + "autoexec.cfg...",
+                                 "Creating window...",
+                                 "Window created.",
+                                 "Multi-texturing is supported",
+                                 "Initializing thread-pool...",
+                                 "Prefetching resources...",
+                                 "Creaing GUI...",
+                                 "Scene Welcome not loaded: scene files are not read yet",
+                                 "Running program...",
+                                 "Entering game loop",
+                                 "Subsystem::Run returned, saving config...",
+                                 "Destroying subsystem",
+                                 "Returning 0 from main"};
+    const StringList lines = Tap({8, 16});
+    auto at = lines.begin();
+    for (const String& step : expected)
+    {
+        at = std::find(at, lines.end(), step);
+        ASSERT_NE(lines.end(), at) << "missing or out of order: " << step;
+    }
+    EXPECT_TRUE(Tap({6}).empty()) << Tap({6}).front();
+    const String config = Config();
+    EXPECT_EQ(0u, config.find("// Generated by Vexo v5.28\n\n")) << config.substr(0, 80);
+    for (const char* object :
+         {"System -> {", "Sim -> {", "Threading -> {", "Resources -> {", "Console -> {"})
+        EXPECT_NE(String::npos, config.find(object)) << object;
+    EXPECT_NE(String::npos, config.find("resolution = [800, 600]"));
+    EXPECT_FALSE(FileExists(Work() + "config.autosave.cfg"));
+}
+
+// The autosave wins over "config.cfg" and is gone after a normal end; "config.cfg" alone
+// runs; a missing "autoexec.cfg" is an error line and start-up goes on.
+TEST_F(StartupTest, TheConfigurationBranches)
+{
+    const struct
+    {
+        bool autoexec;
+        bool autosave;
+        bool config;
+        const char* resolution;
+    } cases[] = {
+        {true, true, true, "[640, 480]"},
+        {true, false, true, "[700, 500]"},
+        {false, false, true, "[700, 500]"},
+    };
+    for (const auto& c : cases)
+    {
+        const String row = String(c.autoexec ? "autoexec " : "") + (c.autosave ? "autosave " : "") +
+                           (c.config ? "config" : "");
+        std::filesystem::remove_all(Work());
+        std::filesystem::remove(TapPath());
+        if (c.autoexec)
+            WriteFile(Work() + "autoexec.cfg", "System.maxFPS = 40");
+        if (c.autosave)
+            WriteFile(Work() + "config.autosave.cfg", "System.resolution = [640, 480]");
+        if (c.config)
+            WriteFile(Work() + "config.cfg", "System.resolution = [700, 500]");
+        EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "") << row;
+
+        const StringList status = Tap({16});
+        const auto parsed = [&](const char* file) {
+            return std::count(status.begin(), status.end(), "Parsing " + Work() + file + "...") ==
+                   1;
+        };
+        EXPECT_TRUE(parsed("autoexec.cfg")) << row;
+        EXPECT_EQ(c.autosave, parsed("config.autosave.cfg")) << row;
+        EXPECT_EQ(!c.autosave, parsed("config.cfg")) << row;
+        EXPECT_EQ(c.autosave, TapHas("Recovering config.autosave.cfg from previous crash")) << row;
+        EXPECT_EQ(!c.autoexec, !Tap({6}).empty()) << row;
+        if (!c.autoexec)
+        {
+            EXPECT_EQ(0u, Tap({6}).front().find("Failed loading config file: ")) << row;
+        }
+        EXPECT_NE(String::npos, Config().find(String("resolution = ") + c.resolution)) << row;
+        EXPECT_EQ(c.autoexec, Config().find("maxFPS = 40") != String::npos) << row;
+        EXPECT_FALSE(FileExists(Work() + "config.autosave.cfg")) << row;
+    }
+}
+
+// The first window keeps 64 pixels of the desktop free on each axis.
+TEST_F(StartupTest, TheFirstWindowFitsTheDesktop)
+{
+    const struct
+    {
+        int width, height;
+        const char* resolution;
+    } cases[] = {{1024, 768, "[800, 600]"}, {800, 600, "[736, 536]"}, {640, 1024, "[576, 600]"}};
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(Work());
+        EXPECT_EXIT(Start({}, Ending::kExit, c.width, c.height), testing::ExitedWithCode(0), "");
+        EXPECT_NE(String::npos, Config().find(String("resolution = ") + c.resolution))
+            << c.width << " x " << c.height;
+    }
+}
+
+// The program's own entry with "--version", from the work directory: the test program's
+// place is no install directory, so the current directory is the work directory.
+[[noreturn]] void AskForTheVersion()
+{
+    char program[] = "vexo";
+    char version[] = "--version";
+    char* argv[] = {program, version};
+    std::exit(app::Main(2, argv));
+}
+
+TEST_F(StartupTest, TheCommandLineNamesTheScene)
+{
+    const struct
+    {
+        StringList arguments;
+        bool version;
+        const char* scene;
+    } cases[] = {
+        {{"-version"}, true, ""},
+        {{"--version"}, true, ""},
+        {{"a.vxn", "/version"}, true, ""},
+        {{"x/versionx"}, false, ""},
+        {{"/home/u/versions/a.vxn"}, false, "/home/u/versions/a.vxn"},
+        {{"my", "scene.vxz"}, false, "my scene.vxz"},
+        {{"-x", "a.vxn"}, false, "-x a.vxn"},
+        {{"FILE:///home/u/s.vxn"}, false, "/home/u/s.vxn"},
+        {{"file:///home/u/a%20b.vxn"}, false, "/home/u/a b.vxn"},
+        {{"S.VXZ"}, false, "S.VXZ"},
+        {{"a.vxn", "b.cfg"}, false, ""},
+        {{}, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<String> texts = {"vexo"};
+        texts.insert(texts.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (String& text : texts)
+            argv.push_back(text.data());
+        String row;
+        for (const String& argument : c.arguments)
+            row += "'" + argument + "' ";
+        bool version = false;
+        for (size_t i = 1; i < texts.size(); ++i)
+            version = version || app::IsVersionArgument(texts[i]);
+        EXPECT_EQ(c.version, version) << row;
+        EXPECT_EQ(c.scene, app::SceneArgument(int(argv.size()), argv.data())) << row;
+    }
+
+    // The version is told before any service exists, and nothing is written.
+    std::filesystem::create_directories(Work());
+    std::filesystem::current_path(Work());
+    EXPECT_EXIT(AskForTheVersion(), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::is_empty(Work()));
+
+    EXPECT_EXIT(Start({"my", "scene.vxz"}), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(TapHas("Loading argument my scene.vxz"));
+    EXPECT_TRUE(TapHas("Scene my scene.vxz (quiet) not loaded: scene files are not read yet"));
+}
+
+// Without a scene on the command line: the periodic autosave, else the scene saved at exit,
+// else "Welcome".
+TEST_F(StartupTest, TheStartSceneWithoutArguments)
+{
+    util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
+    testing::internal::CaptureStdout();
+    util::FileSystem::GetInstance()->SetWorkDir(Work());
+    testing::internal::GetCapturedStdout();
+    const struct
+    {
+        bool autosave;
+        bool onExit;
+        const char* scene;
+    } cases[] = {{true, true, "_AUTOSAVE.vxn"},
+                 {true, false, "_AUTOSAVE.vxn"},
+                 {false, true, "_ONEXITSAVE.vxz"},
+                 {false, false, "Welcome"}};
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(Work());
+        if (c.autosave)
+            WriteFile(Work() + "scenes/_AUTOSAVE.vxn", "");
+        if (c.onExit)
+            WriteFile(Work() + "scenes/_ONEXITSAVE.vxz", "");
+        testsupport::LogCapture log;
+        core::LoadStartScene();
+        EXPECT_TRUE(
+            log.Contains(String("Scene ") + c.scene + " not loaded: scene files are not read yet"))
+            << c.scene;
+    }
+    // The program never releases the application; a test process must, before the static
+    // registries it uses go.
+    renderingtest::ForgetService<app::App>();
+}
+
+// An exception out of the loop: its log line, the box's title and text on standard error,
+// the code, and no configuration written.
+TEST_F(StartupTest, TheTopLevelHandlers)
+{
+    const struct
+    {
+        Ending ending;
+        int code;
+        const char* error;
+        const char* box;
+    } cases[] = {
+        {Ending::kBadAlloc, 1,
+         "std::bad_alloc caught - Out of memory! Install more RAM, or try decreasing App.maxUndo "
+         "in config.autosave.cfg and config.cfg and restart Vexo.",
+         "Out of memory!: Out of memory! Install more RAM"},
+        {Ending::kRuntimeError, 1, "Exception caught in main: loop failure",
+         "Exception caught: loop failure"},
+        {Ending::kInt, 2, "Unknown exception caught in main.", "Unknown exception caught: Badness"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(Work());
+        std::filesystem::remove(TapPath());
+        WriteFile(Work() + "autoexec.cfg", "");
+        WriteFile(Work() + "config.autosave.cfg", "// left by a crash");
+        EXPECT_EXIT(Start({}, c.ending), testing::ExitedWithCode(c.code), c.box) << c.error;
+        EXPECT_EQ(StringList{c.error}, Tap({6})) << c.error;
+        EXPECT_FALSE(FileExists(Work() + "config.cfg")) << c.error;
+        EXPECT_TRUE(FileExists(Work() + "config.autosave.cfg")) << c.error;
+    }
+}
+
+} // namespace
