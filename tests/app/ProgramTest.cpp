@@ -275,10 +275,14 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     const Pixel below = PixelAt(program, window, 400, 500);
     EXPECT_EQ(0, below.r + below.g + below.b) << below.r << " " << below.g << " " << below.b;
 
-    // Apart in time: SDL takes a release and a press of the same key at one moment for key
-    // repeat, and the second "e" would be lost.
+    // SDL takes a release and a press of the same key at one moment for key repeat, and a
+    // busy X server can stamp both alike however far apart they are sent: other keys go
+    // between the two "e"s.
     testsupport::RunProgram(
-        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "System.screenshot"});
+        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "System.scre"});
+    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "Left", "Right"});
+    testsupport::RunProgram(
+        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "enshot"});
     testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "Return"});
     String png;
     const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
