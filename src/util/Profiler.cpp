@@ -61,9 +61,13 @@ Profiler::~Profiler()
     SafeDelete(m_root);
 }
 
+// The clock is the larger part of a scope's cost, so Begin and End read it twice each, not
+// three times: the reading that starts a node also ends Begin's own pass, and the one that
+// ends a node also starts End's pass.
 void Profiler::Begin(const char* label)
 {
-    PROFILE2_SECTION("Profiler::Begin");
+    static Profiler2::Section s_section("Profiler::Begin");
+    SectionTimer pass(s_section);
     Node* child = nullptr;
     for (Node* candidate : m_current->children)
         if (candidate->name == label)
@@ -77,18 +81,22 @@ void Profiler::Begin(const char* label)
         m_current->children.push_back(child);
     }
     m_current = child;
-    child->start = GetTime();
+    const uint32_t now = GetTicks();
+    child->start = now / 1000.0;
+    pass.StopAt(now);
 }
 
 void Profiler::End()
 {
-    PROFILE2_SECTION("Profiler::End");
+    static Profiler2::Section s_section("Profiler::End");
+    const uint32_t now = GetTicks();
+    const SectionTimer pass(s_section, now);
     if (m_current == m_root)
     {
         SetError("Too many calls to End()");
         return;
     }
-    const double d = GetTime() - m_current->start;
+    const double d = now / 1000.0 - m_current->start;
     ++m_current->calls;
     m_current->time += d;
     if (d > m_current->longestPass)

@@ -67,14 +67,30 @@ private:
 class SectionTimer
 {
 public:
-    explicit SectionTimer(Profiler2::Section& section) : m_section(section), m_start(GetTicks()) {}
-    ~SectionTimer() { m_section.AddPass(GetTicks() - m_start); }
+    explicit SectionTimer(Profiler2::Section& section) : SectionTimer(section, GetTicks()) {}
+    // From a reading the caller took anyway.
+    SectionTimer(Profiler2::Section& section, uint32_t start) : m_section(section), m_start(start)
+    {
+    }
+    ~SectionTimer()
+    {
+        if (!m_stopped)
+            m_section.AddPass(GetTicks() - m_start);
+    }
     SectionTimer(const SectionTimer&) = delete;
     SectionTimer& operator=(const SectionTimer&) = delete;
+
+    // Ends the pass at a reading the caller took anyway; the destructor then reads nothing.
+    void StopAt(uint32_t ticks)
+    {
+        m_section.AddPass(ticks - m_start);
+        m_stopped = true;
+    }
 
 private:
     Profiler2::Section& m_section;
     uint32_t m_start;
+    bool m_stopped = false;
 };
 
 } // namespace util
