@@ -1,4 +1,6 @@
+#include "ScriptTestHelpers.h"
 #include "ServiceFixture.h"
+#include "util/Profiler.h"
 
 namespace
 {
@@ -17,9 +19,12 @@ TEST_F(CallScopeTest, ACallLeavesNothingBehind)
         const char* call;
         const char* result;
     } rows[] = {
-        {"g = {h = {1}; h}", "g", "1"},          {"g = {h = (x)=>{x + 1}; h(2)}", "g", "3"},
-        {"g = {l = [{1}, [{2}]]; 3}", "g", "3"}, {"g = (n)=>{h = {k = {n}; k}; h}", "g(4)", "4"},
+        {"g = {h = {1}; h}", "g", "1"},
+        {"g = {h = (x)=>{x + 1}; h(2)}", "g", "3"},
+        {"g = {l = [{1}, [{2}]]; 3}", "g", "3"},
+        {"g = (n)=>{h = {k = {n}; k}; h}", "g(4)", "4"},
         {"g = {h = {h}; 5}", "g", "5"},
+        {"g = (n)=>{n > 0 ? {h = {n}; h} : {0}}", "g(1)", "1"},
     };
     for (const auto& row : rows)
     {
@@ -89,6 +94,48 @@ TEST_F(CallScopeTest, ACallScopeIsNamedAfterItsFunctionWhereverTheNameIsRead)
     ASSERT_TRUE(inc && inc->GetCallScope());
     EXPECT_EQ("[function closure: (x)=>{x + 1}]", inc->GetCallScope()->GetReflectedName());
     EXPECT_EQ("[function closure: (x)=>{x + 1}]", inc->GetCallScope()->ToString());
+}
+
+// The braced branches of the built-in ?: run as the calls of functions of their own: in scopes
+// of their own, counted against the call depth and in the frame profiler. Only the built-in
+// runs them so: one that hides it gets the branches as functions.
+TEST_F(CallScopeTest, BracedBranchesRunAsCallsOfTheirOwn)
+{
+    const struct
+    {
+        const char* program;
+        const char* result;
+    } rows[] = {
+        {"true ? {made := 1} : {0}; made", "error: Cannot find identifier \"made\" in \"[ROOT]\""},
+        {"false ? {0} : {set = 2}; set", "error: Cannot find identifier \"set\" in \"[ROOT]\""},
+        {"s = {k := 0; if_then_else := (c, x, y)=>{x; y}; true ? {k = k + 1} : {k = k + 10}; k}; s",
+         "11"},
+        {"mk = (n)=>{n > 0 ? {m := n * 2} : {0}}; mk(3)", "6"},
+        {"mk2 = (n)=>{n > 0 ? {(x)=>{n + x}} : {0}}; a = mk2(3); a(1)", "4"},
+        {"mk3 = (n)=>{n > 0 ? {m := n * 2; (x)=>{m + x}} : {0}}; b = mk3(3); b(1)", "7"},
+        {"t = (n)=>{n > 0 ? {t(n - 1)} : {n}}; t(32)", "0"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.result, Eval(row.program)) << row.program;
+
+    // A call, the conditional and the branch each hold a level: 33 levels are one too many.
+    m_log.Clear();
+    EXPECT_EQ("error", Eval("t(33)"));
+    EXPECT_TRUE(testsupport::HasLogStartingWith(m_log, "Exception thrown: Stack overflow!"));
+    EXPECT_EQ(0u, m_parser.GetSettings().depth);
+
+    util::Profiler& profiler = *util::Profiler::GetInstance();
+    profiler.Reset();
+    Eval("f = (b)=>{b ? {1} : {2}}; f(true); f(false)");
+    const util::Profiler::Node& root = *profiler.GetRoot();
+    ASSERT_EQ(1u, root.children.size());
+    const util::Profiler::Node& call = *root.children[0];
+    EXPECT_STREQ("Function::Call", call.name);
+    EXPECT_EQ(2, call.calls);
+    ASSERT_EQ(1u, call.children.size());
+    EXPECT_EQ(call.name, call.children[0]->name);
+    EXPECT_EQ(2, call.children[0]->calls);
+    profiler.Reset();
 }
 
 } // namespace
