@@ -2,6 +2,7 @@
 
 #include "script/ClassObject.h"
 #include "script/Infix.h"
+#include "script/Operators.h"
 #include "script/Reflected.h"
 #include "script/Tokenizer.h"
 #include "script/Variable.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -519,6 +521,17 @@ InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList
     // Written as the rule reads; the counts are small.
     CODE_ASSERT(m_infix->GetArgCount() == args.size());
 #pragma GCC diagnostic pop
+    if (m_args.size() != 3)
+        return;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const Expression* arg = m_args[i + 1].Get();
+        const FunctionDeclaration* literal = arg && typeid(*arg) == typeid(FunctionDeclaration)
+                                                 ? static_cast<const FunctionDeclaration*>(arg)
+                                                 : nullptr;
+        if (literal && literal->GetArgNames().empty())
+            m_branches[i] = literal;
+    }
 }
 
 InfixFunctionCall::~InfixFunctionCall() = default;
@@ -538,11 +551,32 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
         const FunctionCall call(m_infix->GetFunction(), tail);
         THROW(ScriptException, "Function call applied to non-function: " + call.ToCode());
     }
+    if (function->IsKind(KIND_IF_THEN_ELSE) && m_args.size() == 3)
+        return EvaluateIfThenElse(scope, settings);
     ArgumentList args;
     args.Get().reserve(m_args.size());
     for (const ExpressionPtr& arg : m_args)
         args.Get().push_back(arg->Evaluate(scope, settings));
     return function->Call(args.Get(), settings);
+}
+
+// IfThenElse on the operands, in the same order: every operand that is not a braced branch is
+// evaluated first, then the condition is tested, then the chosen branch runs.
+ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
+                                                const Settings& settings) const
+{
+    ArgumentList args;
+    ObjectList& values = args.Get();
+    values.reserve(3);
+    values.push_back(m_args[0]->Evaluate(scope, settings));
+    for (size_t i = 0; i < 2; ++i)
+        values.push_back(m_branches[i] ? ObjectPtr() : m_args[i + 1]->Evaluate(scope, settings));
+    const size_t chosen = ChoosesFirstBranch(values[0], settings) ? 0 : 1;
+    if (!m_branches[chosen])
+        return EvaluateIfFunction(values[chosen + 1], settings);
+    // Counted as the call of a function of no arguments is.
+    Settings::OnFunctionCall guard(settings);
+    return Function::CallLiteral(FunctionDeclarationPtr(m_branches[chosen]), scope, settings);
 }
 
 util::String InfixFunctionCall::ToCode() const

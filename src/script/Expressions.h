@@ -241,8 +241,14 @@ public:
     util::String ToCode() const override;
 
 private:
+    ObjectPtr EvaluateIfThenElse(const ReflectedPtr& scope, const Settings& settings) const;
+
     const InfixPtr m_infix;
     const ExpressionList m_args;
+    // Of three operands, the second and third when they are braced blocks (function literals
+    // of no arguments): the built-in if_then_else runs the chosen one as the call of its
+    // function, and neither function is made.
+    const FunctionDeclaration* m_branches[2] = {nullptr, nullptr};
 };
 
 class FunctionDeclaration : public Expression

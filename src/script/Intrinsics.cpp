@@ -153,7 +153,7 @@ void AddMathFunction(const ReflectedPtr& object, const util::String& name, Float
 
 void RegisterIfThenElse(Parser& parser, const ReflectedPtr& scope)
 {
-    AddConstant(*scope, "if_then_else", new IntrinsicCmd3(IfThenElse));
+    AddConstant(*scope, "if_then_else", new IfThenElseCommand());
     AddOperator(parser, IdentifierPtr(), "if_then_else", {"", "?", "", ":", ""}, 1, 1);
 }
 

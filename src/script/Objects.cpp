@@ -272,9 +272,15 @@ util::String Function::ToString() const
     return expression->ToCode();
 }
 
+namespace
+{
+// One label, so that both kinds of call count in the same profiler node.
+const char* const kCallLabel = "Function::Call";
+} // namespace
+
 ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 {
-    const util::ProfileScope profile("Function::Call");
+    const util::ProfileScope profile(kCallLabel);
     const util::StringList& argNames = GetArgNames();
     if (args.size() != argNames.size())
         THROW(ScriptException, "Wrong number of arguments to function");
@@ -302,6 +308,27 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     for (size_t i = 0; i < argNames.size(); ++i)
         hold.scope->AddVariable(VariablePtr(new Variable(argNames[i], args[i], true)));
     return GetBody()->Evaluate(hold.scope, settings);
+}
+
+// The scene mark in force is the one the function would carry, so the scene scope is left
+// out; the scope is let go after the profiler's node ends, where the function's end would.
+ObjectPtr Function::CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
+                                const Settings& settings)
+{
+    struct Release
+    {
+        ReflectedPtr scope;
+        ~Release() { CallScope::Release(scope); }
+    } release;
+    const util::ProfileScope profile(kCallLabel);
+    release.scope = ReflectedPtr(new CallScope(literal, closure.Get()));
+    struct Running
+    {
+        CallScope& scope;
+        explicit Running(CallScope& s) : scope(s) { scope.SetRunning(true); }
+        ~Running() { scope.SetRunning(false); }
+    } running(static_cast<CallScope&>(*release.scope));
+    return literal->GetBody()->Evaluate(release.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const

@@ -52,6 +52,7 @@ enum ObjectKind : uint32_t
     KIND_CLASS_OBJECT = 1u << 9,
     KIND_REFLECTED = 1u << 10,
     KIND_CALL_SCOPE = 1u << 11,
+    KIND_IF_THEN_ELSE = 1u << 12,
 };
 
 // Base of every script value. Values are shared, never copied.
@@ -262,6 +263,12 @@ public:
     util::String ToString() const override;
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
     int GetArgCount() const override { return m_argCount; }
+
+    // The call of the function that evaluating the literal (of no arguments) in the closure
+    // would make, without making it: nothing can reach that function but its one call, so
+    // its latest call scope goes when the call ends, as the function would.
+    static ObjectPtr CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
+                                 const Settings& settings);
 
 private:
     // The argument names and the body; never changed.

@@ -339,11 +339,21 @@ ObjectPtr NotEquals(const ObjectPtr& a, const ObjectPtr& b, const Settings& sett
 ObjectPtr IfThenElse(const ObjectPtr& c, const ObjectPtr& x, const ObjectPtr& y,
                      const Settings& settings)
 {
+    return EvaluateIfFunction(ChoosesFirstBranch(c, settings) ? x : y, settings);
+}
+
+bool ChoosesFirstBranch(const ObjectPtr& c, const Settings& settings)
+{
     const ObjectPtr condition = EvaluateIfFunction(c, settings);
     const bool* choice = As<bool>(condition);
     if (!choice)
         THROW(ScriptException, "Expected boolean, got " + Text(condition));
-    return EvaluateIfFunction(*choice ? x : y, settings);
+    return *choice;
+}
+
+IfThenElseCommand::IfThenElseCommand() : IntrinsicCmd3(IfThenElse)
+{
+    AddKind(KIND_IF_THEN_ELSE);
 }
 
 ObjectPtr Posivator(const ObjectPtr& x)

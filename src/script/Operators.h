@@ -56,6 +56,17 @@ ObjectPtr NotEquals(const ObjectPtr& a, const ObjectPtr& b, const Settings& sett
 // Only the chosen branch is called when it is a function of no arguments.
 ObjectPtr IfThenElse(const ObjectPtr& c, const ObjectPtr& x, const ObjectPtr& y,
                      const Settings& settings);
+// Whether IfThenElse takes the first branch: the condition, called when it is a function of no
+// arguments, must be a boolean.
+bool ChoosesFirstBranch(const ObjectPtr& c, const Settings& settings);
+
+// The built-in if_then_else. A call expression knows it by its kind and runs a braced branch
+// without making a function of it first.
+class IfThenElseCommand : public IntrinsicCmd3
+{
+public:
+    IfThenElseCommand();
+};
 
 ObjectPtr Posivator(const ObjectPtr& x);
 ObjectPtr Negator(const ObjectPtr& x);
