@@ -108,7 +108,8 @@ TEST_F(CallScopeTest, BracedBranchesRunAsCallsOfTheirOwn)
     } rows[] = {
         {"true ? {made := 1} : {0}; made", "error: Cannot find identifier \"made\" in \"[ROOT]\""},
         {"false ? {0} : {set = 2}; set", "error: Cannot find identifier \"set\" in \"[ROOT]\""},
-        {"s = {k := 0; if_then_else := (c, x, y)=>{x; y}; true ? {k = k + 1} : {k = k + 10}; k}; s",
+        {"s = {k := 0; if_then_else := (c, x, y)=>{x; y}; true ? {k = k + 1} : {k = k + 10}; "
+         "if_then_else(0, 0, 0); k}; s",
          "11"},
         {"mk = (n)=>{n > 0 ? {m := n * 2} : {0}}; mk(3)", "6"},
         {"mk2 = (n)=>{n > 0 ? {(x)=>{n + x}} : {0}}; a = mk2(3); a(1)", "4"},
