@@ -151,9 +151,10 @@ bool MayReachItself(const CallScope& scope)
 CallScope::CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner)
     : Reflected(DeferredName(), util::WeakPtr<ClassObject>()), m_literal(literal)
 {
-    // The kind first: linking a call scope changes no lookup that was kept.
+    // The kind first: linking a call scope changes no lookup that was kept. A scope just made
+    // is in no owner chain, so the link needs none of the checks of ClassObject::SetOwner.
     AddKind(KIND_CALL_SCOPE);
-    ClassObject::SetOwner(owner);
+    m_owner = owner.Get();
 }
 
 CallScope::~CallScope() = default;

@@ -53,12 +53,17 @@ bool ClassObject::HasVariable(const util::String& name) const
     return m_variables.find(name) != m_variables.end();
 }
 
+// The name is hashed once; the caller holds the variable, so its name stays while the table
+// grows. The assertion reads as the check it makes.
 void ClassObject::AddVariable(const VariablePtr& var)
 {
-    const util::String name = var->GetName();
-    DATA_ASSERT(!HasVariable(var->GetName()));
+    const util::String& name = var->GetName();
+    const uint32_t hash = HashName(name);
+    if (m_variables.find(name, hash) != m_variables.end())
+        ::AssertionFailed("!HasVariable(var->GetName())", true, false, __PRETTY_FUNCTION__,
+                          __FILE__, __LINE__);
     m_variables.insert(name, var);
-    m_nameBits |= NameBit(HashName(name));
+    m_nameBits |= NameBit(hash);
     OnScopeChange();
     var->SetOwner(this);
 }

@@ -381,7 +381,7 @@ bool IsFunctionOfNoArguments(const ObjectPtr& object)
     return function && function->GetArgCount() == 0;
 }
 
-ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
+ObjectPtr CallIfFunctionOfNoArguments(const ObjectPtr& object, const Settings& settings)
 {
     AbstractFunction* function = ObjectCast<AbstractFunction>(object.Get());
     if (!function || function->GetArgCount() != 0)

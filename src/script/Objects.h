@@ -341,7 +341,14 @@ void ReleaseIteratively(ObjectPtr* first, size_t count);
 
 bool IsFunctionOfNoArguments(const ObjectPtr& object);
 // A function of no arguments stands for its result; calling it counts as a nested call.
-ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings);
+ObjectPtr CallIfFunctionOfNoArguments(const ObjectPtr& object, const Settings& settings);
+// Most values are no functions: those pass without a call.
+inline ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
+{
+    if (!object || !object->IsKind(KIND_ABSTRACT_FUNCTION))
+        return object;
+    return CallIfFunctionOfNoArguments(object, settings);
+}
 
 // A cast that throws a ScriptException with the message when it fails.
 template <class T, class F>
