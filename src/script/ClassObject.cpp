@@ -92,10 +92,8 @@ Variable* ClassObject::FindVariablePtr(const util::String& name) const
     return FindVariablePtr(name, HashName(name));
 }
 
-Variable* ClassObject::FindVariablePtr(const util::String& name, uint32_t hash) const
+Variable* ClassObject::FindMemberPtr(const util::String& name, uint32_t hash) const
 {
-    if (!(m_nameBits & NameBit(hash)))
-        return nullptr;
     const VariableMap::const_iterator it = m_variables.find(name, hash);
     return it == m_variables.end() ? nullptr : it->second.Get();
 }

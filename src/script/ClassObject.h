@@ -44,7 +44,11 @@ public:
     {
         return util::CaseInsensitiveHasher()(name);
     }
-    Variable* FindVariablePtr(const util::String& name, uint32_t hash) const;
+    // A scope without the name's bit is passed without a call: most scopes of a lookup are.
+    Variable* FindVariablePtr(const util::String& name, uint32_t hash) const
+    {
+        return m_nameBits & NameBit(hash) ? FindMemberPtr(name, hash) : nullptr;
+    }
     Variable* LookUpVariablePtr(const util::String& name, uint32_t hash) const;
 
     // Counts the changes of members and owner links of the scopes other than call scopes,
@@ -73,6 +77,7 @@ public:
                                                       const Settings&)>& callable);
 
 private:
+    Variable* FindMemberPtr(const util::String& name, uint32_t hash) const;
     bool IsInOwnerChainOf(const ClassObject* scope) const;
     // Call scopes are new with every call; lookups look into them every time.
     void OnScopeChange() const

@@ -13,10 +13,9 @@ uint64_t SceneCode::s_stepBudget = SceneCode::s_defaultStepBudget;
 uint64_t SceneCode::s_steps = 0;
 bool SceneCode::s_budgetReported = false;
 
-SceneCode::Scope::Scope(const SceneMarkPtr& mark) : m_outer(s_mark), m_entered(bool(mark))
+void SceneCode::Scope::Enter(const SceneMarkPtr& mark)
 {
-    if (!m_entered)
-        return;
+    m_outer = s_mark;
     if (s_nesting == 0)
     {
         s_steps = 0;
@@ -26,10 +25,8 @@ SceneCode::Scope::Scope(const SceneMarkPtr& mark) : m_outer(s_mark), m_entered(b
     s_mark = mark;
 }
 
-SceneCode::Scope::~Scope()
+void SceneCode::Scope::Leave()
 {
-    if (!m_entered)
-        return;
     --s_nesting;
     s_mark = m_outer;
 }

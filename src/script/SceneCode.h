@@ -34,12 +34,24 @@ public:
     class Scope
     {
     public:
-        explicit Scope(const SceneMarkPtr& mark);
-        ~Scope();
+        // Inline: most calls carry no mark and pass without a call.
+        explicit Scope(const SceneMarkPtr& mark) : m_entered(bool(mark))
+        {
+            if (m_entered)
+                Enter(mark);
+        }
+        ~Scope()
+        {
+            if (m_entered)
+                Leave();
+        }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
     private:
+        void Enter(const SceneMarkPtr& mark);
+        void Leave();
+
         SceneMarkPtr m_outer;
         const bool m_entered;
     };

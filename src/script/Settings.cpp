@@ -8,26 +8,19 @@ namespace script
 
 ScriptException::~ScriptException() = default;
 
-namespace
-{
-// Calls under way with any record; script runs on the main thread only.
-uint32_t s_callsUnderWay = 0;
-} // namespace
+uint32_t Settings::OnFunctionCall::s_callsUnderWay = 0;
 
-Settings::OnFunctionCall::OnFunctionCall(const Settings& settings) : m_settings(&settings)
+// The failure names the constructor, where the check stands.
+void Settings::OnFunctionCall::Check(const Settings& settings)
 {
     if (settings.depth >= settings.GetMaxDepth() || s_callsUnderWay >= settings.GetMaxDepth())
-        THROW(ScriptException, "Stack overflow! Please don't make too deep function calls");
+        throw util::LogThrow(
+            util::Where(
+                __FILE__, __LINE__,
+                "script::Settings::OnFunctionCall::OnFunctionCall(const script::Settings&)"),
+            ScriptException("Stack overflow! Please don't make too deep function calls"));
     if (SceneCode::IsRunning())
         SceneCode::CountStep();
-    ++settings.depth;
-    ++s_callsUnderWay;
-}
-
-Settings::OnFunctionCall::~OnFunctionCall()
-{
-    --m_settings->depth;
-    --s_callsUnderWay;
 }
 
 unsigned ValueNestingGuard::s_depth = 0;

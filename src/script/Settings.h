@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/SceneCode.h"
 #include "util/Exception.h"
 
 #include <cstdint>
@@ -24,13 +25,30 @@ struct Settings
     class OnFunctionCall
     {
     public:
-        explicit OnFunctionCall(const Settings& settings);
-        ~OnFunctionCall();
+        // Inline: every call and operator passes here.
+        explicit OnFunctionCall(const Settings& settings) : m_settings(&settings)
+        {
+            if (settings.depth >= settings.GetMaxDepth() ||
+                s_callsUnderWay >= settings.GetMaxDepth() || SceneCode::IsRunning())
+                Check(settings);
+            ++settings.depth;
+            ++s_callsUnderWay;
+        }
+        ~OnFunctionCall()
+        {
+            --m_settings->depth;
+            --s_callsUnderWay;
+        }
         OnFunctionCall(const OnFunctionCall&) = delete;
         OnFunctionCall& operator=(const OnFunctionCall&) = delete;
 
     private:
+        // The overflow, and the step of scene code.
+        static void Check(const Settings& settings);
+
         const Settings* m_settings;
+        // Calls under way with any record; script runs on the main thread only.
+        static uint32_t s_callsUnderWay;
     };
 
     Settings() : silent(false), depth(0) {}
