@@ -2,6 +2,7 @@
 #include "physics/Hinge.h"
 #include "physics/WorldGeom.h"
 #include "support/FailureText.h"
+#include "util/Exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -129,13 +131,23 @@ TEST_F(CableTest, ConstructionShortensAndChecksTheChain)
         std::vector<std::string> hinges;
         // The cable's bodies, or the start of the error.
         const char* result;
+        // The exception's exact type; empty when the cable is made.
+        const char* thrown;
     } rows[] = {
-        {"a detour at the front", "ABAD", {"AB", "AB", "AD"}, "BAD"},
-        {"a detour at both ends", "ABAB", {"AB", "AB", "AB"}, "Shortened cable too much"},
-        {"one hinge twice", "ABA", {"AB", "AB"}, "m_hinges.size()>1"},
-        {"a hinge of other bodies", "ABC", {"AB", "AD"}, "Bad hinge in cable"},
-        {"an inner body twice", "ABCBD", {"AB", "BC", "BC", "BD"}, "Duplicate bodies in cable"},
-        {"a loop", "ABCA", {"AB", "BC", "CA"}, "ABCA"},
+        {"a detour at the front", "ABAD", {"AB", "AB", "AD"}, "BAD", ""},
+        {"a detour at both ends",
+         "ABAB",
+         {"AB", "AB", "AB"},
+         "Shortened cable too much",
+         "std::runtime_error"},
+        {"one hinge twice", "ABA", {"AB", "AB"}, "m_hinges.size()>1", "BadCoderException"},
+        {"a hinge of other bodies", "ABC", {"AB", "AD"}, "Bad hinge in cable", "BadCoderException"},
+        {"an inner body twice",
+         "ABCBD",
+         {"AB", "BC", "BC", "BD"},
+         "Duplicate bodies in cable",
+         "BadCoderException"},
+        {"a loop", "ABCA", {"AB", "BC", "CA"}, "ABCA", ""},
     };
     for (const auto& row : rows)
     {
@@ -146,6 +158,7 @@ TEST_F(CableTest, ConstructionShortensAndChecksTheChain)
         for (const std::string& name : row.hinges)
             pins.push_back(hinges.at(name));
         std::string made;
+        std::string thrown;
         try
         {
             const CablePtr cable(new Cable(chain, pins));
@@ -158,8 +171,15 @@ TEST_F(CableTest, ConstructionShortensAndChecksTheChain)
         catch (const std::exception& e)
         {
             made = e.what();
+            if (typeid(e) == typeid(std::runtime_error))
+                thrown = "std::runtime_error";
+            else if (typeid(e) == typeid(BadCoderException))
+                thrown = "BadCoderException";
+            else
+                thrown = typeid(e).name();
         }
         EXPECT_NE(std::string::npos, made.find(row.result)) << row.name << ": " << made;
+        EXPECT_EQ(row.thrown, thrown) << row.name;
     }
     EXPECT_EQ(1, CountLogged("Shortened cable too much"));
 }
