@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace
@@ -573,6 +574,44 @@ TEST_F(CableSolveTest, TheLineWarmStartsAndItsTensionBreaksHinges)
     m_sim.FlushBadStuff();
     EXPECT_TRUE(m_sim.GetCables().empty());
     EXPECT_FALSE(m_sim.HasConstraint(broken));
+}
+
+// Every link of a stretched row carries a point, so the distance constraints span hinges 0 and
+// 1 and hinges 2 and 3; hinge 4 lies outside both. A broken hinge inside a span ends the cable
+// before the line's tension is compared with any limit.
+TEST_F(CableSolveTest, AHingeBrokenInsideADistanceConstraintEndsTheCable)
+{
+    const struct
+    {
+        size_t broken;
+        bool firstBreaks;
+    } rows[] = {{1, false}, {2, false}, {4, true}};
+    for (const auto& row : rows)
+    {
+        m_sim.Clear();
+        const CablePtr cable = AddRowCable(Row(6));
+        m_sim.m_cableSafetyDistance = 1;
+        m_sim.m_cableMaxSlack = -0.2f;
+        m_sim.CalcSolverCoefficients();
+        ASSERT_TRUE(cable->SolveInit());
+        std::vector<std::pair<size_t, size_t>> spans;
+        for (const Cable::DistConstraint& constraint : cable->m_distConstraints)
+            spans.emplace_back(constraint.pointA->linkIndex, constraint.pointB->linkIndex);
+        ASSERT_EQ((std::vector<std::pair<size_t, size_t>>{{0, 2}, {2, 4}}), spans);
+
+        const HingePtr first = cable->m_hinges[0];
+        const HingePtr broken = cable->m_hinges[row.broken];
+        broken->m_broken = true;
+        first->m_impulseLimit = 1;
+        cable->m_lineAccImpulse = 1.5f;
+        cable->SolveExit();
+        EXPECT_FALSE(cable->IsGood()) << row.broken;
+        EXPECT_EQ(row.firstBreaks, first->m_broken) << row.broken;
+        m_sim.FlushBadStuff();
+        EXPECT_TRUE(m_sim.GetCables().empty()) << row.broken;
+        EXPECT_FALSE(m_sim.HasConstraint(broken)) << row.broken;
+        EXPECT_EQ(!row.firstBreaks, m_sim.HasConstraint(first)) << row.broken;
+    }
 }
 
 TEST_F(CableSolveTest, ALineWithoutMovableEndsOrMassIsDropped)
