@@ -275,6 +275,60 @@ protected:
         m_sim.CalcCables();
         return CableNames(links);
     }
+
+    // The hinge between links i and j, made on first use.
+    HingePtr PinOnce(const std::vector<GeomPtr>& links, size_t i, size_t j)
+    {
+        HingePtr& hinge = m_pins[std::make_pair(std::min(i, j), std::max(i, j))];
+        if (!hinge)
+            hinge = Pin(links[i], links[j]);
+        return hinge;
+    }
+
+    // A cable over the links at these indices, each pinned to the next.
+    CablePtr AddChain(const std::vector<GeomPtr>& links, const std::vector<size_t>& chain)
+    {
+        AbstractBodyList bodies;
+        HingeList hinges;
+        for (size_t i = 0; i < chain.size(); ++i)
+        {
+            bodies.push_back(BodyOf(links[chain[i]]));
+            if (i > 0)
+                hinges.push_back(PinOnce(links, chain[i - 1], chain[i]));
+        }
+        const CablePtr cable(new Cable(bodies, hinges));
+        m_sim.AddCable(cable);
+        return cable;
+    }
+
+    // The names as CableNames gives them, each chain read from either end.
+    static std::vector<std::string> Canonical(std::vector<std::string> chains)
+    {
+        for (std::string& chain : chains)
+        {
+            std::vector<std::string> names;
+            for (size_t start = 0; start <= chain.size();)
+            {
+                const size_t end = std::min(chain.find(' ', start), chain.size());
+                names.push_back(chain.substr(start, end - start));
+                start = end + 1;
+            }
+            std::string reversed;
+            for (size_t i = names.size(); i-- > 0;)
+                reversed += names[i] + (i > 0 ? " " : "");
+            chain = std::min(chain, reversed);
+        }
+        std::sort(chains.begin(), chains.end());
+        return chains;
+    }
+
+    void Reset()
+    {
+        m_sim.Clear();
+        m_pins.clear();
+    }
+
+    std::map<std::pair<size_t, size_t>, HingePtr> m_pins;
 };
 
 TEST_F(CableBuildTest, AChainInOrderBecomesOneCableInOneCall)
@@ -346,6 +400,36 @@ TEST_F(CableBuildTest, AnExtensionPrefersAStaticEnd)
     BodyOf(links[4])->m_static = true;
     m_sim.AddCable(CablePtr(new Cable(BodiesOf({links[0], links[1], links[2]}), hinges)));
     EXPECT_EQ(std::vector<std::string>{"0 1 2 4"}, Build(links));
+}
+
+// Link 1, inside the cable of links 0 to 6, is pinned to an inner link of a second cable. Its
+// longest branches run 5 links to link 6 and into the second cable; the cables are re-routed
+// through link 1 only when the two count more links than the larger cable.
+TEST_F(CableBuildTest, AnInnerBodyReroutesTwoCablesOnlyIntoALongerChain)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<size_t> second;
+        size_t pinned;
+        bool changed;
+        std::vector<std::string> cables;
+    } rows[] = {
+        {"5 and 3 links", {7, 8, 9, 10}, 9, true, {"6 5 4 3 2 1 9 8 7"}},
+        {"5 and 2 links", {7, 8, 9}, 8, false, {"0 1 2 3 4 5 6", "7 8 9"}},
+    };
+    for (const auto& row : rows)
+    {
+        Reset();
+        const std::vector<GeomPtr> links = Row(11);
+        AddChain(links, {0, 1, 2, 3, 4, 5, 6});
+        AddChain(links, row.second);
+        PinOnce(links, 1, row.pinned);
+        m_sim.CollectStepObjects();
+        EXPECT_EQ(row.changed, m_sim.CalcCables()) << row.name;
+        EXPECT_EQ(Canonical(row.cables), CableNames(links)) << row.name;
+        EXPECT_EQ(m_sim.GetCables()[0].Get(), BodyOf(links[1])->m_cable) << row.name;
+    }
 }
 
 // A stale cable that cannot be merged stays as it was, and so does the other.
