@@ -432,6 +432,63 @@ TEST_F(CableBuildTest, AnInnerBodyReroutesTwoCablesOnlyIntoALongerChain)
     }
 }
 
+// Link 0 pinned to an inner link of each of two cables: each cable is followed from there along
+// its longer side, the left one on a tie; a ring closed at link 0 is followed away from it.
+TEST_F(CableBuildTest, MergingFollowsEachCableAlongItsLongerSide)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<size_t> first, second;
+        // The links pinned to link 0, one in each cable.
+        size_t pinned[2];
+        // A cable that link 0 is inside of.
+        std::vector<size_t> own;
+        const char* cable;
+    } rows[] = {
+        {"right, right", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {2, 7}, {}, "5 4 3 2 0 7 8 9 10"},
+        {"left, left", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {4, 9}, {}, "1 2 3 4 0 9 8 7 6"},
+        {"a tie, a tie", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {3, 8}, {}, "1 2 3 0 8 7 6"},
+        // Link 0 blocks both sides until the ring's ends are left out.
+        {"a ring's first hinge",
+         {0, 1, 2, 3, 4, 0},
+         {5, 6, 7, 8, 9},
+         {1, 6},
+         {},
+         "0 4 3 2 1 0 6 7 8 9"},
+        {"a ring", {0, 1, 2, 3, 4, 0}, {5, 6, 7, 8, 9}, {3, 6}, {}, "0 1 2 3 0 6 7 8 9"},
+        {"out of its own cable",
+         {1, 2, 3, 4, 5},
+         {6, 7, 8, 9, 10},
+         {2, 7},
+         {11, 0, 12},
+         "5 4 3 2 0 7 8 9 10"},
+    };
+    for (const auto& row : rows)
+    {
+        Reset();
+        const std::vector<GeomPtr> links = Row(13);
+        AddChain(links, row.first);
+        AddChain(links, row.second);
+        if (!row.own.empty())
+            AddChain(links, row.own);
+        ASSERT_EQ(row.own.empty() ? 2u : 3u, m_sim.GetCables().size()) << row.name;
+        Hinge* hinges[2];
+        size_t indices[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            hinges[i] = PinOnce(links, 0, row.pinned[i]).Get();
+            const std::vector<size_t>& chain = i == 0 ? row.first : row.second;
+            indices[i] =
+                size_t(std::find(chain.begin() + 1, chain.end(), row.pinned[i]) - chain.begin());
+        }
+        m_sim.CollectStepObjects();
+        EXPECT_TRUE(m_sim.MergeBodies(BodyOf(links[0]).Get(), hinges, indices)) << row.name;
+        EXPECT_EQ(Canonical({row.cable}), CableNames(links)) << row.name;
+        EXPECT_EQ(m_sim.GetCables()[0].Get(), BodyOf(links[0])->m_cable) << row.name;
+    }
+}
+
 // A stale cable that cannot be merged stays as it was, and so does the other.
 TEST_F(CableBuildTest, ACableThatCannotBeBuiltLeavesTheOldOnes)
 {
