@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -349,6 +352,51 @@ TEST_F(StartupTest, TheStartSceneWithoutArguments)
     // The program never releases the application; a test process must, before the static
     // registries it uses go.
     renderingtest::ForgetService<app::App>();
+}
+
+// Start-up's checks of the floating-point environment: a NaN not recognised, of either
+// precision, is a failed code assertion from the entry point, caught by the handlers before the
+// configuration runs.
+TEST_F(StartupTest, AFloatingPointEnvironmentWithoutNaNsEndsStartUp)
+{
+    const struct
+    {
+        app::NaNTest test;
+        const char* expression;
+    } cases[] = {
+        {[](double, bool) { return false; }, "IsNaN(NaN<float>())"},
+        {[](double value, bool single) { return single && std::isnan(value); },
+         "IsNaN(NaN<double>())"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(Work());
+        std::filesystem::remove(TapPath());
+        WriteFile(Work() + "autoexec.cfg", "");
+        EXPECT_EXIT(
+            {
+                app::SetNaNTest(c.test);
+                Start({});
+            },
+            testing::ExitedWithCode(1), "Exception caught: Code assertion failed")
+            << c.expression;
+        const String failure = String("Code assertion failed: \"") + c.expression +
+                               "\" in function int main(int, char**) inf ";
+        const StringList errors = Tap({6});
+        ASSERT_EQ(1u, errors.size()) << c.expression;
+        EXPECT_EQ(0u, errors[0].find("Exception caught in main: " + failure)) << errors[0];
+        EXPECT_NE(String::npos, errors[0].find("Main.cpp:")) << errors[0];
+        StringList assertions;
+        for (const String& line : Tap({8}))
+            if (line.find("assertion failed") != String::npos)
+                assertions.push_back(line);
+        ASSERT_EQ(1u, assertions.size()) << c.expression;
+        EXPECT_EQ(0u, assertions[0].find(failure)) << assertions[0];
+        EXPECT_TRUE(TapHas("Starting application...")) << c.expression;
+        EXPECT_FALSE(TapHas("Application created")) << c.expression;
+        EXPECT_FALSE(TapHas("Parsing " + Work() + "autoexec.cfg...")) << c.expression;
+        EXPECT_FALSE(FileExists(Work() + "config.cfg")) << c.expression;
+    }
 }
 
 // An exception out of the loop: its log line, the box's title and text on standard error,
