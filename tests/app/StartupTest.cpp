@@ -261,12 +261,15 @@ TEST_F(StartupTest, TheFirstWindowFitsTheDesktop)
 }
 
 // The program's own entry with "--version", from the work directory: the test program's
-// place is no install directory, so the current directory is the work directory.
-[[noreturn]] void AskForTheVersion()
+// place is no install directory, so the current directory is the work directory. Standard
+// output goes to the file.
+[[noreturn]] void AskForTheVersion(const String& output)
 {
     char program[] = "vexo";
     char version[] = "--version";
     char* argv[] = {program, version};
+    if (!std::freopen(output.c_str(), "w", stdout))
+        std::_Exit(3);
     std::exit(app::Main(2, argv));
 }
 
@@ -311,7 +314,10 @@ TEST_F(StartupTest, TheCommandLineNamesTheScene)
     // The version is told before any service exists, and nothing is written.
     std::filesystem::create_directories(Work());
     std::filesystem::current_path(Work());
-    EXPECT_EXIT(AskForTheVersion(), testing::ExitedWithCode(0), "");
+    const String output = m_scratch / "version.txt";
+    EXPECT_EXIT(AskForTheVersion(output), testing::ExitedWithCode(0), "");
+    // After the work directory's lines (the program's place is none), the full name.
+    EXPECT_EQ("exe name = vexo\nworkdir =  \nVexo v5.28\n", testsupport::ReadDiskFile(output));
     EXPECT_TRUE(std::filesystem::is_empty(Work()));
 
     EXPECT_EXIT(Start({"my", "scene.vxz"}), testing::ExitedWithCode(0), "");
