@@ -151,6 +151,18 @@ protected:
             ::operator delete(states);
         }
 
+        // Writes the used buckets in [start, end) to used, in order, and returns how many.
+        uint32_t GatherUsed(uint32_t start, uint32_t end, uint32_t* used) const
+        {
+            uint32_t n = 0;
+            for (uint32_t b = start; b < end; ++b)
+            {
+                used[n] = b;
+                n += states[b] == BUCKET_USED;
+            }
+            return n;
+        }
+
         void ResetStates(uint32_t count) const
         {
             if (count != 0)
@@ -398,26 +410,41 @@ protected:
     // Places the used entries of the old buckets, in bucket order, into this fresh table,
     // which does not grow meanwhile. The keys are distinct and no bucket is erased, so each
     // takes the first free bucket of its sequence, the bucket an insertion would choose.
+    // The old buckets go in runs: a run's used buckets are gathered without a branch on
+    // each state, which would mispredict about every other bucket, and their home buckets
+    // are fetched while the run is hashed, so the placing loop seldom waits for memory.
     void PlaceDistinct(const Buckets& old, uint32_t oldCount, uint32_t oldSize)
     {
         // Locals: the stores below go through byte pointers, which could alias the members.
         const Buckets buckets = m_buckets;
         const uint32_t count = m_numBuckets;
         const Modulus modulus = m_modulus;
+        constexpr uint32_t kRun = 64;
+        uint32_t used[kRun];
+        uint32_t hashes[kRun];
         uint32_t longest = 0;
-        for (uint32_t b = 0; b < oldCount; ++b)
+        for (uint32_t start = 0; start < oldCount; start += kRun)
         {
-            if (old.states[b] != BUCKET_USED)
-                continue;
-            const EntryT& entry = old.Entry(b);
-            ProbeSequence probe(HashT()(KeyOfT::Get(entry)), count, modulus);
-            uint32_t i = 0;
-            for (; buckets.states[probe.Bucket()] != BUCKET_FREE; ++i)
-                probe.Next();
-            new (buckets.Slot(probe.Bucket())) EntryT(entry);
-            buckets.states[probe.Bucket()] = BUCKET_USED;
-            if (i > longest)
-                longest = i;
+            const uint32_t end = oldCount - start < kRun ? oldCount : start + kRun;
+            const uint32_t n = old.GatherUsed(start, end, used);
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                hashes[k] = HashT()(KeyOfT::Get(old.Entry(used[k])));
+                const uint32_t home = modulus.Of(hashes[k], count);
+                __builtin_prefetch(buckets.states + home, 1);
+                __builtin_prefetch(buckets.Slot(home), 1);
+            }
+            for (uint32_t k = 0; k < n; ++k)
+            {
+                ProbeSequence probe(hashes[k], count, modulus);
+                uint32_t i = 0;
+                for (; buckets.states[probe.Bucket()] != BUCKET_FREE; ++i)
+                    probe.Next();
+                new (buckets.Slot(probe.Bucket())) EntryT(old.Entry(used[k]));
+                buckets.states[probe.Bucket()] = BUCKET_USED;
+                if (i > longest)
+                    longest = i;
+            }
         }
         m_size = oldSize;
         if (oldSize != 0)
