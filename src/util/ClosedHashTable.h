@@ -151,16 +151,27 @@ protected:
             ::operator delete(states);
         }
 
-        // Writes the used buckets in [start, end) to used, in order, and returns how many.
-        uint32_t GatherUsed(uint32_t start, uint32_t end, uint32_t* used) const
+        // Bit j tells whether bucket start + j is used, for the at most 64 buckets up to end.
+        uint64_t UsedMask(uint32_t start, uint32_t end) const
         {
-            uint32_t n = 0;
-            for (uint32_t b = start; b < end; ++b)
-            {
-                used[n] = b;
-                n += states[b] == BUCKET_USED;
-            }
-            return n;
+            uint64_t mask = 0;
+            uint32_t b = start;
+            for (; end - b >= 8; b += 8)
+                mask |= UsedBitsOfEight(states + b) << (b - start);
+            for (; b < end; ++b)
+                mask |= uint64_t(states[b] == BUCKET_USED) << (b - start);
+            return mask;
+        }
+
+        // Bit j tells whether state j of the eight from the given one is used. Of the three
+        // states only the used one has bit 1 set; the product moves byte j's flag to bit 56 + j.
+        static uint64_t UsedBitsOfEight(const unsigned char* first)
+        {
+            static_assert(BUCKET_USED == 2 && BUCKET_ERASED == 1 && BUCKET_FREE == 0);
+            uint64_t word = 0;
+            for (int j = 0; j < 8; ++j)
+                word |= uint64_t(first[j]) << (8 * j);
+            return ((word >> 1) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
         }
 
         void ResetStates(uint32_t count) const
@@ -410,37 +421,26 @@ protected:
     // Places the used entries of the old buckets, in bucket order, into this fresh table,
     // which does not grow meanwhile. The keys are distinct and no bucket is erased, so each
     // takes the first free bucket of its sequence, the bucket an insertion would choose.
-    // The old buckets go in runs: a run's used buckets are gathered without a branch on
-    // each state, which would mispredict about every other bucket, and their home buckets
-    // are fetched while the run is hashed, so the placing loop seldom waits for memory.
+    // The old states are read 64 at a time into a bit mask whose set bits are then visited:
+    // a branch on each state would mispredict about every other bucket of a half-full table.
     void PlaceDistinct(const Buckets& old, uint32_t oldCount, uint32_t oldSize)
     {
         // Locals: the stores below go through byte pointers, which could alias the members.
         const Buckets buckets = m_buckets;
         const uint32_t count = m_numBuckets;
         const Modulus modulus = m_modulus;
-        constexpr uint32_t kRun = 64;
-        uint32_t used[kRun];
-        uint32_t hashes[kRun];
         uint32_t longest = 0;
-        for (uint32_t start = 0; start < oldCount; start += kRun)
+        for (uint32_t start = 0; start < oldCount; start += 64)
         {
-            const uint32_t end = oldCount - start < kRun ? oldCount : start + kRun;
-            const uint32_t n = old.GatherUsed(start, end, used);
-            for (uint32_t k = 0; k < n; ++k)
+            const uint32_t end = oldCount - start < 64 ? oldCount : start + 64;
+            for (uint64_t used = old.UsedMask(start, end); used != 0; used &= used - 1)
             {
-                hashes[k] = HashT()(KeyOfT::Get(old.Entry(used[k])));
-                const uint32_t home = modulus.Of(hashes[k], count);
-                __builtin_prefetch(buckets.states + home, 1);
-                __builtin_prefetch(buckets.Slot(home), 1);
-            }
-            for (uint32_t k = 0; k < n; ++k)
-            {
-                ProbeSequence probe(hashes[k], count, modulus);
+                const EntryT& entry = old.Entry(start + uint32_t(__builtin_ctzll(used)));
+                ProbeSequence probe(HashT()(KeyOfT::Get(entry)), count, modulus);
                 uint32_t i = 0;
                 for (; buckets.states[probe.Bucket()] != BUCKET_FREE; ++i)
                     probe.Next();
-                new (buckets.Slot(probe.Bucket())) EntryT(old.Entry(used[k]));
+                new (buckets.Slot(probe.Bucket())) EntryT(entry);
                 buckets.states[probe.Bucket()] = BUCKET_USED;
                 if (i > longest)
                     longest = i;
