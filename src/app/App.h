@@ -39,14 +39,17 @@ public:
 
     AppGUI& GetGUI() const { return *m_gui; }
 
-    // What start-up and exit call that has nothing to do yet: the first-run windows, the
-    // windows and menus, and the scene saved at exit.
-    void StartupDone() {}
+    // A first run's start-up is done; the start layout of the windows comes with the menu bar.
+    void StartupDone() { m_startupDone = true; }
+    bool IsStartupDone() const { return m_startupDone; }
+    // What start-up and exit call that has nothing to do yet: the windows and menus, and the
+    // scene saved at exit.
     void RebuildGUI() {}
     void SaveOnExit() {}
 
 private:
     AppGUIPtr m_gui;
+    bool m_startupDone = false;
 };
 
 } // namespace app

@@ -39,6 +39,7 @@
 #include <iostream>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace app
 {
@@ -46,7 +47,7 @@ namespace app
 namespace
 {
 
-// The handlers' place in reports, as the program's entry point.
+// Where the handlers and start-up's assertions report from: the program's entry point.
 const char* const kMainSignature = "int main(int, char**)";
 const char* const kOutOfMemoryText =
     "Out of memory! Install more RAM, or try decreasing App.maxUndo in config.autosave.cfg and "
@@ -59,9 +60,12 @@ template <class T> T NaN()
 {
     return std::numeric_limits<T>::quiet_NaN();
 }
+
+NaNTest s_nanTest = nullptr;
+
 template <class T> bool IsNaN(T value)
 {
-    return std::isnan(value);
+    return s_nanTest ? s_nanTest(double(value), std::is_same<T, float>::value) : std::isnan(value);
 }
 
 template <class T> void Publish(T* object)
@@ -122,8 +126,8 @@ void CreateServices()
     Publish(App::GetInstance());
     Serializer::GetInstance();
 
-    CODE_ASSERT(IsNaN(NaN<float>()));
-    CODE_ASSERT(IsNaN(NaN<double>()));
+    CODE_ASSERT_AS(kMainSignature, IsNaN(NaN<float>()));
+    CODE_ASSERT_AS(kMainSignature, IsNaN(NaN<double>()));
     logging::Log(logging::LOG_DETAIL, "Application created");
 }
 
@@ -217,6 +221,11 @@ void ShowFatal(const util::String& title, const util::String& text)
 }
 
 } // namespace
+
+void SetNaNTest(NaNTest test)
+{
+    s_nanTest = test;
+}
 
 bool IsVersionArgument(const util::String& argument)
 {

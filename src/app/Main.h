@@ -20,6 +20,11 @@ bool IsVersionArgument(const util::String& argument);
 // the command line names none.
 util::String SceneArgument(int argc, char** argv);
 
+// How start-up's checks of the floating-point environment tell a NaN, given the value and
+// whether it is of single precision; a test puts in one that fails. Null for std::isnan.
+using NaNTest = bool (*)(double value, bool singlePrecision);
+void SetNaNTest(NaNTest test);
+
 } // namespace app
 
 namespace core

@@ -1,5 +1,6 @@
 #include "appgui/LuckyAim.h"
 
+#include "logging/Log.h"
 #include "util/Assert.h"
 
 #include <algorithm>
@@ -108,6 +109,9 @@ double DigitsToNumber(const DigitList& digits)
     return number;
 }
 
-void OnStartSceneLoaded() {}
+void OnStartSceneLoaded()
+{
+    logging::Log(logging::LOG_DETAIL, "Start scene loaded");
+}
 
 } // namespace appgui

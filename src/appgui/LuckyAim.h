@@ -20,7 +20,8 @@ int SimplestIntInRange(int min, int max);
 DigitList NumberToDigits(double x);
 // Digit i counts 10^-i.
 double DigitsToNumber(const DigitList& digits);
-// Start-up calls it once the start scene is loaded; nothing needs it to do anything yet.
+// Start-up calls it once the start scene is loaded; nothing needs it to do more than a
+// detail line yet.
 void OnStartSceneLoaded();
 
 } // namespace appgui

@@ -54,18 +54,20 @@ auto PassOn(const char* file, long line, const char* function, Call call) -> dec
 
 #define THROW(ExceptionType, message) throw ::util::LogThrow(WHERE, ExceptionType(message))
 
-#define VEXO_ASSERT_IMPL(cond, isAssertion, isCode)                                                \
+#define VEXO_ASSERT_IMPL(cond, isAssertion, isCode, function)                                      \
     do                                                                                             \
     {                                                                                              \
         if (!(cond))                                                                               \
-            ::AssertionFailed(#cond, isAssertion, isCode, __PRETTY_FUNCTION__, __FILE__,           \
-                              __LINE__);                                                           \
+            ::AssertionFailed(#cond, isAssertion, isCode, function, __FILE__, __LINE__);           \
     } while (0)
 
-#define CODE_ASSERT(cond) VEXO_ASSERT_IMPL(cond, true, true)
-#define DATA_ASSERT(cond) VEXO_ASSERT_IMPL(cond, true, false)
-#define CODE_CHECK(cond) VEXO_ASSERT_IMPL(cond, false, true)
-#define DATA_CHECK(cond) VEXO_ASSERT_IMPL(cond, false, false)
+#define CODE_ASSERT(cond) VEXO_ASSERT_IMPL(cond, true, true, __PRETTY_FUNCTION__)
+#define DATA_ASSERT(cond) VEXO_ASSERT_IMPL(cond, true, false, __PRETTY_FUNCTION__)
+#define CODE_CHECK(cond) VEXO_ASSERT_IMPL(cond, false, true, __PRETTY_FUNCTION__)
+#define DATA_CHECK(cond) VEXO_ASSERT_IMPL(cond, false, false, __PRETTY_FUNCTION__)
+
+// A code assertion under a signature given by the caller, where the compiler's own would differ.
+#define CODE_ASSERT_AS(function, cond) VEXO_ASSERT_IMPL(cond, true, true, function)
 
 // Evaluates the expression through util::PassOn, noting the enclosing function.
 #define PASS_ON(expression)                                                                        \

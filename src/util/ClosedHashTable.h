@@ -151,6 +151,29 @@ protected:
             ::operator delete(states);
         }
 
+        // Bit j tells whether bucket start + j is used, for the at most 64 buckets up to end.
+        uint64_t UsedMask(uint32_t start, uint32_t end) const
+        {
+            uint64_t mask = 0;
+            uint32_t b = start;
+            for (; end - b >= 8; b += 8)
+                mask |= UsedBitsOfEight(states + b) << (b - start);
+            for (; b < end; ++b)
+                mask |= uint64_t(states[b] == BUCKET_USED) << (b - start);
+            return mask;
+        }
+
+        // Bit j tells whether state j of the eight from the given one is used. Of the three
+        // states only the used one has bit 1 set; the product moves byte j's flag to bit 56 + j.
+        static uint64_t UsedBitsOfEight(const unsigned char* first)
+        {
+            static_assert(BUCKET_USED == 2 && BUCKET_ERASED == 1 && BUCKET_FREE == 0);
+            uint64_t word = 0;
+            for (int j = 0; j < 8; ++j)
+                word |= uint64_t(first[j]) << (8 * j);
+            return ((word >> 1) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
+        }
+
         void ResetStates(uint32_t count) const
         {
             if (count != 0)
@@ -398,6 +421,8 @@ protected:
     // Places the used entries of the old buckets, in bucket order, into this fresh table,
     // which does not grow meanwhile. The keys are distinct and no bucket is erased, so each
     // takes the first free bucket of its sequence, the bucket an insertion would choose.
+    // The old states are read 64 at a time into a bit mask whose set bits are then visited:
+    // a branch on each state would mispredict about every other bucket of a half-full table.
     void PlaceDistinct(const Buckets& old, uint32_t oldCount, uint32_t oldSize)
     {
         // Locals: the stores below go through byte pointers, which could alias the members.
@@ -405,19 +430,21 @@ protected:
         const uint32_t count = m_numBuckets;
         const Modulus modulus = m_modulus;
         uint32_t longest = 0;
-        for (uint32_t b = 0; b < oldCount; ++b)
+        for (uint32_t start = 0; start < oldCount; start += 64)
         {
-            if (old.states[b] != BUCKET_USED)
-                continue;
-            const EntryT& entry = old.Entry(b);
-            ProbeSequence probe(HashT()(KeyOfT::Get(entry)), count, modulus);
-            uint32_t i = 0;
-            for (; buckets.states[probe.Bucket()] != BUCKET_FREE; ++i)
-                probe.Next();
-            new (buckets.Slot(probe.Bucket())) EntryT(entry);
-            buckets.states[probe.Bucket()] = BUCKET_USED;
-            if (i > longest)
-                longest = i;
+            const uint32_t end = oldCount - start < 64 ? oldCount : start + 64;
+            for (uint64_t used = old.UsedMask(start, end); used != 0; used &= used - 1)
+            {
+                const EntryT& entry = old.Entry(start + uint32_t(__builtin_ctzll(used)));
+                ProbeSequence probe(HashT()(KeyOfT::Get(entry)), count, modulus);
+                uint32_t i = 0;
+                for (; buckets.states[probe.Bucket()] != BUCKET_FREE; ++i)
+                    probe.Next();
+                new (buckets.Slot(probe.Bucket())) EntryT(entry);
+                buckets.states[probe.Bucket()] = BUCKET_USED;
+                if (i > longest)
+                    longest = i;
+            }
         }
         m_size = oldSize;
         if (oldSize != 0)

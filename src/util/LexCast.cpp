@@ -103,6 +103,13 @@ String ToStringWithPrecision(const double& value, int precision)
         return "-inf";
     if (std::isnan(value))
         return "NaN";
+    // to_chars with a precision writes what the stream writes, printf's %.*g; only a form
+    // too long for the buffer (a huge precision) still takes the stream.
+    char buffer[64];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    if (result.ec == std::errc())
+        return String(buffer, result.ptr);
     std::stringstream stream(std::ios::in | std::ios::out);
     stream.precision(precision);
     stream << value;

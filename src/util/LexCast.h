@@ -2,6 +2,7 @@
 
 #include "util/String.h"
 
+#include <charconv>
 #include <cstddef>
 #include <sstream>
 #include <stdexcept>
@@ -56,9 +57,24 @@ String ToString(const float& value);
 String ToString(const double& value, size_t nDecimals);
 String ToString(const float& value, size_t nDecimals);
 
+// Integers the stream writes as numbers: not bool, not the character types.
+template <class T>
+inline constexpr bool kIsNumberInteger =
+    std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+    !std::is_same_v<T, signed char> && !std::is_same_v<T, unsigned char> &&
+    !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
 template <class T> String ToString(const T& value)
 {
-    return StreamToString(value);
+    if constexpr (kIsNumberInteger<T>)
+    {
+        // The same digits as the stream's, without building one.
+        char buffer[24];
+        const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return String(buffer, result.ptr);
+    }
+    else
+        return StreamToString(value);
 }
 
 double ParseReal(const String& text);

@@ -233,11 +233,17 @@ struct Pixel
     int r = -1, g = -1, b = -1;
 };
 
-Pixel PixelAt(const ProgramUnderX& program, unsigned long window, int x, int y)
+// The window as the server shows it, a PNG in the work directory.
+String Grab(const ProgramUnderX& program, unsigned long window)
 {
     const String shot = program.WorkDir() + "grab.png";
     const String env = "DISPLAY=" + program.Display();
     testsupport::RunProgram({"env", env, "import", "-window", std::to_string(window), shot});
+    return shot;
+}
+
+Pixel PixelAt(const String& shot, int x, int y)
+{
     const String text =
         testsupport::RunProgram({"convert", shot, "-format",
                                  "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
@@ -251,8 +257,8 @@ Pixel PixelAt(const ProgramUnderX& program, unsigned long window, int x, int y)
     return pixel;
 }
 
-// F11 opens the console over the top 0.35 of the window in its colour; below it the frame's
-// clear is black. A screenshot typed into it is a PNG of the window's size.
+// F11 opens the console over the top 0.35 of the window's 600 rows in its colour; below it the
+// frame's clear is black. A screenshot typed into it is a PNG of the window's size.
 TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
 {
     ProgramUnderX program;
@@ -264,16 +270,37 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     const String id = std::to_string(window);
     testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "F11"});
     // The panel is the console's colour at its right end, away from the text and the input.
+    String shot;
     Pixel top;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do
-        top = PixelAt(program, window, 790, 60);
-    while (top.r < 128 && std::chrono::steady_clock::now() < deadline);
+    {
+        shot = Grab(program, window);
+        top = PixelAt(shot, 790, 60);
+    } while (top.r < 128 && std::chrono::steady_clock::now() < deadline);
     EXPECT_GE(top.r, 128);
     EXPECT_LE(top.g, 40);
     EXPECT_LE(top.b, 40);
-    const Pixel below = PixelAt(program, window, 400, 500);
+    const Pixel below = PixelAt(shot, 400, 500);
     EXPECT_EQ(0, below.r + below.g + below.b) << below.r << " " << below.g << " " << below.b;
+    // Its lower edge, across the width: a couple of rows above it, below the input line, the
+    // console's colour; a couple below, black.
+    const int edge = 210; // 0.35 of 600
+    for (const int x : {10, 400, 790})
+    {
+        for (const int y : {edge - 3, edge - 2})
+        {
+            const Pixel inside = PixelAt(shot, x, y);
+            EXPECT_GE(inside.r, 128) << x << ", " << y;
+            EXPECT_LE(inside.g + inside.b, 80) << x << ", " << y;
+        }
+        for (const int y : {edge + 2, edge + 3})
+        {
+            const Pixel outside = PixelAt(shot, x, y);
+            EXPECT_EQ(0, outside.r + outside.g + outside.b)
+                << x << ", " << y << ": " << outside.r << " " << outside.g << " " << outside.b;
+        }
+    }
 
     // SDL takes a release and a press of the same key at one moment for key repeat, and a
     // busy X server can stamp both alike however far apart they are sent: other keys go

@@ -1,10 +1,13 @@
 #include "gui/components/Button.h"
 #include "ButtonFixture.h"
+#include "gui/components/AttribCheckbox.h"
 #include "gui/components/Checkbox.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
+#include "gui/components/RadioButton.h"
 #include "rendering/Image.h"
 #include "rendering/TextureManager.h"
+#include "script/TypedAttributes.h"
 #include "support/FailureText.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +208,8 @@ TEST_F(ButtonTest, ANullCallbackFailsTheAssertion)
 }
 
 // A callback that drops the last reference to its button, as a menu entry closes its menu; a
-// toggle button's change of state calls the same callbacks.
+// toggle button's change of state calls the same callbacks, and a radio button's group calls
+// its own before the button's. What runs after the drop still finds the button.
 TEST_F(ButtonTest, AButtonLivesThroughACallbackThatDropsIt)
 {
     struct Dropper : util::Pointee
@@ -213,19 +217,69 @@ TEST_F(ButtonTest, AButtonLivesThroughACallbackThatDropsIt)
         gui::AbstractButtonPtr button;
         void Drop() { button = gui::AbstractButtonPtr(); }
     };
-    for (const bool toggle : {false, true})
+    enum Kind
+    {
+        BUTTON,
+        CHECKBOX,
+        RADIO,
+        RADIO_BY_GROUP,
+        ATTRIB_CHECKBOX
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+    } rows[] = {
+        {"a button", BUTTON},
+        {"a check box", CHECKBOX},
+        {"a radio button", RADIO},
+        {"a radio button its group's callback drops", RADIO_BY_GROUP},
+        {"an attribute check box", ATTRIB_CHECKBOX},
+    };
+    for (const auto& row : rows)
     {
         const util::SharedPtr<Dropper> dropper(new Dropper);
-        if (toggle)
-            dropper->button = gui::AbstractButtonPtr(new gui::Checkbox("x"));
-        else
+        const util::CallbackPtr drop = util::MakeCallback(&Dropper::Drop, dropper.Get());
+        const gui::RadioGroupPtr group(new gui::RadioGroup());
+        // Selected first, so that the click moves the selection.
+        const gui::AbstractButtonPtr first(new gui::RadioButton("first", group));
+        const util::SharedPtr<script::TAttrib<bool>> attrib(new script::Attrib<bool>("flag"));
+        attrib->Set(false);
+        switch (row.kind)
+        {
+        case BUTTON:
             dropper->button = ButtonPtr(new Button(util::String("x"), util::CallbackPtr()));
+            break;
+        case CHECKBOX:
+            dropper->button = gui::AbstractButtonPtr(new gui::Checkbox("x"));
+            break;
+        case RADIO:
+        case RADIO_BY_GROUP:
+            dropper->button = gui::AbstractButtonPtr(new gui::RadioButton("x", group));
+            break;
+        case ATTRIB_CHECKBOX:
+            dropper->button = gui::AbstractButtonPtr(new gui::AttribCheckbox("x", attrib));
+            break;
+        }
+        const util::WeakPtr<gui::AbstractButton> watch(dropper->button.Get());
         const util::SharedPtr<Counter> later(new Counter);
-        dropper->button->AddCallback(util::MakeCallback(&Dropper::Drop, dropper.Get()));
+        if (row.kind == RADIO_BY_GROUP)
+            group->m_selectionCallbacks.Add(drop);
+        else
+            dropper->button->AddCallback(drop);
         dropper->button->AddCallback(later->MakeCallback());
         dropper->button->Click();
-        EXPECT_FALSE(dropper->button) << toggle;
-        EXPECT_EQ(1, later->count) << toggle;
+        EXPECT_FALSE(dropper->button) << row.name;
+        EXPECT_FALSE(watch.Get()) << row.name << ": gone once the click is over";
+        EXPECT_EQ(1, later->count) << row.name;
+        if (row.kind == ATTRIB_CHECKBOX)
+        {
+            EXPECT_TRUE(attrib->Get()) << row.name << ": written after the callbacks";
+        }
+        if (row.kind == RADIO || row.kind == RADIO_BY_GROUP)
+        {
+            EXPECT_EQ(first.Get(), group->GetSelected()) << row.name;
+        }
     }
 }
 

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         const script::ReflectedPtr root = Parser().GetRootScope();
-        for (const char* name : {"Console", "alpha", "Alpine", "beta"})
+        for (const char* name : {"Console", "alpha", "Alpine", "beta", "deep"})
             if (root->HasVariable(name))
                 root->RemoveVariable(name);
         TextBoxFixture::TearDown();
@@ -119,6 +119,22 @@ TEST_F(ConsoleTest, AddTextEchoesRunsAndKeepsTheHistory)
          [](gui::Console& c) { c.AddText("Console.print([1, \"b\"])", true); },
          {"> Console.print([1, \"b\"])", "[1, b]"},
          {"Console.print([1, \"b\"])"}},
+        {"a command whose value cannot be shown",
+         [](gui::Console& c)
+         {
+             String nest = "deep = 0; ";
+             for (unsigned i = 0; i <= script::Settings::s_maxNesting; ++i)
+                 nest += "deep = [deep]; ";
+             Parser().ExecuteCode(nest);
+             c.AddText("deep", true);
+         },
+         {"> deep", "Tree evaluation error: Value nested too deeply"},
+         {"deep"}},
+        // The code block logs a failing statement; the GUI's log sink shows it.
+        {"a failing statement",
+         [](gui::Console& c) { c.AddText("nosuchFn()", true); },
+         {"> nosuchFn()"},
+         {"nosuchFn()"}},
         {"Clear keeps the history",
          [](gui::Console& c)
          {
@@ -167,6 +183,26 @@ TEST_F(ConsoleTest, KeepsTheNewestTenThousandLines)
     EXPECT_EQ("10000", console->GetLines().back());
 }
 
+// Commands typed in and a line left in the input when the console closes both count.
+TEST_F(ConsoleTest, KeepsTheNewestTenThousandHistoryEntries)
+{
+    gui::ConsolePtr console = MakeConsole();
+    // Comments: every command is new and adds only its echo.
+    for (int i = 0; i <= 10000; ++i)
+        console->AddText("// " + util::ToString(i), true);
+    ASSERT_EQ(10000u, console->GetHistory().size());
+    EXPECT_EQ("// 1", console->GetHistory().front());
+    EXPECT_EQ("// 10000", console->GetHistory().back());
+    EXPECT_EQ(10000u, console->GetLines().size());
+
+    console->Toggle();
+    console->SetInputText("typed");
+    console->Toggle();
+    ASSERT_EQ(10000u, console->GetHistory().size());
+    EXPECT_EQ("// 2", console->GetHistory().front());
+    EXPECT_EQ("typed", console->GetHistory().back());
+}
+
 // Each row runs its keys on a console in the given state; the last key's event is judged.
 TEST_F(ConsoleTest, KeysToggleScrollBrowseTheHistoryAndPassEditingOn)
 {
@@ -197,8 +233,11 @@ TEST_F(ConsoleTest, KeysToggleScrollBrowseTheHistoryAndPassEditingOn)
         {"F11 opens", false, "", {}, 0, {{292, 0, kNone}}, true, true, "", 0, -1, {}},
         {"F11 closes", true, "", {}, 0, {{292, 0, kNone}}, true, false, "", 0, -1, {}},
         {"167 opens", false, "", {}, 0, {{167, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"167 closes", true, "", {}, 0, {{167, 0, kNone}}, true, false, "", 0, -1, {}},
+        {"189 opens", false, "", {}, 0, {{189, 0, kNone}}, true, true, "", 0, -1, {}},
         {"189 closes", true, "", {}, 0, {{189, 0, kNone}}, true, false, "", 0, -1, {}},
         {"` opens", false, "", {}, 0, {{96, 0, kNone}}, true, true, "", 0, -1, {}},
+        {"` closes", true, "", {}, 0, {{96, 0, kNone}}, true, false, "", 0, -1, {}},
         {"the section sign opens",
          false,
          "",

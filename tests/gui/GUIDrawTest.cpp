@@ -8,12 +8,15 @@
 #include "input/Input.h"
 #include "input/KeyEvent.h"
 #include "util/LexCast.h"
+#include "util/Profiler.h"
 #include "util/Profiler2.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -150,6 +153,58 @@ TEST_F(GUIDrawTest, TheProfilerReportDarkensTheScreenOnlyWhileADisplayIsOn)
     EXPECT_NEAR(128, frame.At(90, 40, 0), 2) << "half black over the whole GUI";
 }
 
+// The scope of the report in the tree profiler: null while no frame has entered it.
+const util::Profiler::Node* FindScope(const util::Profiler::Node& node, const std::string& name)
+{
+    if (node.name == name)
+        return &node;
+    for (const util::Profiler::Node* child : node.children)
+        if (const util::Profiler::Node* found = FindScope(*child, name))
+            return found;
+    return nullptr;
+}
+
+// (tree display, flat display) -> the report's scope entered; the flat one switches on keypad *.
+TEST_F(GUIDrawTest, TheProfilerReportsScopeIsEnteredOnlyWhileADisplayIsOn)
+{
+    util::Profiler& tree = *util::Profiler::GetInstance();
+    const struct
+    {
+        bool tree;
+        bool flat;
+    } rows[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& row : rows)
+    {
+        const std::string name = testing::PrintToString(std::vector<bool>{row.tree, row.flat});
+        tree.Reset();
+        input::KeyEvent minus;
+        minus.key = 269; // keypad -
+        minus.pressed = true;
+        if (row.tree)
+            tree.OnKey(minus);
+        input::KeyEvent multiply;
+        multiply.key = 268; // keypad *
+        multiply.pressed = true;
+        if (row.flat)
+            util::Profiler2::GetInstance()->OnKey(multiply);
+        DrawFrame();
+        if (row.flat)
+        {
+            multiply.handled = false;
+            util::Profiler2::GetInstance()->OnKey(multiply);
+        }
+        ASSERT_TRUE(FindScope(*tree.GetRoot(), "GUI")) << name << ": the tree was drawn";
+        const util::Profiler::Node* report = FindScope(*tree.GetRoot(), "Profiler output");
+        EXPECT_EQ(row.tree || row.flat, report != nullptr) << name;
+        if (report)
+        {
+            EXPECT_EQ(1, report->calls) << name;
+        }
+        EXPECT_EQ(tree.GetRoot(), tree.GetCurrent()) << name << ": every scope closed";
+    }
+    tree.Reset();
+}
+
 // Repeated failures would fill the stacks; the next frame draws as usual.
 TEST_F(GUIDrawTest, ATreeThatThrowsLeavesTheStacksAsTheyWereAndIsLogged)
 {
@@ -277,6 +332,15 @@ TEST_F(GUIDrawTest, ACursorImageOfAnyWidthMakesASystemCursor)
         gui::SetSDLCursor(rendering::TextureManager::FromImage(image, {GL_RGBA, false, {}}));
         EXPECT_TRUE(m_log.Entries().empty()) << width;
     }
+}
+
+// SDL wants the hot spot inside the cursor, which an image without rows cannot give.
+TEST_F(GUIDrawTest, ACursorSDLRefusesIsLogged)
+{
+    const rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(8, 0));
+    m_log.Clear();
+    gui::SetSDLCursor(rendering::TextureManager::FromImage(image, {GL_RGBA, false, {}}));
+    EXPECT_EQ(util::StringList{"Failed to create SDL cursor"}, m_log.Texts({logging::LOG_WARNING}));
 }
 
 } // namespace

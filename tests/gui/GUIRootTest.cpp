@@ -5,11 +5,13 @@
 #include "gui/components/TextField.h"
 #include "logging/Logger.h"
 #include "script/Parser.h"
+#include "util/LexCast.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -192,6 +194,67 @@ TEST_F(GUIRootTest, TheLogReachesTheConsoleExceptDetailTexts)
         const bool shown = !console.GetLines().empty() && console.GetLines().back() == row.text;
         EXPECT_EQ(row.shown, shown) << row.text;
     }
+}
+
+// The code block catches the statement and logs it, so the line reaches the console through the
+// log sink rather than the parser's error output.
+TEST_F(GUIRootTest, AFailingStatementShowsItsLogLineInTheConsole)
+{
+    gui::Console& console = *Gui().GetConsole();
+    console.Clear();
+    // The fixture's capture stops here: the texts take the program's path, through the logger.
+    logging::SetLogTap(nullptr, nullptr);
+    console.AddText("nosuchFn()", true);
+    const util::StringList& lines = console.GetLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("> nosuchFn()", lines.front());
+    int failed = 0, evaluation = 0;
+    for (const String& line : lines)
+    {
+        failed += util::StartsWith(
+            line,
+            "-- Warning: Failed to evaluate: nosuchFn(), Cannot find identifier \"nosuchFn\"");
+        evaluation += util::StartsWith(line, "Tree evaluation error: ");
+    }
+    EXPECT_EQ(1, failed) << testing::PrintToString(lines);
+    EXPECT_EQ(0, evaluation) << testing::PrintToString(lines);
+}
+
+// Per-frame work: the failure is logged and the next frame updates as usual.
+TEST_F(GUIRootTest, AComponentWhoseUpdateThrowsIsLoggedAndTheNextFrameRuns)
+{
+    struct Failing : gui::Component
+    {
+        Failing() : Component(gui::LayoutPtr()) {}
+        void Update(math::real dt) override
+        {
+            ++updates;
+            if (fail)
+                throw std::runtime_error("update failed");
+            Component::Update(dt);
+        }
+        bool fail = true;
+        int updates = 0;
+    };
+    Resize(200, 100);
+    const util::SharedPtr<Failing> failing(new Failing());
+    const ProbePtr probe = Probe(Vec2(10, 10), Vec2(20, 20));
+    Gui().GetMainPanel()->AddChild(failing);
+    Gui().GetMainPanel()->AddChild(probe);
+    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(15, 15), Vec2(0, 0)));
+    m_log.Clear();
+    EXPECT_NO_THROW(Gui().Update(0.02f));
+    EXPECT_EQ(1, failing->updates);
+    bool logged = false;
+    for (const String& text : m_log.Texts({logging::LOG_WARNING}))
+        logged = logged || util::StartsWith(text, "Caught exception: update failed, ");
+    EXPECT_TRUE(logged) << testing::PrintToString(m_log.Texts());
+
+    failing->fail = false;
+    probe->SetPosition(Vec2(50, 50));
+    Gui().Update(0.02f);
+    EXPECT_EQ(2, failing->updates) << "the next frame";
+    EXPECT_FALSE(probe->IsHovered()) << "the next frame's hover pass";
 }
 
 // The root hears the keys first, the console at 76, then the text being edited at 75.

@@ -366,6 +366,52 @@ TEST_F(SliderTest, AMultiSliderWritesAllAndAnnouncesOnlyTheFinalValue)
     EXPECT_EQ(5.1f, attribs[0]->Get()) << "NaN writes nothing";
 }
 
+// One attribute's listener keeps it at most 8 and so moves the slider during the slider's own
+// write: every attribute ends at 8, the callbacks never see NaN, and the outer write looks at
+// the attributes once.
+TEST_F(SliderTest, AMultiSliderMovedAgainDuringItsWriteEndsAtTheLastMove)
+{
+    struct Counting : gui::MultiAttribSlider
+    {
+        using MultiAttribSlider::MultiAttribSlider;
+        util::VectorPOD<double> GetValues() const override
+        {
+            ++looks;
+            return MultiAttribSlider::GetValues();
+        }
+        mutable int looks = 0;
+    };
+    struct Clamp : util::Pointee
+    {
+        Slider* slider = nullptr;
+        FloatAttribPtr attrib;
+        void Check()
+        {
+            if (attrib->Get() > 8)
+                slider->SetValue(8);
+        }
+    };
+    for (size_t listening = 0; listening < 3; ++listening)
+    {
+        gui::MultiAttribSlider::AttribList attribs;
+        for (int i = 0; i < 3; ++i)
+            attribs.push_back(MakeAttrib(2));
+        const util::SharedPtr<Counting> slider = Make<Counting>(0.0, 10.0, attribs);
+        const util::SharedPtr<Clamp> clamp(new Clamp);
+        clamp->slider = slider.Get();
+        clamp->attrib = attribs[listening];
+        attribs[listening]->AddCallback(util::MakeCallback(&Clamp::Check, clamp.Get()));
+        const util::SharedPtr<Recorder> recorder(new Recorder(*slider));
+        slider->looks = 0;
+        slider->SetValue(9);
+        EXPECT_EQ(8, slider->GetValue()) << listening;
+        for (const FloatAttribPtr& attrib : attribs)
+            EXPECT_EQ(8, attrib->Get()) << listening;
+        EXPECT_EQ("change 9, change 8", recorder->log) << listening;
+        EXPECT_EQ(1, slider->looks) << listening << ": one refresh";
+    }
+}
+
 TEST_F(SliderTest, AMultiSliderTakesTheLastDefault)
 {
     const FloatAttribPtr first = MakeAttrib(1), last = MakeAttrib(7);

@@ -2,6 +2,7 @@
 #include "physics/Hinge.h"
 #include "physics/WorldGeom.h"
 #include "support/FailureText.h"
+#include "util/Exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace
@@ -129,13 +132,23 @@ TEST_F(CableTest, ConstructionShortensAndChecksTheChain)
         std::vector<std::string> hinges;
         // The cable's bodies, or the start of the error.
         const char* result;
+        // The exception's exact type; empty when the cable is made.
+        const char* thrown;
     } rows[] = {
-        {"a detour at the front", "ABAD", {"AB", "AB", "AD"}, "BAD"},
-        {"a detour at both ends", "ABAB", {"AB", "AB", "AB"}, "Shortened cable too much"},
-        {"one hinge twice", "ABA", {"AB", "AB"}, "m_hinges.size()>1"},
-        {"a hinge of other bodies", "ABC", {"AB", "AD"}, "Bad hinge in cable"},
-        {"an inner body twice", "ABCBD", {"AB", "BC", "BC", "BD"}, "Duplicate bodies in cable"},
-        {"a loop", "ABCA", {"AB", "BC", "CA"}, "ABCA"},
+        {"a detour at the front", "ABAD", {"AB", "AB", "AD"}, "BAD", ""},
+        {"a detour at both ends",
+         "ABAB",
+         {"AB", "AB", "AB"},
+         "Shortened cable too much",
+         "std::runtime_error"},
+        {"one hinge twice", "ABA", {"AB", "AB"}, "m_hinges.size()>1", "BadCoderException"},
+        {"a hinge of other bodies", "ABC", {"AB", "AD"}, "Bad hinge in cable", "BadCoderException"},
+        {"an inner body twice",
+         "ABCBD",
+         {"AB", "BC", "BC", "BD"},
+         "Duplicate bodies in cable",
+         "BadCoderException"},
+        {"a loop", "ABCA", {"AB", "BC", "CA"}, "ABCA", ""},
     };
     for (const auto& row : rows)
     {
@@ -146,6 +159,7 @@ TEST_F(CableTest, ConstructionShortensAndChecksTheChain)
         for (const std::string& name : row.hinges)
             pins.push_back(hinges.at(name));
         std::string made;
+        std::string thrown;
         try
         {
             const CablePtr cable(new Cable(chain, pins));
@@ -158,8 +172,15 @@ TEST_F(CableTest, ConstructionShortensAndChecksTheChain)
         catch (const std::exception& e)
         {
             made = e.what();
+            if (typeid(e) == typeid(std::runtime_error))
+                thrown = "std::runtime_error";
+            else if (typeid(e) == typeid(BadCoderException))
+                thrown = "BadCoderException";
+            else
+                thrown = typeid(e).name();
         }
         EXPECT_NE(std::string::npos, made.find(row.result)) << row.name << ": " << made;
+        EXPECT_EQ(row.thrown, thrown) << row.name;
     }
     EXPECT_EQ(1, CountLogged("Shortened cable too much"));
 }
@@ -254,6 +275,60 @@ protected:
         m_sim.CalcCables();
         return CableNames(links);
     }
+
+    // The hinge between links i and j, made on first use.
+    HingePtr PinOnce(const std::vector<GeomPtr>& links, size_t i, size_t j)
+    {
+        HingePtr& hinge = m_pins[std::make_pair(std::min(i, j), std::max(i, j))];
+        if (!hinge)
+            hinge = Pin(links[i], links[j]);
+        return hinge;
+    }
+
+    // A cable over the links at these indices, each pinned to the next.
+    CablePtr AddChain(const std::vector<GeomPtr>& links, const std::vector<size_t>& chain)
+    {
+        AbstractBodyList bodies;
+        HingeList hinges;
+        for (size_t i = 0; i < chain.size(); ++i)
+        {
+            bodies.push_back(BodyOf(links[chain[i]]));
+            if (i > 0)
+                hinges.push_back(PinOnce(links, chain[i - 1], chain[i]));
+        }
+        const CablePtr cable(new Cable(bodies, hinges));
+        m_sim.AddCable(cable);
+        return cable;
+    }
+
+    // The names as CableNames gives them, each chain read from either end.
+    static std::vector<std::string> Canonical(std::vector<std::string> chains)
+    {
+        for (std::string& chain : chains)
+        {
+            std::vector<std::string> names;
+            for (size_t start = 0; start <= chain.size();)
+            {
+                const size_t end = std::min(chain.find(' ', start), chain.size());
+                names.push_back(chain.substr(start, end - start));
+                start = end + 1;
+            }
+            std::string reversed;
+            for (size_t i = names.size(); i-- > 0;)
+                reversed += names[i] + (i > 0 ? " " : "");
+            chain = std::min(chain, reversed);
+        }
+        std::sort(chains.begin(), chains.end());
+        return chains;
+    }
+
+    void Reset()
+    {
+        m_sim.Clear();
+        m_pins.clear();
+    }
+
+    std::map<std::pair<size_t, size_t>, HingePtr> m_pins;
 };
 
 TEST_F(CableBuildTest, AChainInOrderBecomesOneCableInOneCall)
@@ -325,6 +400,93 @@ TEST_F(CableBuildTest, AnExtensionPrefersAStaticEnd)
     BodyOf(links[4])->m_static = true;
     m_sim.AddCable(CablePtr(new Cable(BodiesOf({links[0], links[1], links[2]}), hinges)));
     EXPECT_EQ(std::vector<std::string>{"0 1 2 4"}, Build(links));
+}
+
+// Link 1, inside the cable of links 0 to 6, is pinned to an inner link of a second cable. Its
+// longest branches run 5 links to link 6 and into the second cable; the cables are re-routed
+// through link 1 only when the two count more links than the larger cable.
+TEST_F(CableBuildTest, AnInnerBodyReroutesTwoCablesOnlyIntoALongerChain)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<size_t> second;
+        size_t pinned;
+        bool changed;
+        std::vector<std::string> cables;
+    } rows[] = {
+        {"5 and 3 links", {7, 8, 9, 10}, 9, true, {"6 5 4 3 2 1 9 8 7"}},
+        {"5 and 2 links", {7, 8, 9}, 8, false, {"0 1 2 3 4 5 6", "7 8 9"}},
+    };
+    for (const auto& row : rows)
+    {
+        Reset();
+        const std::vector<GeomPtr> links = Row(11);
+        AddChain(links, {0, 1, 2, 3, 4, 5, 6});
+        AddChain(links, row.second);
+        PinOnce(links, 1, row.pinned);
+        m_sim.CollectStepObjects();
+        EXPECT_EQ(row.changed, m_sim.CalcCables()) << row.name;
+        EXPECT_EQ(Canonical(row.cables), CableNames(links)) << row.name;
+        EXPECT_EQ(m_sim.GetCables()[0].Get(), BodyOf(links[1])->m_cable) << row.name;
+    }
+}
+
+// Link 0 pinned to an inner link of each of two cables: each cable is followed from there along
+// its longer side, the left one on a tie; a ring closed at link 0 is followed away from it.
+TEST_F(CableBuildTest, MergingFollowsEachCableAlongItsLongerSide)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<size_t> first, second;
+        // The links pinned to link 0, one in each cable.
+        size_t pinned[2];
+        // A cable that link 0 is inside of.
+        std::vector<size_t> own;
+        const char* cable;
+    } rows[] = {
+        {"right, right", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {2, 7}, {}, "5 4 3 2 0 7 8 9 10"},
+        {"left, left", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {4, 9}, {}, "1 2 3 4 0 9 8 7 6"},
+        {"a tie, a tie", {1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {3, 8}, {}, "1 2 3 0 8 7 6"},
+        // Link 0 blocks both sides until the ring's ends are left out.
+        {"a ring's first hinge",
+         {0, 1, 2, 3, 4, 0},
+         {5, 6, 7, 8, 9},
+         {1, 6},
+         {},
+         "0 4 3 2 1 0 6 7 8 9"},
+        {"a ring", {0, 1, 2, 3, 4, 0}, {5, 6, 7, 8, 9}, {3, 6}, {}, "0 1 2 3 0 6 7 8 9"},
+        {"out of its own cable",
+         {1, 2, 3, 4, 5},
+         {6, 7, 8, 9, 10},
+         {2, 7},
+         {11, 0, 12},
+         "5 4 3 2 0 7 8 9 10"},
+    };
+    for (const auto& row : rows)
+    {
+        Reset();
+        const std::vector<GeomPtr> links = Row(13);
+        AddChain(links, row.first);
+        AddChain(links, row.second);
+        if (!row.own.empty())
+            AddChain(links, row.own);
+        ASSERT_EQ(row.own.empty() ? 2u : 3u, m_sim.GetCables().size()) << row.name;
+        Hinge* hinges[2];
+        size_t indices[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            hinges[i] = PinOnce(links, 0, row.pinned[i]).Get();
+            const std::vector<size_t>& chain = i == 0 ? row.first : row.second;
+            indices[i] =
+                size_t(std::find(chain.begin() + 1, chain.end(), row.pinned[i]) - chain.begin());
+        }
+        m_sim.CollectStepObjects();
+        EXPECT_TRUE(m_sim.MergeBodies(BodyOf(links[0]).Get(), hinges, indices)) << row.name;
+        EXPECT_EQ(Canonical({row.cable}), CableNames(links)) << row.name;
+        EXPECT_EQ(m_sim.GetCables()[0].Get(), BodyOf(links[0])->m_cable) << row.name;
+    }
 }
 
 // A stale cable that cannot be merged stays as it was, and so does the other.
@@ -553,6 +715,44 @@ TEST_F(CableSolveTest, TheLineWarmStartsAndItsTensionBreaksHinges)
     m_sim.FlushBadStuff();
     EXPECT_TRUE(m_sim.GetCables().empty());
     EXPECT_FALSE(m_sim.HasConstraint(broken));
+}
+
+// Every link of a stretched row carries a point, so the distance constraints span hinges 0 and
+// 1 and hinges 2 and 3; hinge 4 lies outside both. A broken hinge inside a span ends the cable
+// before the line's tension is compared with any limit.
+TEST_F(CableSolveTest, AHingeBrokenInsideADistanceConstraintEndsTheCable)
+{
+    const struct
+    {
+        size_t broken;
+        bool firstBreaks;
+    } rows[] = {{1, false}, {2, false}, {4, true}};
+    for (const auto& row : rows)
+    {
+        m_sim.Clear();
+        const CablePtr cable = AddRowCable(Row(6));
+        m_sim.m_cableSafetyDistance = 1;
+        m_sim.m_cableMaxSlack = -0.2f;
+        m_sim.CalcSolverCoefficients();
+        ASSERT_TRUE(cable->SolveInit());
+        std::vector<std::pair<size_t, size_t>> spans;
+        for (const Cable::DistConstraint& constraint : cable->m_distConstraints)
+            spans.emplace_back(constraint.pointA->linkIndex, constraint.pointB->linkIndex);
+        ASSERT_EQ((std::vector<std::pair<size_t, size_t>>{{0, 2}, {2, 4}}), spans);
+
+        const HingePtr first = cable->m_hinges[0];
+        const HingePtr broken = cable->m_hinges[row.broken];
+        broken->m_broken = true;
+        first->m_impulseLimit = 1;
+        cable->m_lineAccImpulse = 1.5f;
+        cable->SolveExit();
+        EXPECT_FALSE(cable->IsGood()) << row.broken;
+        EXPECT_EQ(row.firstBreaks, first->m_broken) << row.broken;
+        m_sim.FlushBadStuff();
+        EXPECT_TRUE(m_sim.GetCables().empty()) << row.broken;
+        EXPECT_FALSE(m_sim.HasConstraint(broken)) << row.broken;
+        EXPECT_EQ(!row.firstBreaks, m_sim.HasConstraint(first)) << row.broken;
+    }
 }
 
 TEST_F(CableSolveTest, ALineWithoutMovableEndsOrMassIsDropped)

@@ -73,6 +73,16 @@ TEST(LexCastTest, RealsWriteWithTheirTypesSignificantDigits)
         {"float NaN, 2 decimals", util::ToString(std::numeric_limits<float>::quiet_NaN(), 2),
          "NaN"},
         {"precision 3", util::ToStringWithPrecision(3.14159, 3), "3.14"},
+        {"precision 0", util::ToStringWithPrecision(3.14159, 0), "3"},
+        {"double -0", util::ToString(-0.0), "-0"},
+        {"smallest double", util::ToString(std::numeric_limits<double>::denorm_min()),
+         "4.9406564584124654e-324"},
+        {"largest double", util::ToString(std::numeric_limits<double>::max()),
+         "1.7976931348623157e+308"},
+        {"largest float", util::ToString(std::numeric_limits<float>::max()), "3.4028235e+38"},
+        {"float 2^24", util::ToString(16777216.0f), "16777216"},
+        {"double 1e16", util::ToString(1e16), "10000000000000000"},
+        {"double 1e17", util::ToString(1e17), "1e+17"},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(c.expected, c.text) << c.name;
@@ -136,6 +146,17 @@ TEST(LexCastTest, RandomRealsMatchPrintfAndDoublesReadBack)
     }
 }
 
+// A precision whose form does not fit a short buffer still comes out whole.
+TEST(LexCastTest, LongFormsOfHugePrecisionsAreWrittenWhole)
+{
+    char buffer[512];
+    for (const double value : {1e300, 1.0 / 3.0, -2.5e-300})
+    {
+        std::snprintf(buffer, sizeof buffer, "%.400g", value);
+        EXPECT_EQ(buffer, util::ToStringWithPrecision(value, 400)) << buffer;
+    }
+}
+
 TEST(LexCastTest, OtherTypesUseTheirStreamOutput)
 {
     const char* text = "abc";
@@ -143,6 +164,14 @@ TEST(LexCastTest, OtherTypesUseTheirStreamOutput)
     EXPECT_EQ("4294967295", util::ToString(4294967295u));
     EXPECT_EQ("-9000000000", util::ToString(-9000000000L));
     EXPECT_EQ("18446744073709551615", util::ToString(18446744073709551615UL));
+    EXPECT_EQ("-2147483648", util::ToString(std::numeric_limits<int>::min()));
+    EXPECT_EQ("2147483647", util::ToString(std::numeric_limits<int>::max()));
+    EXPECT_EQ("-9223372036854775808", util::ToString(std::numeric_limits<long long>::min()));
+    EXPECT_EQ("-32768", util::ToString(static_cast<short>(-32768)));
+    EXPECT_EQ("0", util::ToString(0));
+    // Characters and truth values stay what the stream makes of them.
+    EXPECT_EQ("a", util::ToString('a'));
+    EXPECT_EQ("1", util::ToString(true));
     EXPECT_EQ("abc", util::ToString(text));
     EXPECT_EQ("a b", util::ToString(std::string("a b")));
 

@@ -46,11 +46,18 @@ void MultiAttribSlider::OnValueChanged()
     OnAttribChanged();
 }
 
+// A listener that moves the slider again has written the newer value into all of them: the
+// rest of this write would only bring the older one back.
 void MultiAttribSlider::WriteAll(float value)
 {
+    const double target = GetValue();
     for (const AttribPtr& attrib : m_attribs)
+    {
+        if (!(GetValue() == target))
+            return;
         if (!(attrib->GetValue() == value))
             attrib->Set(value);
+    }
 }
 
 util::VectorPOD<double> MultiAttribSlider::GetValues() const

@@ -30,7 +30,7 @@ public:
 
 private:
     double GetCommonValue() const;
-    // Every attribute that holds another value.
+    // Every attribute that holds another value, until the slider moves on to another one.
     void WriteAll(float value);
 
     AttribList m_attribs;
