@@ -23,13 +23,6 @@ math::Mat2 operator+(const math::Mat2& a, const math::Mat2& b)
     return math::Mat2(a.m[0] + b.m[0], a.m[1] + b.m[1], a.m[2] + b.m[2], a.m[3] + b.m[3]);
 }
 
-// The acceleration of the body at an anchor from the step's force and torque.
-math::Vec2 AnchorAcceleration(const AbstractBody& body, const math::Vec2& r)
-{
-    return body.m_force * InverseMass(&body) +
-           body.m_torque * InverseInertia(&body) * math::Vec2(-r.y, r.x);
-}
-
 // The motor's angular impulse: against body A, with body B.
 void ApplyAngularImpulse(AbstractBody& a, AbstractBody& b, math::real impulse)
 {
@@ -108,9 +101,9 @@ bool Hinge::SolveInit()
     m_direction = std::fabs(dist) < 1e-7f ? math::Vec2(0, 0) : d / dist;
     if (dist > 0 && dist > k.maxPositionCorrection)
         d = d / dist * k.maxPositionCorrection;
-    const math::Vec2 accel = AnchorAcceleration(b, m_anchorB) - AnchorAcceleration(a, m_anchorA);
-    m_bias = -(k.acceleration * accel + k.velocity * RelativeAnchorVelocity(*this) +
-               k.distance * m_positionCorrectionFactor * d);
+    m_bias =
+        -(k.acceleration * RelativeAcceleration(*this) +
+          k.velocity * RelativeAnchorVelocity(*this) + k.distance * m_positionCorrectionFactor * d);
     if (m_motor)
     {
         const math::real iiA = InverseInertia(&a);
