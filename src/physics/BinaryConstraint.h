@@ -91,14 +91,20 @@ inline math::Vec2 RelativeAcceleration(const BinaryConstraint& c)
            PointVelocity(a.m_force * InverseMass(&a), a.m_torque * InverseInertia(&a), c.m_anchorA);
 }
 
-// The hard effective mass of the pair along a direction through the anchors.
+// The hard effective mass of two bodies along a direction through points at the offsets.
+inline math::real EffectiveMass(const AbstractBody* a, const AbstractBody* b, const math::Vec2& rA,
+                                const math::Vec2& rB, const math::Vec2& direction)
+{
+    const math::real crossA = math::Cross(rA, direction);
+    const math::real crossB = math::Cross(rB, direction);
+    return 1 / (InverseMass(a) + InverseMass(b) + InverseInertia(a) * crossA * crossA +
+                InverseInertia(b) * crossB * crossB);
+}
+
+// The same for the pair along a direction through the anchors.
 inline math::real EffectiveMass(const BinaryConstraint& c, const math::Vec2& direction)
 {
-    const math::real crossA = math::Cross(c.m_anchorA, direction);
-    const math::real crossB = math::Cross(c.m_anchorB, direction);
-    return 1 / (InverseMass(c.m_bodyA) + InverseMass(c.m_bodyB) +
-                InverseInertia(c.m_bodyA) * crossA * crossA +
-                InverseInertia(c.m_bodyB) * crossB * crossB);
+    return EffectiveMass(c.m_bodyA, c.m_bodyB, c.m_anchorA, c.m_anchorB, direction);
 }
 
 // A mass made softer by a regularization added to its inverse.

@@ -571,9 +571,7 @@ void Cable::AddDistanceConstraint(ExternalBodyInfo* p, ExternalBodyInfo* q, math
     const math::real imB = InverseMass(&b);
     const math::real iiA = InverseInertia(&a);
     const math::real iiB = InverseInertia(&b);
-    const math::real crossA = math::Cross(rA, direction);
-    const math::real crossB = math::Cross(rB, direction);
-    const math::real mass = 1 / (imA + imB + iiA * crossA * crossA + iiB * crossB * crossB);
+    const math::real mass = EffectiveMass(&a, &b, rA, rB, direction);
     if (!math::IsFinite(mass))
         return;
     const SolverCoefficients& c = s_coefficients;

@@ -114,12 +114,7 @@ void SpringJoint::ApplyForce()
     const math::Vec2 e = p1 - p0;
     math::real length = e.Length();
     math::Vec2 n = std::fabs(length) < kCoincident ? math::Vec2(0, 0) : e / length;
-    const math::real cross0 = math::Cross(r0, n);
-    const math::real cross1 = math::Cross(r1, n);
-    const math::real w = InverseMass(body0.Get()) + InverseMass(body1.Get()) +
-                         InverseInertia(body0.Get()) * cross0 * cross0 +
-                         InverseInertia(body1.Get()) * cross1 * cross1;
-    if (!SetConstants(1 / w))
+    if (!SetConstants(EffectiveMass(body0.Get(), body1.Get(), r0, r1, n)))
         return;
 
     // Coincident ends push apart along x, from a length just above 0.
