@@ -66,10 +66,9 @@ bool IsGoodCableHinge(const Hinge* hinge)
 {
     if (!hinge->m_allowCable)
         return false;
-    util::VectorPOD<AbstractBody*> bodies;
-    hinge->GetBodies(bodies);
-    CODE_ASSERT(bodies.size() == 2);
-    return bodies[0] && bodies[1] && bodies[0] != bodies[1];
+    const AbstractBody* body0 = hinge->m_geoms[0]->GetBodyPtr();
+    const AbstractBody* body1 = hinge->m_geoms[1]->GetBodyPtr();
+    return body0 && body1 && body0 != body1;
 }
 
 bool MassRatioHolds(const AbstractBody* y, const AbstractBody* x, math::real limit)
@@ -185,18 +184,16 @@ bool Cable::IsGood() const
     for (const AbstractBodyPtr& body : m_bodies)
         if (!sim.HasBody(body))
             return false;
-    util::VectorPOD<AbstractBody*> bodies;
     for (size_t k = 0; k < m_hinges.size(); ++k)
     {
         const HingePtr& hinge = m_hinges[k];
         if (!sim.HasConstraint(hinge) || !hinge->m_allowCable)
             return false;
-        bodies.clear();
-        hinge->GetBodies(bodies);
-        CODE_ASSERT(bodies.size() == 2);
-        AbstractBody* a = m_bodies[k].Get();
-        AbstractBody* b = m_bodies[k + 1].Get();
-        if (!((bodies[0] == a && bodies[1] == b) || (bodies[0] == b && bodies[1] == a)))
+        const AbstractBody* body0 = hinge->m_geoms[0]->GetBodyPtr();
+        const AbstractBody* body1 = hinge->m_geoms[1]->GetBodyPtr();
+        const AbstractBody* a = m_bodies[k].Get();
+        const AbstractBody* b = m_bodies[k + 1].Get();
+        if (!((body0 == a && body1 == b) || (body0 == b && body1 == a)))
             return false;
     }
     const math::real limit = sim.m_cableMaxMassRation.Get();
