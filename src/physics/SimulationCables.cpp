@@ -144,12 +144,9 @@ bool Simulation::ExtendCablesAtBody(AbstractBody* b)
     const Branch* best = nullptr;
     const Branch* second = nullptr;
     ChooseTwoLongest(ends, best, second);
+    CODE_ASSERT(best);
     if (!second)
-    {
-        const Hinge* longestCableHinge = best ? best->hinge : nullptr;
-        CODE_ASSERT(longestCableHinge);
         return ExtendCable(b, best->hinge);
-    }
     Hinge* hinges[2] = {best->hinge, second->hinge};
     AbstractBody* bodies[2];
     size_t indices[2];
@@ -300,8 +297,8 @@ bool Simulation::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexI
     HingeList hingesSum;
     for (int i = 0; i < 2; ++i)
     {
-        const AbstractBodyList bodiesCable = cables[i]->m_bodies;
-        const HingeList hingesCable = cables[i]->m_hinges;
+        const AbstractBodyList& bodiesCable = cables[i]->m_bodies;
+        const HingeList& hingesCable = cables[i]->m_hinges;
         const size_t k = bodyIndexInCable[i];
         // clang-format off
         CODE_ASSERT(hingesCable.size() >= 2);
