@@ -47,7 +47,7 @@ bool SpringConstraint::SolveInit()
 
     const math::Vec2 e = w0 - w1;
     m_currentLength = e.Length();
-    if (m_currentLength < 1e-7f || m_currentLength == 0)
+    if (m_currentLength < 1e-7f)
     {
         m_direction = math::Vec2(1, 0);
         m_currentLength = 1e-6f;

@@ -118,7 +118,7 @@ void SpringJoint::ApplyForce()
         return;
 
     // Coincident ends push apart along x, from a length just above 0.
-    if (std::fabs(length) < kCoincident || length == 0)
+    if (std::fabs(length) < kCoincident)
     {
         n = math::Vec2(1, 0);
         length = 1e-6f;
