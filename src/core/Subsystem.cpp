@@ -442,10 +442,10 @@ void Subsystem::UpdateWorld(float dt)
 // The tree profiler's own cost goes to a flat section, since it cannot time itself.
 void Subsystem::UpdateProfilers(float dt)
 {
-    static util::Profiler2::Section s_profilerUpdate("Profiler::Update");
-    const uint32_t before = util::GetTicks();
-    util::Profiler::GetInstance()->Update();
-    s_profilerUpdate.AddPass(util::GetTicks() - before);
+    {
+        PROFILE2_SECTION("Profiler::Update");
+        util::Profiler::GetInstance()->Update();
+    }
     util::ProfileScope scope("Profiler2::Update");
     util::Profiler2::GetInstance()->Update(dt);
 }

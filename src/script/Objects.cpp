@@ -315,20 +315,20 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 ObjectPtr Function::CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
                                 const Settings& settings)
 {
-    struct Release
+    struct Hold
     {
         ReflectedPtr scope;
-        ~Release() { CallScope::Release(scope); }
-    } release;
+        ~Hold()
+        {
+            if (scope)
+                static_cast<CallScope&>(*scope).SetRunning(false);
+            CallScope::Release(scope);
+        }
+    } hold;
     const util::ProfileScope profile(kCallLabel);
-    release.scope = ReflectedPtr(new CallScope(literal, closure.Get()));
-    struct Running
-    {
-        CallScope& scope;
-        explicit Running(CallScope& s) : scope(s) { scope.SetRunning(true); }
-        ~Running() { scope.SetRunning(false); }
-    } running(static_cast<CallScope&>(*release.scope));
-    return literal->GetBody()->Evaluate(release.scope, settings);
+    hold.scope = ReflectedPtr(new CallScope(literal, closure.Get()));
+    static_cast<CallScope&>(*hold.scope).SetRunning(true);
+    return literal->GetBody()->Evaluate(hold.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const

@@ -83,8 +83,7 @@ TEST(ProgramTest, TheTrapHoldsTheWindowOpenButNotAgainstSignals)
     // The resize comes after the close request in the window's event order, so once the
     // window is made anew the request has been seen.
     program.WaitForLogLine("Window created.");
-    testsupport::RunProgram({"env", "DISPLAY=" + program.Display(), "xdotool", "windowsize",
-                             std::to_string(window), "500", "400"});
+    program.RunOnDisplay({"xdotool", "windowsize", std::to_string(window), "500", "400"});
     EXPECT_TRUE(program.WaitForLogLine("Window created.", 2)) << program.Errors();
     EXPECT_TRUE(program.IsRunning());
     program.Signal(SIGTERM);
@@ -237,21 +236,16 @@ struct Pixel
 String Grab(const ProgramUnderX& program, unsigned long window)
 {
     const String shot = program.WorkDir() + "grab.png";
-    const String env = "DISPLAY=" + program.Display();
-    testsupport::RunProgram({"env", env, "import", "-window", std::to_string(window), shot});
+    program.RunOnDisplay({"import", "-window", std::to_string(window), shot});
     return shot;
 }
 
 Pixel PixelAt(const String& shot, int x, int y)
 {
+    const String at = "255*p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    const String format = "%[fx:int(" + at + ".r)] %[fx:int(" + at + ".g)] %[fx:int(" + at + ".b)]";
     const String text =
-        testsupport::RunProgram({"convert", shot, "-format",
-                                 "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                                     "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," +
-                                     std::to_string(y) + "}.g)] %[fx:int(255*p{" +
-                                     std::to_string(x) + "," + std::to_string(y) + "}.b)]",
-                                 "info:"})
-            .output;
+        testsupport::RunProgram({"convert", shot, "-format", format, "info:"}).output;
     Pixel pixel;
     std::sscanf(text.c_str(), "%d %d %d", &pixel.r, &pixel.g, &pixel.b);
     return pixel;
@@ -266,9 +260,8 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
                                     "Console.fade = false;\nGUI.cursor = false;\n");
     const unsigned long window = StartAndWait(program);
     ASSERT_NE(0ul, window);
-    const String env = "DISPLAY=" + program.Display();
     const String id = std::to_string(window);
-    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "F11"});
+    program.RunOnDisplay({"xdotool", "key", "--window", id, "F11"});
     // The panel is the console's colour at its right end, away from the text and the input.
     String shot;
     Pixel top;
@@ -305,12 +298,10 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     // SDL takes a release and a press of the same key at one moment for key repeat, and a
     // busy X server can stamp both alike however far apart they are sent: other keys go
     // between the two "e"s.
-    testsupport::RunProgram(
-        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "System.scre"});
-    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "Left", "Right"});
-    testsupport::RunProgram(
-        {"env", env, "xdotool", "type", "--window", id, "--delay", "60", "enshot"});
-    testsupport::RunProgram({"env", env, "xdotool", "key", "--window", id, "Return"});
+    program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "60", "System.scre"});
+    program.RunOnDisplay({"xdotool", "key", "--window", id, "Left", "Right"});
+    program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "60", "enshot"});
+    program.RunOnDisplay({"xdotool", "key", "--window", id, "Return"});
     String png;
     const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (png.empty() && std::chrono::steady_clock::now() < pngDeadline)

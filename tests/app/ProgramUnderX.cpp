@@ -214,7 +214,7 @@ bool ProgramUnderX::WaitForLogLine(const util::String& line, int times, double s
     return false;
 }
 
-util::String ProgramUnderX::Run(const util::StringList& arguments) const
+util::String ProgramUnderX::RunOnDisplay(const util::StringList& arguments) const
 {
     util::StringList command = {"env", "DISPLAY=" + m_display};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -223,14 +223,14 @@ util::String ProgramUnderX::Run(const util::StringList& arguments) const
 
 unsigned long ProgramUnderX::WaitForWindow(const util::String& caption, double seconds) const
 {
-    const util::String found = Run({"timeout", std::to_string(int(seconds)), "xdotool", "search",
-                                    "--sync", "--name", ExactPattern(caption)});
+    const util::String found = RunOnDisplay({"timeout", std::to_string(int(seconds)), "xdotool",
+                                             "search", "--sync", "--name", ExactPattern(caption)});
     return std::strtoul(found.c_str(), nullptr, 10);
 }
 
 void ProgramUnderX::WindowSize(unsigned long window, int& width, int& height) const
 {
-    const util::String info = Run({"xwininfo", "-id", std::to_string(window)});
+    const util::String info = RunOnDisplay({"xwininfo", "-id", std::to_string(window)});
     const auto field = [&info](const util::String& label)
     {
         const size_t at = info.find(label);

@@ -60,10 +60,10 @@ public:
     void WindowSize(unsigned long window, int& width, int& height) const;
 
     const util::String& Display() const { return m_display; }
+    // Runs a tool (xdotool, import) on the program's display; its standard output.
+    util::String RunOnDisplay(const util::StringList& arguments) const;
 
 private:
-    util::String Run(const util::StringList& arguments) const;
-
     testsupport::ScratchDir m_scratch;
     std::unique_ptr<OwnXServer> m_server;
     util::String m_display;

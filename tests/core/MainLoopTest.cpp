@@ -107,6 +107,13 @@ String Tree(const util::Profiler::Node& node)
     return text;
 }
 
+// One whole frame and the next one's events, after which the loop ended.
+const char* const kOneFrameTree =
+    "EntEvents 2, Events 2, Tidying up 1 (Parser::Update 1, Interp::Update 1, Flushing 1 "
+    "(g_polyMngr->Flush() 1, g_texMngr->Flush() 1)), Update 1 (Sim 1 (PhysEvents::Flush 1), "
+    "GUI 1, DoLater 1), Draw 1 (Subsystem::Draw 1 (SDL_GL_SwapBuffers 1)), Profiler2::Update 1, "
+    "Sleep 1";
+
 class MainLoopTest : public coretest::SubsystemTest
 {
 protected:
@@ -195,11 +202,7 @@ TEST_F(MainLoopTest, OneFrameRunsEveryPhaseOnceInItsScope)
                   FakeClock::Advance(5);
                   FakeClock::s_onDelay = [&] { frameTimes.push_back(g_frameTime); };
               });
-    EXPECT_EQ("EntEvents 2, Events 2, Tidying up 1 (Parser::Update 1, Interp::Update 1, Flushing "
-              "1 (g_polyMngr->Flush() 1, g_texMngr->Flush() 1)), Update 1 (Sim 1 "
-              "(PhysEvents::Flush 1), GUI 1, DoLater 1), Draw 1 (Subsystem::Draw 1 "
-              "(SDL_GL_SwapBuffers 1)), Profiler2::Update 1, Sleep 1",
-              Tree(*util::Profiler::GetInstance()->GetRoot()));
+    EXPECT_EQ(kOneFrameTree, Tree(*util::Profiler::GetInstance()->GetRoot()));
     EXPECT_EQ(util::Profiler::GetInstance()->GetRoot(),
               util::Profiler::GetInstance()->GetCurrent());
     EXPECT_EQ(1, Swaps(m_video));
@@ -315,11 +318,7 @@ TEST_F(MainLoopTest, ExitRequestedDuringEventsSkipsTheRestOfTheFrame)
     System().Run();
     System().SetEntityEvents(nullptr);
     EXPECT_EQ(1, Swaps(m_video));
-    EXPECT_EQ("EntEvents 2, Events 2, Tidying up 1 (Parser::Update 1, Interp::Update 1, Flushing "
-              "1 (g_polyMngr->Flush() 1, g_texMngr->Flush() 1)), Update 1 (Sim 1 "
-              "(PhysEvents::Flush 1), GUI 1, DoLater 1), Draw 1 (Subsystem::Draw 1 "
-              "(SDL_GL_SwapBuffers 1)), Profiler2::Update 1, Sleep 1",
-              Tree(*util::Profiler::GetInstance()->GetRoot()));
+    EXPECT_EQ(kOneFrameTree, Tree(*util::Profiler::GetInstance()->GetRoot()));
 }
 
 // The trap vetoes a new request and an earlier one; lifting it ends the loop at the next check.
