@@ -18,7 +18,7 @@ AttribCheckbox::~AttribCheckbox() = default;
 void AttribCheckbox::Click()
 {
     const util::LockPtr<AbstractButton> hold(util::WeakPtr<AbstractButton>(this));
-    SetState(GetState() == On ? Off : On);
+    Checkbox::Click();
     m_attrib->Set(GetState() == On);
 }
 

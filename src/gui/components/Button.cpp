@@ -1,6 +1,5 @@
 #include "gui/components/Button.h"
 
-#include "gui/LookAndFeel.h"
 #include "gui/components/Label.h"
 
 namespace gui
@@ -19,11 +18,9 @@ Button::Button(const util::String& text, const util::CallbackPtr& callback)
 
 Button::~Button() = default;
 
-// The button takes exactly the size of its content.
+// The button takes exactly the size of its content; the base has set the button border.
 void Button::Init(const ComponentPtr& content, const util::CallbackPtr& callback)
 {
-    SetBorder(LookAndFeel::GetInstance()->GetButtonBorder());
-    OnResize();
     SetListLayout(Layout::FitContent);
     AddChild(content);
     if (callback)

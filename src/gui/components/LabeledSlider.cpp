@@ -68,7 +68,6 @@ LabeledSlider::LabeledSlider(const util::String& name, const SliderPtr& slider,
     m_valueField->OnResize();
     m_slider->SetBorder(look->GetDefaultBorder());
     m_slider->OnResize();
-    m_valueField->SetEditing(false);
     SetBorder(look->GetSliderBorder());
     OnResize();
     // A column whose children keep their own width.

@@ -10,7 +10,6 @@ RadioButton::RadioButton(const util::String& text, const RadioGroupPtr& group)
       m_onTexture(LoadStateTexture("gui/radio-on")), m_icon(new Icon(m_offTexture)),
       m_label(new Label(text, math::Vec4(1, 1, 1, 1)))
 {
-    SetListLayout(0);
     AddChild(m_icon);
     AddChild(m_label);
 }
