@@ -39,14 +39,11 @@ const int kModifierKeys[14][2] = {
 const int kGenericModifiers[4] = {3, 0, 6, 9};
 
 const uint32_t kPollBudgetMs = 30;
-const int kMouseButtonBase = 328;
-const int kMouseLeft = 329;
-const int kMouseRight = 331;
 const int kHatMasks[4] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN, SDL_HAT_LEFT};
 
 bool IsClickButton(int key)
 {
-    return key >= kMouseLeft && key <= kMouseRight;
+    return key >= Key::MOUSE_LEFT && key <= Key::MOUSE_RIGHT;
 }
 
 // Keys carry 8-bit characters; a translation beyond them carries none.
@@ -250,15 +247,15 @@ void Input::HandleMouseMotion(const SDL_Event& event)
 void Input::HandleMouseButton(const SDL_Event& event)
 {
     const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
-    const int key = kMouseButtonBase + event.button.button;
+    const int key = Key::MOUSE_BUTTON_BASE + event.button.button;
     Tablet* tablet = Tablet::GetInstance();
-    if (key == kMouseRight && tablet->HasTablet() && tablet->IsPenRecent() &&
+    if (key == Key::MOUSE_RIGHT && tablet->HasTablet() && tablet->IsPenRecent() &&
         tablet->IsRightClickOverride())
     {
         tablet->SetPenButton(pressed);
         return;
     }
-    if (key == kMouseLeft && tablet->IsPenButtonDown())
+    if (key == Key::MOUSE_LEFT && tablet->IsPenButtonDown())
         return;
     FireKey(key, 0, pressed);
 }

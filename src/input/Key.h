@@ -12,6 +12,10 @@ class Key
 {
 public:
     static constexpr int KEYBUFFERSIZE = 584 + 32 * 384;
+    static constexpr int MOUSE_BUTTON_BASE = 328;
+    static constexpr int MOUSE_LEFT = MOUSE_BUTTON_BASE + 1;
+    static constexpr int MOUSE_MIDDLE = MOUSE_BUTTON_BASE + 2;
+    static constexpr int MOUSE_RIGHT = MOUSE_BUTTON_BASE + 3;
 
     // Builds the name table and its reverse map; later calls return at once.
     static void Init();

@@ -3,6 +3,7 @@
 #include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
 #include "input/Events.h"
+#include "input/Key.h"
 #include "rendering/Renderer.h"
 #include "util/Assert.h"
 
@@ -14,7 +15,6 @@ namespace gui
 namespace
 {
 
-const int kMouseLeft = 329;
 const math::real kFrameWidth = 2;
 
 // Colour times t, alpha kept.
@@ -61,7 +61,7 @@ void AbstractButton::OnKey(const input::KeyEvent& event)
         Click();
         event.SetHandled(true);
     }
-    if (event.key != kMouseLeft)
+    if (event.key != input::Key::MOUSE_LEFT)
         return;
     if (!event.pressed)
     {
@@ -82,7 +82,8 @@ void AbstractButton::OnKey(const input::KeyEvent& event)
 void AbstractButton::OnClick(const input::ClickEvent& event)
 {
     Component::OnClick(event);
-    if (event.handled || event.key != kMouseLeft || m_clickOnPress || !m_enabled || !IsMouseOver())
+    if (event.handled || event.key != input::Key::MOUSE_LEFT || m_clickOnPress || !m_enabled ||
+        !IsMouseOver())
         return;
     Click();
     event.SetHandled(true);

@@ -1,16 +1,10 @@
 #include "gui/components/AbstractToggleButton.h"
 
 #include "input/Events.h"
+#include "input/Key.h"
 
 namespace gui
 {
-
-namespace
-{
-
-const int kMouseMiddle = 330;
-
-} // namespace
 
 AbstractToggleButton::AbstractToggleButton() : m_state(Off) {}
 
@@ -26,8 +20,8 @@ void AbstractToggleButton::Click()
 void AbstractToggleButton::OnKey(const input::KeyEvent& event)
 {
     AbstractButton::OnKey(event);
-    if (event.handled || !event.pressed || event.key != kMouseMiddle || !m_middleClickState ||
-        !m_enabled || !IsMouseOver())
+    if (event.handled || !event.pressed || event.key != input::Key::MOUSE_MIDDLE ||
+        !m_middleClickState || !m_enabled || !IsMouseOver())
         return;
     SetState(*m_middleClickState ? On : Off);
     event.SetHandled(true);

@@ -1,22 +1,16 @@
 #include "gui/components/Draggable.h"
 
 #include "input/Events.h"
+#include "input/Key.h"
 
 namespace gui
 {
-
-namespace
-{
-
-const int kMouseLeft = 329;
-
-} // namespace
 
 Draggable::Draggable() : Component(LayoutPtr()), m_dragging(false) {}
 
 void Draggable::OnDragStart(const input::DragEvent& event)
 {
-    if (!event.handled && event.key == kMouseLeft && Contains(event.start))
+    if (!event.handled && event.key == input::Key::MOUSE_LEFT && Contains(event.start))
     {
         m_dragging = true;
         event.SetHandled(true);

@@ -6,6 +6,7 @@
 #include "gui/Runtime.h"
 #include "input/Events.h"
 #include "input/Input.h"
+#include "input/Key.h"
 #include "rendering/Renderer.h"
 #include "util/Assert.h"
 
@@ -20,8 +21,6 @@ namespace gui
 namespace
 {
 
-const int kMouseLeft = 329;
-const int kMouseMiddle = 330;
 // From the component's left and right edges to the track's ends.
 const math::real kTrackInset = 5;
 // The band the track covers across, as fractions of the height.
@@ -121,7 +120,7 @@ void Slider::SetValueFromPoint(const math::Vec2& point)
 void Slider::OnDragStart(const input::DragEvent& event)
 {
     Component::OnDragStart(event);
-    if (event.handled || event.key != kMouseLeft || !Contains(event.start))
+    if (event.handled || event.key != input::Key::MOUSE_LEFT || !Contains(event.start))
         return;
     m_dragging = true;
     OnChangeBegin();
@@ -133,7 +132,7 @@ void Slider::OnDragStart(const input::DragEvent& event)
 void Slider::OnDrag(const input::DragEvent& event)
 {
     Component::OnDrag(event);
-    if (event.handled || !m_dragging || event.key != kMouseLeft)
+    if (event.handled || !m_dragging || event.key != input::Key::MOUSE_LEFT)
         return;
     SetValueFromPoint(event.position);
     event.SetHandled(true);
@@ -142,7 +141,7 @@ void Slider::OnDrag(const input::DragEvent& event)
 void Slider::OnDragEnd(const input::DragEvent& event)
 {
     Component::OnDragEnd(event);
-    if (event.handled || !m_dragging || event.key != kMouseLeft)
+    if (event.handled || !m_dragging || event.key != input::Key::MOUSE_LEFT)
         return;
     OnChangeEnd();
     m_dragging = false;
@@ -154,7 +153,7 @@ void Slider::OnClick(const input::ClickEvent& event)
     Component::OnClick(event);
     if (event.handled || event.count != 1 || !IsMouseOver())
         return;
-    if (event.key == kMouseLeft)
+    if (event.key == input::Key::MOUSE_LEFT)
     {
         OnChangeBegin();
         SetValueFromPoint(event.position);
@@ -162,7 +161,8 @@ void Slider::OnClick(const input::ClickEvent& event)
         event.SetHandled(true);
     }
     // NaN counts as different from the default.
-    else if (event.key == kMouseMiddle && m_defaultValue && !(*m_defaultValue == m_value))
+    else if (event.key == input::Key::MOUSE_MIDDLE && m_defaultValue &&
+             !(*m_defaultValue == m_value))
     {
         OnChangeBegin();
         SetValue(*m_defaultValue);

@@ -4,6 +4,7 @@
 #include "gui/LookAndFeel.h"
 #include "input/Events.h"
 #include "input/Input.h"
+#include "input/Key.h"
 #include "input/KeyEvent.h"
 #include "logging/Log.h"
 #include "math/Matrix3.h"
@@ -660,7 +661,6 @@ void Text::DrawCaret(Font& font, bool inverted)
 namespace
 {
 
-const int kMouseLeft = 329;
 const int kShift = 0;
 const int kCtrl = 3;
 const int kAlt = 6;
@@ -819,7 +819,7 @@ void TextBox::OnClick(const input::ClickEvent& event)
     const bool over = IsMouseOver();
     if (m_editing && m_endEditOnClickOutside && !over)
         SetEditing(false);
-    if (event.handled || event.key != kMouseLeft || !over)
+    if (event.handled || event.key != input::Key::MOUSE_LEFT || !over)
         return;
     if (event.count == 2)
     {
