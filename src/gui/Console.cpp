@@ -427,16 +427,7 @@ void Console::DrawBackground(math::real width, math::real height, math::real vis
     math::TVector4<float> color = m_backgroundColor.Get();
     color.w *= visibility;
     renderer.SetColor(math::Multiply(before, color));
-    gl.Begin(GL_QUADS);
-    gl.TexCoord2f(0, 0);
-    gl.Vertex2f(0, 0);
-    gl.TexCoord2f(0, 1);
-    gl.Vertex2f(0, height);
-    gl.TexCoord2f(1, 1);
-    gl.Vertex2f(width, height);
-    gl.TexCoord2f(1, 0);
-    gl.Vertex2f(width, 0);
-    gl.End();
+    renderer.DrawRect(0, 0, width, height);
     renderer.SetColor(before);
 }
 
