@@ -125,8 +125,8 @@ TEST_F(GUIDrawTest, TheConsoleDrawsOverTheTooltipLayerOverTheMainPanel)
     Gui().GetTooltipLayer()->AddChild(tooltip);
     gui::Console& console = *Gui().GetConsole();
     for (const char* animation : {"scroll", "fade"})
-        dynamic_cast<script::TAttrib<bool>&>(*console.FindVariablePtr(animation)).Set(false);
-    dynamic_cast<script::TAttrib<Vec4>&>(*console.FindVariablePtr("color")).Set(Vec4(0, 0, 1, 1));
+        SetAttrib(console, animation, false);
+    SetAttrib(console, "color", Vec4(0, 0, 1, 1));
     console.Toggle();
     const guitest::Frame frame = DrawFrame();
     // Right of the input line's caret.
