@@ -413,11 +413,8 @@ math::real GUI::GetScale() const
 void GUI::OnScreenResize(int width, int height)
 {
     const math::real scale = GetScale();
-    const BorderPtr& border = m_root->GetBorder();
-    const math::real horizontal = border ? border->GetLeft() + border->GetRight() : 0;
-    const math::real vertical = border ? border->GetTop() + border->GetBottom() : 0;
-    m_root->SetSize(
-        math::Vec2(math::real(width) / scale - horizontal, math::real(height) / scale - vertical));
+    m_root->SetSize(math::Vec2(math::real(width) / scale, math::real(height) / scale) -
+                    m_root->GetInsetSum());
 }
 
 void GUI::OnScaleChanged()
