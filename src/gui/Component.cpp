@@ -397,6 +397,14 @@ math::Vec2 Component::GetTopLeftInset() const
     return math::Vec2(m_border->GetLeft(), m_border->GetTop());
 }
 
+math::Vec2 Component::GetInsetSum() const
+{
+    if (!m_border)
+        return math::Vec2(0, 0);
+    return math::Vec2(m_border->GetLeft() + m_border->GetRight(),
+                      m_border->GetTop() + m_border->GetBottom());
+}
+
 math::Vec2 Component::GetOuterSize() const
 {
     if (!m_border)

@@ -82,6 +82,8 @@ public:
     const math::Vec2& GetMaxSize() const { return m_maxSize; }
     // The border's left and top insets; 0 without a border.
     math::Vec2 GetTopLeftInset() const;
+    // Left plus right and top plus bottom; 0 without a border.
+    math::Vec2 GetInsetSum() const;
     // The size plus all four insets.
     math::Vec2 GetOuterSize() const;
 

@@ -427,28 +427,17 @@ void Console::DrawBackground(math::real width, math::real height, math::real vis
     math::TVector4<float> color = m_backgroundColor.Get();
     color.w *= visibility;
     renderer.SetColor(math::Multiply(before, color));
-    gl.Begin(GL_QUADS);
-    gl.TexCoord2f(0, 0);
-    gl.Vertex2f(0, 0);
-    gl.TexCoord2f(0, 1);
-    gl.Vertex2f(0, height);
-    gl.TexCoord2f(1, 1);
-    gl.Vertex2f(width, height);
-    gl.TexCoord2f(1, 0);
-    gl.Vertex2f(width, 0);
-    gl.End();
+    renderer.DrawRect(0, 0, width, height);
     renderer.SetColor(before);
 }
 
 // The input line's content sits 8 units above the panel's bottom edge and 8 from its left.
 void Console::PlaceInputLine(math::real panelHeight)
 {
-    const BorderPtr& border = m_inputLine->GetBorder();
-    const math::real left = border ? border->GetLeft() : 0;
-    const math::real top = border ? border->GetTop() : 0;
-    const math::real bottom = border ? border->GetBottom() : 0;
-    const math::real contentTop = panelHeight - kMargin - (top + bottom + m_inputLine->GetSize().y);
-    m_inputLine->SetPosition(math::Vec2(kMargin - left, contentTop - top));
+    const math::Vec2 topLeft = m_inputLine->GetTopLeftInset();
+    const math::real outerHeight = m_inputLine->GetInsetSum().y + m_inputLine->GetSize().y;
+    const math::real contentTop = panelHeight - kMargin - outerHeight;
+    m_inputLine->SetPosition(math::Vec2(kMargin - topLeft.x, contentTop - topLeft.y));
 }
 
 // Newest first, upward from the input line; only the lines that show are formatted.

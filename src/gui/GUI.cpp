@@ -66,30 +66,12 @@ bool InSpan(math::real value, math::real from, math::real to)
     return value >= std::min(from, to) && value <= std::max(from, to);
 }
 
-// Texture coordinates per corner, top-left, bottom-left, bottom-right, top-right.
-void DrawQuad(const math::Vec2& topLeft, const math::Vec2& size, bool imageTopFirst)
-{
-    rendering::GLFunctions& gl = rendering::GL();
-    const math::real top = imageTopFirst ? 1 : 0;
-    const math::real bottom = 1 - top;
-    gl.Begin(GL_QUADS);
-    gl.TexCoord2f(0, top);
-    gl.Vertex2f(topLeft.x, topLeft.y);
-    gl.TexCoord2f(0, bottom);
-    gl.Vertex2f(topLeft.x, topLeft.y + size.y);
-    gl.TexCoord2f(1, bottom);
-    gl.Vertex2f(topLeft.x + size.x, topLeft.y + size.y);
-    gl.TexCoord2f(1, top);
-    gl.Vertex2f(topLeft.x + size.x, topLeft.y);
-    gl.End();
-}
-
 void DrawTextureQuad(const rendering::TextureProxy& handle, const math::Vec2& topLeft,
                      math::real side)
 {
     if (const rendering::TexturePtr texture = handle->Get())
         texture->Bind();
-    DrawQuad(topLeft, math::Vec2(side, side), true);
+    rendering::Renderer::GetInstance()->DrawTexturedRect(topLeft.x, topLeft.y, side, side, 1, 1);
     rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -376,7 +358,8 @@ void GUI::DrawProfilerReport()
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     renderer.SetColor(math::Vec4(0, 0, 0, 0.5f));
-    DrawQuad(math::Vec2(0, 0), GetSize(), false);
+    const math::Vec2 size = GetSize();
+    renderer.DrawRect(0, 0, size.x, size.y);
     renderer.SetColor(math::Vec4(1, 1, 1, 1));
     TextStyle style = LookAndFeel::GetInstance()->GetFixedTextStyle();
     style.color = math::TVector4<float>(1, 1, 1, 1);
@@ -430,11 +413,8 @@ math::real GUI::GetScale() const
 void GUI::OnScreenResize(int width, int height)
 {
     const math::real scale = GetScale();
-    const BorderPtr& border = m_root->GetBorder();
-    const math::real horizontal = border ? border->GetLeft() + border->GetRight() : 0;
-    const math::real vertical = border ? border->GetTop() + border->GetBottom() : 0;
-    m_root->SetSize(
-        math::Vec2(math::real(width) / scale - horizontal, math::real(height) / scale - vertical));
+    m_root->SetSize(math::Vec2(math::real(width) / scale, math::real(height) / scale) -
+                    m_root->GetInsetSum());
 }
 
 void GUI::OnScaleChanged()

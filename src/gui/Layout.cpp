@@ -40,19 +40,9 @@ math::Vec2 Min(const math::Vec2& a, const math::Vec2& b)
     return math::Vec2(std::min(a.x, b.x), std::min(a.y, b.y));
 }
 
-// Left plus right and top plus bottom; 0 without a border.
-math::Vec2 InsetSum(const Component& component)
-{
-    const BorderPtr& border = component.GetBorder();
-    if (!border)
-        return math::Vec2(0, 0);
-    return math::Vec2(border->GetLeft() + border->GetRight(),
-                      border->GetTop() + border->GetBottom());
-}
-
 void SetOuterSize(Component& child, const math::Vec2& outer)
 {
-    child.SetSize(outer - InsetSum(child));
+    child.SetSize(outer - child.GetInsetSum());
 }
 
 // So that a child's resize neither relays out the container once per child nor reaches the

@@ -109,6 +109,21 @@ void Renderer::DrawTexturedRect(math::real x, math::real y, math::real w, math::
     gl.End();
 }
 
+void Renderer::DrawRect(math::real x, math::real y, math::real w, math::real h)
+{
+    GLFunctions& gl = GL();
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(0, 0);
+    gl.Vertex2f(x, y);
+    gl.TexCoord2f(0, 1);
+    gl.Vertex2f(x, y + h);
+    gl.TexCoord2f(1, 1);
+    gl.Vertex2f(x + w, y + h);
+    gl.TexCoord2f(1, 0);
+    gl.Vertex2f(x + w, y);
+    gl.End();
+}
+
 bool Renderer::GrabScreenPNG(util::VectorPOD<char>& out, bool alpha)
 {
     int x, y, width, height;

@@ -11,7 +11,7 @@
 namespace rendering
 {
 
-// The drawing state and helpers everything that draws shares: the current colour, two
+// The drawing state and helpers everything that draws shares: the current colour, three
 // immediate-mode rectangles, the screen grab and screenshots. All of it runs on the thread
 // that owns the GL context.
 class Renderer : public util::Pointee, public util::Singleton<Renderer>
@@ -45,6 +45,8 @@ public:
     // binds the texture and sets the colour.
     void DrawTexturedRect(math::real x, math::real y, math::real w, math::real h, math::real u,
                           math::real v);
+    // Texture coordinates (0, 0) at (x, y) to (1, 1) at (x + w, y + h).
+    void DrawRect(math::real x, math::real y, math::real w, math::real h);
 
     // Appends the viewport's size of the frame buffer, from its lower-left corner, as a PNG
     // with the screen's top row first. Encoding errors pass; it never answers false.

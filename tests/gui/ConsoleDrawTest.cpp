@@ -11,7 +11,6 @@ namespace
 {
 
 using math::Vec4;
-using util::String;
 
 // A console over the whole 96 x 48 window, drawn as the GUI draws: white at the GUI's opacity
 // 1, blending on, in a font whose "a" is inked in the top half of its 16-pixel cell.
@@ -47,13 +46,6 @@ protected:
         glLoadIdentity();
         m_console->Draw();
         return Read();
-    }
-
-    template <class T> void SetAttrib(const String& name, const T& value)
-    {
-        auto* attrib = dynamic_cast<script::TAttrib<T>*>(m_console->FindVariablePtr(name));
-        ASSERT_TRUE(attrib) << name;
-        attrib->Set(value);
     }
 
     guitest::FakeClock m_clock;
@@ -103,8 +95,8 @@ TEST_F(ConsoleDrawTest, AClosedConsoleDrawsNothing)
 // right above it.
 TEST_F(ConsoleDrawTest, TheNewestLineSitsJustAboveTheInputLine)
 {
-    SetAttrib("screenSize", 1.0f);
-    SetAttrib("color", Vec4(0, 0, 0, 1));
+    SetAttrib(*m_console, "screenSize", 1.0f);
+    SetAttrib(*m_console, "color", Vec4(0, 0, 0, 1));
     m_console->Print("b");
     m_console->Print("a");
     m_console->Toggle();

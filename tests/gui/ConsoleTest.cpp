@@ -52,20 +52,6 @@ protected:
             console.AddText(command, true);
         console.Clear();
     }
-
-    static void SetFloat(gui::Console& console, const String& name, float value)
-    {
-        auto* attrib = dynamic_cast<script::TAttrib<float>*>(console.FindVariablePtr(name));
-        ASSERT_TRUE(attrib) << name;
-        attrib->Set(value);
-    }
-
-    static void SetBool(gui::Console& console, const String& name, bool value)
-    {
-        auto* attrib = dynamic_cast<script::TAttrib<bool>*>(console.FindVariablePtr(name));
-        ASSERT_TRUE(attrib) << name;
-        attrib->Set(value);
-    }
 };
 
 TEST_F(ConsoleTest, IsTheReflectedConsoleWithItsFiveAttributesAndTwoCommands)
@@ -610,9 +596,9 @@ TEST_F(ConsoleTest, WithoutAnAnimationTheConsoleOpensAndClosesAtOnce)
     for (const Row& row : rows)
     {
         gui::ConsolePtr console = MakeConsole();
-        SetBool(*console, "scroll", row.slide);
-        SetBool(*console, "fade", row.fade);
-        SetFloat(*console, "delay", row.delay);
+        SetAttrib(*console, "scroll", row.slide);
+        SetAttrib(*console, "fade", row.fade);
+        SetAttrib(*console, "delay", row.delay);
         m_clock.SetSeconds(50);
         console->Toggle();
         EXPECT_EQ(1, console->GetVisibility()) << row.name;

@@ -83,12 +83,19 @@ protected:
 
     static gui::GUI& Settings() { return *gui::GUI::GetInstance(); }
 
-    // Sets a GUI setting through its attribute, as a script would.
-    template <class T> static void Set(const util::String& name, const T& value)
+    // Sets an attribute of the object through its name, as a script would.
+    template <class Object, class T>
+    static void SetAttrib(Object& object, const util::String& name, const T& value)
     {
-        auto* attrib = dynamic_cast<script::TAttrib<T>*>(Settings().FindVariablePtr(name));
+        auto* attrib = dynamic_cast<script::TAttrib<T>*>(object.FindVariablePtr(name));
         ASSERT_TRUE(attrib) << name;
         attrib->Set(value);
+    }
+
+    // Sets a GUI setting through its attribute.
+    template <class T> static void Set(const util::String& name, const T& value)
+    {
+        SetAttrib(Settings(), name, value);
     }
 
     testsupport::LogCapture m_log;

@@ -29,25 +29,15 @@ using math::Vec4;
 core::WindowParams s_window;
 
 // Fills its content box, untextured, in the current colour times its own.
-class Fill : public Component
+class TintedFill : public guitest::Fill
 {
 public:
-    Fill(const Vec2& size, const Vec4& color) : Component(gui::LayoutPtr())
-    {
-        SetSize(size);
-        SetColor(color);
-    }
+    TintedFill(const Vec2& size, const Vec4& color) : Fill(size) { SetColor(color); }
 
     void DrawComp() override
     {
-        rendering::GLFunctions& gl = rendering::GL();
-        gl.BindTexture(GL_TEXTURE_2D, 0);
-        gl.Begin(GL_QUADS);
-        gl.Vertex2f(0, 0);
-        gl.Vertex2f(0, GetSize().y);
-        gl.Vertex2f(GetSize().x, GetSize().y);
-        gl.Vertex2f(GetSize().x, 0);
-        gl.End();
+        rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+        Fill::DrawComp();
     }
 };
 
@@ -120,13 +110,13 @@ protected:
 
 TEST_F(GUIDrawTest, TheConsoleDrawsOverTheTooltipLayerOverTheMainPanel)
 {
-    Gui().GetMainPanel()->AddChild(ComponentPtr(new Fill(Vec2(40, 40), Vec4(1, 0, 0, 1))));
-    const ComponentPtr tooltip(new Fill(Vec2(20, 40), Vec4(0, 1, 0, 1)));
+    Gui().GetMainPanel()->AddChild(ComponentPtr(new TintedFill(Vec2(40, 40), Vec4(1, 0, 0, 1))));
+    const ComponentPtr tooltip(new TintedFill(Vec2(20, 40), Vec4(0, 1, 0, 1)));
     Gui().GetTooltipLayer()->AddChild(tooltip);
     gui::Console& console = *Gui().GetConsole();
     for (const char* animation : {"scroll", "fade"})
-        dynamic_cast<script::TAttrib<bool>&>(*console.FindVariablePtr(animation)).Set(false);
-    dynamic_cast<script::TAttrib<Vec4>&>(*console.FindVariablePtr("color")).Set(Vec4(0, 0, 1, 1));
+        SetAttrib(console, animation, false);
+    SetAttrib(console, "color", Vec4(0, 0, 1, 1));
     console.Toggle();
     const guitest::Frame frame = DrawFrame();
     // Right of the input line's caret.
@@ -141,7 +131,7 @@ TEST_F(GUIDrawTest, TheConsoleDrawsOverTheTooltipLayerOverTheMainPanel)
 
 TEST_F(GUIDrawTest, TheProfilerReportDarkensTheScreenOnlyWhileADisplayIsOn)
 {
-    Gui().GetMainPanel()->AddChild(ComponentPtr(new Fill(Vec2(96, 48), Vec4(1, 1, 1, 1))));
+    Gui().GetMainPanel()->AddChild(ComponentPtr(new TintedFill(Vec2(96, 48), Vec4(1, 1, 1, 1))));
     EXPECT_EQ(255, DrawFrame().At(90, 40, 0)) << "both displays off: nothing over the tree";
     input::KeyEvent multiply;
     multiply.key = 268; // keypad *
@@ -226,7 +216,7 @@ TEST_F(GUIDrawTest, ATreeThatThrowsLeavesTheStacksAsTheyWereAndIsLogged)
         EXPECT_TRUE(logged) << frame;
     }
     Gui().GetMainPanel()->RemoveChild(thrower);
-    Gui().GetMainPanel()->AddChild(ComponentPtr(new Fill(Vec2(10, 10), Vec4(1, 1, 1, 1))));
+    Gui().GetMainPanel()->AddChild(ComponentPtr(new TintedFill(Vec2(10, 10), Vec4(1, 1, 1, 1))));
     EXPECT_EQ(255, DrawFrame().At(5, 5, 0)) << "the next frame draws";
 }
 
