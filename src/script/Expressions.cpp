@@ -190,7 +190,8 @@ util::String NullLiteral::ToCode() const
 }
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
-    : m_owner(owner), m_name(name), m_hash(ClassObject::HashName(name))
+    : m_owner(owner), m_ownerName(dynamic_cast<const Identifier*>(owner.Get())), m_name(name),
+      m_hash(ClassObject::HashName(name))
 {
 }
 
@@ -206,15 +207,34 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
     return owner;
 }
 
+// Lookups run no script, so what they pass needs no holds.
+const ClassObject* Identifier::FindScope(const ClassObject& scope) const
+{
+    const ClassObject* owner = &scope;
+    if (m_ownerName)
+        owner = m_ownerName->FindScope(scope);
+    else if (m_owner)
+        return nullptr;
+    const Variable* var = owner ? LookUp(*owner) : nullptr;
+    const Object* value = var ? var->GetValue().Get() : nullptr;
+    return value && value->IsKind(KIND_CLASS_OBJECT) ? static_cast<const ClassObject*>(value)
+                                                     : nullptr;
+}
+
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
 {
-    // A plain name looks in the scope, which the caller holds.
+    // A plain name looks in the scope, which the caller holds, and so does a chain of names
+    // whose owners lookups alone find.
     ClassObjectPtr held;
     const ClassObject* owner = scope.Get();
     if (m_owner)
     {
-        held = GetOwner(scope, settings);
-        owner = held.Get();
+        owner = m_ownerName && owner ? m_ownerName->FindScope(*owner) : nullptr;
+        if (!owner)
+        {
+            held = GetOwner(scope, settings);
+            owner = held.Get();
+        }
     }
     else if (!owner)
         ClassObjectPtr().Check(); // as a null owner handle fails
@@ -553,6 +573,17 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
     }
     if (function->IsKind(KIND_IF_THEN_ELSE) && m_args.size() == 3)
         return EvaluateIfThenElse(scope, settings);
+    if (function->IsKind(KIND_NATIVE_BINARY) && m_args.size() == 2)
+    {
+        // The operands are let go first to last, as the argument list would.
+        ObjectPtr a = m_args[0]->Evaluate(scope, settings);
+        ObjectPtr b = m_args[1]->Evaluate(scope, settings);
+        ObjectPtr result =
+            static_cast<NativeBinaryCommand*>(function)->GetFunction()(a, b, settings);
+        a.Reset(nullptr);
+        b.Reset(nullptr);
+        return result;
+    }
     ArgumentList args;
     args.Get().reserve(m_args.size());
     for (const ExpressionPtr& arg : m_args)
