@@ -22,9 +22,9 @@ public:
     {
     }
 
-    uint32_t Read()
+    // With the stamp counter read just now, by the caller, where the read can be inlined.
+    uint32_t Read(uint64_t now)
     {
-        const uint64_t now = m_stamps();
         if (m_gateOpen && now - m_edge < m_gateSpan)
             return m_ticks;
         return ReadCounter(now);

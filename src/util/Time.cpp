@@ -49,7 +49,7 @@ bool HasSteadyTimeStamps()
 uint32_t CachedSDLTicks()
 {
     static thread_local TickCache s_cache(&SDLTicks, &TimeStamp);
-    return s_cache.Read();
+    return s_cache.Read(TimeStamp());
 }
 
 TickSource DefaultTickSource()

@@ -63,7 +63,7 @@ protected:
     {
         g_world.seenLow = UINT32_MAX;
         g_world.seenHigh = 0;
-        const uint32_t read = cache.Read();
+        const uint32_t read = cache.Read(Stamps());
         return read >= g_world.seenLow && read <= g_world.seenHigh;
     }
     bool ReadExactly() { return ReadExactly(m_cache); }
