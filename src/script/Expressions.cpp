@@ -241,10 +241,18 @@ ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settin
     const Variable* var = LookUp(*owner);
     if (var)
         return var->GetValue();
+    ThrowNotFound(*owner, settings, __LINE__, __PRETTY_FUNCTION__);
+}
+
+// Apart, so that the lookup's own frame stays small; the report names the lookup.
+void Identifier::ThrowNotFound(const ClassObject& owner, const Settings& settings, long line,
+                               const char* function) const
+{
     if (settings.silent)
         throw ScriptException("");
-    THROW(ScriptException,
-          "Cannot find identifier " + Quoted(m_name) + " in " + Quoted(owner->ToString()));
+    throw util::LogThrow(util::Where(__FILE__, line, function),
+                         ScriptException("Cannot find identifier " + Quoted(m_name) + " in " +
+                                         Quoted(owner.ToString())));
 }
 
 namespace

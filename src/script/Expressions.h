@@ -103,6 +103,9 @@ private:
     // evaluating the chain would give as well; null otherwise (a missing name, a null value,
     // a function of no arguments that evaluating would call).
     const ClassObject* FindScope(const ClassObject& scope) const;
+    [[noreturn, gnu::noinline, gnu::cold]] void ThrowNotFound(const ClassObject& owner,
+                                                              const Settings& settings, long line,
+                                                              const char* function) const;
 
     // What the last lookup found from the first scope other than a call scope; compared
     // with that scope's address only.
