@@ -95,4 +95,21 @@ void Pointee::Delete() const
     SafeDelete<Pointee>(this);
 }
 
+void Pointee::DeleteFromHandle(const Pointee* object, const char* file, long line,
+                               const char* function)
+{
+    try
+    {
+        object->Delete();
+    }
+    catch (const std::exception& e)
+    {
+        ReportSwallowed(e, Where(file, line, function));
+    }
+    catch (...)
+    {
+        ReportUnknownSwallowed(Where(file, line, function));
+    }
+}
+
 } // namespace util

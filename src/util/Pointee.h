@@ -87,7 +87,13 @@ public:
 
 private:
     template <class T> friend class LockPtr;
+    template <class T> friend class SharedPtr;
     void DropRef() const { --m_refCount; }
+    // Counts one hold down; whether it was the last.
+    bool DropIsLast() const { return --m_refCount == 0; }
+    // The deletion after the last hold, from a destructor: what it throws is reported there.
+    [[gnu::noinline]] static void DeleteFromHandle(const Pointee* object, const char* file,
+                                                   long line, const char* function);
     // Out of line: the common release only counts down.
     void Delete() const;
     void Unlink(PointeeObserver* observer) const;
@@ -149,23 +155,13 @@ public:
     SharedPtr(const SharedPtr& other) : SharedPtr(other.m_ptr) {}
     template <class U> SharedPtr(const SharedPtr<U>& other) : SharedPtr(other.Get()) {}
 
+    // Inline down to the count: most releases are not the last.
     ~SharedPtr()
     {
-        if (!m_ptr)
-            return;
-        try
-        {
-            m_ptr->Release();
-        }
-        catch (const std::exception& e)
-        {
-            ReportSwallowed(e, WHERE);
-        }
-        catch (...)
-        {
-            ReportUnknownSwallowed(WHERE);
-        }
+        const Pointee* object = m_ptr;
         m_ptr = nullptr;
+        if (object && object->DropIsLast())
+            Pointee::DeleteFromHandle(object, __FILE__, __LINE__, __PRETTY_FUNCTION__);
     }
 
     SharedPtr& operator=(const SharedPtr& other)
