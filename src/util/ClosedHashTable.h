@@ -401,9 +401,11 @@ protected:
     // bucket within the probe bound, else the first one past it, which raises the bound.
     // A key lies before every never-used bucket of its sequence (buckets only become
     // never-used again when the table empties), so the search ends at the first one.
-    uint32_t FindBucket(const KeyT& key)
+    uint32_t FindBucket(const KeyT& key) { return FindBucket(key, HashT()(key)); }
+    // The same with the key's hash already computed.
+    uint32_t FindBucket(const KeyT& key, uint32_t hash)
     {
-        ProbeSequence probe(HashT()(key), m_numBuckets, m_modulus);
+        ProbeSequence probe(hash, m_numBuckets, m_modulus);
         uint32_t i = 0;
         if (m_maxProbe >= 0)
         {
