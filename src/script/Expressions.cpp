@@ -55,19 +55,16 @@ class ArgumentList
 public:
     ArgumentList()
     {
-        std::vector<ObjectList>& spares = Spares();
-        if (!spares.empty())
-        {
-            m_args.swap(spares.back());
-            spares.pop_back();
-        }
+        Spares& spares = GetSpares();
+        if (spares.count > 0)
+            m_args.swap(spares.lists[--spares.count]);
     }
     ~ArgumentList()
     {
         m_args.clear();
-        std::vector<ObjectList>& spares = Spares();
-        if (spares.size() < spares.capacity())
-            spares.push_back(std::move(m_args));
+        Spares& spares = GetSpares();
+        if (spares.count < kMaxSpares)
+            spares.lists[spares.count++].swap(m_args);
     }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
@@ -75,15 +72,17 @@ public:
     ObjectList& Get() { return m_args; }
 
 private:
-    // As many as calls nest within arguments, up to a bound.
-    static std::vector<ObjectList>& Spares()
+    // As many as calls nest within arguments, up to a bound; the lists from count on are
+    // empty and hold no storage.
+    static const size_t kMaxSpares = 64;
+    struct Spares
     {
-        static thread_local std::vector<ObjectList> s_spares = []
-        {
-            std::vector<ObjectList> spares;
-            spares.reserve(64);
-            return spares;
-        }();
+        ObjectList lists[kMaxSpares];
+        size_t count = 0;
+    };
+    static Spares& GetSpares()
+    {
+        static thread_local Spares s_spares;
         return s_spares;
     }
 
