@@ -503,6 +503,21 @@ protected:
         PlaceEntry(entry);
     }
 
+    // Adds an entry whose key is not in the table. For such a key FindBucket chooses the
+    // first bucket of its sequence not in use, so the entry goes there without the search
+    // past erased buckets for an equal key.
+    void InsertAbsentEntry(const EntryT& entry)
+    {
+        if (NeedsGrowth())
+        {
+            const EntryT held(entry);
+            Grow();
+            PlaceAbsent(held);
+            return;
+        }
+        PlaceAbsent(entry);
+    }
+
     // Emptying the table clears its tombstones, so lookups stop at once again. The state
     // changes first, so a destructor that looks into this table meets no dead entry.
     void EraseAt(uint32_t bucket)
@@ -529,6 +544,12 @@ private:
             if (candidate % d == 0)
                 return false;
         return true;
+    }
+
+    void PlaceAbsent(const EntryT& entry)
+    {
+        ProbeSequence probe(HashT()(KeyOfT::Get(entry)), m_numBuckets, m_modulus);
+        Construct(FirstUnusedFrom(probe, 0), entry);
     }
 
     void PlaceEntry(const EntryT& entry)
