@@ -89,6 +89,22 @@ private:
     ObjectList m_args;
 };
 
+// The values of an operator's operands, let go first to last as an argument list lets go of
+// them, also when the operator throws.
+template <size_t N> struct OperandValues
+{
+    ObjectPtr values[N];
+
+    OperandValues() = default;
+    OperandValues(const OperandValues&) = delete;
+    OperandValues& operator=(const OperandValues&) = delete;
+    ~OperandValues()
+    {
+        for (ObjectPtr& value : values)
+            value.Reset(nullptr);
+    }
+};
+
 const char* const kIndirectionExample = "\"foo -> {bar}\"";
 
 bool IsSymbolChar(char c)
@@ -582,14 +598,11 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
         return EvaluateIfThenElse(scope, settings);
     if (function->IsKind(KIND_NATIVE_BINARY) && m_args.size() == 2)
     {
-        // The operands are let go first to last, as the argument list would.
-        ObjectPtr a = m_args[0]->Evaluate(scope, settings);
-        ObjectPtr b = m_args[1]->Evaluate(scope, settings);
-        ObjectPtr result =
-            static_cast<NativeBinaryCommand*>(function)->GetFunction()(a, b, settings);
-        a.Reset(nullptr);
-        b.Reset(nullptr);
-        return result;
+        OperandValues<2> operands;
+        operands.values[0] = m_args[0]->Evaluate(scope, settings);
+        operands.values[1] = m_args[1]->Evaluate(scope, settings);
+        return static_cast<NativeBinaryCommand*>(function)->GetFunction()(
+            operands.values[0], operands.values[1], settings);
     }
     ArgumentList args;
     args.Get().reserve(m_args.size());
@@ -603,12 +616,12 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
 ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
                                                 const Settings& settings) const
 {
-    ArgumentList args;
-    ObjectList& values = args.Get();
-    values.reserve(3);
-    values.push_back(m_args[0]->Evaluate(scope, settings));
+    OperandValues<3> operands;
+    ObjectPtr* const values = operands.values;
+    values[0] = m_args[0]->Evaluate(scope, settings);
     for (size_t i = 0; i < 2; ++i)
-        values.push_back(m_branches[i] ? ObjectPtr() : m_args[i + 1]->Evaluate(scope, settings));
+        if (!m_branches[i])
+            values[i + 1] = m_args[i + 1]->Evaluate(scope, settings);
     const size_t chosen = ChoosesFirstBranch(values[0], settings) ? 0 : 1;
     if (!m_branches[chosen])
         return EvaluateIfFunction(values[chosen + 1], settings);
