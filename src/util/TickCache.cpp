@@ -9,8 +9,8 @@ namespace
 {
 // The share of a millisecond, from the last tick, in which readings are answered; and how
 // far two measurements of the rate may differ for the gate to open.
-const double s_gateShare = 0.875;
-const double s_agreementShare = 0.05;
+const double s_gateShare = 0.9375;
+const double s_agreementShare = 0.02;
 } // namespace
 
 uint32_t TickCache::ReadCounter(uint64_t before)
