@@ -148,13 +148,13 @@ bool MayReachItself(const CallScope& scope)
 
 } // namespace
 
-CallScope::CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner)
-    : Reflected(DeferredName(), util::WeakPtr<ClassObject>()), m_literal(literal)
+CallScope::CallScope(const FunctionDeclarationPtr& literal, ClassObject* owner)
+    : Reflected(DeferredName()), m_literal(literal)
 {
     // The kind first: linking a call scope changes no lookup that was kept. A scope just made
     // is in no owner chain, so the link needs none of the checks of ClassObject::SetOwner.
     AddKind(KIND_CALL_SCOPE);
-    m_owner = owner.Get();
+    m_owner = owner;
 }
 
 CallScope::~CallScope() = default;

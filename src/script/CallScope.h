@@ -15,7 +15,7 @@ class CallScope : public Reflected
 public:
     // The scope of a call of a function made from the literal; named after the literal's
     // code, "[function closure: " + code + "]", when the name is first read.
-    CallScope(const FunctionDeclarationPtr& literal, util::WeakPtr<ClassObject> owner);
+    CallScope(const FunctionDeclarationPtr& literal, ClassObject* owner);
     ~CallScope() override;
     VEXO_FREE_LIST_ALLOCATION(CallScope)
 

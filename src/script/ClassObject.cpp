@@ -62,7 +62,7 @@ void ClassObject::AddVariable(const VariablePtr& var)
     if (m_variables.find(name, hash) != m_variables.end())
         ::AssertionFailed("!HasVariable(var->GetName())", true, false, __PRETTY_FUNCTION__,
                           __FILE__, __LINE__);
-    m_variables.insert(name, var);
+    m_variables.insert(name, var, hash);
     m_nameBits |= NameBit(hash);
     OnScopeChange();
     var->SetOwner(this);

@@ -55,19 +55,16 @@ class ArgumentList
 public:
     ArgumentList()
     {
-        std::vector<ObjectList>& spares = Spares();
-        if (!spares.empty())
-        {
-            m_args.swap(spares.back());
-            spares.pop_back();
-        }
+        Spares& spares = GetSpares();
+        if (spares.count > 0)
+            m_args.swap(spares.lists[--spares.count]);
     }
     ~ArgumentList()
     {
         m_args.clear();
-        std::vector<ObjectList>& spares = Spares();
-        if (spares.size() < spares.capacity())
-            spares.push_back(std::move(m_args));
+        Spares& spares = GetSpares();
+        if (spares.count < kMaxSpares)
+            spares.lists[spares.count++].swap(m_args);
     }
     ArgumentList(const ArgumentList&) = delete;
     ArgumentList& operator=(const ArgumentList&) = delete;
@@ -75,19 +72,37 @@ public:
     ObjectList& Get() { return m_args; }
 
 private:
-    // As many as calls nest within arguments, up to a bound.
-    static std::vector<ObjectList>& Spares()
+    // As many as calls nest within arguments, up to a bound; the lists from count on are
+    // empty and hold no storage.
+    static const size_t kMaxSpares = 64;
+    struct Spares
     {
-        static thread_local std::vector<ObjectList> s_spares = []
-        {
-            std::vector<ObjectList> spares;
-            spares.reserve(64);
-            return spares;
-        }();
+        ObjectList lists[kMaxSpares];
+        size_t count = 0;
+    };
+    static Spares& GetSpares()
+    {
+        static thread_local Spares s_spares;
         return s_spares;
     }
 
     ObjectList m_args;
+};
+
+// The values of an operator's operands, let go first to last as an argument list lets go of
+// them, also when the operator throws.
+template <size_t N> struct OperandValues
+{
+    ObjectPtr values[N];
+
+    OperandValues() = default;
+    OperandValues(const OperandValues&) = delete;
+    OperandValues& operator=(const OperandValues&) = delete;
+    ~OperandValues()
+    {
+        for (ObjectPtr& value : values)
+            value.Reset(nullptr);
+    }
 };
 
 const char* const kIndirectionExample = "\"foo -> {bar}\"";
@@ -190,7 +205,8 @@ util::String NullLiteral::ToCode() const
 }
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
-    : m_owner(owner), m_name(name), m_hash(ClassObject::HashName(name))
+    : m_owner(owner), m_ownerName(dynamic_cast<const Identifier*>(owner.Get())), m_name(name),
+      m_hash(ClassObject::HashName(name))
 {
 }
 
@@ -206,25 +222,52 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
     return owner;
 }
 
+// Lookups run no script, so what they pass needs no holds.
+const ClassObject* Identifier::FindScope(const ClassObject& scope) const
+{
+    const ClassObject* owner = &scope;
+    if (m_ownerName)
+        owner = m_ownerName->FindScope(scope);
+    else if (m_owner)
+        return nullptr;
+    const Variable* var = owner ? LookUp(*owner) : nullptr;
+    const Object* value = var ? var->GetValue().Get() : nullptr;
+    return value && value->IsKind(KIND_CLASS_OBJECT) ? static_cast<const ClassObject*>(value)
+                                                     : nullptr;
+}
+
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
 {
-    // A plain name looks in the scope, which the caller holds.
+    // A plain name looks in the scope, which the caller holds, and so does a chain of names
+    // whose owners lookups alone find.
     ClassObjectPtr held;
     const ClassObject* owner = scope.Get();
     if (m_owner)
     {
-        held = GetOwner(scope, settings);
-        owner = held.Get();
+        owner = m_ownerName && owner ? m_ownerName->FindScope(*owner) : nullptr;
+        if (!owner)
+        {
+            held = GetOwner(scope, settings);
+            owner = held.Get();
+        }
     }
     else if (!owner)
         ClassObjectPtr().Check(); // as a null owner handle fails
     const Variable* var = LookUp(*owner);
     if (var)
         return var->GetValue();
+    ThrowNotFound(*owner, settings, __LINE__, __PRETTY_FUNCTION__);
+}
+
+// Apart, so that the lookup's own frame stays small; the report names the lookup.
+void Identifier::ThrowNotFound(const ClassObject& owner, const Settings& settings, long line,
+                               const char* function) const
+{
     if (settings.silent)
         throw ScriptException("");
-    THROW(ScriptException,
-          "Cannot find identifier " + Quoted(m_name) + " in " + Quoted(owner->ToString()));
+    throw util::LogThrow(util::Where(__FILE__, line, function),
+                         ScriptException("Cannot find identifier " + Quoted(m_name) + " in " +
+                                         Quoted(owner.ToString())));
 }
 
 namespace
@@ -553,6 +596,14 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
     }
     if (function->IsKind(KIND_IF_THEN_ELSE) && m_args.size() == 3)
         return EvaluateIfThenElse(scope, settings);
+    if (function->IsKind(KIND_NATIVE_BINARY) && m_args.size() == 2)
+    {
+        OperandValues<2> operands;
+        operands.values[0] = m_args[0]->Evaluate(scope, settings);
+        operands.values[1] = m_args[1]->Evaluate(scope, settings);
+        return static_cast<NativeBinaryCommand*>(function)->GetFunction()(
+            operands.values[0], operands.values[1], settings);
+    }
     ArgumentList args;
     args.Get().reserve(m_args.size());
     for (const ExpressionPtr& arg : m_args)
@@ -565,12 +616,12 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
 ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
                                                 const Settings& settings) const
 {
-    ArgumentList args;
-    ObjectList& values = args.Get();
-    values.reserve(3);
-    values.push_back(m_args[0]->Evaluate(scope, settings));
+    OperandValues<3> operands;
+    ObjectPtr* const values = operands.values;
+    values[0] = m_args[0]->Evaluate(scope, settings);
     for (size_t i = 0; i < 2; ++i)
-        values.push_back(m_branches[i] ? ObjectPtr() : m_args[i + 1]->Evaluate(scope, settings));
+        if (!m_branches[i])
+            values[i + 1] = m_args[i + 1]->Evaluate(scope, settings);
     const size_t chosen = ChoosesFirstBranch(values[0], settings) ? 0 : 1;
     if (!m_branches[chosen])
         return EvaluateIfFunction(values[chosen + 1], settings);

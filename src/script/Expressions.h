@@ -99,6 +99,13 @@ public:
 
 private:
     Variable* LookUp(const ClassObject& start) const;
+    // The value of the name chain as lookups alone find it, when it is a class object that
+    // evaluating the chain would give as well; null otherwise (a missing name, a null value,
+    // a function of no arguments that evaluating would call).
+    const ClassObject* FindScope(const ClassObject& scope) const;
+    [[noreturn, gnu::noinline, gnu::cold]] void ThrowNotFound(const ClassObject& owner,
+                                                              const Settings& settings, long line,
+                                                              const char* function) const;
 
     // What the last lookup found from the first scope other than a call scope; compared
     // with that scope's address only.
@@ -110,6 +117,8 @@ private:
     };
 
     const ExpressionPtr m_owner;
+    // The owner when it is a name itself (a.b), whose scope a lookup finds without a call.
+    const Identifier* const m_ownerName;
     const util::String m_name;
     // Of the name, for the lookups (ClassObject::HashName).
     const uint32_t m_hash;

@@ -107,7 +107,7 @@ void AddColorConverter(const ReflectedPtr& object, const util::String& name,
 }
 
 // One relation on integers, reals and strings.
-template <template <class> class Relation> BinaryFunction Ordering()
+template <template <class> class Relation> BinaryOperator Ordering()
 {
     return [](const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
     {
@@ -124,22 +124,21 @@ struct ComparisonRow
 {
     const char* name;
     const char* keyword;
-    BinaryFunction function;
+    BinaryOperator function;
 };
 
 } // namespace
 
 void AddBinaryOperator(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path,
                        const util::String& name, const util::String& keyword,
-                       const BinaryFunction& function, int priority, int associativity)
+                       BinaryOperator function, int priority, int associativity)
 {
-    AddConstant(*object, name, new IntrinsicCmd2(function));
+    AddConstant(*object, name, new NativeBinaryCommand(function));
     AddOperator(parser, path, name, {"", keyword, ""}, priority, associativity);
 }
 
 void AddComparison(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path,
-                   const util::String& name, const util::String& keyword,
-                   const BinaryFunction& function)
+                   const util::String& name, const util::String& keyword, BinaryOperator function)
 {
     AddBinaryOperator(parser, object, path, name, keyword, function, 3, 0);
 }

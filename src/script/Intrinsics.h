@@ -15,11 +15,10 @@ void RegisterIntrinsics(Parser& parser);
 // A constant two-argument function `name` of the object, called by the operator _ keyword _.
 void AddBinaryOperator(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path,
                        const util::String& name, const util::String& keyword,
-                       const BinaryFunction& function, int priority, int associativity);
+                       BinaryOperator function, int priority, int associativity);
 // A binary operator of priority 3, left-associative.
 void AddComparison(Parser& parser, const ReflectedPtr& object, const IdentifierPtr& path,
-                   const util::String& name, const util::String& keyword,
-                   const BinaryFunction& function);
+                   const util::String& name, const util::String& keyword, BinaryOperator function);
 // A constant one-argument function applying the real function to numbers and lists.
 void AddMathFunction(const ReflectedPtr& object, const util::String& name,
                      Float (*function)(Float));

@@ -53,6 +53,7 @@ enum ObjectKind : uint32_t
     KIND_REFLECTED = 1u << 10,
     KIND_CALL_SCOPE = 1u << 11,
     KIND_IF_THEN_ELSE = 1u << 12,
+    KIND_NATIVE_BINARY = 1u << 13,
 };
 
 // Base of every script value. Values are shared, never copied.
@@ -333,6 +334,28 @@ extern template class IntrinsicCommand<0>;
 extern template class IntrinsicCommand<1>;
 extern template class IntrinsicCommand<2>;
 extern template class IntrinsicCommand<3>;
+
+// A built-in function of two arguments that is a plain function: an operator's call goes
+// to the function straight, without the argument list a call through Call needs.
+class NativeBinaryCommand : public IntrinsicCmd2
+{
+public:
+    using Function = ObjectPtr (*)(const ObjectPtr&, const ObjectPtr&, const Settings&);
+    explicit NativeBinaryCommand(Function function) : IntrinsicCmd2(function), m_function(function)
+    {
+        AddKind(KIND_NATIVE_BINARY);
+    }
+
+    Function GetFunction() const { return m_function; }
+
+private:
+    const Function m_function;
+};
+
+template <> struct KindOf<NativeBinaryCommand>
+{
+    static const uint32_t value = KIND_NATIVE_BINARY;
+};
 
 // Lets go of the values through one queue that releases them one at a time, so that a value
 // nested a million deep (a list in a list, a closure holding a closure) dies without a native

@@ -34,10 +34,9 @@ Reflected::Reflected(const util::String& name, util::WeakPtr<ClassObject> owner)
 
 Reflected::~Reflected() = default;
 
-Reflected::Reflected(DeferredName, util::WeakPtr<ClassObject> owner) : m_nameDeferred(true)
+Reflected::Reflected(DeferredName) : m_nameDeferred(true)
 {
     AddKind(KIND_REFLECTED);
-    ClassObject::SetOwner(owner);
 }
 
 util::String Reflected::MakeName() const

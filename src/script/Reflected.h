@@ -86,7 +86,7 @@ protected:
     struct DeferredName
     {
     };
-    Reflected(DeferredName, util::WeakPtr<ClassObject> owner);
+    explicit Reflected(DeferredName);
     virtual util::String MakeName() const;
 
 private:

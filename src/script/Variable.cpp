@@ -42,9 +42,9 @@ util::WeakPtr<ClassObject> Variable::GetOwner() const
     return m_owner;
 }
 
-void Variable::SetOwner(util::WeakPtr<ClassObject> owner)
+void Variable::SetOwner(ClassObject* owner)
 {
-    m_owner = owner.Get();
+    m_owner = owner;
     m_value.Check();
     // Only a scope's owner is ever read (lookups, full names); a plain value may be shared.
     if (m_value->IsKind(KIND_CLASS_OBJECT) && !m_value->GetOwnerPtr())

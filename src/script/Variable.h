@@ -29,7 +29,9 @@ public:
     util::WeakPtr<ClassObject> GetOwner() const;
     ClassObject* GetOwnerPtr() const { return m_owner.Get(); }
     // Sets the owner and lets a value without an owner adopt it.
-    void SetOwner(util::WeakPtr<ClassObject> owner);
+    void SetOwner(util::WeakPtr<ClassObject> owner) { SetOwner(owner.Get()); }
+    // The same without a handle of its own, which would register with the owner once more.
+    void SetOwner(ClassObject* owner);
 
     // Names the variable from the root scope; null without an owner.
     IdentifierPtr ToIdentifier() const;

@@ -36,6 +36,8 @@ void PhaseWork::run()
     m_record->m_mutex.LockMutex();
     if (done)
         pool.RunGuarded([this] { Deliver(); });
+    // The caller reads the object counts once the items are done.
+    util::Pointee::FlushThreadCounts();
     // The post must happen whatever went wrong above: the caller counts one per item.
     try
     {

@@ -116,6 +116,7 @@ void PooledThread::run()
                 return;
             }
             RunWork();
+            util::Pointee::FlushThreadCounts();
             m_work = nullptr;
             m_hasWork = false;
             m_mutex.UnlockMutex();

@@ -18,9 +18,10 @@ public:
     static InstanceSet s_instances;
 
 protected:
-    ClassTracker() { s_instances.insert(this); }
+    // A new object's address is in no entry: the one there before left in its destructor.
+    ClassTracker() { s_instances.InsertAbsent(this); }
     // A copy is one more live object.
-    ClassTracker(const ClassTracker&) { s_instances.insert(this); }
+    ClassTracker(const ClassTracker&) { s_instances.InsertAbsent(this); }
     ClassTracker& operator=(const ClassTracker&) { return *this; }
 
 public:

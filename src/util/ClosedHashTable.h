@@ -1,6 +1,7 @@
 #pragma once
 
 #include "util/Assert.h"
+#include "util/FreeList.h"
 #include "util/Hashers.h"
 
 #include <cstdint>
@@ -12,6 +13,17 @@
 
 namespace util
 {
+
+namespace detail
+{
+// The smallest tables come and go with the scopes of calls, so their blocks are kept for
+// reuse; not under AddressSanitizer, which must see every free.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kKeepSmallTables = false;
+#else
+inline constexpr bool kKeepSmallTables = true;
+#endif
+} // namespace detail
 
 // The table behind HashSet_Closed and HashMap_Closed: buckets with a prime count,
 // quadratic probing, tombstones and a probe bound. KeyOfT::Get gives an entry's key.
@@ -130,13 +142,27 @@ protected:
         unsigned char* states = nullptr;
         unsigned char* entries = nullptr;
 
+        static constexpr size_t StatesSize(uint32_t count)
+        {
+            return (size_t(count) + alignof(EntryT) - 1) / alignof(EntryT) * alignof(EntryT);
+        }
+        static constexpr size_t BlockSize(uint32_t count)
+        {
+            return StatesSize(count) + count * sizeof(EntryT);
+        }
+        static const uint32_t s_smallCount = 5;
+        using SmallBlocks = FreeList<BlockSize(s_smallCount)>;
+        static bool IsKept(uint32_t count)
+        {
+            return detail::kKeepSmallTables && count == s_smallCount;
+        }
+
         static Buckets Allocate(uint32_t count)
         {
-            const size_t statesSize =
-                (size_t(count) + alignof(EntryT) - 1) / alignof(EntryT) * alignof(EntryT);
             unsigned char* block =
-                static_cast<unsigned char*>(::operator new(statesSize + count * sizeof(EntryT)));
-            Buckets buckets{block, block + statesSize};
+                static_cast<unsigned char*>(IsKept(count) ? SmallBlocks::Allocate(BlockSize(count))
+                                                          : ::operator new(BlockSize(count)));
+            Buckets buckets{block, block + StatesSize(count)};
             buckets.ResetStates(count);
             return buckets;
         }
@@ -148,7 +174,10 @@ protected:
                 for (uint32_t b = count; b-- > 0;)
                     if (states[b] == BUCKET_USED)
                         Destroy(b);
-            ::operator delete(states);
+            if (states && IsKept(count))
+                SmallBlocks::Free(states, BlockSize(count));
+            else
+                ::operator delete(states);
         }
 
         // Bit j tells whether bucket start + j is used, for the at most 64 buckets up to end.
@@ -372,9 +401,11 @@ protected:
     // bucket within the probe bound, else the first one past it, which raises the bound.
     // A key lies before every never-used bucket of its sequence (buckets only become
     // never-used again when the table empties), so the search ends at the first one.
-    uint32_t FindBucket(const KeyT& key)
+    uint32_t FindBucket(const KeyT& key) { return FindBucket(key, HashT()(key)); }
+    // The same with the key's hash already computed.
+    uint32_t FindBucket(const KeyT& key, uint32_t hash)
     {
-        ProbeSequence probe(HashT()(key), m_numBuckets, m_modulus);
+        ProbeSequence probe(hash, m_numBuckets, m_modulus);
         uint32_t i = 0;
         if (m_maxProbe >= 0)
         {
@@ -472,6 +503,21 @@ protected:
         PlaceEntry(entry);
     }
 
+    // Adds an entry whose key is not in the table. For such a key FindBucket chooses the
+    // first bucket of its sequence not in use, so the entry goes there without the search
+    // past erased buckets for an equal key.
+    void InsertAbsentEntry(const EntryT& entry)
+    {
+        if (NeedsGrowth())
+        {
+            const EntryT held(entry);
+            Grow();
+            PlaceAbsent(held);
+            return;
+        }
+        PlaceAbsent(entry);
+    }
+
     // Emptying the table clears its tombstones, so lookups stop at once again. The state
     // changes first, so a destructor that looks into this table meets no dead entry.
     void EraseAt(uint32_t bucket)
@@ -498,6 +544,12 @@ private:
             if (candidate % d == 0)
                 return false;
         return true;
+    }
+
+    void PlaceAbsent(const EntryT& entry)
+    {
+        ProbeSequence probe(HashT()(KeyOfT::Get(entry)), m_numBuckets, m_modulus);
+        Construct(FirstUnusedFrom(probe, 0), entry);
     }
 
     void PlaceEntry(const EntryT& entry)

@@ -35,14 +35,24 @@ public:
     // A present key keeps its stored form and gets the new value.
     iterator insert(const KeyT& key, const ValueT& value)
     {
+        return insert(key, value, HashT()(key));
+    }
+    // With the key's hash (HashT of the key) computed by the caller.
+    iterator insert(const KeyT& key, const ValueT& value, uint32_t hash)
+    {
         if (this->NeedsGrowth())
         {
-            // The rebuild would free arguments that live in this map.
+            // The rebuild would free arguments that live in this map; an empty map holds none.
+            if (this->empty())
+            {
+                this->Grow();
+                return Assign(key, value, hash);
+            }
             const Entry held(key, value);
             this->Grow();
-            return Assign(held.first, held.second);
+            return Assign(held.first, held.second, hash);
         }
-        return Assign(key, value);
+        return Assign(key, value, hash);
     }
 
     void insert(const std::pair<KeyT, ValueT>& entry) { insert(entry.first, entry.second); }
@@ -85,9 +95,9 @@ public:
     const_iterator end() const { return const_iterator(this, this->m_numBuckets); }
 
 private:
-    iterator Assign(const KeyT& key, const ValueT& value)
+    iterator Assign(const KeyT& key, const ValueT& value, uint32_t hash)
     {
-        const uint32_t bucket = this->FindBucket(key);
+        const uint32_t bucket = this->FindBucket(key, hash);
         if (this->IsUsed(bucket))
             this->EntryAt(bucket).second = value;
         else

@@ -29,6 +29,9 @@ public:
 
     // Does nothing when an equal key is present, but still grows a table that is half full.
     void insert(const KeyT& key) { this->InsertEntry(key); }
+    // A key known to be absent (a new object's address) lands where insert would put it,
+    // found sooner in a table with many erased buckets.
+    void InsertAbsent(const KeyT& key) { this->InsertAbsentEntry(key); }
 
     iterator find(const KeyT& key) { return iterator(this, this->FindUsed(key)); }
     const_iterator find(const KeyT& key) const { return const_iterator(this, this->FindUsed(key)); }

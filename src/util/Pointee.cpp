@@ -3,7 +3,33 @@
 namespace util
 {
 
-std::atomic<uint64_t> Pointee::s_counts{0};
+std::atomic<int64_t> Pointee::s_live{0};
+std::atomic<int64_t> Pointee::s_made{0};
+
+namespace
+{
+struct ThreadEnd
+{
+    ~ThreadEnd() { Pointee::FlushThreadCounts(); }
+};
+} // namespace
+
+void Pointee::RegisterThread()
+{
+    t_counts.registered = true;
+    static thread_local ThreadEnd s_end;
+    (void)s_end;
+}
+
+void Pointee::FlushThreadCounts()
+{
+    ThreadCounts& counts = t_counts;
+    if (counts.live != 0)
+        s_live.fetch_add(counts.live);
+    if (counts.made != 0)
+        s_made.fetch_add(counts.made);
+    counts.live = counts.made = 0;
+}
 
 Pointee::Pointee(const Pointee&) : Pointee() {}
 
@@ -24,7 +50,10 @@ Pointee::~Pointee() noexcept(false)
             logging::Log(logging::LOG_WARNING, "Exception caught from OnPointeeDeath loop");
         }
     }
-    s_counts.fetch_sub(1);
+    ThreadCounts& counts = t_counts;
+    if (!counts.registered)
+        RegisterThread();
+    --counts.live;
 }
 
 void Pointee::AddObserver(PointeeObserver* observer) const
@@ -64,6 +93,23 @@ void Pointee::Unlink(PointeeObserver* observer) const
 void Pointee::Delete() const
 {
     SafeDelete<Pointee>(this);
+}
+
+void Pointee::DeleteFromHandle(const Pointee* object, const char* file, long line,
+                               const char* function)
+{
+    try
+    {
+        object->Delete();
+    }
+    catch (const std::exception& e)
+    {
+        ReportSwallowed(e, Where(file, line, function));
+    }
+    catch (...)
+    {
+        ReportUnknownSwallowed(Where(file, line, function));
+    }
 }
 
 } // namespace util

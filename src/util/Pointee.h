@@ -45,7 +45,11 @@ class Pointee
 public:
     Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
     {
-        s_counts.fetch_add(kOneMade);
+        ThreadCounts& counts = t_counts;
+        if (!counts.registered)
+            RegisterThread();
+        ++counts.live;
+        ++counts.made;
     }
     // A copy is a new object: the count and observers belong to the original.
     Pointee(const Pointee&);
@@ -66,27 +70,52 @@ public:
     }
     int32_t GetRefCount() const { return m_refCount; }
 
-    // Objects constructed and not yet destroyed; work items die on pool threads.
-    static int32_t GetCurrentCount() { return int32_t(uint32_t(s_counts.load())); }
-    // Objects ever constructed, for "objectTotal"; counted atomically like the live ones,
-    // since contacts are made on pool threads.
-    static int32_t GetTotalCount() { return int32_t(uint32_t(s_counts.load() >> 32)); }
+    // Objects constructed and not yet destroyed; work items die on pool threads. The counts
+    // of other threads are in once they were handed over (FlushThreadCounts).
+    static int32_t GetCurrentCount()
+    {
+        return int32_t(uint32_t(uint64_t(s_live.load() + t_counts.live)));
+    }
+    // Objects ever constructed, for "objectTotal"; contacts are made on pool threads.
+    static int32_t GetTotalCount()
+    {
+        return int32_t(uint32_t(uint64_t(s_made.load() + t_counts.made)));
+    }
+    // Hands the calling thread's counts over to the shared ones: a pool thread does so before
+    // it reports an item done, every thread when it ends.
+    static void FlushThreadCounts();
 
 private:
     template <class T> friend class LockPtr;
+    template <class T> friend class SharedPtr;
     void DropRef() const { --m_refCount; }
+    // Counts one hold down; whether it was the last.
+    bool DropIsLast() const { return --m_refCount == 0; }
+    // The deletion after the last hold, from a destructor: what it throws is reported there.
+    [[gnu::noinline]] static void DeleteFromHandle(const Pointee* object, const char* file,
+                                                   long line, const char* function);
     // Out of line: the common release only counts down.
     void Delete() const;
     void Unlink(PointeeObserver* observer) const;
 
+    // Each thread counts its constructions and destructions in plain numbers, since an atomic
+    // addition on every object is a large part of making a script value; the shared counts
+    // receive them when the thread hands them over.
+    struct ThreadCounts
+    {
+        int64_t live;
+        int64_t made;
+        bool registered;
+    };
+    // Arranges the hand-over at the thread's end.
+    static void RegisterThread();
+
     mutable PointeeObserver* m_firstObserver;
     mutable PointeeObserver* m_lastObserver;
     mutable int32_t m_refCount;
-    // Both counts in one word, so that a construction costs one atomic addition: the live
-    // count in the low half (never below 0, so a destruction never borrows from the high
-    // half), the total in the high half.
-    static const uint64_t kOneMade = (uint64_t(1) << 32) + 1;
-    static std::atomic<uint64_t> s_counts;
+    static inline thread_local ThreadCounts t_counts{0, 0, false};
+    static std::atomic<int64_t> s_live;
+    static std::atomic<int64_t> s_made;
 };
 
 // Dereferencing of the owning handles: a null handle logs and throws std::runtime_error from
@@ -126,23 +155,13 @@ public:
     SharedPtr(const SharedPtr& other) : SharedPtr(other.m_ptr) {}
     template <class U> SharedPtr(const SharedPtr<U>& other) : SharedPtr(other.Get()) {}
 
+    // Inline down to the count: most releases are not the last.
     ~SharedPtr()
     {
-        if (!m_ptr)
-            return;
-        try
-        {
-            m_ptr->Release();
-        }
-        catch (const std::exception& e)
-        {
-            ReportSwallowed(e, WHERE);
-        }
-        catch (...)
-        {
-            ReportUnknownSwallowed(WHERE);
-        }
+        const Pointee* object = m_ptr;
         m_ptr = nullptr;
+        if (object && object->DropIsLast())
+            Pointee::DeleteFromHandle(object, __FILE__, __LINE__, __PRETTY_FUNCTION__);
     }
 
     SharedPtr& operator=(const SharedPtr& other)

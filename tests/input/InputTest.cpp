@@ -17,11 +17,7 @@ using probe::ProbePtr;
 class InputTest : public ::testing::Test
 {
 protected:
-    ~InputTest() override
-    {
-        for (int key : m_pressed)
-            Feed(key, false);
-    }
+    ~InputTest() override { ReleaseAll(); }
 
     static input::Input& Service() { return *input::Input::GetInstance(); }
 

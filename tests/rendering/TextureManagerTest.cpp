@@ -224,11 +224,11 @@ TEST_F(TextureManagerTest, ATextureLoadedAgainHasThePixelsItHadBefore)
     const TextureProxy handle =
         Manager()->Load(WritePicture("data/textures/stone.png", 5, 3, 99), kStandard);
     const String before = Pixels(handle);
-    const Texture* first = handle->m_resource.Get();
     handle->Unload();
     EXPECT_FALSE(handle->m_resource);
     EXPECT_EQ(before, Pixels(handle));
-    EXPECT_NE(first, handle->m_resource.Get());
+    // Made again (possibly where the old one lay: the address tells nothing).
+    EXPECT_TRUE(handle->m_resource);
 }
 
 TEST_F(TextureManagerTest, ConfinedNamesReachOnlyTheSearchDirectories)

@@ -219,3 +219,51 @@ TEST_F(PoolTest, AFailingChunkIsReportedAndThePhaseCompletes)
 }
 
 } // namespace
+
+namespace
+{
+
+// Makes objects on its pool thread, as the narrow phase makes contacts; the caller takes them.
+class MakingWork : public threads::PhaseWork
+{
+public:
+    MakingWork(std::vector<util::Pointee*>& made, size_t count) : m_made(made), m_count(count) {}
+
+protected:
+    void RunChunk() override
+    {
+        for (size_t i = 0; i < m_count; ++i)
+            m_mine.push_back(new util::Pointee());
+    }
+    void Deliver() override { m_made.insert(m_made.end(), m_mine.begin(), m_mine.end()); }
+
+private:
+    std::vector<util::Pointee*>& m_made;
+    std::vector<util::Pointee*> m_mine;
+    const size_t m_count;
+};
+
+// The threads count objects apart; what the chunks made is in the counts once the phase ends.
+TEST_F(PoolTest, ObjectsMadeByAPhaseAreCountedWhenItEnds)
+{
+    Pool().SetNumThreads(3);
+    ASSERT_TRUE(WaitUntil([&] { return Pool().GetIdleThreadCount() == 3; }));
+    std::vector<util::Pointee*> made;
+    const threads::PhaseWorkFactory making = [&made](size_t, size_t count)
+    { return threads::PhaseWorkPtr(new MakingWork(made, count)); };
+    // The first phase also makes the profilers it reports to.
+    threads::RunParallel(Pool(), 0, making);
+    const int32_t live = util::Pointee::GetCurrentCount();
+    const int32_t total = util::Pointee::GetTotalCount();
+    const size_t handedOut = threads::RunParallel(Pool(), 30, making);
+    EXPECT_EQ(handedOut, 3u);
+    ASSERT_EQ(made.size(), 30u);
+    EXPECT_EQ(util::Pointee::GetCurrentCount(), live + 30);
+    // The items themselves were made and dropped here.
+    EXPECT_EQ(util::Pointee::GetTotalCount(), total + 30 + 3);
+    for (util::Pointee* object : made)
+        util::SafeDelete(object);
+    EXPECT_EQ(util::Pointee::GetCurrentCount(), live);
+}
+
+} // namespace

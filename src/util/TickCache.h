@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+namespace util
+{
+
+// Answers readings of a millisecond counter that cannot have moved since the last real
+// reading, from a cheap stamp counter running at a constant rate (the processor's time-stamp
+// counter). A tick of the counter seen between two close readings is placed by the stamps;
+// once two such ticks in a row agree on the stamps per millisecond with the pair before, a
+// reading in the first fifteen sixteenths of the millisecond after the last tick returns the
+// counter's value without reading it. Any other reading reads the counter. A jump of the
+// counter, or ticks that disagree with the rate, close the gate until the rate holds again.
+class TickCache
+{
+public:
+    using Counter = uint32_t (*)();
+    using StampCounter = uint64_t (*)();
+
+    constexpr TickCache(Counter counter, StampCounter stamps) : m_counter(counter), m_stamps(stamps)
+    {
+    }
+
+    // With the stamp counter read just now, by the caller, where the read can be inlined.
+    uint32_t Read(uint64_t now)
+    {
+        if (m_gateOpen && now - m_edge < m_gateSpan)
+            return m_ticks;
+        return ReadCounter(now);
+    }
+
+    // The counter readings made; the rest were answered from the last one.
+    uint64_t GetCounterReads() const { return m_counterReads; }
+    bool IsCalibrated() const { return m_gateOpen; }
+
+    // A tick counts as seen when the readings on either side lie at most this many stamps
+    // apart, as a share of a millisecond's stamps; a millisecond is at least this many stamps.
+    static constexpr double s_tightShare = 1.0 / 64;
+    static const uint64_t s_minStampsPerTick = 1000;
+
+private:
+    uint32_t ReadCounter(uint64_t before);
+    void OnTick(uint32_t value, uint64_t after);
+
+    const Counter m_counter;
+    const StampCounter m_stamps;
+    uint64_t m_counterReads = 0;
+    bool m_read = false;
+    uint32_t m_ticks = 0;
+    // The stamp before the last reading: the counter held m_ticks at some moment after it.
+    uint64_t m_lastBefore = 0;
+    // The last tick seen alone (one step of the counter): its value, the earliest stamp it
+    // can have come at, and how much later it may have come.
+    bool m_hasEdge = false;
+    uint32_t m_edgeTicks = 0;
+    uint64_t m_edge = 0;
+    uint64_t m_edgeWidth = 0;
+    // Measured between the last two ticks when both were placed closely.
+    bool m_hasRate = false;
+    double m_stampsPerTick = 0;
+    bool m_gateOpen = false;
+    uint64_t m_gateSpan = 0;
+};
+
+} // namespace util

@@ -1,0 +1,164 @@
+#include "util/TickCache.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+// A millisecond counter and a stamp counter over one simulated time line. Every access moves
+// time on by the step of the current pattern, so readings interleave with time as in a
+// program; the counter may be stepped (a wall clock set) and the stamp rate may change.
+struct World
+{
+    double now = 0;           // in stamps
+    double stampsPerMs = 3e6; // a 3 GHz time-stamp counter
+    double msOrigin = 0.37;   // the counter's phase, in milliseconds
+    double offsetMs = 0;      // a step of the wall clock
+    double elapsedMs = 0;     // true time, in milliseconds
+    double step = 300;        // stamps per access
+    uint32_t seenLow = 0, seenHigh = 0;
+
+    void Advance()
+    {
+        now += step;
+        elapsedMs += step / stampsPerMs;
+    }
+    uint32_t Truth() const { return uint32_t(std::floor(msOrigin + elapsedMs + offsetMs)); }
+    void See(uint32_t value)
+    {
+        seenLow = std::min(seenLow, value);
+        seenHigh = std::max(seenHigh, value);
+    }
+};
+
+World g_world;
+
+uint64_t Stamps()
+{
+    g_world.Advance();
+    const uint32_t truth = g_world.Truth();
+    g_world.See(truth);
+    return uint64_t(g_world.now);
+}
+
+uint32_t Counter()
+{
+    g_world.Advance();
+    const uint32_t truth = g_world.Truth();
+    g_world.See(truth);
+    return truth;
+}
+
+class TickCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_world = World(); }
+
+    // One reading; false when it returned a value the counter did not show while it ran.
+    static bool ReadExactly(util::TickCache& cache)
+    {
+        g_world.seenLow = UINT32_MAX;
+        g_world.seenHigh = 0;
+        const uint32_t read = cache.Read(Stamps());
+        return read >= g_world.seenLow && read <= g_world.seenHigh;
+    }
+    bool ReadExactly() { return ReadExactly(m_cache); }
+
+    // Readings for the given simulated milliseconds; the number that were not exact.
+    static int ReadFor(util::TickCache& cache, double milliseconds)
+    {
+        int wrong = 0;
+        const double end = g_world.elapsedMs + milliseconds;
+        while (g_world.elapsedMs < end)
+            wrong += ReadExactly(cache) ? 0 : 1;
+        return wrong;
+    }
+    int ReadFor(double milliseconds) { return ReadFor(m_cache, milliseconds); }
+
+    util::TickCache m_cache{&Counter, &Stamps};
+};
+
+// Whatever the spacing of the readings, each returns a value the counter showed during it;
+// only close readings learn the rate, and then most are answered without the counter.
+TEST_F(TickCacheTest, EveryReadingIsOneTheCounterShowed)
+{
+    struct Case
+    {
+        const char* name;
+        double step;
+        bool calibrates;
+    };
+    const Case cases[] = {
+        {"every 100 ns", 300, true},    {"every 1 us", 3000, true},
+        {"every 50 us", 150000, false}, {"every 0.4 ms", 1.2e6, false},
+        {"every 2.5 ms", 7.5e6, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_world = World();
+        g_world.step = c.step;
+        util::TickCache cache(&Counter, &Stamps);
+        EXPECT_EQ(ReadFor(cache, 50), 0);
+        EXPECT_EQ(cache.IsCalibrated(), c.calibrates);
+        const uint64_t readsBefore = cache.GetCounterReads();
+        int readings = 0;
+        for (const double end = g_world.elapsedMs + 20; g_world.elapsedMs < end; ++readings)
+            EXPECT_TRUE(ReadExactly(cache));
+        const uint64_t counterReads = cache.GetCounterReads() - readsBefore;
+        if (c.calibrates)
+            EXPECT_LT(counterReads * 3, uint64_t(readings));
+        else
+            EXPECT_EQ(counterReads, uint64_t(readings));
+    }
+}
+
+// Bursts of close readings with pauses between them, the way frames use the profilers.
+TEST_F(TickCacheTest, BurstsAndPausesStayExact)
+{
+    for (int burst = 0; burst < 200; ++burst)
+    {
+        g_world.step = 250 + 37 * (burst % 7);
+        EXPECT_EQ(ReadFor(0.3 + 0.11 * (burst % 5)), 0) << "burst " << burst;
+        g_world.step = 1e5 * (1 + burst % 13);
+        EXPECT_TRUE(ReadExactly()) << "pause after burst " << burst;
+    }
+}
+
+// A set wall clock moves the counter by many ticks at once: what was learnt goes, and the
+// readings are exact again once the counter has been read.
+TEST_F(TickCacheTest, AJumpOfTheCounterDropsTheRate)
+{
+    EXPECT_EQ(ReadFor(10), 0);
+    ASSERT_TRUE(m_cache.IsCalibrated());
+    for (const double jump : {40.0, -25.0})
+    {
+        g_world.offsetMs += jump;
+        // Readings made before the counter is read again may show the old value.
+        ReadFor(0.8);
+        EXPECT_FALSE(m_cache.IsCalibrated());
+        EXPECT_EQ(ReadFor(10), 0);
+        EXPECT_TRUE(m_cache.IsCalibrated());
+    }
+}
+
+// Stamps that change their rate put the next tick where the old rate does not: the rate is
+// measured again, and the readings are exact from that tick on.
+TEST_F(TickCacheTest, ARateChangeIsNoticedAtTheNextTick)
+{
+    EXPECT_EQ(ReadFor(10), 0);
+    ASSERT_TRUE(m_cache.IsCalibrated());
+    for (const double rate : {2.0e6, 3.3e6, 3.0e6})
+    {
+        g_world.stampsPerMs = rate;
+        ReadFor(2);
+        EXPECT_EQ(ReadFor(10), 0);
+        EXPECT_TRUE(m_cache.IsCalibrated());
+    }
+}
+
+} // namespace
