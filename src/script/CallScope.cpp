@@ -174,6 +174,13 @@ void CallScope::Release(ReflectedPtr& scope)
     if (callScope && !callScope->m_running && MayReachItself(*callScope) &&
         !Lookover(*callScope).IsHeldFromOutside())
         RemoveMembers(*callScope);
+    // A scope that others still hold only loses this hold (a scope is no function whose
+    // closure would need looking over).
+    if (object && object->GetRefCount() > 1)
+    {
+        scope.Reset(nullptr);
+        return;
+    }
     ObjectPtr last(scope);
     scope.Reset(nullptr);
     ReleaseIteratively(&last, 1);

@@ -58,7 +58,7 @@ bool ClassObject::HasVariable(const util::String& name) const
 void ClassObject::AddVariable(const VariablePtr& var)
 {
     const util::String& name = var->GetName();
-    const uint32_t hash = HashName(name);
+    const uint32_t hash = var->GetNameHash();
     if (m_variables.find(name, hash) != m_variables.end())
         ::AssertionFailed("!HasVariable(var->GetName())", true, false, __PRETTY_FUNCTION__,
                           __FILE__, __LINE__);

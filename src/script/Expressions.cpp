@@ -652,8 +652,20 @@ util::String InfixFunctionCall::ToCode() const
     return code;
 }
 
+namespace
+{
+std::vector<uint32_t> HashesOf(const util::StringList& names)
+{
+    std::vector<uint32_t> hashes;
+    hashes.reserve(names.size());
+    for (const util::String& name : names)
+        hashes.push_back(ClassObject::HashName(name));
+    return hashes;
+}
+} // namespace
+
 FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames, const CodeBlockPtr& body)
-    : m_argNames(argNames), m_body(body)
+    : m_argNames(argNames), m_argHashes(HashesOf(argNames)), m_body(body)
 {
 }
 

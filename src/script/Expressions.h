@@ -267,6 +267,8 @@ public:
     ~FunctionDeclaration() override;
 
     const util::StringList& GetArgNames() const { return m_argNames; }
+    // Of each argument name (ClassObject::HashName), for the scopes of the calls.
+    const std::vector<uint32_t>& GetArgHashes() const { return m_argHashes; }
     const CodeBlockPtr& GetBody() const { return m_body; }
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
@@ -274,6 +276,7 @@ public:
 
 private:
     const util::StringList m_argNames;
+    const std::vector<uint32_t> m_argHashes;
     const CodeBlockPtr m_body;
 };
 

@@ -305,8 +305,10 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     ReflectedPtr previous = m_callScope;
     m_callScope = hold.scope;
     CallScope::Release(previous);
+    const std::vector<uint32_t>& argHashes = m_literal->GetArgHashes();
     for (size_t i = 0; i < argNames.size(); ++i)
-        hold.scope->AddVariable(VariablePtr(new Variable(argNames[i], args[i], true)));
+        hold.scope->AddVariable(
+            VariablePtr(new Variable(argNames[i], args[i], true, argHashes[i])));
     return GetBody()->Evaluate(hold.scope, settings);
 }
 

@@ -10,7 +10,13 @@ namespace script
 {
 
 Variable::Variable(const util::String& name, const ObjectPtr& value, bool isConstant)
-    : m_name(name), m_value(value), m_isConstant(isConstant)
+    : Variable(name, value, isConstant, ClassObject::HashName(name))
+{
+}
+
+Variable::Variable(const util::String& name, const ObjectPtr& value, bool isConstant,
+                   uint32_t nameHash)
+    : m_name(name), m_value(value), m_isConstant(isConstant), m_nameHash(nameHash)
 {
 }
 

@@ -15,6 +15,8 @@ class Variable : public util::Pointee
 {
 public:
     Variable(const util::String& name, const ObjectPtr& value, bool isConstant);
+    // With the name's hash (ClassObject::HashName) computed by the caller.
+    Variable(const util::String& name, const ObjectPtr& value, bool isConstant, uint32_t nameHash);
     ~Variable() override;
     VEXO_FREE_LIST_ALLOCATION(Variable)
 
@@ -23,6 +25,8 @@ public:
     virtual void ResetToDefault();
 
     const util::String& GetName() const { return m_name; }
+    // ClassObject::HashName of the name, for the scope that takes the variable.
+    uint32_t GetNameHash() const { return m_nameHash; }
     const ObjectPtr& GetValue() const { return m_value; }
     bool IsConstant() const { return m_isConstant; }
 
@@ -43,6 +47,7 @@ protected:
     const util::String m_name;
     ObjectPtr m_value;
     const bool m_isConstant;
+    const uint32_t m_nameHash;
 };
 
 using VariablePtr = util::SharedPtr<Variable>;

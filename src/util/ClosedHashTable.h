@@ -80,7 +80,7 @@ public:
         const Modulus oldModulus = m_modulus;
         m_buckets = fresh;
         m_numBuckets = count;
-        m_modulus = Modulus(count);
+        m_modulus = ModulusFor(count);
         m_size = 0;
         m_maxProbe = -1;
         try
@@ -308,8 +308,8 @@ protected:
     // 32-bit dividend), and the remainder of 2^32, which a wrapping sum loses.
     struct Modulus
     {
-        Modulus() = default;
-        explicit Modulus(uint32_t divisor)
+        constexpr Modulus() = default;
+        constexpr explicit Modulus(uint32_t divisor)
             : multiplier(~uint64_t(0) / divisor + 1),
               wrapRemainder(uint32_t((uint64_t(1) << 32) % divisor))
         {
@@ -323,6 +323,13 @@ protected:
         uint64_t multiplier = 0;
         uint32_t wrapRemainder = 0;
     };
+
+    // The smallest tables are made with every call scope: their divisions are done once.
+    static Modulus ModulusFor(uint32_t count)
+    {
+        static constexpr Modulus s_small(Buckets::s_smallCount);
+        return count == Buckets::s_smallCount ? s_small : Modulus(count);
+    }
 
     // The probe sequence of a hash: bucket i is (hash + i * i) mod 2^32 mod the bucket count.
     // Each step adds 2i + 1 to the sum and to the bucket, and takes 2^32 off the bucket when
