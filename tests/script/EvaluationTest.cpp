@@ -280,4 +280,69 @@ TEST_F(EvaluationTest, AParsedNameFindsTheScopesAsTheyAreNow)
     mid->RemoveVariable("inner");
 }
 
+// A chain of names finds each owner as it is now: a changed value of an owner's variable, a
+// member changed in the owner, an owner that is a function of no arguments (called on every
+// evaluation) and a parameter of the same name in a call scope.
+TEST_F(EvaluationTest, ANameChainFindsItsOwnersAsTheyAreNow)
+{
+    testsupport::LogCapture capture;
+    const auto Int = [](int value) { return ObjectPtr(new script::Value<int>(value)); };
+    const script::ReflectedPtr a(new script::Reflected("a", nullptr));
+    const script::ReflectedPtr b(new script::Reflected("b", nullptr));
+    a->AddVariable("x", Int(1));
+    b->AddVariable("x", Int(2));
+    const script::ReflectedPtr inner(new script::Reflected("inner", nullptr));
+    a->AddVariable("p", inner);
+    inner->AddVariable("y", Int(7));
+    m_root->AddVariable("o", a);
+    Run("f := ()=>{o.x}; g := (o)=>{o.x}; h := ()=>{o.p.y}");
+    int calls = 0;
+    const auto readAll = [&]() -> util::String
+    {
+        util::String text;
+        for (const char* program : {"o.x", "f", "h"})
+        {
+            const ObjectPtr value = Run(program);
+            text += (value ? value->ToString() : util::String("<null>")) + " ";
+        }
+        return text;
+    };
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+        const char* values;
+    } steps[] = {
+        {"as made", [] {}, "1 1 7 "},
+        {"the owner's variable holds another scope",
+         [&] { m_root->FindVariable("o")->SetValue(b); }, "2 2 error "},
+        {"a member of the owner changes", [&] { b->FindVariable("x")->SetValue(Int(3)); },
+         "3 3 error "},
+        {"the owner's scope gains the inner one", [&] { b->AddVariable("p", inner); }, "3 3 7 "},
+        {"the owner is a command that gives a scope",
+         [&]
+         {
+             m_root->FindVariable("o")->SetValue(ObjectPtr(new script::IntrinsicCmd(
+                 [&]
+                 {
+                     ++calls;
+                     return ObjectPtr(a);
+                 })));
+         },
+         "1 1 7 "},
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        calls = 0;
+        EXPECT_EQ(step.values, readAll()) << step.step;
+        EXPECT_EQ(step.values, readAll()) << step.step << ", read again";
+    }
+    EXPECT_EQ(calls, 6) << "the command runs on every evaluation of the chain";
+    m_root->AddVariable("other", b);
+    EXPECT_EQ("3", RunToString("g(other)")) << "a parameter hides the root's name";
+    b->RemoveVariable("p");
+    a->RemoveVariable("p");
+}
+
 } // namespace
