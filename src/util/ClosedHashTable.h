@@ -496,33 +496,20 @@ protected:
         ++m_size;
     }
 
-    // Adds a copy unless an equal key is present. A rebuild would free an entry of this
-    // table passed in by reference, so the entry is copied first when one is due.
-    void InsertEntry(const EntryT& entry)
+    // Adds a copy unless an equal key is present; a caller that knows the key is absent
+    // says so, which spares the search past erased buckets for an equal one. A rebuild would
+    // free an entry of this table passed in by reference, so the entry is copied first when
+    // one is due.
+    void InsertEntry(const EntryT& entry, bool knownAbsent = false)
     {
         if (NeedsGrowth())
         {
             const EntryT held(entry);
             Grow();
-            PlaceEntry(held);
+            Place(held, knownAbsent);
             return;
         }
-        PlaceEntry(entry);
-    }
-
-    // Adds an entry whose key is not in the table. For such a key FindBucket chooses the
-    // first bucket of its sequence not in use, so the entry goes there without the search
-    // past erased buckets for an equal key.
-    void InsertAbsentEntry(const EntryT& entry)
-    {
-        if (NeedsGrowth())
-        {
-            const EntryT held(entry);
-            Grow();
-            PlaceAbsent(held);
-            return;
-        }
-        PlaceAbsent(entry);
+        Place(entry, knownAbsent);
     }
 
     // Emptying the table clears its tombstones, so lookups stop at once again. The state
@@ -553,14 +540,15 @@ private:
         return true;
     }
 
-    void PlaceAbsent(const EntryT& entry)
+    // For an absent key FindBucket chooses the first bucket of its sequence not in use.
+    void Place(const EntryT& entry, bool knownAbsent)
     {
-        ProbeSequence probe(HashT()(KeyOfT::Get(entry)), m_numBuckets, m_modulus);
-        Construct(FirstUnusedFrom(probe, 0), entry);
-    }
-
-    void PlaceEntry(const EntryT& entry)
-    {
+        if (knownAbsent)
+        {
+            ProbeSequence probe(HashT()(KeyOfT::Get(entry)), m_numBuckets, m_modulus);
+            Construct(FirstUnusedFrom(probe, 0), entry);
+            return;
+        }
         const uint32_t b = FindBucket(KeyOfT::Get(entry));
         if (!IsUsed(b))
             Construct(b, entry);

@@ -31,7 +31,7 @@ public:
     void insert(const KeyT& key) { this->InsertEntry(key); }
     // A key known to be absent (a new object's address) lands where insert would put it,
     // found sooner in a table with many erased buckets.
-    void InsertAbsent(const KeyT& key) { this->InsertAbsentEntry(key); }
+    void InsertAbsent(const KeyT& key) { this->InsertEntry(key, true); }
 
     iterator find(const KeyT& key) { return iterator(this, this->FindUsed(key)); }
     const_iterator find(const KeyT& key) const { return const_iterator(this, this->FindUsed(key)); }
