@@ -335,21 +335,24 @@ extern template class IntrinsicCommand<1>;
 extern template class IntrinsicCommand<2>;
 extern template class IntrinsicCommand<3>;
 
+// A function of two script values, as the built-in operators are.
+using BinaryOperator = ObjectPtr (*)(const ObjectPtr&, const ObjectPtr&, const Settings&);
+
 // A built-in function of two arguments that is a plain function: an operator's call goes
 // to the function straight, without the argument list a call through Call needs.
 class NativeBinaryCommand : public IntrinsicCmd2
 {
 public:
-    using Function = ObjectPtr (*)(const ObjectPtr&, const ObjectPtr&, const Settings&);
-    explicit NativeBinaryCommand(Function function) : IntrinsicCmd2(function), m_function(function)
+    explicit NativeBinaryCommand(BinaryOperator function)
+        : IntrinsicCmd2(function), m_function(function)
     {
         AddKind(KIND_NATIVE_BINARY);
     }
 
-    Function GetFunction() const { return m_function; }
+    BinaryOperator GetFunction() const { return m_function; }
 
 private:
-    const Function m_function;
+    const BinaryOperator m_function;
 };
 
 template <> struct KindOf<NativeBinaryCommand>

@@ -108,25 +108,14 @@ const Arithmetic kMultiply = {"multiply", MultiplyInt, MultiplyReal, Multiply, t
 const Arithmetic kDivide = {"divide", DivInt, DivideReal, Divide, true, false};
 const Arithmetic kMod = {"mod", ModInt, ModReal, Mod, true, false};
 
-// Two integers, the common case, which none of the other forms takes.
-const int* BothInts(const ObjectPtr& a, const ObjectPtr& b)
-{
-    return a && b && a->IsKind(KIND_INT) && b->IsKind(KIND_INT)
-               ? &static_cast<const Value<int>*>(a.Get())->GetValue()
-               : nullptr;
-}
-
-Int SecondInt(const ObjectPtr& b)
-{
-    return static_cast<const Value<int>*>(b.Get())->GetValue();
-}
-
 // The list-with-number forms, then the number rule, then lists of equal size, then failure.
 ObjectPtr ApplyArithmetic(const Arithmetic& op, const ObjectPtr& a, const ObjectPtr& b,
                           const Settings& settings)
 {
-    if (const int* x = BothInts(a, b))
-        return NewInt(op.intOperation(*x, SecondInt(b)));
+    // Two integers, the common case, which none of the list forms takes.
+    if (const int* x = As<int>(a))
+        if (const int* y = As<int>(b))
+            return NewInt(op.intOperation(*x, *y));
     const bool aList = AsList(a) != nullptr;
     const bool bList = AsList(b) != nullptr;
     if (op.listWithNumber && aList && !bList)
@@ -238,8 +227,6 @@ ObjectPtr ListScalarRecurse(const ObjectPtr& list, const ObjectPtr& value, Binar
 
 ObjectPtr Add(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 {
-    if (const int* x = BothInts(a, b))
-        return NewInt(AddInt(*x, SecondInt(b)));
     if (const std::string* x = As<std::string>(a))
         return ObjectPtr(new Value<std::string>(*x + Text(b)));
     if (const std::string* y = As<std::string>(b))
@@ -301,8 +288,10 @@ ObjectPtr Or(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 ObjectPtr WrapComp(IntTest intTest, RealTest realTest, StringTest stringTest, const ObjectPtr& a,
                    const ObjectPtr& b, const Settings& settings)
 {
-    if (const int* i = BothInts(a, b))
-        return NewBool(intTest(*i, SecondInt(b)));
+    // Two integers, the common case, without the copies that calling functions would need.
+    if (const int* i = As<int>(a))
+        if (const int* j = As<int>(b))
+            return NewBool(intTest(*i, *j));
     const ObjectPtr x = EvaluateIfFunction(a, settings);
     const ObjectPtr y = EvaluateIfFunction(b, settings);
     if (const std::string* s = As<std::string>(x))

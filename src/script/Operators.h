@@ -13,7 +13,6 @@ namespace script
 
 using IntOperation = Int (*)(Int, Int);
 using RealOperation = Float (*)(Float, Float);
-using BinaryOperator = ObjectPtr (*)(const ObjectPtr&, const ObjectPtr&, const Settings&);
 using BinaryFunction =
     std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>;
 using UnaryFunction = std::function<ObjectPtr(const ObjectPtr&, const Settings&)>;
