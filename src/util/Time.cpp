@@ -70,11 +70,6 @@ DelayCall s_delayCall = &SDLDelay;
 
 uint32_t GetTicks()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    // The default source read here, without the call through the pointer.
-    if (s_tickSource == &CachedSDLTicks)
-        return CachedSDLTicks();
-#endif
     return s_tickSource();
 }
 
