@@ -90,10 +90,7 @@ TEST(ProgramTest, TheTrapHoldsTheWindowOpenButNotAgainstSignals)
     ExpectCleanEnd(program, "SIGTERM while trapped");
 
     const unsigned long next = StartAndWait(program);
-    int width = 0, height = 0;
-    program.WindowSize(next, width, height);
-    EXPECT_EQ(500, width);
-    EXPECT_EQ(400, height);
+    EXPECT_EQ(std::make_pair(500, 400), program.WindowSize(next));
     program.Signal(SIGINT);
     ExpectCleanEnd(program, "SIGINT");
 }
@@ -135,10 +132,7 @@ TEST(ProgramTest, TheConfigurationComesBackAsItWasWritten)
                                     "Keys.bind(\"on toggle f5\", {System.time});\n");
     unsigned long window = StartAndWait(program);
     ASSERT_NE(0ul, window);
-    int width = 0, height = 0;
-    program.WindowSize(window, width, height);
-    EXPECT_EQ(640, width);
-    EXPECT_EQ(480, height);
+    EXPECT_EQ(std::make_pair(640, 480), program.WindowSize(window));
     ASSERT_TRUE(apptest::SendCloseRequest(program.Display(), window));
     ExpectCleanEnd(program, "first run");
 
@@ -175,10 +169,7 @@ TEST(ProgramTest, AFirstRunFitsItsWindowToTheDesktop)
     ProgramUnderX program;
     ::unlink((program.WorkDir() + "autoexec.cfg").c_str());
     unsigned long window = StartAndWait(program);
-    int width = 0, height = 0;
-    program.WindowSize(window, width, height);
-    EXPECT_EQ(800, width);
-    EXPECT_EQ(600, height);
+    EXPECT_EQ(std::make_pair(800, 600), program.WindowSize(window));
     program.Signal(SIGTERM);
     ExpectCleanEnd(program, "first run");
     StartAndWait(program);
@@ -190,9 +181,7 @@ TEST(ProgramTest, AFirstRunFitsItsWindowToTheDesktop)
     ASSERT_FALSE(small.Display().empty());
     ProgramUnderX onSmall;
     window = StartAndWait(onSmall, small.Display());
-    onSmall.WindowSize(window, width, height);
-    EXPECT_EQ(736, width);
-    EXPECT_EQ(536, height);
+    EXPECT_EQ(std::make_pair(736, 536), onSmall.WindowSize(window));
     onSmall.Signal(SIGTERM);
     ExpectCleanEnd(onSmall, "small desktop");
 }

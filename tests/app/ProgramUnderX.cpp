@@ -228,7 +228,7 @@ unsigned long ProgramUnderX::WaitForWindow(const util::String& caption, double s
     return std::strtoul(found.c_str(), nullptr, 10);
 }
 
-void ProgramUnderX::WindowSize(unsigned long window, int& width, int& height) const
+std::pair<int, int> ProgramUnderX::WindowSize(unsigned long window) const
 {
     const util::String info = RunOnDisplay({"xwininfo", "-id", std::to_string(window)});
     const auto field = [&info](const util::String& label)
@@ -236,8 +236,7 @@ void ProgramUnderX::WindowSize(unsigned long window, int& width, int& height) co
         const size_t at = info.find(label);
         return at == util::String::npos ? -1 : std::atoi(info.c_str() + at + label.size());
     };
-    width = field("Width: ");
-    height = field("Height: ");
+    return {field("Width: "), field("Height: ")};
 }
 
 OwnXServer::OwnXServer(int width, int height) : m_pid(0)

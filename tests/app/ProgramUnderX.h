@@ -4,6 +4,7 @@
 #include "util/String.h"
 
 #include <memory>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -56,8 +57,9 @@ public:
     // The program's top-level window by its exact caption, once it has it; 0 when it does not
     // come in time.
     unsigned long WaitForWindow(const util::String& caption, double seconds = 60) const;
-    // The size the server gives the window, from xwininfo; (-1, -1) when it cannot tell.
-    void WindowSize(unsigned long window, int& width, int& height) const;
+    // The width and height the server gives the window, from xwininfo; (-1, -1) when it
+    // cannot tell.
+    std::pair<int, int> WindowSize(unsigned long window) const;
 
     const util::String& Display() const { return m_display; }
     // Runs a tool (xdotool, import) on the program's display; its standard output.
