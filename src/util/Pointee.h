@@ -154,6 +154,8 @@ public:
     }
     SharedPtr(const SharedPtr& other) : SharedPtr(other.m_ptr) {}
     template <class U> SharedPtr(const SharedPtr<U>& other) : SharedPtr(other.Get()) {}
+    // Moves hand the hold over: values returned and stored pass without a count up and down.
+    SharedPtr(SharedPtr&& other) noexcept : m_ptr(other.m_ptr) { other.m_ptr = nullptr; }
 
     // Inline down to the count: most releases are not the last.
     ~SharedPtr()
@@ -172,6 +174,18 @@ public:
     template <class U> SharedPtr& operator=(const SharedPtr<U>& other)
     {
         Reset(other.Get());
+        return *this;
+    }
+    // The old object goes after the new one is in place, as with Reset.
+    SharedPtr& operator=(SharedPtr&& other) noexcept
+    {
+        if (&other == this)
+            return *this;
+        T* old = m_ptr;
+        m_ptr = other.m_ptr;
+        other.m_ptr = nullptr;
+        if (old)
+            old->Release();
         return *this;
     }
 

@@ -12,9 +12,9 @@ template <class T> void SafeDelete(const T* object)
 {
     if (!object)
         return;
-    // Taken before deletion: the dynamic type for classes with virtual functions. The text
-    // is the type's own, which outlives the object; it is copied only for a report.
-    const char* const typeName = typeid(*object).name();
+    // Taken before deletion: the dynamic type for classes with virtual functions. Its name
+    // is read only for a report; reading it on every deletion costs a chain of loads.
+    const std::type_info& type = typeid(*object);
     try
     {
         delete object;
@@ -23,13 +23,13 @@ template <class T> void SafeDelete(const T* object)
     {
         ReportException(e, WHERE);
         logging::Log(logging::LOG_WARNING,
-                     "Exception caught when deleting a " + String(typeName) + ": " + e.what());
+                     "Exception caught when deleting a " + String(type.name()) + ": " + e.what());
     }
     catch (...)
     {
         ReportUnknownException(WHERE);
         logging::Log(logging::LOG_WARNING,
-                     "Unknown exception caught when deleting a " + String(typeName));
+                     "Unknown exception caught when deleting a " + String(type.name()));
     }
 }
 

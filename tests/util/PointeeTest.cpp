@@ -95,6 +95,52 @@ TEST(Pointee, ResetRules)
     EXPECT_EQ(only.Get(), nullptr);
 }
 
+// A move hands the hold over: the count stays, the source is empty, and an assignment lets
+// go of the old object only after the new one is in place.
+TEST(Pointee, MoveRules)
+{
+    bool deleted = false;
+    SharedPtr<Node> first(new Node(&deleted));
+    SharedPtr<Node> moved(std::move(first));
+    EXPECT_EQ(first.Get(), nullptr);
+    EXPECT_EQ(moved->GetRefCount(), 1);
+
+    SharedPtr<Node>& alias = moved;
+    moved = std::move(alias);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(moved->GetRefCount(), 1);
+
+    // Onto a handle of the same object: two holds become one.
+    SharedPtr<Node> same(moved);
+    same = std::move(moved);
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(moved.Get(), nullptr);
+    EXPECT_EQ(same->GetRefCount(), 1);
+
+    // p = take(p->next): the old object, which held the new one, goes last.
+    bool secondDeleted = false;
+    same->next = new Node(&secondDeleted);
+    SharedPtr<Node> next = same->next;
+    same->next.Reset(nullptr);
+    same->next = next;
+    same = std::move(same->next);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(secondDeleted);
+    EXPECT_EQ(same->GetRefCount(), 2);
+    next.Reset(nullptr);
+    same = SharedPtr<Node>();
+    EXPECT_TRUE(secondDeleted);
+
+    std::vector<SharedPtr<Node>> grown;
+    bool elementDeleted = false;
+    grown.emplace_back(new Node(&elementDeleted));
+    for (int i = 0; i < 100; ++i)
+        grown.emplace_back();
+    EXPECT_EQ(grown[0]->GetRefCount(), 1);
+    grown.clear();
+    EXPECT_TRUE(elementDeleted);
+}
+
 TEST(Pointee, ObserversToldInRegistrationOrderEvenWhenOneThrows)
 {
     testsupport::LogCapture capture;
