@@ -159,9 +159,16 @@ CallScope::CallScope(const FunctionDeclarationPtr& literal, ClassObject* owner)
 
 CallScope::~CallScope() = default;
 
+CallScope::Branch* CallScope::Branch::s_innermost = nullptr;
+
+util::String CallScope::NameFor(const FunctionDeclaration& literal)
+{
+    return "[function closure: " + literal.ToCode() + "]";
+}
+
 util::String CallScope::MakeName() const
 {
-    return "[function closure: " + m_literal->ToCode() + "]";
+    return NameFor(*m_literal);
 }
 
 // A scope held only here dies with the hold; one with other holders is looked over unless its

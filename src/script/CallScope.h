@@ -29,6 +29,42 @@ public:
     // How many values the look-over visits at most; a larger scope is left to its holders.
     static const size_t s_maxVisits = 10000;
 
+    // The name of the scope of a call of a function made from the literal.
+    static util::String NameFor(const FunctionDeclaration& literal);
+
+    // A braced branch whose body leaves its scope alone runs in the scope it was entered
+    // from, without a call scope of its own: nothing could tell the two apart but a report
+    // that names the scope a lookup failed in, which names the branch's scope as before.
+    // Held while the branch runs; branches nest.
+    class Branch
+    {
+    public:
+        Branch(const ClassObject* scope, const FunctionDeclaration* literal)
+            : m_scope(scope), m_literal(literal), m_outer(s_innermost)
+        {
+            s_innermost = this;
+        }
+        ~Branch() { s_innermost = m_outer; }
+        Branch(const Branch&) = delete;
+        Branch& operator=(const Branch&) = delete;
+
+    private:
+        friend class CallScope;
+        const ClassObject* const m_scope;
+        const FunctionDeclaration* const m_literal;
+        Branch* const m_outer;
+        // Script runs on the main thread only.
+        static Branch* s_innermost;
+    };
+    // The literal of the branch that runs in the scope in place of its own call scope; null
+    // when the scope is not standing in for one. Only the innermost branch can be running
+    // in its scope: the ones it entered from wait for it.
+    static const FunctionDeclaration* BranchRunningIn(const ClassObject* scope)
+    {
+        const Branch* branch = Branch::s_innermost;
+        return branch && branch->m_scope == scope ? branch->m_literal : nullptr;
+    }
+
 protected:
     util::String MakeName() const override;
 

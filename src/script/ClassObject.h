@@ -47,8 +47,15 @@ public:
     // A scope without the name's bit is passed without a call: most scopes of a lookup are.
     Variable* FindVariablePtr(const util::String& name, uint32_t hash) const
     {
-        return m_nameBits & NameBit(hash) ? FindMemberPtr(name, hash) : nullptr;
+        return FindVariablePtr(name, hash, NameBit(hash));
     }
+    // The same with the name's bit (NameBit of the hash) computed once as well.
+    Variable* FindVariablePtr(const util::String& name, uint32_t hash, uint64_t bit) const
+    {
+        return m_nameBits & bit ? FindMemberPtr(name, hash) : nullptr;
+    }
+    // The bit of a name in m_nameBits, from its hash mixed once more.
+    static uint64_t NameBit(uint32_t hash) { return uint64_t(1) << ((hash * 0x9E3779B1u) >> 26); }
     Variable* LookUpVariablePtr(const util::String& name, uint32_t hash) const;
 
     // Counts the changes of members and owner links of the scopes other than call scopes,
@@ -85,8 +92,6 @@ private:
         if (!IsKind(KIND_CALL_SCOPE))
             ++s_scopeEpoch;
     }
-    // The bit of a name in m_nameBits, from its hash mixed once more.
-    static uint64_t NameBit(uint32_t hash) { return uint64_t(1) << ((hash * 0x9E3779B1u) >> 26); }
 
     VariableMap m_variables;
     // The bits of the members' names: a lookup passes a scope without the name's bit at once.

@@ -1,5 +1,6 @@
 #include "script/Expressions.h"
 
+#include "script/CallScope.h"
 #include "script/ClassObject.h"
 #include "script/Infix.h"
 #include "script/Operators.h"
@@ -117,6 +118,11 @@ bool IsSymbolChar(char c)
 
 Expression::~Expression() = default;
 
+bool Expression::LeavesScopeAlone(unsigned) const
+{
+    return false;
+}
+
 template <class T> Literal<T>::~Literal() = default;
 
 template <class T> ObjectPtr Literal<T>::Evaluate(const ReflectedPtr&, const Settings&) const
@@ -206,7 +212,7 @@ util::String NullLiteral::ToCode() const
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
     : m_owner(owner), m_ownerName(dynamic_cast<const Identifier*>(owner.Get())), m_name(name),
-      m_hash(ClassObject::HashName(name))
+      m_hash(ClassObject::HashName(name)), m_bit(ClassObject::NameBit(m_hash))
 {
 }
 
@@ -265,9 +271,11 @@ void Identifier::ThrowNotFound(const ClassObject& owner, const Settings& setting
 {
     if (settings.silent)
         throw ScriptException("");
-    throw util::LogThrow(util::Where(__FILE__, line, function),
-                         ScriptException("Cannot find identifier " + Quoted(m_name) + " in " +
-                                         Quoted(owner.ToString())));
+    const FunctionDeclaration* branch = CallScope::BranchRunningIn(&owner);
+    const util::String ownerName = branch ? CallScope::NameFor(*branch) : owner.ToString();
+    throw util::LogThrow(
+        util::Where(__FILE__, line, function),
+        ScriptException("Cannot find identifier " + Quoted(m_name) + " in " + Quoted(ownerName)));
 }
 
 namespace
@@ -318,7 +326,7 @@ Variable* Identifier::LookUp(const ClassObject& start) const
 {
     const ClassObject* scope = &start;
     for (; scope && scope->IsKind(KIND_CALL_SCOPE); scope = scope->GetOwnerPtr())
-        if (Variable* var = scope->FindVariablePtr(m_name, m_hash))
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, m_bit))
             return var;
     if (!scope)
         return nullptr;
@@ -330,7 +338,7 @@ Variable* Identifier::LookUp(const ClassObject& start) const
     for (const ClassObject* s = scope; s && !var; s = s->GetOwnerPtr())
     {
         kept = kept && !s->IsKind(KIND_CALL_SCOPE);
-        var = s->FindVariablePtr(m_name, m_hash);
+        var = s->FindVariablePtr(m_name, m_hash, m_bit);
     }
     if (kept)
         m_found = Found{scope, epoch, var};
@@ -340,6 +348,12 @@ Variable* Identifier::LookUp(const ClassObject& start) const
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
     return EvaluateIfFunction(GetValue(scope, settings), settings);
+}
+
+// A lookup only reads; a function of no arguments it calls runs in a scope of its own.
+bool Identifier::LeavesScopeAlone(unsigned nesting) const
+{
+    return !m_owner || (nesting > 0 && m_owner->LeavesScopeAlone(nesting - 1));
 }
 
 // A real such as 1e+20 would take the "." into its own token, and so would a name made of
@@ -472,6 +486,16 @@ util::String CodeBlock::ToCode(const util::String& separator) const
     return code;
 }
 
+bool CodeBlock::LeavesScopeAlone(unsigned nesting) const
+{
+    if (nesting == 0)
+        return false;
+    for (const ExpressionPtr& statement : m_statements)
+        if (!statement || !statement->LeavesScopeAlone(nesting - 1))
+            return false;
+    return true;
+}
+
 ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
     if (m_statements.empty())
@@ -502,8 +526,11 @@ util::String CodeBlock::ToCode() const
     return ToCode(";\n");
 }
 
+// One statement in brackets gives its value; only several make a list.
 ObjectPtr Block::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
+    if (GetStatements().size() == 1)
+        return GetStatements()[0]->Evaluate(scope, settings);
     ObjectList values = EvaluateAll(scope, settings);
     if (values.size() == 1)
         return values[0];
@@ -548,6 +575,12 @@ ObjectPtr FunctionCall::Evaluate(const ReflectedPtr& scope, const Settings& sett
     ArgumentList args;
     m_tail->EvaluateAll(scope, settings, args.Get());
     return function->Call(args.Get(), settings);
+}
+
+bool FunctionCall::LeavesScopeAlone(unsigned nesting) const
+{
+    return nesting > 0 && m_head->LeavesScopeAlone(nesting - 1) &&
+           m_tail->LeavesScopeAlone(nesting - 1);
 }
 
 util::String FunctionCall::ToCode() const
@@ -630,6 +663,17 @@ ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
     return Function::CallLiteral(FunctionDeclarationPtr(m_branches[chosen]), scope, settings);
 }
 
+// The operator's function is found in the scope as a name is.
+bool InfixFunctionCall::LeavesScopeAlone(unsigned nesting) const
+{
+    if (nesting == 0 || !m_infix->GetFunction()->LeavesScopeAlone(nesting - 1))
+        return false;
+    for (const ExpressionPtr& arg : m_args)
+        if (!arg || !arg->LeavesScopeAlone(nesting - 1))
+            return false;
+    return true;
+}
+
 util::String InfixFunctionCall::ToCode() const
 {
     const util::StringList& keywords = m_infix->GetKeywords();
@@ -670,6 +714,19 @@ FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames, const
 }
 
 FunctionDeclaration::~FunctionDeclaration() = default;
+
+namespace
+{
+// Deeper bodies are rare; they keep their call scopes.
+const unsigned kScopeAloneNesting = 256;
+} // namespace
+
+bool FunctionDeclaration::BodyLeavesScopeAlone() const
+{
+    if (m_bodyLeavesScopeAlone < 0)
+        m_bodyLeavesScopeAlone = m_body && m_body->LeavesScopeAlone(kScopeAloneNesting) ? 1 : 0;
+    return m_bodyLeavesScopeAlone == 1;
+}
 
 // The function shares this node, which a handle of the tree holds.
 ObjectPtr FunctionDeclaration::Evaluate(const ReflectedPtr& scope, const Settings&) const

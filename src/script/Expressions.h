@@ -23,6 +23,9 @@ public:
     virtual ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const = 0;
     // Script text that the parser reads back to an equal tree.
     virtual util::String ToCode() const = 0;
+    // Whether evaluating the node in a scope neither adds to the scope nor keeps it (no
+    // binding, no function literal), judged within the nesting left; unknown nodes say no.
+    virtual bool LeavesScopeAlone(unsigned nesting) const;
 };
 
 using ExpressionList = std::vector<ExpressionPtr>;
@@ -38,6 +41,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    bool LeavesScopeAlone(unsigned) const override { return true; }
 
 private:
     const T m_value;
@@ -72,6 +76,7 @@ class NullLiteral : public Expression
 public:
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    bool LeavesScopeAlone(unsigned) const override { return true; }
 };
 
 // A name, optionally under an owner expression (a.b.name).
@@ -96,6 +101,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
     Variable* LookUp(const ClassObject& start) const;
@@ -120,8 +126,9 @@ private:
     // The owner when it is a name itself (a.b), whose scope a lookup finds without a call.
     const Identifier* const m_ownerName;
     const util::String m_name;
-    // Of the name, for the lookups (ClassObject::HashName).
+    // Of the name, for the lookups (ClassObject::HashName and ClassObject::NameBit).
     const uint32_t m_hash;
+    const uint64_t m_bit;
     mutable Found m_found;
 };
 
@@ -196,6 +203,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
     ExpressionList m_statements;
@@ -230,6 +238,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
     const ExpressionPtr m_head;
@@ -248,6 +257,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
     ObjectPtr EvaluateIfThenElse(const ReflectedPtr& scope, const Settings& settings) const;
@@ -270,6 +280,9 @@ public:
     // Of each argument name (ClassObject::HashName), for the scopes of the calls.
     const std::vector<uint32_t>& GetArgHashes() const { return m_argHashes; }
     const CodeBlockPtr& GetBody() const { return m_body; }
+    // Whether the body leaves the scope it runs in alone (Expression::LeavesScopeAlone),
+    // worked out when first asked, once the tree is complete.
+    bool BodyLeavesScopeAlone() const;
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
@@ -278,6 +291,8 @@ private:
     const util::StringList m_argNames;
     const std::vector<uint32_t> m_argHashes;
     const CodeBlockPtr m_body;
+    // -1 until worked out.
+    mutable signed char m_bodyLeavesScopeAlone = -1;
 };
 
 class InfixDeclaration : public Expression

@@ -243,6 +243,8 @@ Function::Function(const ReflectedPtr& closure, const FunctionDeclarationPtr& li
       m_sceneMark(SceneCode::GetMark())
 {
     AddKind(KIND_FUNCTION);
+    if (m_argCount == 0)
+        AddKind(KIND_NO_ARGUMENTS);
     m_closure = closure;
 }
 
@@ -317,6 +319,12 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 ObjectPtr Function::CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
                                 const Settings& settings)
 {
+    if (closure && literal->BodyLeavesScopeAlone())
+    {
+        const util::ProfileScope profile(kCallLabel);
+        const CallScope::Branch branch(closure.Get(), literal.Get());
+        return literal->GetBody()->Evaluate(closure, settings);
+    }
     struct Hold
     {
         ReflectedPtr scope;

@@ -54,6 +54,8 @@ enum ObjectKind : uint32_t
     KIND_CALL_SCOPE = 1u << 11,
     KIND_IF_THEN_ELSE = 1u << 12,
     KIND_NATIVE_BINARY = 1u << 13,
+    // A function whose GetArgCount is 0: a name that holds one stands for its result.
+    KIND_NO_ARGUMENTS = 1u << 14,
 };
 
 // Base of every script value. Values are shared, never copied.
@@ -117,6 +119,7 @@ public:
     ~AbstractFunction() override;
 
     virtual ObjectPtr Call(const ObjectList& args, const Settings& settings) = 0;
+    // 0 only for classes that add KIND_NO_ARGUMENTS.
     virtual int GetArgCount() const = 0;
 
 protected:
@@ -267,7 +270,8 @@ public:
 
     // The call of the function that evaluating the literal (of no arguments) in the closure
     // would make, without making it: nothing can reach that function but its one call, so
-    // its latest call scope goes when the call ends, as the function would.
+    // its latest call scope goes when the call ends, as the function would. A body that leaves
+    // its scope alone runs in the closure itself (CallScope::Branch).
     static ObjectPtr CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
                                  const Settings& settings);
 
@@ -314,7 +318,11 @@ template <size_t Arity> class IntrinsicCommand : public AbstractIntrinsic
 {
 public:
     using Callable = typename IntrinsicCallable<Arity>::Type;
-    explicit IntrinsicCommand(const Callable& callable) : m_callable(callable) {}
+    explicit IntrinsicCommand(const Callable& callable) : m_callable(callable)
+    {
+        if constexpr (Arity == 0)
+            AddKind(KIND_NO_ARGUMENTS);
+    }
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
     int GetArgCount() const override { return int(Arity); }
 
@@ -371,7 +379,7 @@ ObjectPtr CallIfFunctionOfNoArguments(const ObjectPtr& object, const Settings& s
 // Most values are no functions: those pass without a call.
 inline ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
 {
-    if (!object || !object->IsKind(KIND_ABSTRACT_FUNCTION))
+    if (!object || !object->IsKind(KIND_NO_ARGUMENTS))
         return object;
     return CallIfFunctionOfNoArguments(object, settings);
 }

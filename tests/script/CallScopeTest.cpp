@@ -7,6 +7,14 @@ namespace
 
 class CallScopeTest : public testsupport::ServiceFixture
 {
+protected:
+    bool Logged(const util::String& message) const
+    {
+        const util::StringList texts = m_log.Texts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const util::String& text)
+                           { return text.find(message) != util::String::npos; });
+    }
 };
 
 // Functions a call defines and keeps in its own scope (directly, in a list, in a nested
@@ -82,12 +90,33 @@ TEST_F(CallScopeTest, ACallScopeIsNamedAfterItsFunctionWhereverTheNameIsRead)
         util::String text = row.completion;
         if (!text.empty())
             m_parser.Complete(text);
-        const util::StringList texts = m_log.Texts();
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                                [&](const util::String& text)
-                                { return text.find(row.message) != util::String::npos; }))
-            << row.program;
+        EXPECT_TRUE(Logged(row.message)) << row.program;
     }
+    // Branches that run in the scope they were entered from: the failure names the branch
+    // that runs, also through calls that nest and after a branch failed or ended.
+    const struct
+    {
+        const char* program;
+        util::StringList messages;
+    } branchRows[] = {
+        {"bu = (n)=>{n > 0 ? {bv(n)} : {nope2}}; bv = (m)=>{m > 5 ? {1} : {bu(0)}}; bu(1)",
+         {"Cannot find identifier \"nope2\" in \"[function closure: {nope2}]\""}},
+        {"bw = (n)=>{n > 0 ? {1} : {2}; zz}; bw(1)",
+         {"Cannot find identifier \"zz\" in \"[function closure: (n)=>{\n    n > 0 ? {1} : "
+          "{2};\n    zz\n}]\""}},
+        {"bx = (n)=>{n > 0 ? {nope3.a} : {0}; q4}; bx(1)",
+         {"Cannot find identifier \"nope3\" in \"[function closure: {nope3.a}]\"",
+          "Cannot find identifier \"q4\" in \"[function closure: (n)=>{\n    n > 0 ? "
+          "{nope3.a} : {0};\n    q4\n}]\""}},
+    };
+    for (const auto& row : branchRows)
+    {
+        m_log.Clear();
+        Eval(row.program);
+        for (const util::String& message : row.messages)
+            EXPECT_TRUE(Logged(message)) << row.program << "\n" << message;
+    }
+
     Eval("inc = (x)=>{x + 1}; inc(1)");
     const script::Function* inc =
         dynamic_cast<const script::Function*>(m_root->FindValue("inc").Get());
@@ -124,6 +153,51 @@ TEST_F(CallScopeTest, BracedBranchesRunAsCallsOfTheirOwn)
     EXPECT_EQ("error", Eval("t(33)"));
     EXPECT_TRUE(testsupport::HasLogStartingWith(m_log, "Exception thrown: Stack overflow!"));
     EXPECT_EQ(0u, m_parser.GetSettings().depth);
+
+    // A branch that binds a name, makes a function or declares an operator keeps a scope of
+    // its own; one that only reads runs in the scope it was entered from.
+    const struct
+    {
+        const char* literal;
+        bool leavesScopeAlone;
+    } bodyRows[] = {
+        {"{n}", true},
+        {"{f(n - 1, [a, (b, c)]) + math.pi}", true},
+        {"{1; \"s\"; null; 2.5; 0xFFFFFFFF}", true},
+        {"{x := 1}", false},
+        {"{x = 1}", false},
+        {"{a.b = 1}", false},
+        {"{(y)=>{y}}", false},
+        {"{n > 0 ? {1} : {2}}", false},
+        {"{f({1})}", false},
+        {"{a -> {b}}", false},
+        {"{infix 3 left: _ zork _ => math.add}", false},
+    };
+    for (const auto& row : bodyRows)
+    {
+        const script::CodeBlockPtr code =
+            m_parser.ParseOrThrow(script::Tokenizer::Tokenize(row.literal), m_root);
+        ASSERT_EQ(1u, code->GetStatements().size()) << row.literal;
+        const auto* literal =
+            dynamic_cast<const script::FunctionDeclaration*>(code->GetStatements()[0].Get());
+        ASSERT_TRUE(literal) << row.literal;
+        EXPECT_EQ(row.leavesScopeAlone, literal->BodyLeavesScopeAlone()) << row.literal;
+    }
+    // Deeper than the look goes: the branch keeps its scope and still gives its value.
+    util::String deep = "{";
+    for (int i = 0; i < 300; ++i)
+        deep += "(";
+    deep += "7";
+    for (int i = 0; i < 300; ++i)
+        deep += ")";
+    deep += "}";
+    const script::CodeBlockPtr deepCode =
+        m_parser.ParseOrThrow(script::Tokenizer::Tokenize(deep), m_root);
+    const auto* deepLiteral =
+        dynamic_cast<const script::FunctionDeclaration*>(deepCode->GetStatements()[0].Get());
+    ASSERT_TRUE(deepLiteral);
+    EXPECT_FALSE(deepLiteral->BodyLeavesScopeAlone());
+    EXPECT_EQ("7", Eval("true ? " + deep + " : {0}"));
 
     util::Profiler& profiler = *util::Profiler::GetInstance();
     profiler.Reset();
