@@ -40,7 +40,8 @@ bool s_releasing = false;
 int s_directDepth = 0;
 const int kMaxDirectDepth = 64;
 
-// A function that stays may be left held only by the call scope it was made in.
+// A function that stays may be left held only by the call scope it was made in; other values
+// that stay only lose the hold.
 void ReleaseHeldElsewhere(ObjectPtr& value)
 {
     const Function* function = ObjectCast<const Function>(value.Get());
@@ -60,7 +61,7 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
         ++s_directDepth;
         for (size_t i = 0; i < count; ++i)
         {
-            if (first[i] && first[i]->GetRefCount() > 1)
+            if (first[i] && first[i]->GetRefCount() > 1 && first[i]->IsKind(KIND_FUNCTION))
                 ReleaseHeldElsewhere(first[i]);
             else
                 first[i].Reset(nullptr);
@@ -75,7 +76,10 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
             continue;
         if (first[i]->GetRefCount() > 1)
         {
-            ReleaseHeldElsewhere(first[i]);
+            if (first[i]->IsKind(KIND_FUNCTION))
+                ReleaseHeldElsewhere(first[i]);
+            else
+                first[i].Reset(nullptr);
             continue;
         }
         pending.push_back(first[i]);

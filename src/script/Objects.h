@@ -383,6 +383,13 @@ inline ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& set
         return object;
     return CallIfFunctionOfNoArguments(object, settings);
 }
+// The same for a value of no other use, which passes on as it is.
+inline ObjectPtr EvaluateIfFunction(ObjectPtr&& object, const Settings& settings)
+{
+    if (!object || !object->IsKind(KIND_NO_ARGUMENTS))
+        return std::move(object);
+    return CallIfFunctionOfNoArguments(object, settings);
+}
 
 // A cast that throws a ScriptException with the message when it fails.
 template <class T, class F>
