@@ -68,6 +68,15 @@ void ClassObject::AddVariable(const VariablePtr& var)
     var->SetOwner(this);
 }
 
+void ClassObject::AddAbsentVariable(const VariablePtr& var)
+{
+    const uint32_t hash = var->GetNameHash();
+    m_variables.InsertAbsent(var->GetName(), var, hash);
+    m_nameBits |= NameBit(hash);
+    OnScopeChange();
+    var->SetOwner(this);
+}
+
 void ClassObject::AddVariable(const util::String& name, const ObjectPtr& value)
 {
     AddVariable(VariablePtr(new Variable(name, value, false)));

@@ -29,6 +29,9 @@ public:
 
     bool HasVariable(const util::String& name) const;
     void AddVariable(const VariablePtr& var);
+    // For a caller that knows no member has the variable's name (the parameters of a call,
+    // whose names differ, in the call's new scope).
+    void AddAbsentVariable(const VariablePtr& var);
     void AddVariable(const util::String& name, const ObjectPtr& value);
     void RemoveVariable(const util::String& name);
 

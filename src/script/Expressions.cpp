@@ -706,10 +706,20 @@ std::vector<uint32_t> HashesOf(const util::StringList& names)
         hashes.push_back(ClassObject::HashName(name));
     return hashes;
 }
+
+bool AreDistinct(const util::StringList& names)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (util::CaseInsensitiveEquals()(names[i], names[j]))
+                return false;
+    return true;
+}
 } // namespace
 
 FunctionDeclaration::FunctionDeclaration(const util::StringList& argNames, const CodeBlockPtr& body)
-    : m_argNames(argNames), m_argHashes(HashesOf(argNames)), m_body(body)
+    : m_argNames(argNames), m_argHashes(HashesOf(argNames)),
+      m_distinctArgNames(AreDistinct(argNames)), m_body(body)
 {
 }
 

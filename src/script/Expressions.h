@@ -279,6 +279,8 @@ public:
     const util::StringList& GetArgNames() const { return m_argNames; }
     // Of each argument name (ClassObject::HashName), for the scopes of the calls.
     const std::vector<uint32_t>& GetArgHashes() const { return m_argHashes; }
+    // Whether no two argument names are the same name (letter case aside).
+    bool HasDistinctArgNames() const { return m_distinctArgNames; }
     const CodeBlockPtr& GetBody() const { return m_body; }
     // Whether the body leaves the scope it runs in alone (Expression::LeavesScopeAlone),
     // worked out when first asked, once the tree is complete.
@@ -290,6 +292,7 @@ public:
 private:
     const util::StringList m_argNames;
     const std::vector<uint32_t> m_argHashes;
+    const bool m_distinctArgNames;
     const CodeBlockPtr m_body;
     // -1 until worked out.
     mutable signed char m_bodyLeavesScopeAlone = -1;

@@ -312,9 +312,15 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     m_callScope = hold.scope;
     CallScope::Release(previous);
     const std::vector<uint32_t>& argHashes = m_literal->GetArgHashes();
+    const bool distinct = m_literal->HasDistinctArgNames();
     for (size_t i = 0; i < argNames.size(); ++i)
-        hold.scope->AddVariable(
-            VariablePtr(new Variable(argNames[i], args[i], true, argHashes[i])));
+    {
+        const VariablePtr var(new Variable(argNames[i], args[i], true, argHashes[i]));
+        if (distinct)
+            hold.scope->AddAbsentVariable(var);
+        else
+            hold.scope->AddVariable(var);
+    }
     return GetBody()->Evaluate(hold.scope, settings);
 }
 

@@ -441,6 +441,13 @@ protected:
         return FirstUnusedFrom(probe, i);
     }
 
+    // The bucket for a key of the hash known to be absent: the one FindBucket would choose.
+    uint32_t FirstUnusedFor(uint32_t hash)
+    {
+        ProbeSequence probe(hash, m_numBuckets, m_modulus);
+        return FirstUnusedFrom(probe, 0);
+    }
+
     // The first bucket not in use from probe step i on; past the bound it raises the bound.
     uint32_t FirstUnusedFrom(ProbeSequence& probe, uint32_t i)
     {
@@ -545,8 +552,7 @@ private:
     {
         if (knownAbsent)
         {
-            ProbeSequence probe(HashT()(KeyOfT::Get(entry)), m_numBuckets, m_modulus);
-            Construct(FirstUnusedFrom(probe, 0), entry);
+            Construct(FirstUnusedFor(HashT()(KeyOfT::Get(entry))), entry);
             return;
         }
         const uint32_t b = FindBucket(KeyOfT::Get(entry));

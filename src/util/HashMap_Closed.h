@@ -40,22 +40,17 @@ public:
     // With the key's hash (HashT of the key) computed by the caller.
     iterator insert(const KeyT& key, const ValueT& value, uint32_t hash)
     {
-        if (this->NeedsGrowth())
-        {
-            // The rebuild would free arguments that live in this map; an empty map holds none.
-            if (this->empty())
-            {
-                this->Grow();
-                return Assign(key, value, hash);
-            }
-            const Entry held(key, value);
-            this->Grow();
-            return Assign(held.first, held.second, hash);
-        }
-        return Assign(key, value, hash);
+        return GrowThen(key, value, hash, &HashMap_Closed::Assign);
     }
 
     void insert(const std::pair<KeyT, ValueT>& entry) { insert(entry.first, entry.second); }
+
+    // A key known to be absent, with its hash: it lands where insert would put it, without
+    // the search for an equal key.
+    iterator InsertAbsent(const KeyT& key, const ValueT& value, uint32_t hash)
+    {
+        return GrowThen(key, value, hash, &HashMap_Closed::PlaceAbsent);
+    }
 
     // A missing key is added with a value-initialised value (0, null, empty).
     ValueT& operator[](const KeyT& key)
@@ -102,6 +97,31 @@ private:
             this->EntryAt(bucket).second = value;
         else
             this->Construct(bucket, key, value);
+        return iterator(this, bucket);
+    }
+
+    using Placement = iterator (HashMap_Closed::*)(const KeyT&, const ValueT&, uint32_t);
+
+    // Growth comes first; the rebuild would free arguments that live in this map, so they are
+    // copied first unless the map is empty.
+    iterator GrowThen(const KeyT& key, const ValueT& value, uint32_t hash, Placement place)
+    {
+        if (!this->NeedsGrowth())
+            return (this->*place)(key, value, hash);
+        if (this->empty())
+        {
+            this->Grow();
+            return (this->*place)(key, value, hash);
+        }
+        const Entry held(key, value);
+        this->Grow();
+        return (this->*place)(held.first, held.second, hash);
+    }
+
+    iterator PlaceAbsent(const KeyT& key, const ValueT& value, uint32_t hash)
+    {
+        const uint32_t bucket = this->FirstUnusedFor(hash);
+        this->Construct(bucket, key, value);
         return iterator(this, bucket);
     }
 

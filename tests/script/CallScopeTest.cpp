@@ -45,6 +45,16 @@ TEST_F(CallScopeTest, ACallLeavesNothingBehind)
     }
 }
 
+// Parameters of one name (letter case aside) fail as a duplicate member does; distinct ones
+// are all there, however their names fall in the scope's table.
+TEST_F(CallScopeTest, ParametersOfOneNameFailAsADuplicateMemberDoes)
+{
+    EXPECT_TRUE(util::StartsWith(Eval("dup = (a, A)=>{a}; dup(1, 2)"),
+                                 "error: Data assertion failed: \"!HasVariable(var->GetName())\""));
+    EXPECT_EQ("[1, 2, 3, 4, 5, 6]",
+              Eval("six = (p, q, r, s, t, u)=>{[p, q, r, s, t, u]}; six(1, 2, 3, 4, 5, 6)"));
+}
+
 // A function that leaves the call keeps the scope it was made in, however it left.
 TEST_F(CallScopeTest, ClosuresThatEscapeKeepTheirScope)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -214,6 +215,51 @@ TEST(HashMapClosed, ArgumentsFromTheMapSurviveARebuild)
     ASSERT_EQ(keys.GetNumBuckets(), 5u);
     keys[keys.begin()->first] += 1;
     EXPECT_EQ(keys.size(), 3u);
+}
+
+// An absent key lands where insert puts it: through erasures, reuse of erased buckets,
+// growth and the probe bound, and with arguments that live in the map when it grows.
+TEST(HashMapClosed, InsertOfAnAbsentKeyMatchesInsert)
+{
+    IntMap viaInsert;
+    IntMap viaAbsent;
+    std::vector<int> live;
+    uint32_t state = 777;
+    const auto next = [&state]
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int step = 0; step < 5000; ++step)
+    {
+        if (live.size() > 200 || (!live.empty() && next() % 5 < 2))
+        {
+            const size_t at = next() % live.size();
+            viaInsert.erase(live[at]);
+            viaAbsent.erase(live[at]);
+            live[at] = live.back();
+            live.pop_back();
+            continue;
+        }
+        int key = int(next() % 1000);
+        while (std::find(live.begin(), live.end(), key) != live.end())
+            key = (key + 1) % 1000;
+        viaInsert.insert(key, step);
+        viaAbsent.InsertAbsent(key, step, util::DefaultHasher()(key));
+        live.push_back(key);
+        ASSERT_EQ(Entries(viaAbsent), Entries(viaInsert)) << "step " << step;
+        ASSERT_EQ(viaAbsent.GetMaxProbe(), viaInsert.GetMaxProbe()) << "step " << step;
+        ASSERT_EQ(viaAbsent.GetNumBuckets(), viaInsert.GetNumBuckets()) << "step " << step;
+    }
+
+    util::HashMap_Closed<std::string, std::string> names;
+    names.InsertAbsent("a", std::string(40, 'x'), util::DefaultHasher()(std::string("a")));
+    names.InsertAbsent("b", "y", util::DefaultHasher()(std::string("b")));
+    names.InsertAbsent("c", "z", util::DefaultHasher()(std::string("c")));
+    ASSERT_EQ(names.GetNumBuckets(), 5u);
+    names.InsertAbsent("d", names.find("a")->second, util::DefaultHasher()(std::string("d")));
+    EXPECT_EQ(names.find("d")->second, std::string(40, 'x'));
+    EXPECT_EQ(names.size(), 4u);
 }
 
 TEST(HashMapClosed, CopyFollowsTheSetRules)
