@@ -35,7 +35,12 @@ TEST(ValueKindsTest, EveryValueIsOfTheKindsADynamicCastFinds)
         {"list", ObjectPtr(new script::List())},
         {"function", ObjectPtr(new script::Function(
                          scope, {"x"}, script::CodeBlockPtr(new script::CodeBlock())))},
+        {"function of no arguments",
+         ObjectPtr(new script::Function(scope, {}, script::CodeBlockPtr(new script::CodeBlock())))},
         {"intrinsic", ObjectPtr(new script::IntrinsicCmd([] { return ObjectPtr(); }))},
+        {"intrinsic of two arguments",
+         ObjectPtr(new script::IntrinsicCmd2(
+             [](const ObjectPtr& a, const ObjectPtr&, const script::Settings&) { return a; }))},
         {"class object", ObjectPtr(new script::ClassObject())},
         {"reflected", scope},
         {"call scope", ObjectPtr(new script::CallScope(
@@ -60,8 +65,14 @@ TEST(ValueKindsTest, EveryValueIsOfTheKindsADynamicCastFinds)
         {"call scope", AgreesWithDynamicCast<CallScope>},
     };
     for (const auto& value : values)
+    {
         for (const auto& check : checks)
             EXPECT_TRUE(check.second(value.second.Get())) << value.first << " as " << check.first;
+        // A name holding a function of no arguments stands for its result: the kind says so.
+        const auto* function = dynamic_cast<const AbstractFunction*>(value.second.Get());
+        EXPECT_EQ(function && function->GetArgCount() == 0, value.second->IsKind(KIND_NO_ARGUMENTS))
+            << value.first;
+    }
 }
 
 } // namespace
