@@ -33,9 +33,9 @@ public:
     static util::String NameFor(const FunctionDeclaration& literal);
 
     // A braced branch whose body leaves its scope alone runs in the scope it was entered
-    // from, without a call scope of its own: nothing could tell the two apart but a report
-    // that names the scope a lookup failed in, which names the branch's scope as before.
-    // Held while the branch runs; branches nest.
+    // from, without a call scope of its own. Scripts cannot tell the two apart (the object
+    // counts aside) but by a report that names the scope a lookup failed in, which names the
+    // branch's scope as before. Held while the branch runs; branches nest.
     class Branch
     {
     public:
