@@ -8,8 +8,10 @@ namespace util
 namespace
 {
 // The share of a millisecond, from the last tick, in which readings are answered; and how
-// far two measurements of the rate may differ for the gate to open.
-const double s_gateShare = 0.9375;
+// far two measurements of the rate may differ for the gate to open. Ticks placed within
+// 1/64 of a millisecond put the measured rate at most 1/64 above the true one, so a gate
+// below 64/65 of the measured millisecond ends before the next tick.
+const double s_gateShare = 0.96875;
 const double s_agreementShare = 0.02;
 } // namespace
 

@@ -93,8 +93,13 @@ TEST_F(TickCacheTest, EveryReadingIsOneTheCounterShowed)
         bool calibrates;
     };
     const Case cases[] = {
-        {"every 100 ns", 300, true},    {"every 1 us", 3000, true},
-        {"every 50 us", 150000, false}, {"every 0.4 ms", 1.2e6, false},
+        {"every 100 ns", 300, true},
+        {"every 1 us", 3000, true},
+        // Ticks placed near the widest bracket that still counts as close.
+        {"every 1.5 us", 4500, true},
+        {"every 2 us", 6000, false},
+        {"every 50 us", 150000, false},
+        {"every 0.4 ms", 1.2e6, false},
         {"every 2.5 ms", 7.5e6, false},
     };
     for (const Case& c : cases)
@@ -129,6 +134,25 @@ TEST_F(TickCacheTest, BurstsAndPausesStayExact)
     }
 }
 
+// Readings spaced unevenly place each tick with its own error, so the measured rate errs
+// too; the gate must end before the next tick all the same.
+TEST_F(TickCacheTest, UnevenReadingsStayExact)
+{
+    uint32_t state = 99;
+    int wrong = 0;
+    uint64_t answered = 0;
+    for (int reading = 0; reading < 400000; ++reading)
+    {
+        state = state * 1664525u + 1013904223u;
+        g_world.step = 300 + double(state >> 8) / double(1u << 24) * 4200;
+        const uint64_t counterReads = m_cache.GetCounterReads();
+        wrong += ReadExactly() ? 0 : 1;
+        answered += m_cache.GetCounterReads() == counterReads ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(answered, 200000u);
+}
+
 // A set wall clock moves the counter by many ticks at once: what was learnt goes, and the
 // readings are exact again once the counter has been read.
 TEST_F(TickCacheTest, AJumpOfTheCounterDropsTheRate)
@@ -138,8 +162,9 @@ TEST_F(TickCacheTest, AJumpOfTheCounterDropsTheRate)
     for (const double jump : {40.0, -25.0})
     {
         g_world.offsetMs += jump;
-        // Readings made before the counter is read again may show the old value.
-        ReadFor(0.8);
+        // Readings made before the counter is read again may show the old value; within a
+        // millisecond the gate has ended and the counter has been read.
+        ReadFor(1.0);
         EXPECT_FALSE(m_cache.IsCalibrated());
         EXPECT_EQ(ReadFor(10), 0);
         EXPECT_TRUE(m_cache.IsCalibrated());
