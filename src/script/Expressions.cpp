@@ -655,12 +655,17 @@ ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
     for (size_t i = 0; i < 2; ++i)
         if (!m_branches[i])
             values[i + 1] = m_args[i + 1]->Evaluate(scope, settings);
-    const size_t chosen = ChoosesFirstBranch(values[0], settings) ? 0 : 1;
+    // A truth value, the common condition, is its own choice.
+    const Object* condition = values[0].Get();
+    const bool first = condition && condition->IsKind(KIND_BOOL)
+                           ? static_cast<const Value<bool>*>(condition)->GetValue()
+                           : ChoosesFirstBranch(values[0], settings);
+    const size_t chosen = first ? 0 : 1;
     if (!m_branches[chosen])
         return EvaluateIfFunction(values[chosen + 1], settings);
     // Counted as the call of a function of no arguments is.
     Settings::OnFunctionCall guard(settings);
-    return Function::CallLiteral(FunctionDeclarationPtr(m_branches[chosen]), scope, settings);
+    return Function::CallLiteral(*m_branches[chosen], scope, settings);
 }
 
 // The operator's function is found in the scope as a name is.

@@ -326,14 +326,14 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 
 // The scene mark in force is the one the function would carry, so the scene scope is left
 // out; the scope is let go after the profiler's node ends, where the function's end would.
-ObjectPtr Function::CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
+ObjectPtr Function::CallLiteral(const FunctionDeclaration& literal, const ReflectedPtr& closure,
                                 const Settings& settings)
 {
-    if (closure && literal->BodyLeavesScopeAlone())
+    if (closure && literal.BodyLeavesScopeAlone())
     {
         const util::ProfileScope profile(kCallLabel);
-        const CallScope::Branch branch(closure.Get(), literal.Get());
-        return literal->GetBody()->Evaluate(closure, settings);
+        const CallScope::Branch branch(closure.Get(), &literal);
+        return literal.GetBody()->Evaluate(closure, settings);
     }
     struct Hold
     {
@@ -346,9 +346,9 @@ ObjectPtr Function::CallLiteral(const FunctionDeclarationPtr& literal, const Ref
         }
     } hold;
     const util::ProfileScope profile(kCallLabel);
-    hold.scope = ReflectedPtr(new CallScope(literal, closure.Get()));
+    hold.scope = ReflectedPtr(new CallScope(FunctionDeclarationPtr(&literal), closure.Get()));
     static_cast<CallScope&>(*hold.scope).SetRunning(true);
-    return literal->GetBody()->Evaluate(hold.scope, settings);
+    return literal.GetBody()->Evaluate(hold.scope, settings);
 }
 
 ExpressionPtr AbstractIntrinsic::ToExpression() const

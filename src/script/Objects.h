@@ -272,7 +272,8 @@ public:
     // would make, without making it: nothing can reach that function but its one call, so
     // its latest call scope goes when the call ends, as the function would. A body that leaves
     // its scope alone runs in the closure itself (CallScope::Branch).
-    static ObjectPtr CallLiteral(const FunctionDeclarationPtr& literal, const ReflectedPtr& closure,
+    // The caller's tree holds the literal.
+    static ObjectPtr CallLiteral(const FunctionDeclaration& literal, const ReflectedPtr& closure,
                                  const Settings& settings);
 
 private:
