@@ -53,21 +53,17 @@ bool ClassObject::HasVariable(const util::String& name) const
     return m_variables.find(name) != m_variables.end();
 }
 
-// The name is hashed once; the caller holds the variable, so its name stays while the table
-// grows. The assertion reads as the check it makes.
+// The assertion reads as the check it makes; it throws, so the name is absent after it.
 void ClassObject::AddVariable(const VariablePtr& var)
 {
-    const util::String& name = var->GetName();
-    const uint32_t hash = var->GetNameHash();
-    if (m_variables.find(name, hash) != m_variables.end())
+    if (m_variables.find(var->GetName(), var->GetNameHash()) != m_variables.end())
         ::AssertionFailed("!HasVariable(var->GetName())", true, false, __PRETTY_FUNCTION__,
                           __FILE__, __LINE__);
-    m_variables.insert(name, var, hash);
-    m_nameBits |= NameBit(hash);
-    OnScopeChange();
-    var->SetOwner(this);
+    AddAbsentVariable(var);
 }
 
+// The name was hashed once, by the variable; the caller holds the variable, so its name stays
+// while the table grows.
 void ClassObject::AddAbsentVariable(const VariablePtr& var)
 {
     const uint32_t hash = var->GetNameHash();

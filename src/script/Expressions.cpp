@@ -486,14 +486,20 @@ util::String CodeBlock::ToCode(const util::String& separator) const
     return code;
 }
 
-bool CodeBlock::LeavesScopeAlone(unsigned nesting) const
+namespace
 {
-    if (nesting == 0)
-        return false;
-    for (const ExpressionPtr& statement : m_statements)
-        if (!statement || !statement->LeavesScopeAlone(nesting - 1))
+bool AllLeaveScopeAlone(const ExpressionList& nodes, unsigned nesting)
+{
+    for (const ExpressionPtr& node : nodes)
+        if (!node || !node->LeavesScopeAlone(nesting))
             return false;
     return true;
+}
+} // namespace
+
+bool CodeBlock::LeavesScopeAlone(unsigned nesting) const
+{
+    return nesting > 0 && AllLeaveScopeAlone(m_statements, nesting - 1);
 }
 
 ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
@@ -526,14 +532,12 @@ util::String CodeBlock::ToCode() const
     return ToCode(";\n");
 }
 
-// One statement in brackets gives its value; only several make a list.
+// One item in brackets gives its value without a list made first.
 ObjectPtr Block::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
     if (GetStatements().size() == 1)
         return GetStatements()[0]->Evaluate(scope, settings);
     ObjectList values = EvaluateAll(scope, settings);
-    if (values.size() == 1)
-        return values[0];
     ListPtr list(new List());
     list->GetElements().swap(values);
     return list;
@@ -655,12 +659,7 @@ ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
     for (size_t i = 0; i < 2; ++i)
         if (!m_branches[i])
             values[i + 1] = m_args[i + 1]->Evaluate(scope, settings);
-    // A truth value, the common condition, is its own choice.
-    const Object* condition = values[0].Get();
-    const bool first = condition && condition->IsKind(KIND_BOOL)
-                           ? static_cast<const Value<bool>*>(condition)->GetValue()
-                           : ChoosesFirstBranch(values[0], settings);
-    const size_t chosen = first ? 0 : 1;
+    const size_t chosen = ChoosesFirstBranch(values[0], settings) ? 0 : 1;
     if (!m_branches[chosen])
         return EvaluateIfFunction(values[chosen + 1], settings);
     // Counted as the call of a function of no arguments is.
@@ -671,12 +670,8 @@ ObjectPtr InfixFunctionCall::EvaluateIfThenElse(const ReflectedPtr& scope,
 // The operator's function is found in the scope as a name is.
 bool InfixFunctionCall::LeavesScopeAlone(unsigned nesting) const
 {
-    if (nesting == 0 || !m_infix->GetFunction()->LeavesScopeAlone(nesting - 1))
-        return false;
-    for (const ExpressionPtr& arg : m_args)
-        if (!arg || !arg->LeavesScopeAlone(nesting - 1))
-            return false;
-    return true;
+    return nesting > 0 && m_infix->GetFunction()->LeavesScopeAlone(nesting - 1) &&
+           AllLeaveScopeAlone(m_args, nesting - 1);
 }
 
 util::String InfixFunctionCall::ToCode() const

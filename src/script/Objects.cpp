@@ -45,7 +45,12 @@ const int kMaxDirectDepth = 64;
 void ReleaseHeldElsewhere(ObjectPtr& value)
 {
     const Function* function = ObjectCast<const Function>(value.Get());
-    ReflectedPtr closure = function ? function->GetClosure() : ReflectedPtr();
+    if (!function)
+    {
+        value.Reset(nullptr);
+        return;
+    }
+    ReflectedPtr closure = function->GetClosure();
     value.Reset(nullptr);
     CallScope::Release(closure);
 }
@@ -61,7 +66,7 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
         ++s_directDepth;
         for (size_t i = 0; i < count; ++i)
         {
-            if (first[i] && first[i]->GetRefCount() > 1 && first[i]->IsKind(KIND_FUNCTION))
+            if (first[i] && first[i]->GetRefCount() > 1)
                 ReleaseHeldElsewhere(first[i]);
             else
                 first[i].Reset(nullptr);
@@ -76,10 +81,7 @@ void ReleaseIteratively(ObjectPtr* first, size_t count)
             continue;
         if (first[i]->GetRefCount() > 1)
         {
-            if (first[i]->IsKind(KIND_FUNCTION))
-                ReleaseHeldElsewhere(first[i]);
-            else
-                first[i].Reset(nullptr);
+            ReleaseHeldElsewhere(first[i]);
             continue;
         }
         pending.push_back(first[i]);

@@ -377,18 +377,12 @@ void ReleaseIteratively(ObjectPtr* first, size_t count);
 bool IsFunctionOfNoArguments(const ObjectPtr& object);
 // A function of no arguments stands for its result; calling it counts as a nested call.
 ObjectPtr CallIfFunctionOfNoArguments(const ObjectPtr& object, const Settings& settings);
-// Most values are no functions: those pass without a call.
-inline ObjectPtr EvaluateIfFunction(const ObjectPtr& object, const Settings& settings)
+// Most values are no functions: those pass without a call, and a value of no other use
+// passes on as it is.
+inline ObjectPtr EvaluateIfFunction(ObjectPtr object, const Settings& settings)
 {
     if (!object || !object->IsKind(KIND_NO_ARGUMENTS))
         return object;
-    return CallIfFunctionOfNoArguments(object, settings);
-}
-// The same for a value of no other use, which passes on as it is.
-inline ObjectPtr EvaluateIfFunction(ObjectPtr&& object, const Settings& settings)
-{
-    if (!object || !object->IsKind(KIND_NO_ARGUMENTS))
-        return std::move(object);
     return CallIfFunctionOfNoArguments(object, settings);
 }
 

@@ -352,6 +352,9 @@ ObjectPtr IfThenElse(const ObjectPtr& c, const ObjectPtr& x, const ObjectPtr& y,
 
 bool ChoosesFirstBranch(const ObjectPtr& c, const Settings& settings)
 {
+    // A truth value, the common condition, is its own choice.
+    if (const bool* choice = As<bool>(c))
+        return *choice;
     const ObjectPtr condition = EvaluateIfFunction(c, settings);
     const bool* choice = As<bool>(condition);
     if (!choice)

@@ -50,10 +50,7 @@ Pointee::~Pointee() noexcept(false)
             logging::Log(logging::LOG_WARNING, "Exception caught from OnPointeeDeath loop");
         }
     }
-    ThreadCounts& counts = t_counts;
-    if (!counts.registered)
-        RegisterThread();
-    --counts.live;
+    --LocalCounts().live;
 }
 
 void Pointee::AddObserver(PointeeObserver* observer) const

@@ -45,9 +45,7 @@ class Pointee
 public:
     Pointee() : m_firstObserver(nullptr), m_lastObserver(nullptr), m_refCount(0)
     {
-        ThreadCounts& counts = t_counts;
-        if (!counts.registered)
-            RegisterThread();
+        ThreadCounts& counts = LocalCounts();
         ++counts.live;
         ++counts.made;
     }
@@ -109,6 +107,14 @@ private:
     };
     // Arranges the hand-over at the thread's end.
     static void RegisterThread();
+    // The calling thread's counts, registered on first use.
+    static ThreadCounts& LocalCounts()
+    {
+        ThreadCounts& counts = t_counts;
+        if (!counts.registered)
+            RegisterThread();
+        return counts;
+    }
 
     mutable PointeeObserver* m_firstObserver;
     mutable PointeeObserver* m_lastObserver;
