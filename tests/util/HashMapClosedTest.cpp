@@ -1,12 +1,12 @@
 #include "math/Vector2.h"
 #include "support/FailureText.h"
+#include "support/KeyChurn.h"
 #include "util/HashMap_Closed.h"
 #include "util/HashSet_Closed.h"
 #include "util/Pointee.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -223,30 +223,20 @@ TEST(HashMapClosed, InsertOfAnAbsentKeyMatchesInsert)
 {
     IntMap viaInsert;
     IntMap viaAbsent;
-    std::vector<int> live;
-    uint32_t state = 777;
-    const auto next = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    testsupport::KeyChurn churn(777, 200, 1000);
     for (int step = 0; step < 5000; ++step)
     {
-        if (live.size() > 200 || (!live.empty() && next() % 5 < 2))
+        int key = 0;
+        if (churn.Next(key))
         {
-            const size_t at = next() % live.size();
-            viaInsert.erase(live[at]);
-            viaAbsent.erase(live[at]);
-            live[at] = live.back();
-            live.pop_back();
-            continue;
+            viaInsert.insert(key, step);
+            viaAbsent.InsertAbsent(key, step, util::DefaultHasher()(key));
         }
-        int key = int(next() % 1000);
-        while (std::find(live.begin(), live.end(), key) != live.end())
-            key = (key + 1) % 1000;
-        viaInsert.insert(key, step);
-        viaAbsent.InsertAbsent(key, step, util::DefaultHasher()(key));
-        live.push_back(key);
+        else
+        {
+            viaInsert.erase(key);
+            viaAbsent.erase(key);
+        }
         ASSERT_EQ(Entries(viaAbsent), Entries(viaInsert)) << "step " << step;
         ASSERT_EQ(viaAbsent.GetMaxProbe(), viaInsert.GetMaxProbe()) << "step " << step;
         ASSERT_EQ(viaAbsent.GetNumBuckets(), viaInsert.GetNumBuckets()) << "step " << step;

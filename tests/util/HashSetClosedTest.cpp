@@ -1,4 +1,5 @@
 #include "support/FailureText.h"
+#include "support/KeyChurn.h"
 #include "util/HashSet_Closed.h"
 #include "util/Pointee.h"
 
@@ -307,44 +308,25 @@ TEST(HashSetClosed, SharedKeysHoldOneReferenceEach)
     EXPECT_EQ(deaths, (std::vector<int>{0, 1, 2})) << "cleared bucket 0 first";
 }
 
-} // namespace
-
-namespace
-{
-
 // Keys known to be absent land where insert puts them, whatever tombstones, bound and growth
 // the table has: the same bucket order and probe bound after every step of a long churn.
 TEST(HashSetClosed, AbsentKeysLandWhereInsertPutsThem)
 {
     IntSet viaInsert, viaAbsent;
-    std::vector<int> live;
-    uint32_t state = 12345;
-    const auto next = [&state]
-    {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
+    // The set wanders between empty and a few hundred keys.
+    testsupport::KeyChurn churn(12345, 400, 3000);
     for (int step = 0; step < 20000; ++step)
     {
-        // The set wanders between empty and a few hundred keys.
-        const bool erasing = live.size() > 400 || (!live.empty() && next() % 5 < 2);
-        if (erasing)
+        int key = 0;
+        if (churn.Next(key))
         {
-            const size_t at = next() % live.size();
-            viaInsert.erase(live[at]);
-            viaAbsent.erase(live[at]);
-            live[at] = live.back();
-            live.pop_back();
+            viaInsert.insert(key);
+            viaAbsent.InsertAbsent(key);
         }
         else
         {
-            // Keys come back after they were erased, as addresses of freed objects do.
-            int key = int(next() % 3000);
-            while (std::find(live.begin(), live.end(), key) != live.end())
-                key = (key + 1) % 3000;
-            viaInsert.insert(key);
-            viaAbsent.InsertAbsent(key);
-            live.push_back(key);
+            viaInsert.erase(key);
+            viaAbsent.erase(key);
         }
         ASSERT_EQ(Keys(viaAbsent), Keys(viaInsert)) << "step " << step;
         ASSERT_EQ(viaAbsent.GetMaxProbe(), viaInsert.GetMaxProbe()) << "step " << step;
