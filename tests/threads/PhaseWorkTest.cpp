@@ -218,11 +218,6 @@ TEST_F(PoolTest, AFailingChunkIsReportedAndThePhaseCompletes)
     }
 }
 
-} // namespace
-
-namespace
-{
-
 // Makes objects on its pool thread, as the narrow phase makes contacts; the caller takes them.
 class MakingWork : public threads::PhaseWork
 {
