@@ -106,6 +106,22 @@ template <size_t N> struct OperandValues
     }
 };
 
+// Two integers under an arithmetic operator: the integer its function would return, in an
+// operand that only this evaluation holds when there is one, in place of a new value. Null
+// when the operands are not both integers.
+ObjectPtr IntegerResult(IntOperation operation, ObjectPtr (&operands)[2])
+{
+    const Value<int>* a = ObjectCast<const Value<int>>(operands[0].Get());
+    const Value<int>* b = ObjectCast<const Value<int>>(operands[1].Get());
+    if (!a || !b)
+        return ObjectPtr();
+    const Int result = operation(a->GetValue(), b->GetValue());
+    for (ObjectPtr& operand : operands)
+        if (Value<int>::Overwrite(operand, result))
+            return std::move(operand);
+    return ObjectPtr(new Value<int>(result));
+}
+
 const char* const kIndirectionExample = "\"foo -> {bar}\"";
 
 bool IsSymbolChar(char c)
@@ -635,11 +651,14 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
         return EvaluateIfThenElse(scope, settings);
     if (function->IsKind(KIND_NATIVE_BINARY) && m_args.size() == 2)
     {
+        const NativeBinaryCommand& native = *static_cast<NativeBinaryCommand*>(function);
         OperandValues<2> operands;
         operands.values[0] = m_args[0]->Evaluate(scope, settings);
         operands.values[1] = m_args[1]->Evaluate(scope, settings);
-        return static_cast<NativeBinaryCommand*>(function)->GetFunction()(
-            operands.values[0], operands.values[1], settings);
+        if (const IntOperation operation = native.GetIntOperation())
+            if (ObjectPtr result = IntegerResult(operation, operands.values))
+                return result;
+        return native.GetFunction()(operands.values[0], operands.values[1], settings);
     }
     ArgumentList args;
     args.Get().reserve(m_args.size());

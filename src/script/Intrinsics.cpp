@@ -3,6 +3,7 @@
 #include "script/Commands.h"
 #include "script/Infix.h"
 #include "script/MathLibrary.h"
+#include "script/Operators.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
 #include "util/Color.h"
@@ -133,7 +134,7 @@ void AddBinaryOperator(Parser& parser, const ReflectedPtr& object, const Identif
                        const util::String& name, const util::String& keyword,
                        BinaryOperator function, int priority, int associativity)
 {
-    AddConstant(*object, name, new NativeBinaryCommand(function));
+    AddConstant(*object, name, new NativeBinaryCommand(function, IntOperationOf(function)));
     AddOperator(parser, path, name, {"", keyword, ""}, priority, associativity);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -156,11 +157,24 @@ public:
 
     const T& GetValue() const { return m_value; }
 
+    // Gives the value in the handle, which the caller owns, the new contents in place of a
+    // new value, when nothing else can tell: the handle alone holds it, nothing watches it
+    // and no scope owns it. False, and nothing changes, otherwise.
+    static bool Overwrite(ObjectPtr& handle, const T& value)
+    {
+        Object* object = handle.Get();
+        if (!object || object->GetRefCount() != 1 || object->HasObservers() ||
+            object->GetOwnerPtr() || typeid(*object) != typeid(Value))
+            return false;
+        static_cast<Value*>(object)->m_value = value;
+        return true;
+    }
+
     ExpressionPtr ToExpression() const override;
     util::String ToString() const override;
 
 private:
-    const T m_value;
+    T m_value;
 };
 
 template <> util::String Value<bool>::ToString() const;
@@ -346,22 +360,27 @@ extern template class IntrinsicCommand<3>;
 
 // A function of two script values, as the built-in operators are.
 using BinaryOperator = ObjectPtr (*)(const ObjectPtr&, const ObjectPtr&, const Settings&);
+// What an arithmetic operator makes of two integers.
+using IntOperation = Int (*)(Int, Int);
 
 // A built-in function of two arguments that is a plain function: an operator's call goes
 // to the function straight, without the argument list a call through Call needs.
 class NativeBinaryCommand : public IntrinsicCmd2
 {
 public:
-    explicit NativeBinaryCommand(BinaryOperator function)
-        : IntrinsicCmd2(function), m_function(function)
+    // With the operation the function applies to two integers, if it is an arithmetic one.
+    explicit NativeBinaryCommand(BinaryOperator function, IntOperation intOperation = nullptr)
+        : IntrinsicCmd2(function), m_function(function), m_intOperation(intOperation)
     {
         AddKind(KIND_NATIVE_BINARY);
     }
 
     BinaryOperator GetFunction() const { return m_function; }
+    IntOperation GetIntOperation() const { return m_intOperation; }
 
 private:
     const BinaryOperator m_function;
+    const IntOperation m_intOperation;
 };
 
 template <> struct KindOf<NativeBinaryCommand>

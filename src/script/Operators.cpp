@@ -234,6 +234,14 @@ ObjectPtr Add(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
     return ApplyArithmetic(kAdd, a, b, settings);
 }
 
+IntOperation IntOperationOf(BinaryOperator function)
+{
+    for (const Arithmetic* op : {&kAdd, &kSubtract, &kMultiply, &kDivide, &kMod})
+        if (op->self == function)
+            return op->intOperation;
+    return nullptr;
+}
+
 ObjectPtr Subtract(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings)
 {
     return ApplyArithmetic(kSubtract, a, b, settings);

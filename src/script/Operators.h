@@ -11,7 +11,6 @@ namespace script
 // The functions behind the built-in operators. Operands are already evaluated; every result
 // is a new value, and every failure a ScriptException.
 
-using IntOperation = Int (*)(Int, Int);
 using RealOperation = Float (*)(Float, Float);
 using BinaryFunction =
     std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&, const Settings&)>;
@@ -35,6 +34,10 @@ ObjectPtr ListRecurse(const ObjectPtr& a, const ObjectPtr& b, BinaryOperator op,
 // Every element of the list as the left operand with the value on the right.
 ObjectPtr ListScalarRecurse(const ObjectPtr& list, const ObjectPtr& value, BinaryOperator op,
                             const Settings& settings);
+
+// What the arithmetic operator's function makes of two integers, for an integer result
+// that needs no new value; null for any other function.
+IntOperation IntOperationOf(BinaryOperator function);
 
 ObjectPtr Add(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings);
 ObjectPtr Subtract(const ObjectPtr& a, const ObjectPtr& b, const Settings& settings);

@@ -67,6 +67,7 @@ public:
             Delete();
     }
     int32_t GetRefCount() const { return m_refCount; }
+    bool HasObservers() const { return m_firstObserver != nullptr; }
 
     // Objects constructed and not yet destroyed; work items die on pool threads. The counts
     // of other threads are in once they were handed over (FlushThreadCounts).

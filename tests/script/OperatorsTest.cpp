@@ -166,6 +166,26 @@ TEST_F(OperatorsTest, OnlyBracedBranchesAreLazy)
     EXPECT_EQ("1", Eval("k = 0; true ? {k = k + 1} : {k = k + 10}; k"));
 }
 
+// An integer result may take the place of an operand that nothing else holds; values that
+// names, lists, literals and call scopes hold keep what they were.
+TEST_F(OperatorsTest, IntegerResultsLeaveHeldValuesAlone)
+{
+    ExpectAll({
+        {"a := 5; b := (a + 1) * 2; [a, b]", "[5, 12]"},
+        {"a := 5; a + 1; a - 1; a", "5"},
+        {"l := [1, 2]; m := l(0) + 1; [l, m]", "[[1, 2], 2]"},
+        {"l := [3 + 4]; z := l(0) * 2; [l, z]", "[[7], 14]"},
+        {"f := ()=>{2 + 3}; [f, f * 2, f]", "[5, 10, 5]"},
+        {"x := 7; g := ()=>{x}; y := g + 1; [x, y]", "[7, 8]"},
+        {"h := (n)=>{n}; r := h(4) + 1; [r, h(4)]", "[5, 4]"},
+        {"k := (n)=>{n * 3}; p := k(3); q := p + 1; [p, q]", "[9, 10]"},
+        {"(1 + 2) * (3 + 4) - 10 % 4", "19"},
+        {"s := 0; s = s + 1; s = s * 10 + s; s", "11"},
+        {"p := 2 * 3; q := p; p = p + 1; [p, q]", "[7, 6]"},
+        {"(2 + 3) / 0", "error: Division by zero"},
+    });
+}
+
 TEST_F(OperatorsTest, GroupingFollowsPriorityAndAssociativity)
 {
     const Case cases[] = {

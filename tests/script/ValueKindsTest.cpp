@@ -75,4 +75,40 @@ TEST(ValueKindsTest, EveryValueIsOfTheKindsADynamicCastFinds)
     }
 }
 
+// A value changes in place only through a handle that alone holds it, when nothing watches
+// it and no scope owns it.
+TEST(ValueKindsTest, OnlyAValueNothingElseCanSeeIsOverwritten)
+{
+    using script::Value;
+    struct Holders
+    {
+        ObjectPtr handle{new Value<int>(1)};
+        ObjectPtr other;
+        util::WeakPtr<script::Object> watcher;
+        script::ReflectedPtr scope{new script::Reflected("scope", nullptr)};
+    };
+    const std::pair<const char*, void (*)(Holders&)> cases[] = {
+        {"alone", [](Holders&) {}},
+        {"held twice", [](Holders& h) { h.other = h.handle; }},
+        {"watched", [](Holders& h) { h.watcher = h.handle.Get(); }},
+        {"owned", [](Holders& h) { h.handle->SetOwner(h.scope.Get()); }},
+        {"a real", [](Holders& h) { h.handle = ObjectPtr(new Value<float>(1.5f)); }},
+        {"null", [](Holders& h) { h.handle = ObjectPtr(); }},
+    };
+    for (const auto& [name, arrange] : cases)
+    {
+        Holders h;
+        arrange(h);
+        const bool alone = std::string(name) == "alone";
+        const script::Object* before = h.handle.Get();
+        const util::String text = before ? before->ToString() : util::String();
+        EXPECT_EQ(Value<int>::Overwrite(h.handle, 9), alone) << name;
+        EXPECT_EQ(h.handle.Get(), before) << name;
+        if (before)
+        {
+            EXPECT_EQ(h.handle->ToString(), alone ? "9" : text) << name;
+        }
+    }
+}
+
 } // namespace
