@@ -7,12 +7,12 @@ namespace util
 
 namespace
 {
-// The share of a millisecond, from the last tick, in which readings are answered; and how
-// far two measurements of the rate may differ for the gate to open. Ticks placed within
-// 1/64 of a millisecond put the measured rate at most 1/64 above the true one, so a gate
-// below 64/65 of the measured millisecond ends before the next tick.
-const double s_gateShare = 0.96875;
+// How far two measurements of the rate may differ for the gate to open; and the share of a
+// millisecond the gate leaves out for a millisecond that is shorter than the last one. The
+// wall clock behind the counter is slewed by at most 1/2000 (500 ppm); this is eight times
+// that.
 const double s_agreementShare = 0.02;
+const double s_shorterShare = 1.0 / 256;
 } // namespace
 
 uint32_t TickCache::ReadCounter(uint64_t before)
@@ -52,7 +52,11 @@ void TickCache::OnTick(uint32_t value, uint64_t after)
                          std::fabs(rate - m_stampsPerTick) <= m_stampsPerTick * s_agreementShare;
             m_hasRate = true;
             m_stampsPerTick = rate;
-            m_gateSpan = uint64_t(rate * s_gateShare);
+            // The earlier tick came at most its width after its edge, so the measured rate
+            // exceeds the true one by at most that width per tick; this tick came after its
+            // edge. A gate shorter than the rate less that excess ends before the next tick.
+            const double excess = double(m_edgeWidth) / double(uint32_t(value - m_edgeTicks));
+            m_gateSpan = uint64_t(rate - excess - rate * s_shorterShare);
         }
         else
             m_hasRate = false;

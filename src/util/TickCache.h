@@ -9,9 +9,10 @@ namespace util
 // reading, from a cheap stamp counter running at a constant rate (the processor's time-stamp
 // counter). A tick of the counter seen between two close readings is placed by the stamps;
 // once two such ticks in a row agree on the stamps per millisecond with the pair before, a
-// reading in the first thirty-one thirty-seconds of the millisecond after the last tick
-// returns the counter's value without reading it. Any other reading reads the counter. A jump of
-// the counter, or ticks that disagree with the rate, close the gate until the rate holds again.
+// reading in the millisecond after the last tick returns the counter's value without reading
+// it, up to a gate that ends before the earliest the next tick can come. Any other reading reads
+// the counter. A jump of the counter, or ticks that disagree with the rate, close the gate until
+// the rate holds again.
 class TickCache
 {
 public:

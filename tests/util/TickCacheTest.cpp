@@ -115,8 +115,9 @@ TEST_F(TickCacheTest, EveryReadingIsOneTheCounterShowed)
         for (const double end = g_world.elapsedMs + 20; g_world.elapsedMs < end; ++readings)
             EXPECT_TRUE(ReadExactly(cache));
         const uint64_t counterReads = cache.GetCounterReads() - readsBefore;
+        // The gate ends shortly before the next tick can come.
         if (c.calibrates)
-            EXPECT_LT(counterReads * 3, uint64_t(readings));
+            EXPECT_LT(counterReads * 100, uint64_t(readings));
         else
             EXPECT_EQ(counterReads, uint64_t(readings));
     }
@@ -151,6 +152,39 @@ TEST_F(TickCacheTest, UnevenReadingsStayExact)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(answered, 200000u);
+}
+
+// Ticks reached in long steps are placed up to three steps early, ticks reached in short
+// ones almost exactly; alternating, they make every other measured rate too long by nearly
+// the long bracket, which the gate must take off.
+TEST_F(TickCacheTest, AnEarlyPlacedTickDoesNotStretchTheGate)
+{
+    int wrong = 0;
+    uint64_t answered = 0;
+    const double end = 400;
+    while (g_world.elapsedMs < end)
+    {
+        g_world.step = g_world.Truth() % 2 == 1 ? 9000 : 300;
+        const uint64_t counterReads = m_cache.GetCounterReads();
+        wrong += ReadExactly() ? 0 : 1;
+        answered += m_cache.GetCounterReads() == counterReads ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(answered, 1000000u);
+}
+
+// A wall clock slewed to keep time runs up to 1/2000 fast or slow; milliseconds that
+// change their length by twice that, up and down, leave every reading exact.
+TEST_F(TickCacheTest, ASlewedClockStaysExact)
+{
+    EXPECT_EQ(ReadFor(10), 0);
+    ASSERT_TRUE(m_cache.IsCalibrated());
+    for (int change = 0; change < 40; ++change)
+    {
+        g_world.stampsPerMs = 3e6 * (change % 2 == 0 ? 1.001 : 0.999);
+        EXPECT_EQ(ReadFor(1.3 + 0.1 * (change % 4)), 0) << "change " << change;
+    }
+    EXPECT_TRUE(m_cache.IsCalibrated());
 }
 
 // A set wall clock moves the counter by many ticks at once: what was learnt goes, and the
