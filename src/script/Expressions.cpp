@@ -244,6 +244,38 @@ ClassObjectPtr Identifier::GetOwner(const ReflectedPtr& scope, const Settings& s
     return owner;
 }
 
+// The lookup through the chain from the scope. Call scopes are new with every call, so they
+// are looked into every time; from the first other scope on, the answer of the last walk
+// holds while no such scope has changed (ClassObject::GetScopeEpoch), unless that walk met
+// a call scope again.
+inline Variable* Identifier::LookUp(const ClassObject& start) const
+{
+    const ClassObject* scope = &start;
+    for (; scope && scope->IsKind(KIND_CALL_SCOPE); scope = scope->GetOwnerPtr())
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, m_bit))
+            return var;
+    if (!scope)
+        return nullptr;
+    const uint64_t epoch = ClassObject::GetScopeEpoch();
+    if (m_found.from == scope && m_found.epoch == epoch)
+        return m_found.variable;
+    return LookUpFrom(*scope, epoch);
+}
+
+Variable* Identifier::LookUpFrom(const ClassObject& scope, uint64_t epoch) const
+{
+    Variable* var = nullptr;
+    bool kept = true;
+    for (const ClassObject* s = &scope; s && !var; s = s->GetOwnerPtr())
+    {
+        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
+        var = s->FindVariablePtr(m_name, m_hash, m_bit);
+    }
+    if (kept)
+        m_found = Found{&scope, epoch, var};
+    return var;
+}
+
 // Lookups run no script, so what they pass needs no holds.
 const ClassObject* Identifier::FindScope(const ClassObject& scope) const
 {
@@ -334,35 +366,12 @@ void Identifier::SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
     StoreValue(*owner, VariablePtr(LookUp(*owner)), m_name, value);
 }
 
-// The lookup through the chain from the scope. Call scopes are new with every call, so they
-// are looked into every time; from the first other scope on, the answer of the last walk
-// holds while no such scope has changed (ClassObject::GetScopeEpoch), unless that walk met
-// a call scope again.
-Variable* Identifier::LookUp(const ClassObject& start) const
-{
-    const ClassObject* scope = &start;
-    for (; scope && scope->IsKind(KIND_CALL_SCOPE); scope = scope->GetOwnerPtr())
-        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, m_bit))
-            return var;
-    if (!scope)
-        return nullptr;
-    const uint64_t epoch = ClassObject::GetScopeEpoch();
-    if (m_found.from == scope && m_found.epoch == epoch)
-        return m_found.variable;
-    Variable* var = nullptr;
-    bool kept = true;
-    for (const ClassObject* s = scope; s && !var; s = s->GetOwnerPtr())
-    {
-        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
-        var = s->FindVariablePtr(m_name, m_hash, m_bit);
-    }
-    if (kept)
-        m_found = Found{scope, epoch, var};
-    return var;
-}
-
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
+    // A plain name that the scope's chain holds, the usual case, passes no owner handle.
+    if (!m_owner && scope)
+        if (const Variable* var = LookUp(*scope))
+            return EvaluateIfFunction(var->GetValue(), settings);
     return EvaluateIfFunction(GetValue(scope, settings), settings);
 }
 

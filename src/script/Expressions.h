@@ -104,7 +104,9 @@ public:
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
+    // Inline where it is used: the call scopes and the answer kept from the last walk.
     Variable* LookUp(const ClassObject& start) const;
+    Variable* LookUpFrom(const ClassObject& scope, uint64_t epoch) const;
     // The value of the name chain as lookups alone find it, when it is a class object that
     // evaluating the chain would give as well; null otherwise (a missing name, a null value,
     // a function of no arguments that evaluating would call).
