@@ -20,9 +20,19 @@ Variable::Variable(const util::String& name, const ObjectPtr& value, bool isCons
 {
 }
 
+namespace
+{
+// A plain value holds no other value, so its death cannot run deep.
+bool HoldsNoValue(const ObjectPtr& value)
+{
+    return !value || value->IsKind(KIND_BOOL | KIND_INT | KIND_FLOAT | KIND_STRING | KIND_NULL);
+}
+} // namespace
+
 Variable::~Variable()
 {
-    ReleaseIteratively(&m_value, 1);
+    if (!HoldsNoValue(m_value))
+        ReleaseIteratively(&m_value, 1);
 }
 
 // The old value goes the way every value goes, so a function it leaves held only by its own
@@ -33,7 +43,8 @@ void Variable::SetValue(const ObjectPtr& value)
         return;
     ObjectPtr old = m_value;
     m_value = value;
-    ReleaseIteratively(&old, 1);
+    if (!HoldsNoValue(old))
+        ReleaseIteratively(&old, 1);
 }
 
 bool Variable::HasDefaultValue() const
