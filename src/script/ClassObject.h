@@ -62,8 +62,12 @@ public:
     Variable* LookUpVariablePtr(const util::String& name, uint32_t hash) const;
 
     // Counts the changes of members and owner links of the scopes other than call scopes,
-    // and their deaths: what a lookup found from such a scope holds while the count stays.
+    // their deaths, and the changes of variables' values that are scopes: what a lookup
+    // found from such a scope holds while the count stays.
     static uint64_t GetScopeEpoch() { return s_scopeEpoch; }
+    // A variable whose value was or is now a scope changed it: chains of names through the
+    // variable may lead elsewhere.
+    static void OnScopeValueChange() { ++s_scopeEpoch; }
 
     // In bucket order.
     VariableList GetVariables() const;

@@ -228,7 +228,8 @@ util::String NullLiteral::ToCode() const
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
     : m_owner(owner), m_ownerName(dynamic_cast<const Identifier*>(owner.Get())), m_name(name),
-      m_hash(ClassObject::HashName(name)), m_bit(ClassObject::NameBit(m_hash))
+      m_hash(ClassObject::HashName(name)), m_bit(ClassObject::NameBit(m_hash)),
+      m_head(m_ownerName ? m_ownerName->m_head : (m_owner ? nullptr : this))
 {
 }
 
@@ -290,12 +291,71 @@ const ClassObject* Identifier::FindScope(const ClassObject& scope) const
                                                      : nullptr;
 }
 
+// The call scopes in front of the head are new with every call, so they are looked into
+// every time; past them, the answer of the last walk holds while no scope other than a call
+// scope has changed, none has died and no variable's value that is a scope has changed.
+Variable* Identifier::FindChained(const ClassObject& scope) const
+{
+    if (!m_head)
+        return nullptr;
+    const ClassObject* from = &scope;
+    for (; from && from->IsKind(KIND_CALL_SCOPE); from = from->GetOwnerPtr())
+        if (from->FindVariablePtr(m_head->m_name, m_head->m_hash, m_head->m_bit))
+        {
+            bool kept = false;
+            return WalkChain(scope, kept);
+        }
+    if (!from)
+        return nullptr;
+    const uint64_t epoch = ClassObject::GetScopeEpoch();
+    if (m_chainFound.from == from && m_chainFound.epoch == epoch)
+        return m_chainFound.variable;
+    bool kept = true;
+    Variable* var = WalkChain(scope, kept);
+    if (kept && var)
+        m_chainFound = Found{from, epoch, var};
+    return var;
+}
+
+Variable* Identifier::WalkChain(const ClassObject& scope, bool& kept) const
+{
+    const ClassObject* owner = &scope;
+    if (m_ownerName)
+    {
+        const Variable* var = m_ownerName->WalkChain(scope, kept);
+        const Object* value = var ? var->GetValue().Get() : nullptr;
+        if (!value || !value->IsKind(KIND_CLASS_OBJECT))
+            return nullptr;
+        owner = static_cast<const ClassObject*>(value);
+    }
+    else if (m_owner)
+        return nullptr;
+    const ClassObject* s = owner;
+    if (!m_ownerName)
+        for (; s && s->IsKind(KIND_CALL_SCOPE); s = s->GetOwnerPtr())
+            if (Variable* var = s->FindVariablePtr(m_name, m_hash, m_bit))
+            {
+                kept = false;
+                return var;
+            }
+    for (; s; s = s->GetOwnerPtr())
+    {
+        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
+        if (Variable* var = s->FindVariablePtr(m_name, m_hash, m_bit))
+            return var;
+    }
+    return nullptr;
+}
+
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const
 {
     // A plain name looks in the scope, which the caller holds, and so does a chain of names
     // whose owners lookups alone find.
     ClassObjectPtr held;
     const ClassObject* owner = scope.Get();
+    if (m_ownerName && owner)
+        if (const Variable* var = FindChained(*owner))
+            return var->GetValue();
     if (m_owner)
     {
         owner = m_ownerName && owner ? m_ownerName->FindScope(*owner) : nullptr;

@@ -107,6 +107,12 @@ private:
     // Inline where it is used: the call scopes and the answer kept from the last walk.
     Variable* LookUp(const ClassObject& start) const;
     Variable* LookUpFrom(const ClassObject& scope, uint64_t epoch) const;
+    // The variable a chain of names leads to from the scope by lookups alone, from the answer
+    // of the last walk while it holds; null when a lookup alone cannot tell.
+    Variable* FindChained(const ClassObject& scope) const;
+    // The walk itself; `kept` is cleared when its answer can change while the scope epoch
+    // stays, which it can wherever the walk meets a call scope other than in front of the head.
+    Variable* WalkChain(const ClassObject& scope, bool& kept) const;
     // The value of the name chain as lookups alone find it, when it is a class object that
     // evaluating the chain would give as well; null otherwise (a missing name, a null value,
     // a function of no arguments that evaluating would call).
@@ -132,6 +138,10 @@ private:
     const uint32_t m_hash;
     const uint64_t m_bit;
     mutable Found m_found;
+    // The first name of the chain (this one for a plain name), and what the chain led to
+    // from the first scope past the call scopes in front of the head.
+    const Identifier* const m_head;
+    mutable Found m_chainFound;
 };
 
 using IdentifierPtr = util::SharedPtr<Identifier>;

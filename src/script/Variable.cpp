@@ -43,6 +43,8 @@ void Variable::SetValue(const ObjectPtr& value)
         return;
     ObjectPtr old = m_value;
     m_value = value;
+    if ((old && old->IsKind(KIND_CLASS_OBJECT)) || (value && value->IsKind(KIND_CLASS_OBJECT)))
+        ClassObject::OnScopeValueChange();
     if (!HoldsNoValue(old))
         ReleaseIteratively(&old, 1);
 }

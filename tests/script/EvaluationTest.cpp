@@ -1,4 +1,5 @@
 #include "ScriptTestHelpers.h"
+#include "script/CallScope.h"
 
 #include <functional>
 
@@ -319,6 +320,12 @@ TEST_F(EvaluationTest, ANameChainFindsItsOwnersAsTheyAreNow)
         {"a member of the owner changes", [&] { b->FindVariable("x")->SetValue(Int(3)); },
          "3 3 error "},
         {"the owner's scope gains the inner one", [&] { b->AddVariable("p", inner); }, "3 3 7 "},
+        {"the owner's variable holds a number",
+         [&] { m_root->FindVariable("o")->SetValue(Int(5)); }, "error error error "},
+        {"the owner's variable holds the scope again",
+         [&] { m_root->FindVariable("o")->SetValue(b); }, "3 3 7 "},
+        {"the inner scope's variable holds another scope",
+         [&] { b->FindVariable("p")->SetValue(a); }, "3 3 error "},
         {"the owner is a command that gives a scope",
          [&]
          {
@@ -339,10 +346,34 @@ TEST_F(EvaluationTest, ANameChainFindsItsOwnersAsTheyAreNow)
         EXPECT_EQ(step.values, readAll()) << step.step << ", read again";
     }
     EXPECT_EQ(calls, 6) << "the command runs on every evaluation of the chain";
+    b->FindVariable("p")->SetValue(inner);
     m_root->AddVariable("other", b);
     EXPECT_EQ("3", RunToString("g(other)")) << "a parameter hides the root's name";
     b->RemoveVariable("p");
     a->RemoveVariable("p");
+}
+
+// Members of call scopes change without the count of scope changes: a chain whose walk
+// meets a call scope past its first name finds the member as it is now.
+TEST_F(EvaluationTest, ANameChainThroughACallScopeFindsItsMembersAsTheyAreNow)
+{
+    const auto Int = [](int value) { return ObjectPtr(new script::Value<int>(value)); };
+    const script::FunctionDeclarationPtr literal(
+        new script::FunctionDeclaration({}, script::CodeBlockPtr(new script::CodeBlock())));
+    const script::ReflectedPtr call(new script::CallScope(literal, m_root.Get()));
+    const script::ReflectedPtr o(new script::Reflected("o", nullptr));
+    o->SetOwner(call.Get());
+    m_root->AddVariable("o", o);
+    const script::ExpressionPtr read = Parse("o.x")->GetStatements().at(0);
+    for (int value : {1, 2, 3})
+    {
+        call->RemoveVariable("x");
+        call->AddVariable("x", Int(value));
+        EXPECT_EQ(std::to_string(value), read->Evaluate(m_root, m_settings)->ToString());
+        EXPECT_EQ(std::to_string(value), read->Evaluate(m_root, m_settings)->ToString())
+            << "read again";
+    }
+    m_root->RemoveVariable("o");
 }
 
 } // namespace
