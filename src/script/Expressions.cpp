@@ -294,23 +294,26 @@ const ClassObject* Identifier::FindScope(const ClassObject& scope) const
 // The call scopes in front of the head are new with every call, so they are looked into
 // every time; past them, the answer of the last walk holds while no scope other than a call
 // scope has changed, none has died and no variable's value that is a scope has changed.
-Variable* Identifier::FindChained(const ClassObject& scope) const
+inline Variable* Identifier::FindChained(const ClassObject& scope) const
 {
     if (!m_head)
         return nullptr;
     const ClassObject* from = &scope;
     for (; from && from->IsKind(KIND_CALL_SCOPE); from = from->GetOwnerPtr())
         if (from->FindVariablePtr(m_head->m_name, m_head->m_hash, m_head->m_bit))
-        {
-            bool kept = false;
-            return WalkChain(scope, kept);
-        }
+            return WalkChainFrom(scope, nullptr);
     if (!from)
         return nullptr;
-    const uint64_t epoch = ClassObject::GetScopeEpoch();
-    if (m_chainFound.from == from && m_chainFound.epoch == epoch)
+    if (m_chainFound.from == from && m_chainFound.epoch == ClassObject::GetScopeEpoch())
         return m_chainFound.variable;
-    bool kept = true;
+    return WalkChainFrom(scope, from);
+}
+
+// Keeps the answer for the scope past the call scopes in front, when one is given.
+Variable* Identifier::WalkChainFrom(const ClassObject& scope, const ClassObject* from) const
+{
+    const uint64_t epoch = ClassObject::GetScopeEpoch();
+    bool kept = from != nullptr;
     Variable* var = WalkChain(scope, kept);
     if (kept && var)
         m_chainFound = Found{from, epoch, var};
@@ -428,10 +431,18 @@ void Identifier::SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
 
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
-    // A plain name that the scope's chain holds, the usual case, passes no owner handle.
-    if (!m_owner && scope)
-        if (const Variable* var = LookUp(*scope))
+    // A name or a chain of names that lookups alone find, the usual case, passes no owner
+    // handle.
+    if (scope)
+    {
+        const Variable* var = nullptr;
+        if (!m_owner)
+            var = LookUp(*scope);
+        else if (m_ownerName)
+            var = FindChained(*scope);
+        if (var)
             return EvaluateIfFunction(var->GetValue(), settings);
+    }
     return EvaluateIfFunction(GetValue(scope, settings), settings);
 }
 

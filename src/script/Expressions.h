@@ -110,6 +110,7 @@ private:
     // The variable a chain of names leads to from the scope by lookups alone, from the answer
     // of the last walk while it holds; null when a lookup alone cannot tell.
     Variable* FindChained(const ClassObject& scope) const;
+    Variable* WalkChainFrom(const ClassObject& scope, const ClassObject* from) const;
     // The walk itself; `kept` is cleared when its answer can change while the scope epoch
     // stays, which it can wherever the walk meets a call scope other than in front of the head.
     Variable* WalkChain(const ClassObject& scope, bool& kept) const;
