@@ -13,6 +13,10 @@ namespace
 // that.
 const double s_agreementShare = 0.02;
 const double s_shorterShare = 1.0 / 256;
+// How far apart the readings around a loosely placed tick may lie, as a share of a
+// millisecond, for the gate to stay: the tick needs the reading just before it, not one at
+// the start of the last gate.
+const double s_looseShare = 1.0 / 8;
 } // namespace
 
 uint32_t TickCache::ReadCounter(uint64_t before)
@@ -27,8 +31,8 @@ uint32_t TickCache::ReadCounter(uint64_t before)
     return value;
 }
 
-// The counter moved at some moment after m_lastBefore and before `after`. The tick stands at
-// m_lastBefore, the earliest it can be, so the next one is expected no later than it comes.
+// The counter moved at some moment after m_lastBefore and before `after`. The gate starts at
+// m_lastBefore, the earliest the tick can have come, so it ends before the next one comes.
 void TickCache::OnTick(uint32_t value, uint64_t after)
 {
     m_gateOpen = false;
@@ -36,30 +40,44 @@ void TickCache::OnTick(uint32_t value, uint64_t after)
     const uint64_t width = after - edge;
     if (value != m_ticks + 1)
     {
-        m_hasEdge = m_hasRate = false;
+        m_hasEdge = m_hasRate = m_rateHolds = false;
         return;
     }
+    m_gateStart = edge;
     if (m_hasEdge && edge > m_edge)
     {
+        const uint32_t ticks = value - m_edgeTicks;
         const uint64_t span = edge - m_edge;
-        const double rate = double(span) / double(uint32_t(value - m_edgeTicks));
+        const double rate = double(span) / double(ticks);
         const bool close = double(width) <= rate * s_tightShare &&
                            double(width + m_edgeWidth) <= double(span) * s_tightShare &&
                            rate >= double(s_minStampsPerTick);
         if (close)
         {
-            m_gateOpen = m_hasRate &&
-                         std::fabs(rate - m_stampsPerTick) <= m_stampsPerTick * s_agreementShare;
+            m_rateHolds = m_hasRate &&
+                          std::fabs(rate - m_stampsPerTick) <= m_stampsPerTick * s_agreementShare;
+            m_gateOpen = m_rateHolds;
             m_hasRate = true;
             m_stampsPerTick = rate;
             // The earlier tick came at most its width after its edge, so the measured rate
             // exceeds the true one by at most that width per tick; this tick came after its
             // edge. A gate shorter than the rate less that excess ends before the next tick.
-            const double excess = double(m_edgeWidth) / double(uint32_t(value - m_edgeTicks));
+            const double excess = double(m_edgeWidth) / double(ticks);
             m_gateSpan = uint64_t(rate - excess - rate * s_shorterShare);
         }
+        else if (m_hasRate && ticks <= s_maxLooseTicks)
+        {
+            // Placed loosely (a pause between the readings around it), the tick measures no
+            // rate; the last closely placed tick stays the one the next rate is measured
+            // from. Where it came agrees with the rate that holds, the gate is timed from its
+            // earliest moment; otherwise it stays closed until the next tick.
+            m_gateOpen = m_rateHolds && double(width) <= m_stampsPerTick * s_looseShare &&
+                         std::fabs(rate - m_stampsPerTick) <=
+                             m_stampsPerTick * s_agreementShare + double(width) / double(ticks);
+            return;
+        }
         else
-            m_hasRate = false;
+            m_hasRate = m_rateHolds = false;
     }
     m_hasEdge = true;
     m_edgeTicks = value;

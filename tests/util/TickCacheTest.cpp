@@ -173,6 +173,26 @@ TEST_F(TickCacheTest, AnEarlyPlacedTickDoesNotStretchTheGate)
     EXPECT_GT(answered, 1000000u);
 }
 
+// Pauses between readings (the thread put aside) place the ticks they straddle loosely; the
+// rate stays, the gate mostly too, and readings stay exact.
+TEST_F(TickCacheTest, PausesAroundTicksKeepTheGate)
+{
+    EXPECT_EQ(ReadFor(10), 0);
+    ASSERT_TRUE(m_cache.IsCalibrated());
+    int wrong = 0;
+    int readings = 0;
+    const uint64_t readsBefore = m_cache.GetCounterReads();
+    for (const double end = g_world.elapsedMs + 200; g_world.elapsedMs < end; ++readings)
+    {
+        g_world.step = readings % 9973 == 0 ? 90000 : 300;
+        wrong += ReadExactly() ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    // A pause over the end of a gate leaves the next millisecond to the counter; dropping the
+    // rate at every loose tick would leave three.
+    EXPECT_LT((m_cache.GetCounterReads() - readsBefore) * 20, uint64_t(readings));
+}
+
 // A wall clock slewed to keep time runs up to 1/2000 fast or slow; milliseconds that
 // change their length by twice that, up and down, leave every reading exact.
 TEST_F(TickCacheTest, ASlewedClockStaysExact)
