@@ -36,7 +36,7 @@ void ClearWindow(Profiler::Node* node)
 }
 } // namespace
 
-Profiler::Node::Node(const char* name_, Node* parent_, double start_)
+Profiler::Node::Node(const char* name_, Node* parent_, uint32_t start_)
     : name(name_), parent(parent_), missingTime(nullptr), longestPass(0), time(0), calls(0),
       start(start_)
 {
@@ -82,7 +82,7 @@ void Profiler::Begin(const char* label)
     }
     m_current = child;
     const uint32_t now = GetTicks();
-    child->start = now / 1000.0;
+    child->start = now;
     pass.StopAt(now);
 }
 
@@ -96,11 +96,15 @@ void Profiler::End()
         SetError("Too many calls to End()");
         return;
     }
-    const double d = now / 1000.0 - m_current->start;
     ++m_current->calls;
-    m_current->time += d;
-    if (d > m_current->longestPass)
-        m_current->longestPass = d;
+    // The same readings give no time, as their difference in seconds would.
+    if (now != m_current->start)
+    {
+        const double d = now / 1000.0 - m_current->start / 1000.0;
+        m_current->time += d;
+        if (d > m_current->longestPass)
+            m_current->longestPass = d;
+    }
     m_current = m_current->parent;
 }
 
@@ -193,7 +197,7 @@ void Profiler::Reset()
     m_report = "No output generated yet.";
     m_error = false;
     m_force = true;
-    m_root = m_current = m_display = new Node("Main", nullptr, GetTime());
+    m_root = m_current = m_display = new Node("Main", nullptr, GetTicks());
 }
 
 void Profiler::OnKey(input::KeyEvent& event)

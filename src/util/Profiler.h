@@ -22,7 +22,7 @@ public:
     // The label must outlive the profiler (a string literal): its address identifies the node.
     struct Node
     {
-        Node(const char* name, Node* parent, double start);
+        Node(const char* name, Node* parent, uint32_t start);
         ~Node();
         Node(const Node&) = delete;
         Node& operator=(const Node&) = delete;
@@ -34,7 +34,8 @@ public:
         double longestPass;
         double time;
         int calls;
-        double start;
+        // The clock reading of the last Begin, in milliseconds.
+        uint32_t start;
     };
 
     Profiler();
