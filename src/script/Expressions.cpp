@@ -429,20 +429,20 @@ void Identifier::SetValue(const ReflectedPtr& scope, const ObjectPtr& value,
     StoreValue(*owner, VariablePtr(LookUp(*owner)), m_name, value);
 }
 
+inline const Variable* Identifier::FindByLookups(const ClassObject& scope) const
+{
+    if (!m_owner)
+        return LookUp(scope);
+    return m_ownerName ? FindChained(scope) : nullptr;
+}
+
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
     // A name or a chain of names that lookups alone find, the usual case, passes no owner
     // handle.
     if (scope)
-    {
-        const Variable* var = nullptr;
-        if (!m_owner)
-            var = LookUp(*scope);
-        else if (m_ownerName)
-            var = FindChained(*scope);
-        if (var)
+        if (const Variable* var = FindByLookups(*scope))
             return EvaluateIfFunction(var->GetValue(), settings);
-    }
     return EvaluateIfFunction(GetValue(scope, settings), settings);
 }
 
@@ -690,7 +690,8 @@ util::String FunctionCall::ToCode() const
 }
 
 InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args)
-    : m_infix(infix), m_args(args)
+    : m_infix(infix), m_args(args),
+      m_functionName(dynamic_cast<const Identifier*>(infix->GetFunction().Get()))
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -717,7 +718,14 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
 {
     const SceneCode::Scope scene(m_infix->GetSceneMark());
     Settings::OnFunctionCall guard(settings);
-    const ObjectPtr head = m_infix->GetFunction()->Evaluate(scope, settings);
+    // A function found by lookups is the name's value, unless evaluating the name would call it.
+    ObjectPtr head;
+    const Variable* found =
+        m_functionName && scope ? m_functionName->FindByLookups(*scope) : nullptr;
+    if (found && found->GetValue() && !found->GetValue()->IsKind(KIND_NO_ARGUMENTS))
+        head = found->GetValue();
+    else
+        head = m_infix->GetFunction()->Evaluate(scope, settings);
     AbstractFunction* function = ObjectCast<AbstractFunction>(head.Get());
     if (!function)
     {

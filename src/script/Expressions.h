@@ -103,6 +103,10 @@ public:
     util::String ToCode() const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
+    // The variable of the name or chain of names that lookups alone find from the scope, or
+    // null when they cannot tell; inline in the file of the nodes.
+    const Variable* FindByLookups(const ClassObject& scope) const;
+
 private:
     // Inline where it is used: the call scopes and the answer kept from the last walk.
     Variable* LookUp(const ClassObject& start) const;
@@ -277,6 +281,8 @@ private:
 
     const InfixPtr m_infix;
     const ExpressionList m_args;
+    // The operator's function when it is a name, which lookups alone mostly find.
+    const Identifier* const m_functionName;
     // Of three operands, the second and third when they are braced blocks (function literals
     // of no arguments): the built-in if_then_else runs the chosen one as the call of its
     // function, and neither function is made.

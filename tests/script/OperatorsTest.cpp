@@ -254,6 +254,48 @@ TEST_F(OperatorsTest, OperatorsCallWhatTheirPathNamesWhereTheyAreUsed)
     scope->RemoveVariable("math");
 }
 
+// The function behind an operator is read from its name at every use, after the lookups
+// have been kept: a new value of the name takes effect at once, and a function of no
+// arguments there is called for the function on every use.
+TEST_F(OperatorsTest, AnOperatorsNewFunctionTakesEffectAtOnce)
+{
+    const script::VariablePtr add =
+        script::ObjectCast<script::ClassObject>(m_math)->FindVariable("add");
+    const script::ObjectPtr builtIn = add->GetValue();
+    int calls = 0;
+    const struct
+    {
+        const char* step;
+        script::ObjectPtr function;
+        const char* result;
+    } steps[] = {
+        {"built in", builtIn, "3"},
+        {"a function of two arguments",
+         script::ObjectPtr(new script::IntrinsicCmd2(
+             [](const script::ObjectPtr&, const script::ObjectPtr&, const script::Settings&)
+             { return script::ObjectPtr(new script::Value<int>(7)); })),
+         "7"},
+        {"a function of no arguments giving the built-in one",
+         script::ObjectPtr(new script::IntrinsicCmd(
+             [&]
+             {
+                 ++calls;
+                 return builtIn;
+             })),
+         "3"},
+        {"a number", script::ObjectPtr(new script::Value<int>(1)),
+         "error: Function call applied to non-function: math.add(1, 2)"},
+        {"built in again", builtIn, "3"},
+    };
+    for (const auto& step : steps)
+    {
+        add->SetValue(step.function);
+        EXPECT_EQ(step.result, Eval("1 + 2")) << step.step;
+        EXPECT_EQ(step.result, Eval("1 + 2")) << step.step << ", again";
+    }
+    EXPECT_EQ(calls, 2);
+}
+
 TEST_F(OperatorsTest, MathFunctionsMapOverNestedLists)
 {
     ExpectAll({
