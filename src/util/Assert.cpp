@@ -1,5 +1,7 @@
 #include "util/Assert.h"
 
+#include "util/SafeDelete.h"
+
 namespace
 {
 // Pieces are appended verbatim: a "%" or quote inside them stays as it is.
@@ -74,6 +76,22 @@ void ReportPassedOn(const String& where)
 void ReportUnknownSwallowed(const String& where)
 {
     logging::Log(logging::LOG_DETAIL, "Fail\n" + where + "\n");
+}
+
+void ReportFailedDeletion(const std::exception& exception, const char* file, long line,
+                          const char* function, const std::type_info& type)
+{
+    ReportException(exception, Where(file, line, function));
+    logging::Log(logging::LOG_WARNING, "Exception caught when deleting a " + String(type.name()) +
+                                           ": " + exception.what());
+}
+
+void ReportFailedDeletion(const char* file, long line, const char* function,
+                          const std::type_info& type)
+{
+    ReportUnknownException(Where(file, line, function));
+    logging::Log(logging::LOG_WARNING,
+                 "Unknown exception caught when deleting a " + String(type.name()));
 }
 
 } // namespace util

@@ -7,6 +7,15 @@
 namespace util
 {
 
+// The reports of a deletion that threw, at the deletion's place, kept apart so that the
+// deletion itself stays small.
+[[gnu::cold, gnu::noinline]] void ReportFailedDeletion(const std::exception& exception,
+                                                       const char* file, long line,
+                                                       const char* function,
+                                                       const std::type_info& type);
+[[gnu::cold, gnu::noinline]] void
+ReportFailedDeletion(const char* file, long line, const char* function, const std::type_info& type);
+
 // Deletes through the object's destructor and reports, never passes on, what it throws.
 template <class T> void SafeDelete(const T* object)
 {
@@ -21,15 +30,11 @@ template <class T> void SafeDelete(const T* object)
     }
     catch (const std::exception& e)
     {
-        ReportException(e, WHERE);
-        logging::Log(logging::LOG_WARNING,
-                     "Exception caught when deleting a " + String(type.name()) + ": " + e.what());
+        ReportFailedDeletion(e, __FILE__, __LINE__, __PRETTY_FUNCTION__, type);
     }
     catch (...)
     {
-        ReportUnknownException(WHERE);
-        logging::Log(logging::LOG_WARNING,
-                     "Unknown exception caught when deleting a " + String(type.name()));
+        ReportFailedDeletion(__FILE__, __LINE__, __PRETTY_FUNCTION__, type);
     }
 }
 
