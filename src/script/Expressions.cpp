@@ -356,9 +356,6 @@ ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settin
     // whose owners lookups alone find.
     ClassObjectPtr held;
     const ClassObject* owner = scope.Get();
-    if (m_ownerName && owner)
-        if (const Variable* var = FindChained(*owner))
-            return var->GetValue();
     if (m_owner)
     {
         owner = m_ownerName && owner ? m_ownerName->FindScope(*owner) : nullptr;
