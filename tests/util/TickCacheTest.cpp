@@ -79,6 +79,35 @@ protected:
     }
     int ReadFor(double milliseconds) { return ReadFor(m_cache, milliseconds); }
 
+    struct Tally
+    {
+        uint64_t readings = 0;
+        int wrong = 0;
+        uint64_t counterReads = 0;
+        // Readings the gate answered: each other one read the counter once.
+        uint64_t Answered() const { return readings - counterReads; }
+    };
+    // Readings while more(readings so far) holds, each after stepFor(readings so far) has
+    // set the time it takes.
+    template <class More, class StepFor> Tally ReadWhile(More more, StepFor stepFor)
+    {
+        Tally tally;
+        const uint64_t before = m_cache.GetCounterReads();
+        for (; more(tally.readings); ++tally.readings)
+        {
+            g_world.step = stepFor(tally.readings);
+            tally.wrong += ReadExactly() ? 0 : 1;
+        }
+        tally.counterReads = m_cache.GetCounterReads() - before;
+        return tally;
+    }
+    // The same for the given simulated milliseconds.
+    template <class StepFor> Tally ReadWithSteps(double milliseconds, StepFor stepFor)
+    {
+        const double end = g_world.elapsedMs + milliseconds;
+        return ReadWhile([end](uint64_t) { return g_world.elapsedMs < end; }, stepFor);
+    }
+
     util::TickCache m_cache{&Counter, &Stamps};
 };
 
@@ -140,18 +169,14 @@ TEST_F(TickCacheTest, BurstsAndPausesStayExact)
 TEST_F(TickCacheTest, UnevenReadingsStayExact)
 {
     uint32_t state = 99;
-    int wrong = 0;
-    uint64_t answered = 0;
-    for (int reading = 0; reading < 400000; ++reading)
-    {
-        state = state * 1664525u + 1013904223u;
-        g_world.step = 300 + double(state >> 8) / double(1u << 24) * 4200;
-        const uint64_t counterReads = m_cache.GetCounterReads();
-        wrong += ReadExactly() ? 0 : 1;
-        answered += m_cache.GetCounterReads() == counterReads ? 1 : 0;
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(answered, 200000u);
+    const Tally tally = ReadWhile([](uint64_t readings) { return readings < 400000; },
+                                  [&state](uint64_t)
+                                  {
+                                      state = state * 1664525u + 1013904223u;
+                                      return 300 + double(state >> 8) / double(1u << 24) * 4200;
+                                  });
+    EXPECT_EQ(tally.wrong, 0);
+    EXPECT_GT(tally.Answered(), 200000u);
 }
 
 // Ticks reached in long steps are placed up to three steps early, ticks reached in short
@@ -159,18 +184,10 @@ TEST_F(TickCacheTest, UnevenReadingsStayExact)
 // the long bracket, which the gate must take off.
 TEST_F(TickCacheTest, AnEarlyPlacedTickDoesNotStretchTheGate)
 {
-    int wrong = 0;
-    uint64_t answered = 0;
-    const double end = 400;
-    while (g_world.elapsedMs < end)
-    {
-        g_world.step = g_world.Truth() % 2 == 1 ? 9000 : 300;
-        const uint64_t counterReads = m_cache.GetCounterReads();
-        wrong += ReadExactly() ? 0 : 1;
-        answered += m_cache.GetCounterReads() == counterReads ? 1 : 0;
-    }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_GT(answered, 1000000u);
+    const Tally tally =
+        ReadWithSteps(400, [](uint64_t) { return g_world.Truth() % 2 == 1 ? 9000 : 300; });
+    EXPECT_EQ(tally.wrong, 0);
+    EXPECT_GT(tally.Answered(), 1000000u);
 }
 
 // Pauses between readings (the thread put aside) place the ticks they straddle loosely; the
@@ -179,18 +196,12 @@ TEST_F(TickCacheTest, PausesAroundTicksKeepTheGate)
 {
     EXPECT_EQ(ReadFor(10), 0);
     ASSERT_TRUE(m_cache.IsCalibrated());
-    int wrong = 0;
-    int readings = 0;
-    const uint64_t readsBefore = m_cache.GetCounterReads();
-    for (const double end = g_world.elapsedMs + 200; g_world.elapsedMs < end; ++readings)
-    {
-        g_world.step = readings % 9973 == 0 ? 90000 : 300;
-        wrong += ReadExactly() ? 0 : 1;
-    }
-    EXPECT_EQ(wrong, 0);
+    const Tally tally =
+        ReadWithSteps(200, [](uint64_t readings) { return readings % 9973 == 0 ? 90000 : 300; });
+    EXPECT_EQ(tally.wrong, 0);
     // A pause over the end of a gate leaves the next millisecond to the counter; dropping the
     // rate at every loose tick would leave three.
-    EXPECT_LT((m_cache.GetCounterReads() - readsBefore) * 20, uint64_t(readings));
+    EXPECT_LT(tally.counterReads * 20, tally.readings);
 }
 
 // A wall clock slewed to keep time runs up to 1/2000 fast or slow; milliseconds that
