@@ -1,7 +1,5 @@
 #include "util/Assert.h"
 
-#include "util/SafeDelete.h"
-
 namespace
 {
 // Pieces are appended verbatim: a "%" or quote inside them stays as it is.

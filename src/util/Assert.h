@@ -3,6 +3,8 @@
 #include "logging/Log.h"
 #include "util/Exception.h"
 
+#include <typeinfo>
+
 // The one routine behind every failed assertion or check. An assertion (isAssertion true)
 // logs, then throws BadCoderException (isCode) or BadDataException; a check only logs.
 void AssertionFailed(const char* expression, bool isAssertion, bool isCode, const char* function,
@@ -29,6 +31,15 @@ void ReportUnknownException(const String& where);
 // The detail-level report of a failure that is swallowed so that a release or clean-up goes on.
 void ReportSwallowed(const std::exception& exception, const String& where);
 void ReportUnknownSwallowed(const String& where);
+
+// The reports of a deletion whose destructor threw (SafeDelete), at the deletion's place;
+// apart from it, so that the deletion itself stays small.
+[[gnu::cold, gnu::noinline]] void ReportFailedDeletion(const std::exception& exception,
+                                                       const char* file, long line,
+                                                       const char* function,
+                                                       const std::type_info& type);
+[[gnu::cold, gnu::noinline]] void
+ReportFailedDeletion(const char* file, long line, const char* function, const std::type_info& type);
 
 // The detail-level note of an exception that passes through a guarded call unchanged.
 void ReportPassedOn(const String& where);

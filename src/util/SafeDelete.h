@@ -7,15 +7,6 @@
 namespace util
 {
 
-// The reports of a deletion that threw, at the deletion's place, kept apart so that the
-// deletion itself stays small.
-[[gnu::cold, gnu::noinline]] void ReportFailedDeletion(const std::exception& exception,
-                                                       const char* file, long line,
-                                                       const char* function,
-                                                       const std::type_info& type);
-[[gnu::cold, gnu::noinline]] void
-ReportFailedDeletion(const char* file, long line, const char* function, const std::type_info& type);
-
 // Deletes through the object's destructor and reports, never passes on, what it throws.
 template <class T> void SafeDelete(const T* object)
 {
