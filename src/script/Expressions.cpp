@@ -719,7 +719,7 @@ ObjectPtr InfixFunctionCall::Evaluate(const ReflectedPtr& scope, const Settings&
     ObjectPtr head;
     const Variable* found =
         m_functionName && scope ? m_functionName->FindByLookups(*scope) : nullptr;
-    if (found && found->GetValue() && !found->GetValue()->IsKind(KIND_NO_ARGUMENTS))
+    if (found && found->GetValue() && !IsFunctionOfNoArguments(found->GetValue()))
         head = found->GetValue();
     else
         head = m_infix->GetFunction()->Evaluate(scope, settings);

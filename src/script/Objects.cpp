@@ -397,17 +397,11 @@ template class IntrinsicCommand<1>;
 template class IntrinsicCommand<2>;
 template class IntrinsicCommand<3>;
 
-bool IsFunctionOfNoArguments(const ObjectPtr& object)
-{
-    const AbstractFunction* function = ObjectCast<const AbstractFunction>(object.Get());
-    return function && function->GetArgCount() == 0;
-}
-
 ObjectPtr CallIfFunctionOfNoArguments(const ObjectPtr& object, const Settings& settings)
 {
-    AbstractFunction* function = ObjectCast<AbstractFunction>(object.Get());
-    if (!function || function->GetArgCount() != 0)
+    if (!IsFunctionOfNoArguments(object))
         return object;
+    AbstractFunction* function = static_cast<AbstractFunction*>(object.Get());
     // Counted like a call expression: `f = {f}` would otherwise recurse without bound.
     Settings::OnFunctionCall guard(settings);
     // Held for the call: the function may drop the last other reference to itself.

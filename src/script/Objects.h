@@ -393,14 +393,17 @@ template <> struct KindOf<NativeBinaryCommand>
 // frame per level. The handles are null afterwards.
 void ReleaseIteratively(ObjectPtr* first, size_t count);
 
-bool IsFunctionOfNoArguments(const ObjectPtr& object);
+inline bool IsFunctionOfNoArguments(const ObjectPtr& object)
+{
+    return object && object->IsKind(KIND_NO_ARGUMENTS);
+}
 // A function of no arguments stands for its result; calling it counts as a nested call.
 ObjectPtr CallIfFunctionOfNoArguments(const ObjectPtr& object, const Settings& settings);
 // Most values are no functions: those pass without a call, and a value of no other use
 // passes on as it is.
 inline ObjectPtr EvaluateIfFunction(ObjectPtr object, const Settings& settings)
 {
-    if (!object || !object->IsKind(KIND_NO_ARGUMENTS))
+    if (!IsFunctionOfNoArguments(object))
         return object;
     return CallIfFunctionOfNoArguments(object, settings);
 }
