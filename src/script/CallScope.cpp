@@ -190,7 +190,7 @@ void CallScope::Release(ReflectedPtr& scope)
     }
     ObjectPtr last(scope);
     scope.Reset(nullptr);
-    ReleaseIteratively(&last, 1);
+    ReleaseIteratively(last);
 }
 
 } // namespace script

@@ -392,6 +392,14 @@ template <> struct KindOf<NativeBinaryCommand>
 // nested a million deep (a list in a list, a closure holding a closure) dies without a native
 // frame per level. The handles are null afterwards.
 void ReleaseIteratively(ObjectPtr* first, size_t count);
+// One value. A plain value holds no other, so its death cannot run deep: it goes at once.
+inline void ReleaseIteratively(ObjectPtr& value)
+{
+    if (!value || value->IsKind(KIND_BOOL | KIND_INT | KIND_FLOAT | KIND_STRING | KIND_NULL))
+        value.Reset(nullptr);
+    else
+        ReleaseIteratively(&value, 1);
+}
 
 inline bool IsFunctionOfNoArguments(const ObjectPtr& object)
 {

@@ -20,19 +20,9 @@ Variable::Variable(const util::String& name, const ObjectPtr& value, bool isCons
 {
 }
 
-namespace
-{
-// A plain value holds no other value, so its death cannot run deep.
-bool HoldsNoValue(const ObjectPtr& value)
-{
-    return !value || value->IsKind(KIND_BOOL | KIND_INT | KIND_FLOAT | KIND_STRING | KIND_NULL);
-}
-} // namespace
-
 Variable::~Variable()
 {
-    if (!HoldsNoValue(m_value))
-        ReleaseIteratively(&m_value, 1);
+    ReleaseIteratively(m_value);
 }
 
 // The old value goes the way every value goes, so a function it leaves held only by its own
@@ -45,8 +35,7 @@ void Variable::SetValue(const ObjectPtr& value)
     m_value = value;
     if ((old && old->IsKind(KIND_CLASS_OBJECT)) || (value && value->IsKind(KIND_CLASS_OBJECT)))
         ClassObject::OnScopeValueChange();
-    if (!HoldsNoValue(old))
-        ReleaseIteratively(&old, 1);
+    ReleaseIteratively(old);
 }
 
 bool Variable::HasDefaultValue() const
