@@ -265,30 +265,40 @@ inline Variable* Identifier::LookUp(const ClassObject& start) const
 
 Variable* Identifier::LookUpFrom(const ClassObject& scope, uint64_t epoch) const
 {
-    Variable* var = nullptr;
     bool kept = true;
-    for (const ClassObject* s = &scope; s && !var; s = s->GetOwnerPtr())
-    {
-        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
-        var = s->FindVariablePtr(m_name, m_hash, m_bit);
-    }
+    Variable* var = FindFrom(&scope, kept);
     if (kept)
         m_found = Found{&scope, epoch, var};
     return var;
 }
 
-// Lookups run no script, so what they pass needs no holds.
-const ClassObject* Identifier::FindScope(const ClassObject& scope) const
+Variable* Identifier::FindFrom(const ClassObject* scope, bool& kept) const
 {
-    const ClassObject* owner = &scope;
-    if (m_ownerName)
-        owner = m_ownerName->FindScope(scope);
-    else if (m_owner)
-        return nullptr;
-    const Variable* var = owner ? LookUp(*owner) : nullptr;
+    for (; scope; scope = scope->GetOwnerPtr())
+    {
+        kept = kept && !scope->IsKind(KIND_CALL_SCOPE);
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, m_bit))
+            return var;
+    }
+    return nullptr;
+}
+
+namespace
+{
+// The variable's value when it is a scope.
+const ClassObject* ScopeHeldBy(const Variable* var)
+{
     const Object* value = var ? var->GetValue().Get() : nullptr;
     return value && value->IsKind(KIND_CLASS_OBJECT) ? static_cast<const ClassObject*>(value)
                                                      : nullptr;
+}
+} // namespace
+
+// Lookups run no script, so what they pass needs no holds.
+const ClassObject* Identifier::FindScope(const ClassObject& scope) const
+{
+    bool kept = false;
+    return ScopeHeldBy(WalkChain(scope, kept));
 }
 
 // The call scopes in front of the head are new with every call, so they are looked into
@@ -322,18 +332,11 @@ Variable* Identifier::WalkChainFrom(const ClassObject& scope, const ClassObject*
 
 Variable* Identifier::WalkChain(const ClassObject& scope, bool& kept) const
 {
-    const ClassObject* owner = &scope;
+    const ClassObject* s = &scope;
     if (m_ownerName)
-    {
-        const Variable* var = m_ownerName->WalkChain(scope, kept);
-        const Object* value = var ? var->GetValue().Get() : nullptr;
-        if (!value || !value->IsKind(KIND_CLASS_OBJECT))
-            return nullptr;
-        owner = static_cast<const ClassObject*>(value);
-    }
+        s = ScopeHeldBy(m_ownerName->WalkChain(scope, kept));
     else if (m_owner)
         return nullptr;
-    const ClassObject* s = owner;
     if (!m_ownerName)
         for (; s && s->IsKind(KIND_CALL_SCOPE); s = s->GetOwnerPtr())
             if (Variable* var = s->FindVariablePtr(m_name, m_hash, m_bit))
@@ -341,13 +344,7 @@ Variable* Identifier::WalkChain(const ClassObject& scope, bool& kept) const
                 kept = false;
                 return var;
             }
-    for (; s; s = s->GetOwnerPtr())
-    {
-        kept = kept && !s->IsKind(KIND_CALL_SCOPE);
-        if (Variable* var = s->FindVariablePtr(m_name, m_hash, m_bit))
-            return var;
-    }
-    return nullptr;
+    return FindFrom(s, kept);
 }
 
 ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settings) const

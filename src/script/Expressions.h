@@ -111,6 +111,9 @@ private:
     // Inline where it is used: the call scopes and the answer kept from the last walk.
     Variable* LookUp(const ClassObject& start) const;
     Variable* LookUpFrom(const ClassObject& scope, uint64_t epoch) const;
+    // The first of the scope and its owners that has the name; `kept` is cleared when the
+    // walk meets a call scope.
+    Variable* FindFrom(const ClassObject* scope, bool& kept) const;
     // The variable a chain of names leads to from the scope by lookups alone, from the answer
     // of the last walk while it holds; null when a lookup alone cannot tell.
     Variable* FindChained(const ClassObject& scope) const;
