@@ -1,0 +1,20 @@
+#pragma once
+
+#include "geom/Poly.h"
+#include "math/Vec2List.h"
+
+namespace app
+{
+
+// Draws a polyline of the given width in world units. With shaders on and the "line" shader
+// at hand it is a strip one pixel wider than asked, centred on the points, whose edges the
+// shader smooths; otherwise a plain line strip, or with `inside` a band of the width on the
+// left of the direction of travel (the inside of a counter-clockwise contour). Fewer than two
+// points draw nothing.
+void DrawLine(const math::Vec2List& points, bool closed, bool inside, math::real pixelSize,
+              math::real width);
+
+// Every contour of a polygon, its outline and holes, as a closed line on its inside.
+void DrawSurfaceLines(const geom::SurfaceList& contours, math::real pixelSize, math::real width);
+
+} // namespace app
