@@ -2,10 +2,13 @@
 
 #include "app/App.h"
 
+#include "app/Background.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
+#include "util/Color.h"
 #include "util/Profiler.h"
+#include "util/Random.h"
 
 #include <algorithm>
 
@@ -33,14 +36,23 @@ void AppGUI::LoadScene(util::String name, bool quiet)
                                           " not loaded: scene files are not read yet");
 }
 
-App::App() : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI)
+App::App()
+    : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
+      m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)), m_random(new util::Random)
 {
     SetReflectedName("App");
     SetFillParent(true);
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
+    AddReflectedChild(script::ReflectedPtr(m_background.Get()));
 }
 
 App::~App() = default;
+
+math::Vec4 App::GetNewColor()
+{
+    const math::Vec3 rgb = util::RandomColor(*m_random);
+    return math::Vec4(rgb.x, rgb.y, rgb.z, 1);
+}
 
 void App::DrawComp()
 {

@@ -1,11 +1,22 @@
 #pragma once
 
 #include "gui/Component.h"
+#include "math/Vector4.h"
 #include "script/Attributes.h"
+#include "script/TypedAttributes.h"
 #include "util/Singleton.h"
+
+#include <memory>
+
+namespace util
+{
+class Random;
+}
 
 namespace app
 {
+
+class Background;
 
 // The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root).
 // While "trapUser" is true neither "exit" nor closing the window ends the program.
@@ -38,6 +49,12 @@ public:
     void DrawComp() override;
 
     AppGUI& GetGUI() const { return *m_gui; }
+    Background& GetBackground() const { return *m_background; }
+
+    // A random colour for a new entity, opaque.
+    math::Vec4 GetNewColor();
+    // "lineWidth": the width of drawn lines, in pixels.
+    math::real GetLineWidth() const { return m_lineWidth.Get(); }
 
     // A first run's start-up is done; the start layout of the windows comes with the menu bar.
     void StartupDone() { m_startupDone = true; }
@@ -49,6 +66,9 @@ public:
 
 private:
     AppGUIPtr m_gui;
+    util::SharedPtr<Background> m_background;
+    script::AttribHandle<float> m_lineWidth;
+    std::unique_ptr<util::Random> m_random;
     bool m_startupDone = false;
 };
 
