@@ -1,7 +1,7 @@
 #include "WaterFixture.h"
-#include "physics/Plane.h"
-#include "physics/SpringJoint.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Plane.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/constraint/SpringJoint.h"
 #include "support/RunProgram.h"
 #include "support/TestData.h"
 
