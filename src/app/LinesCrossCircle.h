@@ -1,6 +1,6 @@
 #pragma once
 
-#include "physics/PolygonMesh.h"
+#include "physics/mesh/PolygonMesh.h"
 
 namespace app
 {
