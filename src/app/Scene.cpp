@@ -10,6 +10,7 @@ Scene::Scene() : Reflected("unnamed", util::WeakPtr<script::ClassObject>())
 {
     SetReflectedName("Scene");
     Clear();
+    ReleaseAtExit();
 }
 
 Scene::~Scene() = default;

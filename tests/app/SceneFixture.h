@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/BoxEntity.h"
+#include "app/CircleEntity.h"
+#include "app/PlaneEntity.h"
+#include "app/Scene.h"
+#include "physics/Simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+namespace apptest
+{
+
+// The scene and the simulation emptied after every test.
+class SceneTest : public ::testing::Test
+{
+protected:
+    SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance()) {}
+    ~SceneTest() override { m_scene.Clear(); }
+
+    static util::SharedPtr<app::BoxEntity> MakeBox(math::Vec2 position,
+                                                   math::Vec2 size = math::Vec2(1, 1))
+    {
+        return util::SharedPtr<app::BoxEntity>(
+            new app::BoxEntity(util::SharedPtr<physics::Box>(new physics::Box(size, position))));
+    }
+    static util::SharedPtr<app::CircleEntity> MakeCircle(math::Vec2 position, math::real radius)
+    {
+        return util::SharedPtr<app::CircleEntity>(new app::CircleEntity(
+            util::SharedPtr<physics::Circle>(new physics::Circle(radius, position))));
+    }
+    // The ground y = 0, solid below.
+    static util::SharedPtr<app::PlaneEntity> MakeGround()
+    {
+        return util::SharedPtr<app::PlaneEntity>(new app::PlaneEntity(
+            util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, 0)))));
+    }
+    template <class T>
+    static std::set<T*> SetOf(const util::HashSet_Closed<util::SharedPtr<T>>& set)
+    {
+        std::set<T*> result;
+        for (const util::SharedPtr<T>& member : set)
+            result.insert(member.Get());
+        return result;
+    }
+
+    app::Scene& m_scene;
+    physics::Simulation& m_sim;
+};
+
+} // namespace apptest
