@@ -10,9 +10,33 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace apptest
 {
+
+// An entity of no kind the scene's classes know, with the answers a test gives it.
+class RecordingEntity : public app::Entity
+{
+public:
+    bool HitTest(const math::Vec2&) const override { return false; }
+    bool IsInsideShape(const physics::Geom&) const override { return false; }
+    void AddToSimulation() override { ++added; }
+    void RemoveFromSimulation() override { ++removed; }
+    math::BoundingBox2 CalcAABB() const override { return box; }
+    void AddPoints(math::Vec2List& list) const override
+    {
+        for (const math::Vec2& point : points)
+            list.push_back(point);
+    }
+
+    math::BoundingBox2 box;
+    std::vector<math::Vec2> points;
+    int added = 0;
+    int removed = 0;
+};
+
+using RecordingEntityPtr = util::SharedPtr<RecordingEntity>;
 
 // The scene and the simulation emptied after every test.
 class SceneTest : public ::testing::Test
@@ -38,6 +62,8 @@ protected:
         return util::SharedPtr<app::PlaneEntity>(new app::PlaneEntity(
             util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, 0)))));
     }
+    static RecordingEntityPtr MakeRecording() { return RecordingEntityPtr(new RecordingEntity); }
+
     template <class T>
     static std::set<T*> SetOf(const util::HashSet_Closed<util::SharedPtr<T>>& set)
     {
