@@ -1,14 +1,17 @@
 #include "app/Scene.h"
 
 #include "app/App.h"
+#include "app/Group.h"
 #include "physics/Simulation.h"
 
 namespace app
 {
 
-Scene::Scene() : Reflected("unnamed", util::WeakPtr<script::ClassObject>())
+Scene::Scene()
+    : Reflected("unnamed", util::WeakPtr<script::ClassObject>()), m_selectionChanged(false)
 {
     SetReflectedName("Scene");
+    m_selection = GroupPtr(new Group("selected"));
     Clear();
     ReleaseAtExit();
 }

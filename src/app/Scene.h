@@ -6,9 +6,12 @@
 namespace app
 {
 
+class Group;
+using GroupPtr = util::SharedPtr<Group>;
+
 // "Scene": the one scene. Until it keeps its entities in drawing order, it holds them as a
-// set and has them join and leave the simulation; clearing it empties the simulation and
-// makes the application object that a clear reaches.
+// set, has them join and leave the simulation, and keeps the selection group; clearing it
+// empties the simulation and makes the application object that a clear reaches.
 class Scene : public script::Reflected, public util::Singleton<Scene>
 {
 public:
@@ -25,8 +28,13 @@ public:
     void RemoveEntity(EntityPtr entity);
     // False for null.
     bool HasEntity(EntityPtr entity) const;
+    // The selection group changed; its subscribers hear of it once, at the next update.
+    void MarkSelectionChanged() { m_selectionChanged = true; }
 
     EntitySet m_entitySet;
+    // "selected": made once and never replaced.
+    GroupPtr m_selection;
+    bool m_selectionChanged;
 };
 
 } // namespace app

@@ -55,4 +55,26 @@ TEST_F(SceneEntitiesTest, ClearingEmptiesTheSceneAndTheSimulation)
     EXPECT_FALSE(box->IsAlive());
 }
 
+// The selection is a group named "selected" that the scene keeps for good.
+TEST_F(SceneEntitiesTest, ChangesOfTheSelectionMarkTheSceneAndOtherGroupsDoNot)
+{
+    ASSERT_TRUE(m_scene.m_selection);
+    EXPECT_EQ("selected", m_scene.m_selection->m_name);
+    const app::Group* selection = m_scene.m_selection.Get();
+    const RecordingEntityPtr entity = MakeRecording();
+
+    app::Group other("other");
+    other.Add(entity);
+    EXPECT_FALSE(m_scene.m_selectionChanged);
+    m_scene.m_selection->Add(entity);
+    EXPECT_TRUE(m_scene.m_selectionChanged);
+    m_scene.m_selectionChanged = false;
+    m_scene.m_selection->Add(entity);
+    EXPECT_FALSE(m_scene.m_selectionChanged) << "nothing changed";
+    m_scene.m_selection->Remove(entity);
+    EXPECT_TRUE(m_scene.m_selectionChanged);
+    m_scene.Clear();
+    EXPECT_EQ(selection, m_scene.m_selection.Get());
+}
+
 } // namespace
