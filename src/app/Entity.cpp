@@ -1,5 +1,6 @@
 #include "app/Entity.h"
 
+#include "app/Chain.h"
 #include "app/EnergyTotals.h"
 #include "physics/Geom.h"
 

@@ -17,7 +17,10 @@ class Geom;
 namespace app
 {
 
+class Chain;
 struct EnergyTotals;
+
+using ChainPtr = util::SharedPtr<Chain>;
 
 // A user-level object of the scene. Until the entity layer publishes attributes and draws,
 // an entity holds its physics objects and answers the queries of the scene's classes.
@@ -49,6 +52,8 @@ public:
     virtual void AddPoints(math::Vec2List& points) const = 0;
     virtual void SetZDepth(math::real depth);
 
+    // The chain whose link this entity is; set by Chain::AddEntity, null for none.
+    ChainPtr m_chain;
     // Drawing state of the frame, written by the scene drawer.
     bool m_selected;
     bool m_highlighted;

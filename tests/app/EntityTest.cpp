@@ -79,6 +79,7 @@ TEST_F(EntityTest, EveryKindStartsUnplacedWithTheNextIDAndItsScriptName)
         EXPECT_EQ(row.name, entity.GetReflectedName());
         EXPECT_EQ(made.front()->GetEntityID() + made.size() - 1, entity.GetEntityID()) << row.name;
         EXPECT_EQ(kInf, entity.GetZDepth()) << row.name;
+        EXPECT_FALSE(entity.m_chain) << row.name;
         EXPECT_FALSE(entity.m_selected) << row.name;
         EXPECT_FALSE(entity.m_highlighted) << row.name;
     }
