@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FiniteGeomEntity.h"
-#include "physics/Box.h"
+#include "physics/body/Box.h"
 
 namespace app
 {

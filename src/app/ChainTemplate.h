@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Group.h"
-#include "physics/Geom.h"
+#include "physics/body/Geom.h"
 
 namespace app
 {

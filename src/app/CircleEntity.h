@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FiniteGeomEntity.h"
-#include "physics/Circle.h"
+#include "physics/body/Circle.h"
 
 namespace app
 {

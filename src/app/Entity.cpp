@@ -2,7 +2,7 @@
 
 #include "app/Chain.h"
 #include "app/EnergyTotals.h"
-#include "physics/Geom.h"
+#include "physics/body/Geom.h"
 
 namespace app
 {

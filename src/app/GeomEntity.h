@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Entity.h"
-#include "physics/Body.h"
+#include "physics/body/Body.h"
 
 namespace app
 {

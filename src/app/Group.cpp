@@ -11,8 +11,8 @@
 #include "app/SpringEntity.h"
 #include "app/TracerEntity.h"
 #include "gui/Runtime.h"
-#include "physics/SPH.h"
 #include "physics/Simulation.h"
+#include "physics/water/SPH.h"
 #include "script/ReflectedSerializer.h"
 #include "util/LexCast.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/Entity.h"
 #include "math/OBB2D.h"
-#include "physics/Particle.h"
+#include "physics/water/Particle.h"
 #include "util/CallbackSet.h"
 
 #include <cstdint>

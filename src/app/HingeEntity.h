@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/JointEntity.h"
-#include "physics/Hinge.h"
+#include "physics/constraint/Hinge.h"
 
 namespace app
 {

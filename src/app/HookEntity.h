@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Entity.h"
-#include "physics/Geom.h"
+#include "physics/body/Geom.h"
 #include "script/TypedAttributes.h"
 
 namespace app

@@ -4,7 +4,7 @@
 #include "app/HookEntity.h"
 #include "app/JointEntity.h"
 #include "physics/Simulation.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/WorldGeom.h"
 
 namespace app
 {

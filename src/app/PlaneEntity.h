@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/GeomEntity.h"
-#include "physics/Plane.h"
+#include "physics/body/Plane.h"
 
 namespace app
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FiniteGeomEntity.h"
-#include "physics/Polygon.h"
+#include "physics/body/Polygon.h"
 
 namespace app
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/JointEntity.h"
-#include "physics/SpringJoint.h"
+#include "physics/constraint/SpringJoint.h"
 
 namespace app
 {

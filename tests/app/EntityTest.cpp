@@ -5,7 +5,7 @@
 #include "app/PolyEntity.h"
 #include "app/SpringEntity.h"
 #include "app/TracerEntity.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/WorldGeom.h"
 
 #include <cmath>
 #include <functional>

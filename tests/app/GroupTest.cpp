@@ -5,7 +5,7 @@
 #include "app/PolyEntity.h"
 #include "app/SpringEntity.h"
 #include "app/TracerEntity.h"
-#include "physics/SPH.h"
+#include "physics/water/SPH.h"
 #include "script/ReflectedSerializer.h"
 #include "support/FailureText.h"
 

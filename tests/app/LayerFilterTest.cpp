@@ -4,7 +4,7 @@
 #include "app/LaserPenEntity.h"
 #include "app/SpringEntity.h"
 #include "app/TracerEntity.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/WorldGeom.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "app/PlaneEntity.h"
 #include "app/Scene.h"
 #include "gui/Runtime.h"
-#include "physics/Particle.h"
 #include "physics/Simulation.h"
+#include "physics/water/Particle.h"
 #include "util/Pointee.h"
 
 #include <gtest/gtest.h>
