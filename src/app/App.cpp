@@ -44,6 +44,7 @@ App::App()
     SetFillParent(true);
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
+    ReleaseAtExit();
 }
 
 App::~App() = default;
