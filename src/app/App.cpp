@@ -55,6 +55,18 @@ math::Vec4 App::GetNewColor()
     return math::Vec4(rgb.x, rgb.y, rgb.z, 1);
 }
 
+void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)
+{
+    for (MirrorRequest& request : m_mirrorRequests)
+        if (request.chord == chord)
+        {
+            request.entities.insert(entity);
+            return;
+        }
+    m_mirrorRequests.push_back(MirrorRequest{chord, EntitySet()});
+    m_mirrorRequests.back().entities.insert(entity);
+}
+
 void App::DrawComp()
 {
     util::ProfileScope scope("glClear");

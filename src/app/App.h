@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/Entity.h"
 #include "gui/Component.h"
+#include "input/ButtonInput.h"
 #include "math/Vector4.h"
 #include "script/Attributes.h"
 #include "script/TypedAttributes.h"
 #include "util/Singleton.h"
 
 #include <memory>
+#include <vector>
 
 namespace util
 {
@@ -56,6 +59,16 @@ public:
     // "lineWidth": the width of drawn lines, in pixels.
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
 
+    // The entities whose mirror chords fired, gathered by chord: equal key sets and toggle
+    // flags share one set. Until the application mirrors them, the requests are only kept.
+    struct MirrorRequest
+    {
+        input::ButtonInput chord;
+        EntitySet entities;
+    };
+    void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity);
+    const std::vector<MirrorRequest>& GetMirrorRequests() const { return m_mirrorRequests; }
+
     // A first run's start-up is done; the start layout of the windows comes with the menu bar.
     void StartupDone() { m_startupDone = true; }
     bool IsStartupDone() const { return m_startupDone; }
@@ -69,6 +82,7 @@ private:
     util::SharedPtr<Background> m_background;
     script::AttribHandle<float> m_lineWidth;
     std::unique_ptr<util::Random> m_random;
+    std::vector<MirrorRequest> m_mirrorRequests;
     bool m_startupDone = false;
 };
 
