@@ -63,6 +63,12 @@ private:
     Parser& m_parser;
 };
 
+// An error where the text ends stands on the line of its last token.
+TokenPos Parser::EndLine() const
+{
+    return m_end == m_begin ? 1 : TokenPos((m_end - 1)->line);
+}
+
 void Parser::CheckNesting(TokenPos position, size_t extra) const
 {
     // The messages of the checks on every item are built only when a check fails.
@@ -152,7 +158,7 @@ CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 void Parser::Expect(TokenIt& it, const util::String& text)
 {
     if (it == m_end)
-        ParserAssert(false, "Missing " + text + " at the end of expression.");
+        ParserAssert(EndLine(), false, "Missing " + text + " at the end of expression.");
     if (it->text != text)
         ParserAssert(*it, false, "Missing " + text);
     ++it;
@@ -173,7 +179,7 @@ ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
 ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
 {
     if (it == m_end)
-        ParserAssert(false, "Unexpected end of expression");
+        ParserAssert(EndLine(), false, "Unexpected end of expression");
     const TokenPos position = TokenPos(it->line);
     const NestingGuard nesting(*this, position);
     ExpressionList items;
@@ -240,12 +246,13 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
 // "." binds tighter than anything: the item read last becomes the owner of the name.
 void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
 {
-    ParserAssert(!items.empty(), it->text);
+    ParserAssert(TokenPos(it->line), !items.empty(), it->text);
     ++it;
     if (it == m_end)
-        ParserAssert(false, "General parse error");
+        ParserAssert(EndLine(), false, "General parse error");
     // Only a name: a bracket or symbol run after "." would print as text that reads otherwise.
-    ParserAssert(it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
+    ParserAssert(TokenPos(it->line),
+                 it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
     items.back() = ExpressionPtr(new Identifier(items.back(), it->text));
     ++it;
 }

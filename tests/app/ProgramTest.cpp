@@ -311,4 +311,51 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     EXPECT_EQ("800 600", testsupport::RunProgram({"identify", "-format", "%w %h", png}).output);
 }
 
+// What a user's hand-edited file can do to a start. A configuration file that does not
+// parse is kept, byte for byte, beside itself before anything writes over it, and the log
+// names the file, its line and the reason; once mended, the next start applies it.
+TEST(ProgramTest, AConfigurationThatDoesNotParseIsKeptUntilItIsMended)
+{
+    const String broken = "keepMe = 42;\nSystem.maxFPS = 30;\nx = 99999999999;\n";
+    const String mended = "keepMe = 42;\nSystem.maxFPS = 30;\n";
+    // The end of a normal run writes "config.cfg" afresh and removes the autosave; the
+    // program never writes "autoexec.cfg".
+    const struct
+    {
+        String file;
+        bool untouched;
+    } rows[] = {{"config.cfg", false}, {"config.autosave.cfg", false}, {"autoexec.cfg", true}};
+    for (const auto& row : rows)
+    {
+        const String& file = row.file;
+        ProgramUnderX program;
+        program.WriteFile(file, broken);
+        StartAndWait(program);
+        program.Signal(SIGTERM);
+        ExpectCleanEnd(program, file);
+        const String path = program.WorkDir() + file;
+        EXPECT_EQ(broken, program.ReadFile(file + ".broken")) << file;
+        EXPECT_EQ(row.untouched, program.ReadFile(file) == broken) << file;
+        EXPECT_TRUE(program.WaitForLogLine("!! ERROR: Failed loading config file: " + path +
+                                               ": line 3 '99999999999': Bad integer: "
+                                               "\"99999999999\"; kept as " +
+                                               path + ".broken",
+                                           1, 0))
+            << file << "\n"
+            << program.ReadFile("Logfile.txt");
+        EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("keepMe")) << file;
+
+        // What a run wrote to "config.cfg" would run after "autoexec.cfg".
+        ::unlink((program.WorkDir() + "config.cfg").c_str());
+        program.WriteFile(file, mended);
+        StartAndWait(program);
+        program.Signal(SIGTERM);
+        ExpectCleanEnd(program, file + " mended");
+        const String written = program.ReadFile("config.cfg");
+        EXPECT_NE(String::npos, written.find("keepMe = 42")) << file << "\n" << written;
+        EXPECT_NE(String::npos, written.find("maxFPS = 30")) << file << "\n" << written;
+        EXPECT_EQ(broken, program.ReadFile(file + ".broken")) << file;
+    }
+}
+
 } // namespace
