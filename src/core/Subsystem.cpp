@@ -140,8 +140,11 @@ const char* SetBufferAttributes(const VideoCalls& calls, const WindowParams& par
         {SDL_GL_DEPTH_SIZE, params.depthBits, true, "Couldn't set z-buffer depth"},
         {SDL_GL_STENCIL_SIZE, params.stencilBits, params.stencilBits != 0,
          "Couldn't set stencil-buffer depth"},
-        {SDL_GL_MULTISAMPLEBUFFERS, 1, multisample, "Couldn't set the AA buffer"},
-        {SDL_GL_MULTISAMPLESAMPLES, params.antiAlias, multisample, "Couldn't set the AA samples"},
+        // SDL keeps these from one video mode to the next: a window without multisampling
+        // sets them back.
+        {SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0, true, "Couldn't set the AA buffer"},
+        {SDL_GL_MULTISAMPLESAMPLES, multisample ? params.antiAlias : 0, true,
+         "Couldn't set the AA samples"},
     };
     for (const auto& row : rows)
         if (row.applies && calls.setAttribute(row.attribute, row.value) != 0)

@@ -223,7 +223,8 @@ TEST_F(FakeVideoTest, CreationRunsItsStepsInOrder)
     EXPECT_EQ((StringList{"setAttribute BUFFER_SIZE 32", "setAttribute RED_SIZE 8",
                           "setAttribute GREEN_SIZE 8", "setAttribute BLUE_SIZE 8",
                           "setAttribute ALPHA_SIZE 8", "setAttribute DEPTH_SIZE 24",
-                          "setAttribute STENCIL_SIZE 8",
+                          "setAttribute STENCIL_SIZE 8", "setAttribute MULTISAMPLEBUFFERS 0",
+                          "setAttribute MULTISAMPLESAMPLES 0",
                           "setVideoMode " + Mode(800, 600, SDL_OPENGL | SDL_RESIZABLE), "glewInit",
                           "setSwapInterval 0", "viewport 0 0 800 600", "getAttribute ALPHA_SIZE"}),
               m_video.calls);
@@ -239,12 +240,16 @@ TEST_F(FakeVideoTest, BufferAttributesFollowColourBitsStencilAndAntiAliasing)
         int antiAlias;
         StringList rows;
     } cases[] = {
-        {16, 8, 1, {"BUFFER_SIZE 16", "DEPTH_SIZE 24", "STENCIL_SIZE 8"}},
+        {16,
+         8,
+         1,
+         {"BUFFER_SIZE 16", "DEPTH_SIZE 24", "STENCIL_SIZE 8", "MULTISAMPLEBUFFERS 0",
+          "MULTISAMPLESAMPLES 0"}},
         {32,
          0,
          0,
          {"BUFFER_SIZE 32", "RED_SIZE 8", "GREEN_SIZE 8", "BLUE_SIZE 8", "ALPHA_SIZE 8",
-          "DEPTH_SIZE 24"}},
+          "DEPTH_SIZE 24", "MULTISAMPLEBUFFERS 0", "MULTISAMPLESAMPLES 0"}},
         {16,
          0,
          4,
@@ -254,6 +259,11 @@ TEST_F(FakeVideoTest, BufferAttributesFollowColourBitsStencilAndAntiAliasing)
          2,
          {"BUFFER_SIZE 24", "DEPTH_SIZE 24", "STENCIL_SIZE 1", "MULTISAMPLEBUFFERS 1",
           "MULTISAMPLESAMPLES 2"}},
+        // After a window with multisampling, one without it turns it off again.
+        {16,
+         0,
+         1,
+         {"BUFFER_SIZE 16", "DEPTH_SIZE 24", "MULTISAMPLEBUFFERS 0", "MULTISAMPLESAMPLES 0"}},
     };
     Subsystem& system = System();
     for (const auto& c : cases)
