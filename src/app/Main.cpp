@@ -131,8 +131,19 @@ void CreateServices()
     logging::Log(logging::LOG_DETAIL, "Application created");
 }
 
+// The built-in window, fitted to the desktop.
+core::WindowParams BuiltInWindow()
+{
+    core::WindowParams params;
+    int desktop[2];
+    if (core::GetVideoCalls().getDesktopSize(desktop))
+        params.resolution =
+            math::Vec2i(std::min(800, desktop[0] - 64), std::min(600, desktop[1] - 64));
+    return params;
+}
+
 // The autosave means the last run did not end normally; a first run has neither file and
-// takes the built-in window, fitted to the desktop.
+// takes the built-in window, as a configured window that cannot be made does.
 void RunConfiguration()
 {
     core::Subsystem* system = core::Subsystem::GetInstance();
@@ -145,22 +156,17 @@ void RunConfiguration()
         logging::Log(logging::LOG_STATUS,
                      "Recovering " + kConfigAutosaveFile + " from previous crash");
         parser->LoadConfig(dir + kConfigAutosaveFile);
-        system->CreateWindow(system->GetDesiredParams());
+        system->CreateWindowOrFallBack(system->GetDesiredParams(), BuiltInWindow());
     }
     else if (files->Exists(dir + kConfigFile, false))
     {
         parser->LoadConfig(dir + kConfigFile);
-        system->CreateWindow(system->GetDesiredParams());
+        system->CreateWindowOrFallBack(system->GetDesiredParams(), BuiltInWindow());
     }
     else
     {
         App::GetInstance()->StartupDone();
-        core::WindowParams params;
-        int desktop[2];
-        if (core::GetVideoCalls().getDesktopSize(desktop))
-            params.resolution =
-                math::Vec2i(std::min(800, desktop[0] - 64), std::min(600, desktop[1] - 64));
-        system->CreateWindow(params);
+        system->CreateWindow(BuiltInWindow());
     }
 }
 

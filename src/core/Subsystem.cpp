@@ -223,6 +223,36 @@ util::String FailureText(const std::exception_ptr& failure)
     }
 }
 
+util::String BoolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// The script variables of "System" in which the two sets differ, as assignments.
+util::String DescribeDifferences(const WindowParams& params, const WindowParams& base)
+{
+    const auto size = [](const math::Vec2i& size)
+    { return "[" + util::ToString(size.x) + ", " + util::ToString(size.y) + "]"; };
+    const struct
+    {
+        const char* name;
+        util::String value;
+        util::String baseValue;
+    } rows[] = {
+        {"resizable", BoolText(params.resizable), BoolText(base.resizable)},
+        {"fullscreen", BoolText(params.fullScreen), BoolText(base.fullScreen)},
+        {"resolution", size(params.resolution), size(base.resolution)},
+        {"antiAlias", util::ToString(params.antiAlias), util::ToString(base.antiAlias)},
+        {"depth", util::ToString(params.colorBits), util::ToString(base.colorBits)},
+    };
+    util::String text;
+    for (const auto& row : rows)
+        if (row.value != row.baseValue)
+            text +=
+                util::String(text.empty() ? "" : ", ") + "System." + row.name + " = " + row.value;
+    return text;
+}
+
 } // namespace
 
 Subsystem::Subsystem()
@@ -506,6 +536,30 @@ void Subsystem::SwapBuffers()
 {
     util::ProfileScope scope("SDL_GL_SwapBuffers");
     GetVideoCalls().swapBuffers();
+}
+
+// Settings that cannot make a window would otherwise end every start until the file is
+// edited by hand.
+void Subsystem::CreateWindowOrFallBack(const WindowParams& params, const WindowParams& fallback)
+{
+    const util::String settings = DescribeDifferences(params, fallback);
+    if (settings.empty())
+    {
+        CreateWindow(params);
+        return;
+    }
+    try
+    {
+        CreateWindow(params);
+        return;
+    }
+    catch (const std::runtime_error& e)
+    {
+        logging::Log(logging::LOG_WARNING, "The window could not be made with " + settings + " (" +
+                                               e.what() +
+                                               "); it is made with the built-in settings");
+    }
+    CreateWindow(fallback);
 }
 
 void Subsystem::RecreateWindow()

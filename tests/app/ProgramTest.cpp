@@ -358,4 +358,23 @@ TEST(ProgramTest, AConfigurationThatDoesNotParseIsKeptUntilItIsMended)
     }
 }
 
+// A window setting the display cannot give (here more samples than any visual has) no longer
+// ends every start: the program opens the built-in window, says which setting it set aside,
+// and the file written at the end no longer holds it.
+TEST(ProgramTest, AWindowSettingThatCannotBeMetGivesWayToTheBuiltInWindow)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.antiAlias = 1000;\n");
+    const unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    EXPECT_EQ(std::make_pair(800, 600), program.WindowSize(window));
+    EXPECT_NE(String::npos,
+              program.ReadFile("Logfile.txt")
+                  .find("-- Warning: The window could not be made with System.antiAlias = 1000 ("))
+        << program.ReadFile("Logfile.txt");
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "antialias");
+    EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("antiAlias = 1000"));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -533,6 +534,103 @@ TEST_F(FakeVideoTest, AFailedReCreationFallsBackToTheWindowBefore)
     }
     EXPECT_EQ("Couldn't set video mode, SDL-error: fake SDL failure", thrown);
     EXPECT_NO_THROW(system.RethrowWindowFailure());
+}
+
+// Settings that cannot make a window give way once to the fallback, after a warning that
+// names every one of them as it reads in script; the failure of the fallback itself, or of
+// settings that are the fallback's own, goes on.
+TEST_F(FakeVideoTest, AWindowThatCannotBeMadeFallsBackOnceAndNamesItsSettings)
+{
+    WindowParams builtIn;
+    builtIn.resolution = Vec2i(736, 536);
+    WindowParams antiAliased = builtIn;
+    antiAliased.antiAlias = 1000;
+    WindowParams several;
+    several.resolution = Vec2i(1000, 700);
+    several.fullScreen = true;
+    several.resizable = false;
+    several.colorBits = 16;
+    const struct
+    {
+        const char* name;
+        WindowParams params;
+        int refusedAttribute;
+        std::vector<int> refusedWidths;
+        StringList modes;
+        const char* warning;
+        const char* thrown;
+    } rows[] = {
+        {"too many samples",
+         antiAliased,
+         SDL_GL_MULTISAMPLESAMPLES,
+         {},
+         {Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "The window could not be made with System.antiAlias = 1000 (Couldn't set the AA "
+         "samples); it is made with the built-in settings",
+         ""},
+        {"a mode the display refuses",
+         several,
+         -1,
+         {1000},
+         {Mode(1000, 700, SDL_OPENGL | SDL_FULLSCREEN), Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "The window could not be made with System.resizable = false, System.fullscreen = true, "
+         "System.resolution = [1000, 700], System.depth = 16 (Couldn't set video mode, "
+         "SDL-error: fake SDL failure); it is made with the built-in settings",
+         ""},
+        {"settings that work",
+         several,
+         -1,
+         {},
+         {Mode(1000, 700, SDL_OPENGL | SDL_FULLSCREEN)},
+         "",
+         ""},
+        {"no mode at all",
+         several,
+         -1,
+         {0},
+         {Mode(1000, 700, SDL_OPENGL | SDL_FULLSCREEN), Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "The window could not be made with System.resizable = false, System.fullscreen = true, "
+         "System.resolution = [1000, 700], System.depth = 16 (Couldn't set video mode, "
+         "SDL-error: fake SDL failure); it is made with the built-in settings",
+         "Couldn't set video mode, SDL-error: fake SDL failure"},
+        {"the built-in settings themselves",
+         builtIn,
+         -1,
+         {0},
+         {Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "",
+         "Couldn't set video mode, SDL-error: fake SDL failure"},
+    };
+    Subsystem& system = System();
+    for (const auto& row : rows)
+    {
+        m_video.refusedAttribute = row.refusedAttribute;
+        m_video.refusedWidths = row.refusedWidths;
+        m_video.calls.clear();
+        testsupport::LogCapture log;
+        String thrown;
+        try
+        {
+            system.CreateWindowOrFallBack(row.params, builtIn);
+        }
+        catch (const std::runtime_error& e)
+        {
+            thrown = e.what();
+        }
+        EXPECT_EQ(row.thrown, thrown) << row.name;
+        EXPECT_EQ(row.modes, m_video.Calls("setVideoMode")) << row.name;
+        // The fake window has no data directory: the fonts warn that they are missing.
+        StringList warnings;
+        for (const String& text : log.Texts({logging::LOG_WARNING}))
+            if (text.find("The window could not") == 0)
+                warnings.push_back(text);
+        EXPECT_EQ(row.warning[0] ? StringList{row.warning} : StringList(), warnings) << row.name;
+        if (thrown.empty())
+        {
+            const WindowParams& made = row.warning[0] ? builtIn : row.params;
+            EXPECT_EQ(Describe(made) + " / " + Describe(made), Sets(system)) << row.name;
+        }
+    }
 }
 
 TEST_F(FakeVideoTest, InputAndTheGUIReadTheCurrentWindow)
