@@ -197,6 +197,18 @@ TEST(ProgramTest, WithoutADisplayTheProgramSaysWhyAndEnds)
     EXPECT_FALSE(program.HasFile("config.cfg"));
 }
 
+// Over three seconds the running program sleeps through most of its time.
+void ExpectSleeping(const ProgramUnderX& program, const String& what)
+{
+    const double before = program.CPUSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu = program.CPUSeconds() - before;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(cpu, 0.5 * wall) << what << ": " << cpu << " s of processor time in " << wall << " s";
+}
+
 // An idle program at "maxFPS" 30 sleeps through most of its time.
 TEST(ProgramTest, AnIdleProgramSleeps)
 {
@@ -204,13 +216,7 @@ TEST(ProgramTest, AnIdleProgramSleeps)
     program.WriteFile("config.cfg", "System.maxFPS = 30;\n");
     StartAndWait(program);
     ASSERT_TRUE(program.WaitForLogLine("Running program..."));
-    const double before = program.CPUSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double cpu = program.CPUSeconds() - before;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(cpu, 0.5 * wall) << cpu << " s of processor time in " << wall << " s";
+    ExpectSleeping(program, "idle");
     program.Signal(SIGTERM);
     ExpectCleanEnd(program, "idle");
 }
@@ -375,6 +381,23 @@ TEST(ProgramTest, AWindowSettingThatCannotBeMetGivesWayToTheBuiltInWindow)
     program.Signal(SIGTERM);
     ExpectCleanEnd(program, "antialias");
     EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("antiAlias = 1000"));
+}
+
+// A solver count that would take every step for ever is refused where the configuration sets
+// it, naming the attribute; the frames keep their pace, and the idle program sleeps.
+TEST(ProgramTest, AnIterationCountBeyondItsCeilingIsRefused)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.maxFPS = 30;\nSim.solveIter = 2000000000;\n");
+    StartAndWait(program);
+    ASSERT_TRUE(program.WaitForLogLine("Running program..."));
+    EXPECT_NE(String::npos, program.ReadFile("Logfile.txt")
+                                .find("Refused solveIter = 2000000000: it may be at most 10000"))
+        << program.ReadFile("Logfile.txt");
+    ExpectSleeping(program, "iterations");
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "iterations");
+    EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("2000000000"));
 }
 
 } // namespace
