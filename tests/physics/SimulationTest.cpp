@@ -1,9 +1,9 @@
 #include "SimulationFixture.h"
-#include "physics/BroadPhase.h"
-#include "physics/Constants.h"
-#include "physics/Plane.h"
-#include "physics/SPH.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Constants.h"
+#include "physics/body/Plane.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/collision/BroadPhase.h"
+#include "physics/water/SPH.h"
 #include "script/Parser.h"
 
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "physics/SlowCollider.h"
+#include "physics/collision/SlowCollider.h"
 #include "PhysicsFixture.h"
 #include "input/KeyEvent.h"
-#include "physics/Box.h"
-#include "physics/Plane.h"
-#include "physics/SPH.h"
+#include "physics/body/Box.h"
+#include "physics/body/Plane.h"
+#include "physics/water/SPH.h"
 #include "util/Profiler.h"
 
 #include <string>
