@@ -63,8 +63,8 @@ WindowParams CurrentWindow()
     return system ? system->GetCurrentParams() : WindowParams();
 }
 
-// What input reads of the layers above: the GUI's units and tolerances, made on first use,
-// and the current window.
+// What input reads of the layers above: the GUI's units and tolerances and whether the
+// simulation runs, each service made on first use, and the current window.
 class CoreInputEnvironment : public input::InputEnvironment
 {
 public:
@@ -82,6 +82,10 @@ public:
     util::SharedPtr<input::InputDelegator> GetRelayHost() const override
     {
         return util::SharedPtr<input::InputDelegator>(gui::GUI::GetInstance()->GetRoot().Get());
+    }
+    bool IsSimulationRunning() const override
+    {
+        return physics::Simulation::GetInstance()->m_running->Get();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "gui/Runtime.h"
 #include "input/Events.h"
 #include "input/InputEnvironment.h"
+#include "physics/Simulation.h"
 #include "script/MirroredAttributes.h"
 #include "support/LogCapture.h"
 #include "support/SettingRows.h"
@@ -546,6 +547,19 @@ TEST_F(FakeVideoTest, InputAndTheGUIReadTheCurrentWindow)
     EXPECT_EQ(math::Vec2(320, 200), gui.GetSize());
     EXPECT_EQ(math::Vec2(50, 25), input::PixelsToGUI(100, 50));
     script::Parser::GetInstance()->GetRootScope()->RemoveVariable("GUI");
+}
+
+// Chords that act only while the simulation runs learn it from the runtime core.
+TEST_F(FakeVideoTest, InputReadsWhetherTheSimulationRuns)
+{
+    System();
+    auto& running = physics::Simulation::GetInstance()->m_running;
+    const input::InputEnvironment& environment = input::InputEnvironment::Get();
+    for (const bool value : {false, true})
+    {
+        running = value;
+        EXPECT_EQ(value, environment.IsSimulationRunning()) << "running " << value;
+    }
 }
 
 TEST_F(FakeVideoTest, TheIconIsSetFromTheDataDirectoryBeforeAnyWindow)
