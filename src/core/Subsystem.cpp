@@ -251,6 +251,10 @@ Subsystem::Subsystem()
     input::Input* input = input::Input::GetInstance();
     input->Init();
     input->Add(this);
+    // The keypad works the profilers: minus and multiply switch them, period, the digits and
+    // enter move through the tree.
+    util::Profiler::SetKeys({SDLK_KP_MINUS, SDLK_KP_PERIOD, SDLK_KP0, SDLK_KP_ENTER});
+    util::Profiler2::SetToggleKey(SDLK_KP_MULTIPLY);
     input::InputEnvironment::Install(
         util::SharedPtr<input::InputEnvironment>(new CoreInputEnvironment()));
     gui::SetWindowParamsSource(&CurrentWindow);
@@ -356,14 +360,14 @@ void Subsystem::OnInputEvent(const input::InputEvent& event)
     }
 }
 
+// The event stays unhandled for the listeners after this one; the flat profiler hears only
+// a key the tree profiler did not use.
 void Subsystem::OnKey(const input::KeyEvent& event)
 {
     if (event.handled)
         return;
-    // The profilers may mark their copy; the event itself stays unhandled.
-    input::KeyEvent key = event;
-    util::Profiler::GetInstance()->OnKey(key);
-    util::Profiler2::GetInstance()->OnKey(key);
+    if (!util::Profiler::GetInstance()->OnKey(event.key, event.pressed))
+        util::Profiler2::GetInstance()->OnKey(event.key, event.pressed);
 }
 
 bool Subsystem::ExitCheck()

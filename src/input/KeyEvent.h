@@ -7,8 +7,6 @@ namespace input
 {
 
 // A key press or release of any key code (keyboard, generic modifier, mouse or joystick).
-// The profilers, below this layer, read its fields and mark it handled: those stay inline,
-// and only the constructor that asks the input service for the modifiers lives in input.
 struct KeyEvent : GeneralEvent
 {
     KeyEvent() = default;

@@ -492,26 +492,39 @@ public:
     void OnKey(const input::KeyEvent& event) override { event.SetHandled(true); }
 };
 
-// Keypad minus reaches the tree profiler only when no listener above the runtime core took it.
+// Keypad minus reaches the tree profiler, and keypad multiply the flat one, only when no
+// listener above the runtime core took them.
 TEST_F(MainLoopTest, UnhandledKeysReachTheProfilers)
 {
     StartEventQueue();
-    SDL_Event minus{};
-    minus.type = SDL_KEYDOWN;
-    minus.key.state = SDL_PRESSED;
-    minus.key.keysym.sym = SDLK_KP_MINUS;
+    const auto press = [](SDLKey key)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        return event;
+    };
+    util::Profiler2& flat = *util::Profiler2::GetInstance();
     for (const bool taken : {false, true})
     {
         util::SharedPtr<KeyTaker> taker(new KeyTaker);
         if (taken)
             input::Input::GetInstance()->Add(input::InputListenerPtr(taker.Get()));
+        const bool flatBefore = flat.IsActive();
         RunFrames(1,
                   [&](int frame)
                   {
                       if (frame == 1)
-                          Push(minus);
+                      {
+                          Push(press(SDLK_KP_MINUS));
+                          Push(press(SDLK_KP_MULTIPLY));
+                      }
                   });
         EXPECT_EQ(!taken, util::Profiler::GetInstance()->IsActive()) << taken;
+        EXPECT_EQ(!taken, flat.IsActive() != flatBefore) << taken;
+        if (flat.IsActive() != flatBefore)
+            flat.OnKey(SDLK_KP_MULTIPLY, true);
         TearDown();
         SetUp();
     }

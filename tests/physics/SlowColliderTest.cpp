@@ -1,6 +1,5 @@
 #include "physics/SlowCollider.h"
 #include "PhysicsFixture.h"
-#include "input/KeyEvent.h"
 #include "physics/Box.h"
 #include "physics/Plane.h"
 #include "physics/SPH.h"
@@ -22,6 +21,9 @@ using testsupport::ContactList;
 // Every clock reading is a millisecond later, so that every profiler window has a length. It
 // starts far beyond any clock earlier tests ran, because a reset keeps the profiler's window
 // start.
+// The keypad's minus, period, 0 and enter.
+const util::Profiler::Keys kKeypad = {269, 266, 256, 271};
+
 uint32_t s_ticks = 0x40000000;
 uint32_t NextTick()
 {
@@ -61,15 +63,11 @@ std::string PhasesOf(const std::function<void()>& collide)
     util::Profiler& profiler = *util::Profiler::GetInstance();
     util::SetTickSource(&NextTick);
     profiler.Reset();
-    input::KeyEvent key;
-    key.pressed = true;
-    key.key = 269; // keypad minus: on
-    profiler.OnKey(key);
+    util::Profiler::SetKeys(kKeypad);
+    profiler.OnKey(kKeypad.toggle, true);
     profiler.Update();
     collide();
-    key.handled = false;
-    key.key = 256; // keypad 0: into the first scope
-    profiler.OnKey(key);
+    profiler.OnKey(kKeypad.firstChild, true);
     profiler.Update();
     const std::string report = profiler.GetReport();
     profiler.Reset();

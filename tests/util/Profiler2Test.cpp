@@ -1,7 +1,5 @@
 #include "util/Profiler2.h"
 
-#include "input/KeyEvent.h"
-
 #include <gtest/gtest.h>
 
 using util::Profiler2;
@@ -21,14 +19,7 @@ void Pass(Profiler2::Section& section, uint32_t milliseconds)
     s_now += milliseconds;
 }
 
-input::KeyEvent Key(int key, bool pressed = true, bool handled = false)
-{
-    input::KeyEvent event;
-    event.key = key;
-    event.pressed = pressed;
-    event.handled = handled;
-    return event;
-}
+const int kKeypadMultiply = 268;
 
 // The report lists every section of the process, so each case needs a process of its own
 // (as ctest runs them).
@@ -40,6 +31,7 @@ protected:
         if (Profiler2::s_instance)
             GTEST_SKIP() << "needs a process of its own";
         util::SetTickSource(&FakeTicks);
+        Profiler2::SetToggleKey(kKeypadMultiply);
     }
     void TearDown() override { util::SetTickSource(nullptr); }
 };
@@ -97,18 +89,18 @@ TEST_F(Profiler2Test, WithoutSectionsOnlyTheHeaderAndTheMultiplyKeyForcesAReport
     profiler->Update(0.25f);
     EXPECT_EQ("", profiler->GetReport());
 
-    // Only an unhandled press of keypad multiply counts.
-    const input::KeyEvent ignored[] = {Key(268, false), Key(268, true, true), Key(269)};
-    for (input::KeyEvent event : ignored)
+    // Only a press of the toggle key counts (the caller drops handled keys).
+    const struct
     {
-        const bool handledBefore = event.handled;
-        profiler->OnKey(event);
-        EXPECT_EQ(handledBefore, event.handled) << "key " << event.key;
-        EXPECT_FALSE(profiler->IsActive()) << "key " << event.key;
+        int key;
+        bool pressed;
+    } ignored[] = {{kKeypadMultiply, false}, {269, true}};
+    for (const auto& key : ignored)
+    {
+        EXPECT_FALSE(profiler->OnKey(key.key, key.pressed)) << "key " << key.key;
+        EXPECT_FALSE(profiler->IsActive()) << "key " << key.key;
     }
-    input::KeyEvent multiply = Key(268);
-    profiler->OnKey(multiply);
-    EXPECT_TRUE(multiply.handled);
+    EXPECT_TRUE(profiler->OnKey(kKeypadMultiply, true));
     EXPECT_TRUE(profiler->IsActive());
 
     profiler->Update(0.25f);

@@ -1,7 +1,5 @@
 #include "util/Profiler.h"
 
-#include "input/KeyEvent.h"
-
 #include <gtest/gtest.h>
 
 using util::Profiler;
@@ -15,13 +13,8 @@ uint32_t FakeTicks()
     return s_now;
 }
 
-input::KeyEvent Key(int key, bool pressed = true)
-{
-    input::KeyEvent event;
-    event.key = key;
-    event.pressed = pressed;
-    return event;
-}
+// The keypad's codes: minus, period, 0 and enter.
+const Profiler::Keys kKeypad = {269, 266, 256, 271};
 
 const char* const s_physics = "Physics";
 const char* const s_draw = "Draw";
@@ -37,6 +30,7 @@ protected:
     void SetUp() override
     {
         util::SetTickSource(&FakeTicks);
+        Profiler::SetKeys(kKeypad);
         m_profiler = Profiler::GetInstance();
         m_profiler->Reset();
         EXPECT_EQ("No output generated yet.", m_profiler->GetReport());
@@ -51,12 +45,7 @@ protected:
         util::SetTickSource(nullptr);
     }
 
-    bool Press(int key)
-    {
-        input::KeyEvent event = Key(key);
-        m_profiler->OnKey(event);
-        return event.handled;
-    }
+    bool Press(int key) { return m_profiler->OnKey(key, true); }
 
     void Scope(const char* label, uint32_t milliseconds)
     {
@@ -145,8 +134,7 @@ TEST_F(ProfilerTest, KeypadMovesOnlyIntoNodesWithChildren)
     EXPECT_NE(util::String::npos, m_profiler->GetReport().find("Profile data for Draw\n"));
 
     // Releases do nothing; minus switches the profiler off, and off it reports nothing.
-    input::KeyEvent release = Key(269, false);
-    m_profiler->OnKey(release);
+    EXPECT_FALSE(m_profiler->OnKey(269, false));
     EXPECT_TRUE(m_profiler->IsActive());
     EXPECT_TRUE(Press(269));
     EXPECT_FALSE(m_profiler->IsActive());
@@ -155,6 +143,31 @@ TEST_F(ProfilerTest, KeypadMovesOnlyIntoNodesWithChildren)
     s_now += 5000;
     m_profiler->Update();
     EXPECT_EQ(before, m_profiler->GetReport());
+}
+
+// The profiler knows no key of its own: the keys the caller gives work it, and no other.
+TEST_F(ProfilerTest, OnlyTheKeysTheCallerGaveWorkTheReport)
+{
+    Frame();
+    Profiler::SetKeys({'t', 'p', '0', 'l'});
+    const struct
+    {
+        int key;
+        bool used;
+        bool active;
+    } steps[] = {
+        {269, false, true}, // the keypad's minus is no longer the switch
+        {'1', true, true},  // into Draw
+        {257, false, true}, {'p', true, true},
+        {'l', false, true}, // Physics and Draw tie: the first, childless, wins
+        {'t', true, false}, {'t', true, true},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(step.used, Press(step.key)) << "key " << step.key;
+        EXPECT_EQ(step.active, m_profiler->IsActive()) << "key " << step.key;
+    }
+    Profiler::SetKeys(kKeypad);
 }
 
 TEST_F(ProfilerTest, MisuseStopsReportingUntilReset)
