@@ -1,9 +1,9 @@
 #pragma once
 
+#include "gui/Border.h"
 #include "gui/FontFormater.h"
 #include "gui/Forward.h"
 #include "gui/Layout.h"
-#include "gui/components/BorderImpl.h"
 #include "input/InputDelegator.h"
 #include "math/Matrix3.h"
 #include "math/Vector2.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "gui/Border.h"
 #include "gui/Font.h"
 #include "gui/FontFormater.h"
-#include "gui/components/BorderImpl.h"
 #include "math/Vector4.h"
 #include "util/Pointee.h"
 
