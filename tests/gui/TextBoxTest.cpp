@@ -121,35 +121,40 @@ TEST_F(TextBoxTest, StartingToEditEndsTheOtherBoxFirst)
     util::SharedPtr<Counter> aEnds(new Counter), bEnds(new Counter);
     a->m_editEndCallbacks.Add(aEnds->MakeCallback());
     b->m_editEndCallbacks.Add(bEnds->MakeCallback());
-    // What B looked like while A's end callbacks ran.
+    // What B and the edit host looked like while A's end callbacks ran.
+    input::InputDelegator& host = *gui::GUI::GetInstance()->GetRoot();
+    const size_t idle = host.GetListenerCount();
     struct Watch : util::Pointee
     {
         TextBox* other = nullptr;
+        input::InputDelegator* host = nullptr;
         bool otherEditing = true;
-        int otherPriority = 0;
+        size_t hostListeners = 0;
         void Look()
         {
             otherEditing = other->IsEditing();
-            otherPriority = other->m_text->GetPriority();
+            hostListeners = host->GetListenerCount();
         }
     };
     util::SharedPtr<Watch> watch(new Watch);
     watch->other = b.Get();
+    watch->host = &host;
     a->m_editEndCallbacks.Add(util::MakeCallback(&Watch::Look, watch.Get()));
 
     a->SetEditing(false);
     EXPECT_EQ(0, aEnds->count) << "a box that was not editing calls nothing";
     a->SetEditing(true);
     a->SetEditing(true);
-    EXPECT_EQ(75, a->m_text->GetPriority());
+    EXPECT_EQ(75, a->m_keys->GetPriority());
+    EXPECT_EQ(idle + 1, host.GetListenerCount()) << "A's keys, once";
     b->SetEditing(true);
     EXPECT_FALSE(a->IsEditing());
     EXPECT_TRUE(b->IsEditing());
     EXPECT_EQ(1, aEnds->count);
     EXPECT_EQ(0, bEnds->count);
     EXPECT_FALSE(watch->otherEditing);
-    EXPECT_EQ(50, watch->otherPriority) << "B registers only after A has ended";
-    EXPECT_EQ(75, b->m_text->GetPriority());
+    EXPECT_EQ(idle, watch->hostListeners) << "B registers only after A has ended";
+    EXPECT_EQ(idle + 1, host.GetListenerCount()) << "B's keys alone";
 }
 
 TEST_F(TextBoxTest, BoxesDestroyedByEditEndCallbacksAreSkipped)
@@ -200,7 +205,7 @@ TEST_F(TextBoxTest, EscapeEndsEditingAndStaysUnhandled)
     EXPECT_FALSE(escape.handled);
     // The text itself leaves it for the box.
     const input::KeyEvent again = Press(SDLK_ESCAPE);
-    box->m_text->OnKey(again);
+    box->m_keys->OnKey(again);
     EXPECT_FALSE(again.handled);
 }
 
@@ -361,7 +366,7 @@ TEST_F(TextBoxTest, ChangeCallbacksRunOnReturnAndAtEditEnd)
     util::SharedPtr<Counter> changes(new Counter), enters(new Counter);
     box->AddChangeCallback(changes->MakeCallback());
     box->AddEnterCallback(enters->MakeCallback());
-    box->m_text->OnKey(Press(SDLK_RETURN));
+    box->m_keys->OnKey(Press(SDLK_RETURN));
     EXPECT_EQ(1, changes->count);
     EXPECT_EQ(1, enters->count);
     box->SetEditing(false);

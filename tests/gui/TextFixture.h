@@ -88,15 +88,22 @@ protected:
         widths['|'] = 4;
         m_font = WriteFont("text", Sheet(256), widths);
     }
-    // A text with the counters on its three callback sets.
+    // A text with the change counter on its callbacks.
     gui::TextPtr MakeText(const util::String& content)
     {
         gui::TextPtr text(new gui::Text(m_font));
         text->SetString(content);
         text->m_changeCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_changes.Get()));
-        text->m_returnCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_returns.Get()));
-        text->m_tabCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_tabs.Get()));
         return text;
+    }
+
+    // The keys of a text box that edits the text, with the Return and Tab counters on them.
+    util::SharedPtr<gui::TextBox::KeyHandler> KeysOf(const gui::TextPtr& text)
+    {
+        util::SharedPtr<gui::TextBox::KeyHandler> keys(new gui::TextBox::KeyHandler(text));
+        keys->m_returnCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_returns.Get()));
+        keys->m_tabCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_tabs.Get()));
+        return keys;
     }
 
     // The text with its cursor at "|" and its anchor at "^", or at the cursor without one.
