@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/Font.h"
+#include "gui/Forward.h"
 #include "math/Vector2.h"
 #include "util/CallbackSet.h"
 #include "util/Pointee.h"
@@ -145,7 +146,5 @@ private:
                  const Position& end, bool showCaret, bool inverted);
     void DrawCaret(Font& font, bool inverted);
 };
-
-using TextPtr = util::SharedPtr<Text>;
 
 } // namespace gui

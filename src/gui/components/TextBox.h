@@ -100,6 +100,4 @@ private:
     void DrawPointerCaret();
 };
 
-using TextBoxPtr = util::SharedPtr<TextBox>;
-
 } // namespace gui
