@@ -25,15 +25,7 @@ namespace
 {
 
 const math::real kNoWrap = std::numeric_limits<math::real>::infinity();
-const int kShift = 0;
-const int kCtrl = 3;
-const int kAlt = 6;
 const int kEditingPriority = 75;
-
-bool IsModifierDown(int which)
-{
-    return input::Input::GetInstance()->IsModifierDown(which);
-}
 
 // The root component, whose listeners hear the text being edited; none while the GUI is
 // missing or being torn down, and it is never created from here.
@@ -334,15 +326,15 @@ void TextBox::OnClick(const input::ClickEvent& event)
         event.SetHandled(true);
         return;
     }
-    PlaceCursor(event.position);
+    PlaceCursor(event.position, event.shift);
     event.SetHandled(true);
 }
 
-// Shift keeps the anchor, extending the selection.
-void TextBox::PlaceCursor(const math::Vec2& point)
+// Extending keeps the anchor (Shift held).
+void TextBox::PlaceCursor(const math::Vec2& point, bool extend)
 {
     const Text::Position at = PointToCursor(point);
-    m_text->SetCursor(Text::Range{IsModifierDown(kShift) ? m_text->m_anchor : at, at});
+    m_text->SetCursor(Text::Range{extend ? m_text->m_anchor : at, at});
 }
 
 void TextBox::OnDragStart(const input::DragEvent& event)
@@ -351,7 +343,7 @@ void TextBox::OnDragStart(const input::DragEvent& event)
     const bool inside = Contains(event.start);
     if (m_editing && m_endEditOnClickOutside && !inside)
         SetEditing(false);
-    if (event.handled || !inside || IsModifierDown(kAlt) || (!m_editing && !m_editOnDrag))
+    if (event.handled || !inside || event.alt || (!m_editing && !m_editOnDrag))
         return;
     SetEditing(true);
     const Text::Position at = PointToCursor(event.position);
@@ -390,21 +382,22 @@ void TextBox::OnDragEnd(const input::DragEvent& event)
     if (m_movingSelection)
     {
         m_movingSelection = false;
-        Drop(event.position);
+        Drop(event.position, event.ctrl);
         event.SetHandled(true);
     }
 }
 
-// The carried text is inserted at the drop point and selected there; without Ctrl it leaves
-// its old place, and a point after it first moves back by what the removal takes away.
-void TextBox::Drop(const math::Vec2& point)
+// The carried text is inserted at the drop point and selected there; unless copied (Ctrl
+// held) it leaves its old place, and a point after it first moves back by what the removal
+// takes away.
+void TextBox::Drop(const math::Vec2& point, bool copy)
 {
     Text& text = *m_text;
     Text::Position at = PointToCursor(point);
     Text::Position start = text.m_anchor, end = text.m_cursor;
     Text::Order(start, end);
     const util::String carried = text.GetSelectedText();
-    if (IsModifierDown(kCtrl))
+    if (copy)
     {
         text.SetCursorPos(at);
         text.SetCursor(text.Insert(carried));

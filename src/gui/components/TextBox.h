@@ -95,8 +95,8 @@ private:
     math::Vec2 GetGlyphSize() const;
     void StartEditing();
     void StopEditing();
-    void PlaceCursor(const math::Vec2& point);
-    void Drop(const math::Vec2& point);
+    void PlaceCursor(const math::Vec2& point, bool extend);
+    void Drop(const math::Vec2& point, bool copy);
     void DrawPointerCaret();
 };
 
