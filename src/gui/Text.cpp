@@ -4,7 +4,6 @@
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
 #include "util/Assert.h"
-#include "util/LexCast.h"
 #include "util/Time.h"
 
 #include <algorithm>
