@@ -1,4 +1,5 @@
 #include "SubsystemFixture.h"
+#include "support/FakeClock.h"
 #include "support/FakeVideo.h"
 
 #include "gui/Runtime.h"
@@ -9,7 +10,6 @@
 #include "support/LogCapture.h"
 #include "support/SettingRows.h"
 #include "util/LexCast.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +132,10 @@ TEST_F(FakeVideoTest, WindowVariablesWriteTheDesiredParametersOnly)
 TEST_F(FakeVideoTest, CommandsAnswerTimeAndObjectCounts)
 {
     System();
-    util::SetTickSource([]() -> uint32_t { return 2500; });
-    EXPECT_EQ("2.5", Run("System.time"));
-    util::SetTickSource(nullptr);
+    {
+        const testsupport::FakeClock clock(2500);
+        EXPECT_EQ("2.5", Run("System.time"));
+    }
 
     const int current = std::stoi(Run("System.objectCurrent"));
     const int total = std::stoi(Run("System.objectTotal"));

@@ -56,7 +56,7 @@ protected:
         input::Input::GetInstance()->OnKey(event);
     }
 
-    FakeClock m_clock;
+    testsupport::FakeClock m_clock;
 };
 
 // Drops the box it holds when called: a callback that closes a window.

@@ -64,7 +64,7 @@ protected:
         return cells;
     }
 
-    guitest::FakeClock m_clock;
+    testsupport::FakeClock m_clock;
     gui::FontProxy m_font;
 };
 

@@ -3,8 +3,8 @@
 #include "FontFixture.h"
 #include "gui/components/TextBox.h"
 #include "input/KeyEvent.h"
+#include "support/FakeClock.h"
 #include "util/Callback.h"
-#include "util/Time.h"
 
 #include <SDL_keysym.h>
 
@@ -54,25 +54,6 @@ inline input::KeyEvent Press(int key, char character = 0, int modifiers = kNone)
     event.handled = (modifiers & kHandled) != 0;
     return event;
 }
-
-// The tick counter stands still at 0 while it lives, until a test moves it.
-class FakeClock
-{
-public:
-    FakeClock()
-    {
-        s_ticks = 0;
-        util::SetTickSource([] { return s_ticks; });
-    }
-    ~FakeClock() { util::SetTickSource(nullptr); }
-    FakeClock(const FakeClock&) = delete;
-    FakeClock& operator=(const FakeClock&) = delete;
-
-    void SetSeconds(double seconds) { s_ticks = uint32_t(seconds * 1000 + 0.5); }
-
-private:
-    static inline uint32_t s_ticks = 0;
-};
 
 // Texts in a font whose glyphs are one unit wide, except "W" (2 units), 0xE9 (3 units) and "|"
 // (a quarter), under a fake clock.
@@ -157,7 +138,7 @@ public:
     }
 
 protected:
-    FakeClock m_clock;
+    testsupport::FakeClock m_clock;
     gui::FontProxy m_font;
     util::SharedPtr<CallCounter> m_changes{new CallCounter};
     util::SharedPtr<CallCounter> m_returns{new CallCounter};

@@ -3,6 +3,7 @@
 #include "physics/Box.h"
 #include "physics/Plane.h"
 #include "physics/SPH.h"
+#include "support/FakeClock.h"
 #include "util/Profiler.h"
 
 #include <string>
@@ -18,17 +19,12 @@ using physics::ParticlePtr;
 using physics::Plane;
 using testsupport::ContactList;
 
-// Every clock reading is a millisecond later, so that every profiler window has a length. It
-// starts far beyond any clock earlier tests ran, because a reset keeps the profiler's window
-// start.
 // The keypad's minus, period, 0 and enter.
 const util::Profiler::Keys kKeypad = {269, 266, 256, 271};
 
-uint32_t s_ticks = 0x40000000;
-uint32_t NextTick()
-{
-    return ++s_ticks;
-}
+// Where the profiler's clock goes on from: far beyond any clock earlier tests ran, because a
+// reset keeps the profiler's window start.
+uint32_t s_resume = 0x40000000;
 
 class SlowColliderTest : public testsupport::PhysicsTest
 {
@@ -61,7 +57,9 @@ protected:
 std::string PhasesOf(const std::function<void()>& collide)
 {
     util::Profiler& profiler = *util::Profiler::GetInstance();
-    util::SetTickSource(&NextTick);
+    // Every reading a millisecond later, so that every profiler window has a length.
+    testsupport::FakeClock clock(s_resume);
+    clock.MoveEvery(1);
     profiler.Reset();
     util::Profiler::SetKeys(kKeypad);
     profiler.OnKey(kKeypad.toggle, true);
@@ -71,7 +69,7 @@ std::string PhasesOf(const std::function<void()>& collide)
     profiler.Update();
     const std::string report = profiler.GetReport();
     profiler.Reset();
-    util::SetTickSource(nullptr);
+    s_resume = clock.Now();
     return report;
 }
 

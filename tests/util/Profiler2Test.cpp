@@ -1,24 +1,13 @@
 #include "util/Profiler2.h"
 
+#include "support/FakeClock.h"
+
 #include <gtest/gtest.h>
 
 using util::Profiler2;
 
 namespace
 {
-uint32_t s_now = 0;
-uint32_t FakeTicks()
-{
-    return s_now;
-}
-
-// One pass through a measured place that takes the given milliseconds.
-void Pass(Profiler2::Section& section, uint32_t milliseconds)
-{
-    util::SectionTimer timer(section);
-    s_now += milliseconds;
-}
-
 const int kKeypadMultiply = 268;
 
 // The report lists every section of the process, so each case needs a process of its own
@@ -30,10 +19,17 @@ protected:
     {
         if (Profiler2::s_instance)
             GTEST_SKIP() << "needs a process of its own";
-        util::SetTickSource(&FakeTicks);
         Profiler2::SetToggleKey(kKeypadMultiply);
     }
-    void TearDown() override { util::SetTickSource(nullptr); }
+
+    // One pass through a measured place that takes the given milliseconds.
+    void Pass(Profiler2::Section& section, uint32_t milliseconds)
+    {
+        util::SectionTimer timer(section);
+        m_clock.Advance(milliseconds);
+    }
+
+    testsupport::FakeClock m_clock;
 };
 
 const char* const s_header14 = " Name         "
