@@ -1,8 +1,8 @@
 #include "physics/Simulation.h"
 
-#include "physics/BroadPhase.h"
 #include "physics/PositiveAttrib.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/collision/BroadPhase.h"
 #include "util/Callback.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"

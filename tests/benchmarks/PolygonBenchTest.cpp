@@ -1,7 +1,7 @@
 #include "benchmarks/Benchmarks.h"
 
 #include "geom/Poly.h"
-#include "physics/PolygonManager.h"
+#include "physics/mesh/PolygonManager.h"
 #include "script/Parser.h"
 #include "script/ValueConversions.h"
 #include "support/FakeClock.h"

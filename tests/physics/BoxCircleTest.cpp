@@ -1,7 +1,7 @@
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Circle.h"
-#include "physics/Constants.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Constants.h"
 
 #include <cmath>
 

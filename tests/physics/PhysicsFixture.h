@@ -1,9 +1,9 @@
 #pragma once
 
-#include "physics/Body.h"
-#include "physics/Contact.h"
-#include "physics/NarrowPhase.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
+#include "physics/collision/NarrowPhase.h"
+#include "physics/constraint/Contact.h"
 #include "script/Attributes.h"
 #include "support/FailureText.h"
 #include "support/LogCapture.h"

@@ -1,8 +1,8 @@
-#include "physics/Plane.h"
+#include "physics/body/Plane.h"
 #include "PhysicsFixture.h"
-#include "physics/Constants.h"
-#include "physics/InfGeom.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Constants.h"
+#include "physics/body/InfGeom.h"
+#include "physics/body/WorldGeom.h"
 
 #include <cmath>
 

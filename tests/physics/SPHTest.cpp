@@ -1,6 +1,6 @@
-#include "physics/SPH.h"
+#include "physics/water/SPH.h"
 #include "WaterFixture.h"
-#include "physics/Constants.h"
+#include "physics/body/Constants.h"
 #include "util/Random.h"
 
 #include <algorithm>

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Cable.h"
-#include "physics/Circle.h"
-#include "physics/Constraint.h"
 #include "physics/EventManager.h"
-#include "physics/Hinge.h"
-#include "physics/Joint.h"
 #include "physics/StepListener.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/constraint/Cable.h"
+#include "physics/constraint/Constraint.h"
+#include "physics/constraint/Hinge.h"
+#include "physics/constraint/Joint.h"
 #include "threads/ThreadPool.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "SimulationFixture.h"
-#include "physics/BroadPhase.h"
-#include "physics/Constants.h"
-#include "physics/Plane.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Constants.h"
+#include "physics/body/Plane.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/collision/BroadPhase.h"
 #include "script/Parser.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "physics/SlowCollider.h"
+#include "physics/collision/SlowCollider.h"
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Plane.h"
-#include "physics/SPH.h"
+#include "physics/body/Box.h"
+#include "physics/body/Plane.h"
+#include "physics/water/SPH.h"
 #include "support/FakeClock.h"
 #include "util/Profiler.h"
 

@@ -1,5 +1,5 @@
 #include "SolverFixture.h"
-#include "physics/GaussSeidelSolver.h"
+#include "physics/constraint/GaussSeidelSolver.h"
 
 #include <cmath>
 #include <stdexcept>
