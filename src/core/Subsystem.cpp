@@ -63,8 +63,8 @@ WindowParams CurrentWindow()
     return system ? system->GetCurrentParams() : WindowParams();
 }
 
-// What input reads of the layers above: the GUI's units and tolerances, made on first use,
-// and the current window.
+// What input reads of the layers above: the GUI's units and tolerances and whether the
+// simulation runs, each service made on first use, and the current window.
 class CoreInputEnvironment : public input::InputEnvironment
 {
 public:
@@ -82,6 +82,10 @@ public:
     util::SharedPtr<input::InputDelegator> GetRelayHost() const override
     {
         return util::SharedPtr<input::InputDelegator>(gui::GUI::GetInstance()->GetRoot().Get());
+    }
+    bool IsSimulationRunning() const override
+    {
+        return physics::Simulation::GetInstance()->m_running->Get();
     }
 };
 
@@ -280,6 +284,10 @@ Subsystem::Subsystem()
     input::Input* input = input::Input::GetInstance();
     input->Init();
     input->Add(this);
+    // The keypad works the profilers: minus and multiply switch them, period, the digits and
+    // enter move through the tree.
+    util::Profiler::SetKeys({SDLK_KP_MINUS, SDLK_KP_PERIOD, SDLK_KP0, SDLK_KP_ENTER});
+    util::Profiler2::SetToggleKey(SDLK_KP_MULTIPLY);
     input::InputEnvironment::Install(
         util::SharedPtr<input::InputEnvironment>(new CoreInputEnvironment()));
     gui::SetWindowParamsSource(&CurrentWindow);
@@ -385,14 +393,14 @@ void Subsystem::OnInputEvent(const input::InputEvent& event)
     }
 }
 
+// The event stays unhandled for the listeners after this one; the flat profiler hears only
+// a key the tree profiler did not use.
 void Subsystem::OnKey(const input::KeyEvent& event)
 {
     if (event.handled)
         return;
-    // The profilers may mark their copy; the event itself stays unhandled.
-    input::KeyEvent key = event;
-    util::Profiler::GetInstance()->OnKey(key);
-    util::Profiler2::GetInstance()->OnKey(key);
+    if (!util::Profiler::GetInstance()->OnKey(event.key, event.pressed))
+        util::Profiler2::GetInstance()->OnKey(event.key, event.pressed);
 }
 
 bool Subsystem::ExitCheck()

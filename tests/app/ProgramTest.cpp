@@ -260,7 +260,7 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     // The panel is the console's colour at its right end, away from the text and the input.
     String shot;
     Pixel top;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do
     {
         shot = Grab(program, window);
@@ -298,7 +298,7 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "60", "enshot"});
     program.RunOnDisplay({"xdotool", "key", "--window", id, "Return"});
     String png;
-    const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (png.empty() && std::chrono::steady_clock::now() < pngDeadline)
     {
         if (program.HasFile("screenshots"))

@@ -1,14 +1,15 @@
 #include "SubsystemFixture.h"
+#include "support/FakeClock.h"
 #include "support/FakeVideo.h"
 
 #include "gui/Runtime.h"
 #include "input/Events.h"
 #include "input/InputEnvironment.h"
+#include "physics/Simulation.h"
 #include "script/MirroredAttributes.h"
 #include "support/LogCapture.h"
 #include "support/SettingRows.h"
 #include "util/LexCast.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -132,9 +133,10 @@ TEST_F(FakeVideoTest, WindowVariablesWriteTheDesiredParametersOnly)
 TEST_F(FakeVideoTest, CommandsAnswerTimeAndObjectCounts)
 {
     System();
-    util::SetTickSource([]() -> uint32_t { return 2500; });
-    EXPECT_EQ("2.5", Run("System.time"));
-    util::SetTickSource(nullptr);
+    {
+        const testsupport::FakeClock clock(2500);
+        EXPECT_EQ("2.5", Run("System.time"));
+    }
 
     const int current = std::stoi(Run("System.objectCurrent"));
     const int total = std::stoi(Run("System.objectTotal"));
@@ -654,6 +656,19 @@ TEST_F(FakeVideoTest, InputAndTheGUIReadTheCurrentWindow)
     EXPECT_EQ(math::Vec2(320, 200), gui.GetSize());
     EXPECT_EQ(math::Vec2(50, 25), input::PixelsToGUI(100, 50));
     script::Parser::GetInstance()->GetRootScope()->RemoveVariable("GUI");
+}
+
+// Chords that act only while the simulation runs learn it from the runtime core.
+TEST_F(FakeVideoTest, InputReadsWhetherTheSimulationRuns)
+{
+    System();
+    auto& running = physics::Simulation::GetInstance()->m_running;
+    const input::InputEnvironment& environment = input::InputEnvironment::Get();
+    for (const bool value : {false, true})
+    {
+        running = value;
+        EXPECT_EQ(value, environment.IsSimulationRunning()) << "running " << value;
+    }
 }
 
 TEST_F(FakeVideoTest, TheIconIsSetFromTheDataDirectoryBeforeAnyWindow)

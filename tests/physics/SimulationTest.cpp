@@ -97,7 +97,7 @@ TEST_F(SimulationTest, EverySettingStartsAtItsDefault)
         {"cableMaxImpFactor", Default(kInf)},
         {"cableJacobianScale", Default(1.0f)},
     };
-    EXPECT_EQ(53u, std::size(rows));
+    EXPECT_EQ(testsupport::RowNames(rows), testsupport::AttributeNames(m_sim));
     for (const auto& row : rows)
         EXPECT_TRUE(row.matches(m_sim.FindVariablePtr(row.name))) << row.name;
     // The settings and the four commands, nothing else.
