@@ -325,19 +325,11 @@ TEST_F(EntityBaseTest, TheDefaultOperationsOfEveryEntity)
 }
 
 // Key presses through the input service to the chords' relays, with the simulation running
-// unless a test stops it.
+// unless a test says otherwise.
 class EntityChordTest : public EntityBaseTest
 {
 protected:
-    EntityChordTest() : m_keys(new Keys), m_wasRunning(m_sim.m_running.Get())
-    {
-        m_sim.m_running = true;
-    }
-    ~EntityChordTest() override
-    {
-        m_keys.reset();
-        m_sim.m_running = m_wasRunning;
-    }
+    EntityChordTest() : m_keys(new Keys) {}
 
     RecordingEntityPtr AddWithDestroy(const char* chord)
     {
@@ -352,10 +344,10 @@ protected:
     struct Keys : fixture::ChordTest
     {
         void TestBody() override {}
+        using ChordTest::simulationRunning;
         using ChordTest::Tap;
     };
     std::unique_ptr<Keys> m_keys;
-    bool m_wasRunning;
 };
 
 // One press removes every entity of the scene bound to the same keys and toggle flag, as one
@@ -368,12 +360,12 @@ TEST_F(EntityChordTest, TheDestroyChordRemovesEveryEntityBoundToItAsOneStep)
     // Already on, so that the press turns it off and its own callback stays quiet.
     const RecordingEntityPtr toggling = AddWithDestroy("on toggle k");
 
-    m_sim.m_running = false;
+    m_keys->simulationRunning() = false;
     m_keys->Tap(kK);
     EXPECT_EQ(4u, m_scene.m_entitySet.size()) << "stopped";
     EXPECT_TRUE(Pushed().empty());
 
-    m_sim.m_running = true;
+    m_keys->simulationRunning() = true;
     m_keys->Tap(kK);
     EXPECT_EQ((std::set<app::Entity*>{other.Get(), toggling.Get()}), SetOf(m_scene.m_entitySet));
     EXPECT_EQ(util::StringList{"UndoDestroy"}, Pushed());
