@@ -1,14 +1,16 @@
+#include "Outlines.h"
+
 #include "app/CSG.h"
-#include "support/Contours.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+using apptest::Contour;
+using apptest::Square;
 using math::Vec2;
 using math::Vec2List;
-using testsupport::Contour;
 
 namespace
 {
@@ -173,11 +175,6 @@ TEST(CrossingSearch, FindsTheFirstProperCrossingOfTheDirection)
 namespace
 {
 
-Vec2List Square(float x0, float y0, float x1, float y1)
-{
-    return Contour({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
-}
-
 struct SurfaceCrossing
 {
     bool found;
@@ -208,7 +205,7 @@ std::vector<SurfaceRow> SurfaceRows()
     const Vec2List flush = Square(0, 0.5f, 1, 1.5f);
     const Vec2List wider = Square(-0.5f, 0.5f, 1, 1.5f);
     // Clockwise, so that its right side (x = 0.5) is where the solid starts again.
-    const Vec2List hole = Contour({{-0.5f, 0.5f}, {-0.5f, 1.5f}, {0.5f, 1.5f}, {0.5f, 0.5f}});
+    const Vec2List hole = apptest::Hole(-0.5f, 0.5f, 0.5f, 1.5f);
     const Vec2List bigAroundHole = Square(-0.75f, 0, 2, 2);
     return {
         {"a tie keeps the lower contour", {big, flush}, 0, -1, -1, HitOn(0.5f, 0, 3)},
