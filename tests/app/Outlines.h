@@ -75,4 +75,17 @@ inline ::testing::AssertionResult SurfacesNear(const geom::SurfaceList& actual,
            << "got " << ToText(actual) << "\nwanted " << ToText(expected);
 }
 
+// Outer contour counter-clockwise, holes clockwise.
+inline ::testing::AssertionResult KeepsOrientation(const geom::SurfaceList& surfaces)
+{
+    for (size_t c = 0; c < surfaces.size(); ++c)
+    {
+        const float area = geom::SignedArea(surfaces[c]);
+        if (c == 0 ? !(area > 0) : !(area < 0))
+            return ::testing::AssertionFailure() << "contour " << c << " has the signed area "
+                                                 << area << ": " << ToText(surfaces);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace apptest
