@@ -123,6 +123,17 @@ Vec2List Reversed(const Vec2List& points)
     return out;
 }
 
+// Every point of the contour, starting at index first.
+Vec2List RotatedFrom(const Vec2List& contour, int first)
+{
+    const int n = int(contour.size());
+    Vec2List out;
+    out.reserve(n);
+    for (int j = 0; j < n; ++j)
+        out.push_back(contour[(first + j) % n]);
+    return out;
+}
+
 util::String SubtractShrinkText(real n, real a, real b)
 {
     return "Subtract made polygon shrink too much (new=" + util::ToString(n) +
@@ -133,6 +144,12 @@ util::String SubtractGrowText(real n, real a)
 {
     return "Subtract made polygon GROW (out=" + util::ToString(n) + ", in=" + util::ToString(a) +
            ")";
+}
+
+util::String UnionText(const char* start, real r, real a, real b)
+{
+    return start + util::ToString(r) + ", areaA=" + util::ToString(a) +
+           ", areaB=" + util::ToString(b) + ")";
 }
 
 // The pieces of a cut hold the area of what was cut, within 1 %.
@@ -168,7 +185,57 @@ bool CutOnce(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceLi
     return cutter.cut(path, closed, pieces, rest);
 }
 
+// A walk around both outlines gives up after this many steps, so that none runs unbounded.
+const int kMaxTraceSteps = 50001;
+
+// The key of the crossing of edge e of contour c on the side with edge otherEdge of contour
+// otherContour on the other side.
+CSG::CrossingKey KeyOf(int side, int c, int e, int otherContour, int otherEdge)
+{
+    (void)side;
+    if (otherContour < c || (otherContour == c && otherEdge < e))
+        return {otherContour, c, otherEdge, e};
+    return {c, otherContour, e, otherEdge};
+}
+
+// Where the point lies along the edge from a to b: 0 at a, 1 at b.
+real ParameterAlong(Vec2 point, Vec2 a, Vec2 b)
+{
+    const Vec2 edge = b - a;
+    return math::Dot(point - a, edge) / edge.SqrLength();
+}
+
+// The start of the union's outer boundary: the point with the largest x of the two outer
+// contours, a's first on a tie.
+void FindStart(const SurfaceList& a, const SurfaceList& b, int& startSide, int& startEdge)
+{
+    startSide = 0;
+    startEdge = 0;
+    real bestX = a[0][0].x;
+    for (int side = 0; side < 2; ++side)
+    {
+        const Vec2List& outer = (side == 0 ? a : b)[0];
+        for (int k = 0; k < int(outer.size()); ++k)
+            if (outer[k].x > bestX)
+            {
+                bestX = outer[k].x;
+                startSide = side;
+                startEdge = k;
+            }
+    }
+}
+
 } // namespace
+
+uint32_t CSG::CrossingKeyHasher::operator()(const CrossingKey& key) const
+{
+    using util::HashWord;
+    const uint32_t contours =
+        HashWord(key.contour0) * util::kHashFactor1 + HashWord(key.contour1) * util::kHashFactor2;
+    const uint32_t edges =
+        HashWord(key.edge0) * util::kHashFactor3 + HashWord(key.edge1) * util::kHashFactor1;
+    return contours * util::kHashFactor2 + edges;
+}
 
 void CSG::Fail(bool ok, const util::String& message)
 {
@@ -317,6 +384,139 @@ bool CSG::Subtract_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out
     return true;
 }
 
+bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA, int contourB,
+                       int startSide, int startEdge, real startT, int skipEdge, Vec2List& outline,
+                       CrossingSet& visited)
+{
+    const util::ProfileScope scope("TraceOutline");
+    const Vec2List* contours[2] = {&a[contourA], &b[contourB]};
+    const int indices[2] = {contourA, contourB};
+    int s = startSide, i = startEdge, k = skipEdge;
+    real t = startT;
+    bool switched = false;
+    for (int step = 0; step < kMaxTraceSteps; ++step)
+    {
+        const Vec2List& own = *contours[s];
+        const int n = int(own.size());
+        const Vec2 p0 = own[i % n];
+        const Vec2 p1 = own[(i + 1) % n];
+        if (step == 0)
+            outline.push_back(p0 + (p1 - p0) * t);
+        real crossingT, u;
+        int j;
+        if (FindFirstCrossing(true, *contours[1 - s], p0, p1, t, &crossingT, &u, &j, 0, k))
+        {
+            const CrossingKey key = KeyOf(s, indices[s], i % n, indices[1 - s], j);
+            if (visited.find(key) != visited.end())
+                return true;
+            visited.insert(key);
+            outline.push_back(p0 + (p1 - p0) * crossingT);
+            // On the other contour now; the edge just left is the one its next search skips.
+            k = i % n;
+            s = 1 - s;
+            i = j;
+            t = u;
+            switched = true;
+            continue;
+        }
+        i = (i + 1) % n;
+        if (s == startSide && i == startEdge && startT <= 0)
+            return switched;
+        outline.push_back(p1);
+        t = 0;
+        k = -1;
+    }
+    return false;
+}
+
+bool CSG::TraceSurface(const SurfaceList& a, const SurfaceList& b, int side, int c,
+                       CrossingSet& visited, SurfaceList& result)
+{
+    const util::ProfileScope scope("TraceSurface");
+    const Vec2List& contour = (side == 0 ? a : b)[c];
+    const SurfaceList& other = side == 0 ? b : a;
+    const int n = int(contour.size());
+    int i = 0;
+    real t = 0;
+    bool crossed = false;
+    for (int step = 0; step < kMaxTraceSteps; ++step)
+    {
+        const Vec2 p0 = contour[i % n];
+        const Vec2 p1 = contour[(i + 1) % n];
+        real crossingT;
+        int otherContour, j;
+        if (FindFirstSurfaceCrossing(other, p0, p1, t, &crossingT, &otherContour, &j, 0, -1, -1))
+        {
+            crossed = true;
+            const CrossingKey key = KeyOf(side, c, i % n, otherContour, j);
+            // A crossing passed before ends the search on this edge.
+            if (visited.find(key) == visited.end())
+            {
+                visited.insert(key);
+                const Vec2List& crossedContour = other[otherContour];
+                const Vec2 x = p0 + (p1 - p0) * crossingT;
+                const real along = ParameterAlong(x, crossedContour[j],
+                                                  crossedContour[(j + 1) % crossedContour.size()]);
+                Vec2List outline;
+                if (TraceOutline(a, b, side == 0 ? c : otherContour, side == 0 ? otherContour : c,
+                                 1 - side, j, along, i % n, outline, visited))
+                    result.push_back(outline);
+                t = crossingT;
+                continue;
+            }
+        }
+        i = (i + 1) % n;
+        if (i == 0)
+            return crossed;
+        t = 0;
+    }
+    return false;
+}
+
+bool CSG::Union_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out)
+{
+    const util::ProfileScope scope("CSG::Union_s_s");
+    geom::AssertGoodPolygon(a);
+    geom::AssertGoodPolygon(b);
+    int startSide, startEdge;
+    FindStart(a, b, startSide, startEdge);
+    CrossingSet visited;
+    Vec2List outline;
+    if (!TraceOutline(a, b, 0, 0, startSide, startEdge, 0, -1, outline, visited))
+    {
+        const util::ProfileScope noCrossing("NC PCP");
+        const SurfaceList& start = startSide == 0 ? a : b;
+        const SurfaceList& other = startSide == 0 ? b : a;
+        if (!geom::AllPointsInSurface(start, other[0]))
+            return false;
+        // The start polygon's outline whole, also where a walk gave up on the step cap.
+        outline = RotatedFrom(start[0], startEdge);
+    }
+    SurfaceList result = {outline};
+    for (int side = 0; side < 2; ++side)
+    {
+        const SurfaceList& own = side == 0 ? a : b;
+        const SurfaceList& other = side == 0 ? b : a;
+        for (int c = 0; c < int(own.size()); ++c)
+        {
+            const bool crossed = TraceSurface(a, b, side, c, visited, result);
+            // A hole that crosses nothing stays, unless the other polygon fills it.
+            if (c > 0 && !crossed && !geom::AllPointsInSurface(other, own[c]))
+                result.push_back(own[c]);
+        }
+    }
+    const real areaA = geom::CalcArea(a);
+    const real areaB = geom::CalcArea(b);
+    const real areaR = geom::CalcArea(result);
+    const real tolerance = 0.01f * areaA;
+    Fail(std::max(areaA, areaB) <= areaR + tolerance,
+         UnionText("UNION made polygon shrink! (areaR=", areaR, areaA, areaB));
+    Fail(areaR < areaA + areaB + tolerance,
+         UnionText("UNION made polygon grow too much! (areaR=", areaR, areaA, areaB));
+    out.push_back(result);
+    return true;
+}
+
 bool CSG::Operate(Operation op, const SurfaceList& a, const SurfaceList& b, Surfaces& outPolys)
 {
     const util::ProfileScope scope("CSG::Operate_s_s");
@@ -339,6 +539,8 @@ bool CSG::Operate(Operation op, const SurfaceList& a, const SurfaceList& b, Surf
         return Intersect(a, b, outPolys);
     case DIFFERENCE:
         return Subtract_s_s(a, b, outPolys);
+    case UNION:
+        return Union_s_s(a, b, outPolys);
     default:
         return false;
     }

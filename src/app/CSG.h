@@ -2,7 +2,10 @@
 
 #include "app/CutPiece.h"
 #include "geom/Poly.h"
+#include "util/HashSet_Closed.h"
 #include "util/String.h"
+
+#include <cstdint>
 
 #include <vector>
 
@@ -42,6 +45,25 @@ public:
         UNION = 4
     };
 
+    // A crossing of an edge of a with an edge of b: of the two (contour, edge) pairs the
+    // smaller comes first.
+    struct CrossingKey
+    {
+        int32_t contour0, contour1, edge0, edge1;
+
+        bool operator==(const CrossingKey& o) const
+        {
+            return contour0 == o.contour0 && contour1 == o.contour1 && edge0 == o.edge0 &&
+                   edge1 == o.edge1;
+        }
+    };
+    struct CrossingKeyHasher
+    {
+        uint32_t operator()(const CrossingKey& key) const;
+    };
+    // The crossings one union has passed.
+    using CrossingSet = util::HashSet_Closed<CrossingKey, CrossingKeyHasher>;
+
     // True when a has changed; its replacement (possibly nothing) is in outPolys then.
     static bool Operate(Operation op, const geom::SurfaceList& a, const geom::SurfaceList& b,
                         Surfaces& outPolys);
@@ -49,6 +71,9 @@ public:
     static bool Cut(const geom::SurfaceList& a, const geom::SurfaceList& b, Surfaces& out);
     static bool Intersect(const geom::SurfaceList& a, const geom::SurfaceList& b, Surfaces& out);
     static bool Subtract_s_s(const geom::SurfaceList& a, const geom::SurfaceList& b, Surfaces& out);
+    // False when the two neither cross nor contain one another (or one lies in a hole of the
+    // other); nothing is appended then.
+    static bool Union_s_s(const geom::SurfaceList& a, const geom::SurfaceList& b, Surfaces& out);
     // Every piece of a cut by the line, whatever its side.
     static bool CutWithLine(const geom::SurfaceList& a, const math::Vec2List& line, bool closed,
                             Surfaces& out);
@@ -61,6 +86,17 @@ public:
                              CutPieceList& out);
     // Drops the pieces below 1e-5 of the reference's area; the order of the rest changes.
     static void RemoveSmallPolygons(const geom::SurfaceList& reference, CutPieceList& pieces);
+
+    // Appends one contour to result for every closed walk along the outside of both that starts
+    // at a crossing where contour c of the side enters the other polygon; true when it crosses.
+    static bool TraceSurface(const geom::SurfaceList& a, const geom::SurfaceList& b, int side,
+                             int c, CrossingSet& visited, geom::SurfaceList& result);
+    // Walks along contour contourA of a and contourB of b (side 0 and 1), switching to the other
+    // at every crossing into it; true when the walk came back to a crossing it passed, or, from
+    // a start at t 0 or less, to its start after switching.
+    static bool TraceOutline(const geom::SurfaceList& a, const geom::SurfaceList& b, int contourA,
+                             int contourB, int startSide, int startEdge, math::real startT,
+                             int skipEdge, math::Vec2List& outline, CrossingSet& visited);
 
     // Throws BadCoderException with the message when ok is false.
     static void Fail(bool ok, const util::String& message);
