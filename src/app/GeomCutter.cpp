@@ -58,6 +58,8 @@ bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List
     real tmin = 0;
     int skipContour = -1, skipEdge = -1;
     int entryContour = -1, entryEdge = -1;
+    // Past the entry a closed line is open: unrolled, it ends where it entered.
+    bool wraps = closed;
     size_t i = 0;
     for (int searches = 1;; ++searches)
     {
@@ -70,7 +72,7 @@ bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List
                                       skipContour, skipEdge))
         {
             m_cutPoints.push_back(q);
-            if (closed ? (i + 1) % n == 0 : i + 1 == n - 1)
+            if (wraps ? (i + 1) % n == 0 : i + 1 == n - 1)
                 return false;
             skipContour = skipEdge = -1;
             tmin = 0;
@@ -78,11 +80,17 @@ bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List
         }
         else if (!inside)
         {
-            // A closed line walks on around the polygon, back to where it started.
+            const Vec2 entryPoint = (q - p) * t + p;
+            // A closed line walks on around the polygon, back to where it entered: the part of
+            // the entry's segment before the entry can still hold the exit.
             if (closed)
+            {
                 Append(cutVecs, m_cutPoints);
+                cutVecs.push_back(entryPoint);
+                wraps = false;
+            }
             m_cutPoints.clear();
-            m_cutPoints.push_back((q - p) * t + p);
+            m_cutPoints.push_back(entryPoint);
             entryContour = contour;
             entryEdge = edge;
             inside = true;

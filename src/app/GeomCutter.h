@@ -16,7 +16,8 @@ public:
 
     // True when the line entered and left the piece: then the pieces are appended to out and
     // rest holds the exit point and the line's points after it. A closed line is unrolled by
-    // appending to cutVecs the part walked before the entry, so callers pass a copy.
+    // appending to cutVecs the part walked before the entry and the entry point, so callers pass
+    // a copy.
     bool cut(math::Vec2List& cutVecs, bool closed, CutPieceList& out, math::Vec2List& rest);
 
     const geom::SurfaceList& GetSurfaces() const { return m_surfaces; }

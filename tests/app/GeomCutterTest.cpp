@@ -85,7 +85,7 @@ std::vector<CutRow> SplitRows()
          {{0, {Contour({{3, 0}, {3, 1}, {1, 1}, {1, 0}})}},
           {1, {Contour({{1, 0}, {1, 1}, {3, 1}, {3, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}})}}},
          Contour({{1, 0}, {1, -1}})},
-        // Unrolled: the rest runs on through the line's first point to the entry segment's start.
+        // Unrolled: the rest runs on through the line's first point to the entry.
         {"a closed square around a corner",
          {kSquare},
          Contour({{5, 5}, {3, 5}, {3, 3}, {5, 3}}),
@@ -93,7 +93,7 @@ std::vector<CutRow> SplitRows()
          true,
          {{0, {Contour({{3, 4}, {3, 3}, {4, 3}, {4, 4}})}},
           {1, {Contour({{4, 3}, {3, 3}, {3, 4}, {0, 4}, {0, 0}, {4, 0}})}}},
-         Contour({{4, 3}, {5, 3}, {5, 5}, {3, 5}})},
+         Contour({{4, 3}, {5, 3}, {5, 5}, {3, 5}, {3, 4}})},
     };
 }
 
@@ -155,6 +155,16 @@ std::vector<CutRow> JoinRows()
                 {{5, 6}, {5, 7}, {1, 7}, {1, 1}, {7, 1}, {7, 5}, {6, 5}, {6, 4}, {4, 4}, {4, 6}}),
             inRing}}},
          Contour({{6, 5}, {5, 5}})},
+        // The first segment crosses the hole and enters the solid at its far side; the exit lies
+        // on the same segment, before the entry, where the unrolled walk ends.
+        {"a closed line out of a hole, its exit before the entry",
+         {big, hole},
+         Contour({{2, 5}, {8, 5}, {8, 9}}),
+         true,
+         true,
+         {{1, {big, Contour({{4, 5}, {2, 5}, {8, 9}, {8, 5}, {6, 5}, {6, 4}, {4, 4}})}},
+          {0, {Contour({{6, 5}, {8, 5}, {8, 9}, {2, 5}, {4, 5}, {4, 6}, {6, 6}})}}},
+         Contour({{4, 5}, {6, 5}})},
         // Clockwise around one corner: the hole grows by the loop, which is cut off.
         {"out of a hole, around its corner and back",
          {big, hole},
@@ -269,7 +279,8 @@ TEST(GeomCutter, AClosedLineIsUnrolledBehindItsLastPoint)
     app::CutPieceList out;
     Vec2List rest;
     ASSERT_TRUE(cutter.cut(line, true, out, rest));
-    EXPECT_TRUE(SurfacesNear({line}, {Contour({{5, 5}, {3, 5}, {3, 3}, {5, 3}, {5, 5}, {3, 5}})}));
+    EXPECT_TRUE(
+        SurfacesNear({line}, {Contour({{5, 5}, {3, 5}, {3, 3}, {5, 3}, {5, 5}, {3, 5}, {3, 4}})}));
     EXPECT_TRUE(SurfacesNear({cutter.GetCutPoints()}, {Contour({{3, 4}, {3, 3}, {4, 3}})}));
 }
 
