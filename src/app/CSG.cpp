@@ -449,7 +449,6 @@ bool CSG::TraceSurface(const SurfaceList& a, const SurfaceList& b, int side, int
         {
             crossed = true;
             const CrossingKey key = KeyOf(side, c, i % n, otherContour, j);
-            // A crossing passed before ends the search on this edge.
             if (visited.find(key) == visited.end())
             {
                 visited.insert(key);
@@ -461,9 +460,10 @@ bool CSG::TraceSurface(const SurfaceList& a, const SurfaceList& b, int side, int
                 if (TraceOutline(a, b, side == 0 ? c : otherContour, side == 0 ? otherContour : c,
                                  1 - side, j, along, i % n, outline, visited))
                     result.push_back(outline);
-                t = crossingT;
-                continue;
             }
+            // An edge that crosses the other polygon again can bound further holes there.
+            t = std::nextafter(crossingT, real(2));
+            continue;
         }
         i = (i + 1) % n;
         if (i == 0)

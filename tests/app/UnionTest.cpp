@@ -168,6 +168,52 @@ TEST(CSGUnion, AUnionOffInAreaOrOfABadPolygonFailsAndAppendsNothing)
     }
 }
 
+// Two combs whose teeth cross: every edge crosses the other comb several times, and each hole
+// between the teeth starts only at a later crossing of its edges.
+TEST(CSGUnion, EveryHoleBetweenCrossingTeethStays)
+{
+    const Vec2List across = Contour({{-1, 0},
+                                     {7, 0},
+                                     {7, 1},
+                                     {0, 1},
+                                     {0, 2},
+                                     {7, 2},
+                                     {7, 3},
+                                     {0, 3},
+                                     {0, 4},
+                                     {7, 4},
+                                     {7, 5},
+                                     {-1, 5}});
+    const Vec2List down = Contour({{0.5f, -1},
+                                   {1.5f, -1},
+                                   {1.5f, 7},
+                                   {2.5f, 7},
+                                   {2.5f, -1},
+                                   {3.5f, -1},
+                                   {3.5f, 7},
+                                   {4.5f, 7},
+                                   {4.5f, -1},
+                                   {5.5f, -1},
+                                   {5.5f, 8},
+                                   {0.5f, 8}});
+    const Vec2 holeCentres[] = {{0.25f, 1.5f}, {0.25f, 3.5f}, {2, 1.5f}, {4, 1.5f},
+                                {2, 3.5f},     {4, 3.5f},     {2, 6},    {4, 6}};
+    for (bool swapped : {false, true})
+    {
+        app::Surfaces out;
+        const SurfaceList a = {swapped ? down : across}, b = {swapped ? across : down};
+        ASSERT_TRUE(app::CSG::Union_s_s(a, b, out));
+        ASSERT_EQ(out.size(), 1u);
+        const SurfaceList& result = out[0];
+        EXPECT_EQ(result.size(), 9u) << "swapped " << swapped;
+        EXPECT_FLOAT_EQ(geom::CalcArea(result), 26 + 29 - 9) << "swapped " << swapped;
+        EXPECT_TRUE(apptest::KeepsOrientation(result)) << "swapped " << swapped;
+        for (const Vec2& centre : holeCentres)
+            EXPECT_EQ(geom::PointInSurface(result, centre), 0)
+                << "swapped " << swapped << ", hole at " << centre.x << ", " << centre.y;
+    }
+}
+
 // The walk stops after its cap; the start polygon's outline is still taken whole.
 TEST(CSGUnion, AnOutlineOfMorePointsThanTheStepCapStaysWhole)
 {
