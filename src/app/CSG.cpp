@@ -185,6 +185,47 @@ bool CutOnce(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceLi
     return cutter.cut(path, closed, pieces, rest);
 }
 
+// One crossing found from its two edges lands on two points a few roundings apart.
+bool NearlySamePoint(Vec2 p, Vec2 q)
+{
+    const real tolerance = 1e-6f * (1 + std::max(std::fabs(p.x), std::fabs(p.y)));
+    return std::fabs(p.x - q.x) <= tolerance && std::fabs(p.y - q.y) <= tolerance;
+}
+
+// Where a corner of one outline pokes through an edge of the other by less than the rounding,
+// the walk crosses out and back at one point: A, corner, A. The detour and repeated points go.
+void RemoveSpikes(Vec2List& outline)
+{
+    Vec2List kept;
+    kept.reserve(outline.size());
+    for (const Vec2& p : outline)
+    {
+        if (!kept.empty() && NearlySamePoint(kept.back(), p))
+            continue;
+        if (kept.size() >= 2 && NearlySamePoint(kept[kept.size() - 2], p))
+        {
+            kept.pop_back();
+            continue;
+        }
+        kept.push_back(p);
+    }
+    // The same where the outline closes.
+    for (bool changed = true; changed && kept.size() >= 3;)
+    {
+        const size_t n = kept.size();
+        changed = true;
+        if (NearlySamePoint(kept[n - 1], kept[0]))
+            kept.pop_back();
+        else if (NearlySamePoint(kept[n - 2], kept[0]))
+            kept.resize(n - 2);
+        else if (NearlySamePoint(kept[n - 1], kept[1]))
+            kept.erase(kept.begin(), kept.begin() + 2);
+        else
+            changed = false;
+    }
+    outline = kept;
+}
+
 // A walk around both outlines gives up after this many steps, so that none runs unbounded.
 const int kMaxTraceSteps = 50001;
 
@@ -393,6 +434,10 @@ bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA,
     const int indices[2] = {contourA, contourB};
     int s = startSide, i = startEdge, k = skipEdge;
     real t = startT;
+    // From a crossing the search goes strictly past it: a corner of the other outline that
+    // pokes through the edge by less than the rounding crosses it twice at the same t, and
+    // finding the first of the two again would close the outline there.
+    real minT = t > 0 ? std::nextafter(t, real(2)) : t;
     bool switched = false;
     for (int step = 0; step < kMaxTraceSteps; ++step)
     {
@@ -404,7 +449,7 @@ bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA,
             outline.push_back(p0 + (p1 - p0) * t);
         real crossingT, u;
         int j;
-        if (FindFirstCrossing(true, *contours[1 - s], p0, p1, t, &crossingT, &u, &j, 0, k))
+        if (FindFirstCrossing(true, *contours[1 - s], p0, p1, minT, &crossingT, &u, &j, 0, k))
         {
             const CrossingKey key = KeyOf(s, indices[s], i % n, indices[1 - s], j);
             if (visited.find(key) != visited.end())
@@ -416,6 +461,7 @@ bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA,
             s = 1 - s;
             i = j;
             t = u;
+            minT = std::nextafter(u, real(2));
             switched = true;
             continue;
         }
@@ -423,7 +469,7 @@ bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA,
         if (s == startSide && i == startEdge && startT <= 0)
             return switched;
         outline.push_back(p1);
-        t = 0;
+        t = minT = 0;
         k = -1;
     }
     return false;
@@ -459,7 +505,11 @@ bool CSG::TraceSurface(const SurfaceList& a, const SurfaceList& b, int side, int
                 Vec2List outline;
                 if (TraceOutline(a, b, side == 0 ? c : otherContour, side == 0 ? otherContour : c,
                                  1 - side, j, along, i % n, outline, visited))
-                    result.push_back(outline);
+                {
+                    RemoveSpikes(outline);
+                    if (outline.size() >= 3)
+                        result.push_back(outline);
+                }
             }
             // An edge that crosses the other polygon again can bound further holes there.
             t = std::nextafter(crossingT, real(2));
@@ -482,7 +532,9 @@ bool CSG::Union_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out)
     FindStart(a, b, startSide, startEdge);
     CrossingSet visited;
     Vec2List outline;
-    if (!TraceOutline(a, b, 0, 0, startSide, startEdge, 0, -1, outline, visited))
+    if (TraceOutline(a, b, 0, 0, startSide, startEdge, 0, -1, outline, visited))
+        RemoveSpikes(outline);
+    else
     {
         const util::ProfileScope noCrossing("NC PCP");
         const SurfaceList& start = startSide == 0 ? a : b;

@@ -84,6 +84,13 @@ std::vector<UnionRow> UnionRows()
          {lower},
          true,
          {Contour({{3, 2}, {1, 3}, {-1, 2}, {0, 1.5f}, {-1, 1}, {1, 0}, {3, 1}, {2, 1.5f}})}},
+        // The corner pokes through a's top by one step of the rounding: both crossings round to
+        // (2, 4), and the walk out to the corner and back leaves no spike.
+        {"a corner through an edge by less than the rounding",
+         {Square(0, 0, 4, 4)},
+         {Contour({{1.999f, 1}, {2.001f, 1}, {2, std::nextafter(4.f, 5.f)}})},
+         true,
+         {Contour({{4, 0}, {4, 4}, {2, 4}, {0, 4}, {0, 0}})}},
         {"two apart", {Square(0, 0, 1, 1)}, {Square(2, 0, 3, 1)}, false, {}},
         {"b in a hole of a", {big, Hole(2, 2, 8, 8)}, {Square(3, 3, 4, 4)}, false, {}},
     };
