@@ -230,11 +230,10 @@ void RemoveSpikes(Vec2List& outline)
 const int kMaxTraceSteps = 50001;
 
 // The key of the crossing of edge e of contour c on the side with edge otherEdge of contour
-// otherContour on the other side.
+// otherContour on the other side: a's pair first, so that a0 x b1 and a1 x b0 stay apart.
 CSG::CrossingKey KeyOf(int side, int c, int e, int otherContour, int otherEdge)
 {
-    (void)side;
-    if (otherContour < c || (otherContour == c && otherEdge < e))
+    if (side == 1)
         return {otherContour, c, otherEdge, e};
     return {c, otherContour, e, otherEdge};
 }

@@ -45,8 +45,7 @@ public:
         UNION = 4
     };
 
-    // A crossing of an edge of a with an edge of b: of the two (contour, edge) pairs the
-    // smaller comes first.
+    // A crossing of an edge of a with an edge of b: a's contour and b's, then a's edge and b's.
     struct CrossingKey
     {
         int32_t contour0, contour1, edge0, edge1;

@@ -91,6 +91,13 @@ std::vector<UnionRow> UnionRows()
          {Contour({{1.999f, 1}, {2.001f, 1}, {2, std::nextafter(4.f, 5.f)}})},
          true,
          {Contour({{4, 0}, {4, 4}, {2, 4}, {0, 4}, {0, 0}})}},
+        // a's edge 1 crosses b's edge 0 and a's edge 0 crosses b's edge 1: the same edge numbers
+        // the other way round, two crossings that must not count as one.
+        {"crossings of the same edge numbers, swapped",
+         {Square(0, 0, 2, 2)},
+         {Contour({{3, 1}, {1, 1}, {1, -1}, {3, -1}})},
+         true,
+         {Contour({{3, 1}, {2, 1}, {2, 2}, {0, 2}, {0, 0}, {1, 0}, {1, -1}, {3, -1}})}},
         {"two apart", {Square(0, 0, 1, 1)}, {Square(2, 0, 3, 1)}, false, {}},
         {"b in a hole of a", {big, Hole(2, 2, 8, 8)}, {Square(3, 3, 4, 4)}, false, {}},
     };
