@@ -33,6 +33,25 @@ bool SamePoint(Vec2 p, Vec2 q)
     return p.x == q.x && p.y == q.y;
 }
 
+// The crossing tests in double: the difference of two nearby floats and the product of two
+// such differences fit a double whole, so the sign of a cross product is exact. In float,
+// nearly parallel edges (a cut running on along an edge of a piece it made) can pass every
+// test without meeting.
+struct Exact
+{
+    double x, y;
+};
+
+Exact Minus(Vec2 p, Vec2 q)
+{
+    return {double(p.x) - double(q.x), double(p.y) - double(q.y)};
+}
+
+double Cross(const Exact& v, const Exact& w)
+{
+    return v.x * w.y - v.y * w.x;
+}
+
 } // namespace
 
 bool FindFirstCrossing(bool closed, const Vec2List& contour, Vec2 a, Vec2 b, real minT, real* tOut,
@@ -44,7 +63,7 @@ bool FindFirstCrossing(bool closed, const Vec2List& contour, Vec2 a, Vec2 b, rea
     const Vec2* points = contour.data();
     const int edges = closed ? n : n - 1;
     const bool entering = direction == 0;
-    const Vec2 d = b - a;
+    const Exact d = Minus(b, a);
     real bestT = math::REAL_INFINITY;
     real bestU = 0;
     int bestEdge = -1;
@@ -54,21 +73,21 @@ bool FindFirstCrossing(bool closed, const Vec2List& contour, Vec2 a, Vec2 b, rea
         const Vec2 q = points[i + 1 == n ? 0 : i + 1];
         if (i == skipEdge || SamePoint(q, a) || SamePoint(p, b))
             continue;
-        const Vec2 e = q - p;
-        const real denominator = math::Cross(e, d);
+        const Exact e = Minus(q, p);
+        const double denominator = Cross(e, d);
         if ((denominator > 0) != entering)
             continue;
-        const Vec2 pa = p - a;
-        const real sideOfP = math::Cross(d, pa);
-        if ((sideOfP > 0) == (math::Cross(d, q - a) > 0))
+        const Exact pa = Minus(p, a);
+        const double sideOfP = Cross(d, pa);
+        if ((sideOfP > 0) == (Cross(d, Minus(q, a)) > 0))
             continue;
-        if ((math::Cross(e, a - p) > 0) == (math::Cross(e, b - p) > 0))
+        if ((Cross(e, Minus(a, p)) > 0) == (Cross(e, Minus(b, p)) > 0))
             continue;
-        const real t = ClampUnit(math::Cross(e, pa) / denominator);
+        const real t = ClampUnit(real(Cross(e, pa) / denominator));
         if (t < minT || t >= bestT)
             continue;
         bestT = t;
-        bestU = ClampUnit(sideOfP / denominator);
+        bestU = ClampUnit(real(sideOfP / denominator));
         bestEdge = i;
     }
     if (bestEdge < 0)

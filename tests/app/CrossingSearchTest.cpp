@@ -72,14 +72,13 @@ const int kNoEdge = -7;
 std::vector<ContourRow> ContourRows()
 {
     const Vec2 left(-1, 1), middle(1, 1), right(3, 1);
-    // Through the edge's end point: rounding gives u = 1.00000012.
-    const Vec2List roundingEdge =
-        Contour({{-0.16595602f, 0.994369626f}, {0.440649033f, 0.865114689f}});
-    const Vec2 roundingA(-0.999771237f, -0.743751109f), roundingB(1.01009738f, 1.50115538f);
-    // The cross products overflow: t and u are NaN before the clamp.
+    // Float products of these overflow; the search takes them in double.
     const Vec2List hugeEdge =
         Contour({{-1.82759536e+19f, 2.02545325e+19f}, {2.55457651e+19f, 3.24483693e+18f}});
     const Vec2 hugeA(-2.04251723e+19f, -1.31062556e+19f), hugeB(2.45967282e+19f, 2.99154222e+19f);
+    // The segment runs to infinity: u = infinity / infinity.
+    const Vec2List upright = Contour({{0, 2}, {0, 0}});
+    const Vec2 infinite(math::Infinity(), 1);
     return {
         {"enters the left edge", kSquare, left, middle, Entering(), Hit(0.5f, 0.5f, 3)},
         {"a leaving search passes the entry", kSquare, left, middle, Leaving(), kMiss},
@@ -134,9 +133,24 @@ std::vector<ContourRow> ContourRows()
          {1, 0},
          Entering(),
          Hit(0.5f, 0.5f, 0)},
-        {"u clamped through a vertex", roundingEdge, roundingA, roundingB, Entering(0, -1, false),
-         Hit(0.716673911f, 1, 0)},
-        {"NaN becomes 0", hugeEdge, hugeA, hugeB, Entering(0, -1, false), Hit(0, 0, 0)},
+        {"through the edge's end point",
+         Contour({{0, 0}, {1, 1}}),
+         {2, 0},
+         {0, 2},
+         Entering(0, -1, false),
+         Hit(0.5f, 1, 0)},
+        // Against exact fractions of the same floats.
+        {"coordinates beyond the float products' range", hugeEdge, hugeA, hugeB,
+         Entering(0, -1, false), Hit(0.565232832f, 0.531668733f, 0)},
+        {"NaN becomes 0", upright, left, infinite, Entering(0, -1, false), Hit(0, 0, 0)},
+        // An edge of a cut piece on the line of the cut's next segment, well behind its start:
+        // in float its ends and the segment's ends fall on opposite sides of each other's lines.
+        {"an edge nearly in line, behind the segment",
+         Contour({{-0.027913779f, 0.122700512f}, {-0.0818004161f, 0.0187420771f}}),
+         {-0.110058427f, -0.0357734561f},
+         {-0.147494882f, -0.107996106f},
+         Entering(0, -1, false),
+         kMiss},
         {"an empty contour", Vec2List(), left, right, Entering(), kMiss},
     };
 }
