@@ -152,9 +152,12 @@ void GeomCutter::surfaceCut(int s, int entryEdge, int exitEdge, CutPieceList& ou
         out.push_back(pieceB);
         return;
     }
-    // The path left hole s and came back into it: one loop encloses the other.
+    // The path left hole s and came back into it: one loop encloses the other. Both run along
+    // the hole its own way, so the enclosing one, which holds the hole, runs clockwise; the
+    // orientation tells them apart where their points all lie within the point test's border
+    // tolerance of each other.
     bool swapped = false;
-    if (!geom::AllPointsInPolygon(left, right))
+    if (geom::SignedArea(left) > 0)
     {
         std::swap(left, right);
         swapped = true;

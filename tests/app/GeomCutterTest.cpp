@@ -310,3 +310,36 @@ TEST(GeomCutter, GivesUpAfterTheSearchCapWithAnEmptyRest)
         EXPECT_EQ(rest.empty(), row.restEmptied) << row.name;
     }
 }
+
+// A loop out of a hole and around it: the enclosing loop becomes a's new hole, the ring the
+// other piece, also where the whole figure is smaller than the point test's border tolerance.
+TEST(GeomCutter, TellsTheEnclosingLoopAtAnySize)
+{
+    for (float scale : {1.f, 0.001f})
+    {
+        const auto scaled = [scale](std::initializer_list<Vec2> points)
+        {
+            Vec2List out;
+            for (const Vec2& p : points)
+                out.push_back(p * scale);
+            return out;
+        };
+        const geom::SurfaceList polygon = {scaled({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                                           scaled({{4, 4}, {4, 6}, {6, 6}, {6, 4}})};
+        Vec2List line = scaled({{5, 5}, {5, 7}, {1, 7}, {1, 1}, {7, 1}, {7, 5}, {5, 5}});
+        app::GeomCutter cutter(polygon);
+        app::CutPieceList out;
+        Vec2List rest;
+        ASSERT_TRUE(cutter.cut(line, false, out, rest)) << "scale " << scale;
+        ASSERT_EQ(out.size(), 2u) << "scale " << scale;
+        EXPECT_EQ(out[0].side, 1) << "scale " << scale;
+        EXPECT_EQ(out[0].surfaces.size(), 2u) << "scale " << scale;
+        EXPECT_EQ(out[1].side, 0) << "scale " << scale;
+        EXPECT_EQ(out[1].surfaces.size(), 1u) << "scale " << scale;
+        for (const app::CutPiece& piece : out)
+            EXPECT_TRUE(apptest::KeepsOrientation(piece.surfaces)) << "scale " << scale;
+        // The ring: the loop's 36 less its upper right 2 x 2 and the 3 of the hole outside that.
+        EXPECT_NEAR(geom::CalcArea(out[1].surfaces), 29 * scale * scale, 1e-3f * scale * scale)
+            << "scale " << scale;
+    }
+}
