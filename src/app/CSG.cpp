@@ -1,6 +1,7 @@
 #include "app/CSG.h"
 
 #include "app/GeomCutter.h"
+#include "app/PolygonValidity.h"
 #include "util/Assert.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"
@@ -182,6 +183,14 @@ void CheckCutArea(const SurfaceList& a, const CutPieceList& pieces, size_t first
     CSG::Fail(sum < area + area / 100, "Cut produced too large output");
 }
 
+// Outlines that touch or share edges can make pieces that touch themselves; such a piece
+// must not be handed on.
+void CheckPieces(const CutPieceList& pieces, size_t firstPiece)
+{
+    for (size_t i = firstPiece; i < pieces.size(); ++i)
+        CSG::Fail(IsValidPolygon(pieces[i].surfaces), "Cut produced an invalid polygon");
+}
+
 // A closed line inside a, crossing none of its contours: a gets a hole and the line's polygon
 // the holes of a that it encloses. The line may run either way; the pieces keep the rule.
 void CutOutInside(const SurfaceList& a, const Vec2List& line, CutPieceList& out)
@@ -346,6 +355,7 @@ bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPi
         if (geom::AllPointsInSurface(a, line))
         {
             CutOutInside(a, line, out);
+            CheckPieces(out, oldSize);
             return true;
         }
         out.push_back(CutPiece(a, geom::AllPointsInPolygon(line, a[0]) ? 0 : 1));
@@ -353,6 +363,9 @@ bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPi
     }
     if (out.size() > oldSize)
         CheckCutArea(a, out, oldSize);
+    // An open line may leave a slit, two contours joined; a closed one splits them again.
+    if (closed)
+        CheckPieces(out, oldSize);
     return cut;
 }
 
@@ -583,6 +596,7 @@ bool CSG::Union_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out)
          UnionText("UNION made polygon shrink! (areaR=", areaR, areaA, areaB));
     Fail(areaR < areaA + areaB + tolerance,
          UnionText("UNION made polygon grow too much! (areaR=", areaR, areaA, areaB));
+    Fail(IsValidPolygon(result), "UNION made an invalid polygon");
     out.push_back(result);
     return true;
 }

@@ -315,6 +315,23 @@ TEST(CSGOperations, ASubtractionThatLosesAreaFailsWithTheAreas)
     }
 }
 
+// A contour on a's outline lies inside it by the border-inclusive point test: the hole it would
+// cut would be a's outline itself.
+TEST(CSGOperations, ACutThatWouldTouchItselfFails)
+{
+    const testsupport::LogCapture log;
+    app::Surfaces out;
+    try
+    {
+        app::CSG::Subtract_s_s({kA}, {kA}, out);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const BadCoderException& e)
+    {
+        EXPECT_STREQ(e.what(), "Cut produced an invalid polygon");
+    }
+}
+
 TEST(CSGOperations, FailThrowsOnlyWhenNotOk)
 {
     const testsupport::LogCapture log;
