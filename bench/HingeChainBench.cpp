@@ -1,8 +1,8 @@
-#include "physics/Body.h"
-#include "physics/Box.h"
-#include "physics/Hinge.h"
 #include "physics/Simulation.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Body.h"
+#include "physics/body/Box.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/constraint/Hinge.h"
 #include "threads/ThreadPool.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "physics/Body.h"
-#include "physics/Box.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
+#include "physics/body/Box.h"
 #include "threads/ThreadPool.h"
 
 #include <benchmark/benchmark.h>

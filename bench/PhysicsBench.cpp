@@ -1,8 +1,8 @@
-#include "physics/Body.h"
-#include "physics/Box.h"
-#include "physics/Circle.h"
-#include "physics/Plane.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
 #include "threads/ThreadPool.h"
 #include "util/Time.h"
 

@@ -1,5 +1,5 @@
-#include "physics/PolygonMesh.h"
 #include "physics/Simulation.h"
+#include "physics/mesh/PolygonMesh.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "physics/Particle.h"
-#include "physics/Plane.h"
-#include "physics/SPH.h"
 #include "physics/Simulation.h"
+#include "physics/body/Plane.h"
+#include "physics/water/Particle.h"
+#include "physics/water/SPH.h"
 #include "threads/ThreadPool.h"
 
 #include <benchmark/benchmark.h>

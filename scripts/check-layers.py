@@ -3,7 +3,8 @@
 
 A file of layer L may include headers of layers up to L; headers named in
 scripts/layers-allowed.txt may be included from any layer. A layer is a namespace
-directory, or a file pair of one ("appgui/LuckyAim") that forms a library of its own.
+directory, or a file pair of one ("appgui/LuckyAim") that forms a library of its own. A
+namespace may be split into folders (FOLDERS); a file in a folder it does not name fails.
 """
 import pathlib
 import re
@@ -12,6 +13,9 @@ import sys
 LAYERS = ["util", "math", "geom", "os", "logging", "threads", "script", "rendering",
           "physics", "benchmarks", "input", "appgui/LuckyAim", "gui", "core", "appgui", "app"]
 NAMESPACES = {layer.split("/")[0] for layer in LAYERS}
+# The folders of a namespace, bottom up, below its top folder; for now each ranks as the
+# namespace itself.
+FOLDERS = {"physics": ["mesh", "body", "water", "constraint", "collision"]}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([^"]+)"')
 
 
@@ -40,6 +44,8 @@ def layer_of(relative):
     parts = pathlib.PurePosixPath(relative).parts
     if len(parts) < 2:
         return None
+    if len(parts) > 2 and parts[0] in FOLDERS and parts[1] not in FOLDERS[parts[0]]:
+        return parts[0] + "/" + parts[1]
     stem = str(pathlib.PurePosixPath(relative).with_suffix(""))
     return stem if stem in LAYERS else parts[0]
 
@@ -66,6 +72,8 @@ def main():
             target = layer_of(header)
             if layer not in rank:
                 errors.append(f"src/{relative}:{number}: {layer} is no known layer")
+            elif target not in rank:
+                errors.append(f"src/{relative}:{number}: includes {header} of no known layer")
             elif rank[target] > rank[layer]:
                 errors.append(f"src/{relative}:{number}: {layer} includes {header} of the "
                               f"higher layer {target}")

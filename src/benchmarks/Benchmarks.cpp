@@ -3,7 +3,7 @@
 #include "benchmarks/HashBench.h"
 #include "math/Matrix2.h"
 #include "math/Vector2.h"
-#include "physics/PolygonManager.h"
+#include "physics/mesh/PolygonManager.h"
 #include "script/Parser.h"
 #include "script/ValueConversions.h"
 #include "util/HashSet_Closed.h"

@@ -1,7 +1,7 @@
 #include "physics/EventManager.h"
 
-#include "physics/AbstractGeom.h"
-#include "physics/Contact.h"
+#include "physics/body/AbstractGeom.h"
+#include "physics/constraint/Contact.h"
 #include "util/Assert.h"
 
 namespace physics

@@ -1,6 +1,6 @@
 #include "physics/IntegratePositionWork.h"
 
-#include "physics/AbstractBody.h"
+#include "physics/body/AbstractBody.h"
 
 namespace physics
 {

@@ -1,6 +1,6 @@
 #include "logging/Log.h"
-#include "physics/BinaryConstraint.h"
 #include "physics/Simulation.h"
+#include "physics/constraint/BinaryConstraint.h"
 #include "util/Assert.h"
 #include "util/Profiler.h"
 

@@ -1,5 +1,5 @@
-#include "physics/SPH.h"
 #include "physics/Simulation.h"
+#include "physics/water/SPH.h"
 #include "util/Profiler.h"
 
 #include <algorithm>

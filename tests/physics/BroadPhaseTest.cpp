@@ -1,9 +1,9 @@
-#include "physics/BroadPhase.h"
+#include "physics/collision/BroadPhase.h"
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Particle.h"
-#include "physics/Plane.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Box.h"
+#include "physics/body/Plane.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/water/Particle.h"
 
 #include <algorithm>
 #include <cfloat>

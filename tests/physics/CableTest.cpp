@@ -1,6 +1,6 @@
 #include "SolverFixture.h"
-#include "physics/Hinge.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/constraint/Hinge.h"
 #include "support/FailureText.h"
 #include "util/Exception.h"
 

@@ -1,5 +1,5 @@
 #include "SolverFixture.h"
-#include "physics/Circle.h"
+#include "physics/body/Circle.h"
 
 #include <algorithm>
 #include <cmath>

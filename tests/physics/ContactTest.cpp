@@ -1,7 +1,7 @@
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Circle.h"
-#include "physics/Particle.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/water/Particle.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #include "WaterFixture.h"
-#include "physics/Plane.h"
+#include "physics/body/Plane.h"
 
 #include <algorithm>
 #include <cmath>

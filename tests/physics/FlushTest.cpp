@@ -1,6 +1,6 @@
 #include "SimulationFixture.h"
-#include "physics/BroadPhase.h"
-#include "physics/SPH.h"
+#include "physics/collision/BroadPhase.h"
+#include "physics/water/SPH.h"
 
 #include <cmath>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "SolverFixture.h"
 #include "physics/BodyEnergy.h"
-#include "physics/Particle.h"
+#include "physics/water/Particle.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Circle.h"
-#include "physics/Constants.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Constants.h"
+#include "physics/body/WorldGeom.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "physics/Hinge.h"
+#include "physics/constraint/Hinge.h"
 #include "SolverFixture.h"
-#include "physics/Circle.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Circle.h"
+#include "physics/body/WorldGeom.h"
 #include "support/FailureText.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PhysicsFixture.h"
-#include "physics/PolygonMesh.h"
-#include "physics/SPH.h"
+#include "physics/mesh/PolygonMesh.h"
+#include "physics/water/SPH.h"
 #include "support/Contours.h"
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "SolverFixture.h"
-#include "physics/Circle.h"
-#include "physics/Plane.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
 
 #include <cmath>
 #include <string>

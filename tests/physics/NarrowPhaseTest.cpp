@@ -1,11 +1,11 @@
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/BroadPhase.h"
-#include "physics/Circle.h"
-#include "physics/Particle.h"
-#include "physics/Plane.h"
-#include "physics/SPH.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/collision/BroadPhase.h"
+#include "physics/water/Particle.h"
+#include "physics/water/SPH.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "physics/PairCollision.h"
+#include "physics/collision/PairCollision.h"
 #include "PairRoutines.h"
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/Circle.h"
-#include "physics/Plane.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
 
 #include <algorithm>
 #include <cmath>

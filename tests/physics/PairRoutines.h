@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PhysicsFixture.h"
-#include "physics/Box.h"
-#include "physics/PairCollision.h"
+#include "physics/body/Box.h"
+#include "physics/collision/PairCollision.h"
 
 #include <string>
 #include <vector>

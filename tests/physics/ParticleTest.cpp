@@ -1,7 +1,7 @@
-#include "physics/Particle.h"
+#include "physics/water/Particle.h"
 #include "PhysicsFixture.h"
-#include "physics/Constants.h"
-#include "physics/SPH.h"
+#include "physics/body/Constants.h"
+#include "physics/water/SPH.h"
 
 namespace
 {

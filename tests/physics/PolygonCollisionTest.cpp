@@ -1,11 +1,11 @@
 #include "PairRoutines.h"
 #include "PolygonFixture.h"
-#include "physics/Box.h"
-#include "physics/BroadPhase.h"
-#include "physics/Circle.h"
-#include "physics/PairCollision.h"
-#include "physics/Plane.h"
-#include "physics/Polygon.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
+#include "physics/body/Polygon.h"
+#include "physics/collision/BroadPhase.h"
+#include "physics/collision/PairCollision.h"
 
 #include <algorithm>
 #include <cmath>

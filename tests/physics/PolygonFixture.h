@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MeshFixture.h"
-#include "physics/PolygonManager.h"
+#include "physics/mesh/PolygonManager.h"
 
 #include <cmath>
 #include <random>

@@ -1,6 +1,6 @@
 #include "PolygonFixture.h"
 #include "geom/Poly.h"
-#include "physics/PolygonMeshFactories.h"
+#include "physics/mesh/PolygonMeshFactories.h"
 
 #include <unistd.h>
 

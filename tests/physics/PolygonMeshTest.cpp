@@ -1,5 +1,5 @@
 #include "MeshFixture.h"
-#include "physics/LineID.h"
+#include "physics/mesh/LineID.h"
 #include "util/HashSet_Closed.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "physics/Polygon.h"
+#include "physics/body/Polygon.h"
 #include "PolygonFixture.h"
 #include "geom/Intersection.h"
-#include "physics/PolygonMeshFactories.h"
+#include "physics/mesh/PolygonMeshFactories.h"
 
 #include <cmath>
 #include <random>

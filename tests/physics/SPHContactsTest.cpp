@@ -1,6 +1,6 @@
 #include "WaterFixture.h"
-#include "physics/Plane.h"
-#include "physics/SPH.h"
+#include "physics/body/Plane.h"
+#include "physics/water/SPH.h"
 
 #include <algorithm>
 #include <cmath>

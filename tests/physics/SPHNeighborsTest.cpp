@@ -1,5 +1,5 @@
 #include "WaterFixture.h"
-#include "physics/SPH.h"
+#include "physics/water/SPH.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "SimulationFixture.h"
-#include "physics/BinaryConstraint.h"
-#include "physics/Hinge.h"
-#include "physics/SpringConstraint.h"
+#include "physics/constraint/BinaryConstraint.h"
+#include "physics/constraint/Hinge.h"
+#include "physics/constraint/SpringConstraint.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "SolverFixture.h"
-#include "physics/Circle.h"
-#include "physics/Particle.h"
-#include "physics/SpringConstraint.h"
-#include "physics/SpringJoint.h"
-#include "physics/WorldGeom.h"
+#include "physics/body/Circle.h"
+#include "physics/body/WorldGeom.h"
+#include "physics/constraint/SpringConstraint.h"
+#include "physics/constraint/SpringJoint.h"
+#include "physics/water/Particle.h"
 
 #include <cmath>
 #include <vector>

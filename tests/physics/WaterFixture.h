@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SimulationFixture.h"
-#include "physics/Particle.h"
-#include "physics/SPH.h"
+#include "physics/water/Particle.h"
+#include "physics/water/SPH.h"
 #include "script/ValueConversions.h"
 
 #include <vector>

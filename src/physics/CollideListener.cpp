@@ -1,8 +1,0 @@
-#include "physics/CollideListener.h"
-
-namespace physics
-{
-
-CollideListener::~CollideListener() = default;
-
-} // namespace physics

@@ -1,0 +1,8 @@
+#include "physics/body/CollideListener.h"
+
+namespace physics
+{
+
+CollideListener::~CollideListener() = default;
+
+} // namespace physics

@@ -1,0 +1,387 @@
+#include "physics/collision/NarrowPhase.h"
+
+#include "logging/Log.h"
+#include "physics/Simulation.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
+#include "physics/body/Polygon.h"
+#include "physics/collision/PairCollision.h"
+#include "physics/constraint/Contact.h"
+#include "physics/water/Particle.h"
+#include "physics/water/SPH.h"
+#include "threads/PhaseWork.h"
+#include "util/Profiler.h"
+#include "util/SafeDelete.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace physics
+{
+
+namespace
+{
+
+// The two shape types of a routine, read from its signature.
+template <class Routine> struct RoutineShapes;
+template <class A, class B> struct RoutineShapes<void (*)(A*, B*, FastContactList&)>
+{
+    using First = A;
+    using Second = B;
+};
+
+// Filters the pair in its own order, then hands it to the routine in the routine's order.
+template <auto Routine, bool swapped>
+void FilterAndCollide(AbstractGeom* first, AbstractGeom* second, FastContactList& list, bool force)
+{
+    using Shapes = RoutineShapes<decltype(Routine)>;
+    if (!force && !Collider::ShouldCollide(static_cast<Geom*>(first), static_cast<Geom*>(second)))
+        return;
+    if (swapped)
+        std::swap(first, second);
+    Routine(static_cast<typename Shapes::First*>(first),
+            static_cast<typename Shapes::Second*>(second), list);
+}
+
+template <auto Routine> constexpr Collider::PairFunction InOrder = FilterAndCollide<Routine, false>;
+template <auto Routine> constexpr Collider::PairFunction Swapped = FilterAndCollide<Routine, true>;
+
+constexpr int kTypeCount = 6;
+
+const struct
+{
+    int first;
+    int second;
+    Collider::PairFunction collide;
+} kDispatchTable[] = {
+    {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_BOX, InOrder<CollideBoxBox>},
+    {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_CIRCLE, InOrder<CollideBoxCircle>},
+    {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_PLANE, Swapped<CollideBoxPlane>},
+    {AbstractGeom::TYPE_BOX, AbstractGeom::TYPE_POLYGON, InOrder<CollideBoxPolygon>},
+    {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_BOX, Swapped<CollideBoxCircle>},
+    {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_CIRCLE, InOrder<CollideCircleCircle>},
+    {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_PLANE, Swapped<CollideCirclePlane>},
+    {AbstractGeom::TYPE_CIRCLE, AbstractGeom::TYPE_POLYGON, InOrder<CollideCirclePolygon>},
+    {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_BOX, InOrder<CollideBoxPlane>},
+    {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_CIRCLE, InOrder<CollideCirclePlane>},
+    {AbstractGeom::TYPE_PLANE, AbstractGeom::TYPE_POLYGON, InOrder<CollidePlanePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_BOX, Swapped<CollideBoxPolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_CIRCLE, Swapped<CollideCirclePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_PLANE, Swapped<CollidePlanePolygon>},
+    {AbstractGeom::TYPE_POLYGON, AbstractGeom::TYPE_POLYGON, InOrder<CollidePolygonPolygon>},
+};
+
+// A particle is its own body.
+AbstractBody* BodyOf(AbstractGeom* geom)
+{
+    if (geom->GetType() == AbstractGeom::TYPE_PARTICLE)
+        return geom;
+    return static_cast<Geom*>(geom)->GetBodyPtr();
+}
+
+bool IsMovable(const AbstractBody* body)
+{
+    return body && !body->m_static && body->m_massInv != 0;
+}
+
+bool IsParticle(const AbstractGeom* geom)
+{
+    return geom->GetType() == AbstractGeom::TYPE_PARTICLE;
+}
+
+void HandOver(const FieldContact& field)
+{
+    SPH::GetInstance()->AddGeomContact(field.particle, field.body, field.normal, field.value);
+}
+
+} // namespace
+
+Collider::Collider() : m_dispatch()
+{
+    const SPH& sph = *SPH::GetInstance();
+    const math::real radius = sph.m_radius.Get();
+    m_geometryFields = sph.m_geometryFields.Get();
+    m_nonPenetrationDistance = sph.m_nonPenetration.Get() ? 0.1f * radius : -math::Infinity();
+    m_fieldDistance =
+        m_geometryFields ? sph.m_geomFieldOffset.Get() * radius * sph.m_influence.Get() : 0;
+    for (const auto& row : kDispatchTable)
+        m_dispatch[row.first * kTypeCount + row.second] = row.collide;
+}
+
+// Hetero shapes of one layer set keep apart unless exactly one of them meets water; a joint
+// switches its two shapes off through the no-collide counters.
+bool Collider::ShouldCollide(AbstractBody* bodyA, Geom* a, AbstractBody* bodyB, Geom* b)
+{
+    if (a->GetHeteroCollide() && b->GetHeteroCollide() &&
+        a->GetCollideSet() == b->GetCollideSet() && a->GetCollideWater() == b->GetCollideWater())
+        return false;
+    if ((a->GetCollideSet() & b->GetCollideSet() & 127) == 0)
+        return false;
+    if (bodyA == bodyB)
+        return false;
+    if (!IsMovable(bodyA) && !IsMovable(bodyB))
+        return false;
+    return !a->IsNoCollide(b);
+}
+
+bool Collider::ShouldCollide(Geom* a, Geom* b)
+{
+    return ShouldCollide(a->GetBodyPtr(), a, b->GetBodyPtr(), b);
+}
+
+void Collider::Collide(AbstractGeom* a, AbstractGeom* b, FastContactList& list, bool force,
+                       FieldContactList* fields) const
+{
+    const int type0 = a->GetType();
+    const int type1 = b->GetType();
+    // The condition text is the report text, so keep it as written.
+    // clang-format off
+    CODE_ASSERT(type0!=AbstractGeom::TYPE_NO_COLLIDE && type1!=AbstractGeom::TYPE_NO_COLLIDE);
+    // clang-format on
+    const bool particle0 = type0 == AbstractGeom::TYPE_PARTICLE;
+    const bool particle1 = type1 == AbstractGeom::TYPE_PARTICLE;
+    if (particle0 && !particle1)
+        CollideWater(static_cast<Particle*>(a), static_cast<Geom*>(b), list, fields);
+    else if (!particle0 && !particle1)
+    {
+        const PairFunction collide = m_dispatch[type0 * kTypeCount + type1];
+        if (collide)
+            collide(a, b, list, force);
+    }
+    else if (particle1 && !particle0)
+        CollideWater(static_cast<Particle*>(b), static_cast<Geom*>(a), list, fields);
+}
+
+void Collider::CollideWater(Particle* particle, Geom* shape, FastContactList& list,
+                            FieldContactList* fields) const
+{
+    if (!shape->GetCollideWater())
+        return;
+    const math::Vec2 p = particle->m_pos;
+    const math::real d = shape->Distance(p);
+    // The solver contact starts at the non-penetration distance, not at the surface: one that
+    // appeared only once the centre was inside would push the particle back out of its own
+    // range, and water on a floor would hop for ever.
+    if (!(d < std::max(m_fieldDistance, m_nonPenetrationDistance)))
+        return;
+    const math::Vec2 n = shape->Normal(p);
+    if (m_geometryFields && d < m_fieldDistance)
+    {
+        const FieldContact field = {particle, shape->GetBodyPtr(), n, m_fieldDistance - d};
+        if (fields)
+            fields->push_back(field);
+        else
+            HandOver(field);
+    }
+    if (m_nonPenetrationDistance > d)
+        CreateContact(list, particle, particle, shape->GetBodyPtr(), shape, 0, p, -n,
+                      m_nonPenetrationDistance - d);
+}
+
+void AddContact(FastContactList& list, AbstractGeom* a, AbstractGeom* b, size_t feature,
+                const math::Vec2& point, const math::Vec2& normal, math::real depth)
+{
+    CreateContact(list, BodyOf(a), a, BodyOf(b), b, feature, point, normal, depth);
+}
+
+Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom* a,
+                       AbstractBody* bodyB, AbstractGeom* b, size_t feature,
+                       const math::Vec2& point, const math::Vec2& normal, math::real depth)
+{
+    Contact* contact = new Contact(bodyA, a, bodyB, b, feature, point, normal, depth);
+    try
+    {
+        list.push_back(contact);
+    }
+    catch (...)
+    {
+        delete contact;
+        throw;
+    }
+    return contact;
+}
+
+void DeleteContacts(FastContactList& list)
+{
+    for (Contact* contact : list)
+        util::SafeDelete(contact);
+    list.clear();
+}
+
+void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
+{
+    const Collider collider;
+    for (const GeomPair& pair : pairs)
+        collider.Collide(pair.first, pair.second, list, false);
+}
+
+// One chunk of the pair array, collided into lists of its own that the main thread hands on
+// in chunk order, so that the result is the serial one and no particle is written by two
+// threads.
+class NarrowPhaseWork : public threads::PhaseWork
+{
+public:
+    NarrowPhaseWork(const Collider& collider, const GeomPair* firstPair, uint32_t pairCount)
+        : m_collider(&collider), m_firstPair(firstPair), m_pairCount(pairCount)
+    {
+    }
+
+    size_t GetContactCount() const { return m_contacts.size(); }
+
+    // Appends the chunk's contacts to the list, which owns them from then on, and hands its
+    // field records to the water model.
+    void HandOn(FastContactList& list)
+    {
+        for (Contact* contact : m_contacts)
+            list.push_back(contact);
+        m_contacts.clear();
+        for (const FieldContact& field : m_fieldContacts)
+            HandOver(field);
+        m_fieldContacts.clear();
+    }
+
+protected:
+    void RunChunk() override
+    {
+        for (uint32_t i = 0; i < m_pairCount; ++i)
+            m_collider->Collide(m_firstPair[i].first, m_firstPair[i].second, m_contacts, false,
+                                &m_fieldContacts);
+    }
+
+private:
+    const Collider* m_collider;
+    const GeomPair* m_firstPair;
+    uint32_t m_pairCount;
+    FastContactList m_contacts;
+    FieldContactList m_fieldContacts;
+};
+
+namespace
+{
+
+constexpr size_t kMinParallelPairs = 100;
+
+using NarrowPhaseWorkPtr = util::SharedPtr<NarrowPhaseWork>;
+
+void HandOnAll(const std::vector<NarrowPhaseWorkPtr>& chunks, FastContactList& list)
+{
+    size_t total = list.size();
+    for (const NarrowPhaseWorkPtr& chunk : chunks)
+        total += chunk->GetContactCount();
+    list.reserve(total);
+    for (const NarrowPhaseWorkPtr& chunk : chunks)
+        chunk->HandOn(list);
+}
+
+} // namespace
+
+size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactList& list,
+                                        std::vector<size_t>* chunkSizes)
+{
+    if (chunkSizes)
+        chunkSizes->clear();
+    threads::ThreadPool& pool = *threads::ThreadPool::GetInstance();
+    if (pairs.size() < kMinParallelPairs || pool.GetNumThreads() < 2 ||
+        pool.GetIdleThreadCount() < 2)
+    {
+        Collide(pairs, list);
+        return 0;
+    }
+    {
+        util::ProfileScope scope("Polygon precalc");
+        for (const GeomPtr& geom : Simulation::GetInstance()->GetGeoms())
+            geom->Precalc();
+    }
+
+    std::vector<GeomPair> pairArray;
+    pairArray.reserve(pairs.size());
+    for (const GeomPair& pair : pairs)
+        pairArray.push_back(pair);
+    const Collider collider;
+    std::vector<NarrowPhaseWorkPtr> chunks;
+    const auto makeWork = [&](size_t first, size_t count)
+    {
+        chunks.emplace_back(
+            new NarrowPhaseWork(collider, pairArray.data() + first, uint32_t(count)));
+        if (chunkSizes)
+            chunkSizes->push_back(count);
+        return threads::PhaseWorkPtr(chunks.back().Get());
+    };
+    size_t handedOut = 0;
+    try
+    {
+        handedOut = threads::RunParallel(pool, pairArray.size(), makeWork);
+    }
+    catch (...)
+    {
+        // What the chunks made so far belongs to the list, as on the serial path.
+        HandOnAll(chunks, list);
+        throw;
+    }
+    HandOnAll(chunks, list);
+    return handedOut;
+}
+
+void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContactList& list)
+{
+    const Collider collider;
+    util::VectorPOD<AbstractGeom*> swept;
+    {
+        util::ProfileScope scope("Set -> vector");
+        swept.reserve(geoms.size());
+        for (AbstractGeom* geom : geoms)
+            swept.push_back(geom);
+    }
+    for (Plane* plane : planes)
+        for (AbstractGeom* geom : swept)
+        {
+            if (IsParticle(geom))
+            {
+                collider.CollideWater(static_cast<Particle*>(geom), plane, list);
+                continue;
+            }
+            Geom* shape = static_cast<Geom*>(geom);
+            if (!Collider::ShouldCollide(plane, shape))
+                continue;
+            switch (geom->GetType())
+            {
+            case AbstractGeom::TYPE_BOX:
+                CollideBoxPlane(plane, static_cast<Box*>(shape), list);
+                break;
+            case AbstractGeom::TYPE_CIRCLE:
+                CollideCirclePlane(plane, static_cast<Circle*>(shape), list);
+                break;
+            case AbstractGeom::TYPE_POLYGON:
+                CollidePlanePolygon(plane, static_cast<Polygon*>(shape), list);
+                break;
+            default:
+                logging::Log(logging::LOG_WARNING, "Plane colliding with unknown geometry");
+            }
+        }
+}
+
+bool GeomsTouch(AbstractGeom* a, AbstractGeom* b)
+{
+    const Collider collider;
+    FastContactList list;
+    bool touch = false;
+    try
+    {
+        collider.Collide(a, b, list, true);
+    }
+    catch (...)
+    {
+        DeleteContacts(list);
+        throw;
+    }
+    for (Contact* contact : list)
+    {
+        touch = touch || contact->m_depth > 0.005f;
+        util::SafeDelete(contact);
+    }
+    return touch;
+}
+
+} // namespace physics

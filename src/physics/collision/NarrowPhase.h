@@ -1,0 +1,90 @@
+#pragma once
+
+#include "math/Vector2.h"
+#include "physics/collision/BroadPhase.h"
+#include "util/VectorPOD.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace physics
+{
+
+class AbstractBody;
+class Contact;
+class Geom;
+class Particle;
+
+// Contacts as collision appends them; whoever owns the list owns the contacts.
+using FastContactList = util::VectorPOD<Contact*>;
+
+// A particle in the geometry field of a shape, held back for the water model until the main
+// thread hands it over.
+struct FieldContact
+{
+    Particle* particle;
+    AbstractBody* body;
+    math::Vec2 normal;
+    math::real value;
+};
+using FieldContactList = util::VectorPOD<FieldContact>;
+
+// The collision filter, the table that picks a pair routine by the two shape types, and the
+// water rule, with the water settings read once when it is made.
+class Collider
+{
+public:
+    // Collides one pair, in the pair's order; the filter is skipped when force is set.
+    using PairFunction = void (*)(AbstractGeom* first, AbstractGeom* second, FastContactList& list,
+                                  bool force);
+
+    Collider();
+
+    static bool ShouldCollide(AbstractBody* bodyA, Geom* a, AbstractBody* bodyB, Geom* b);
+    static bool ShouldCollide(Geom* a, Geom* b);
+
+    // Neither may be of the never-colliding type. Field records go to fields when given,
+    // else straight to the water model.
+    void Collide(AbstractGeom* a, AbstractGeom* b, FastContactList& list, bool force,
+                 FieldContactList* fields = nullptr) const;
+    // A particle near or inside a shape: a field record for the water model and a contact
+    // that pushes it out. Neither the filter nor the force flag plays a part.
+    void CollideWater(Particle* particle, Geom* shape, FastContactList& list,
+                      FieldContactList* fields = nullptr) const;
+
+private:
+    bool m_geometryFields;
+    math::real m_nonPenetrationDistance;
+    math::real m_fieldDistance;
+    PairFunction m_dispatch[36];
+};
+
+// A contact between two shapes and their bodies; a particle is its own body.
+void AddContact(FastContactList& list, AbstractGeom* a, AbstractGeom* b, size_t feature,
+                const math::Vec2& point, const math::Vec2& normal, math::real depth);
+Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom* a,
+                       AbstractBody* bodyB, AbstractGeom* b, size_t feature,
+                       const math::Vec2& point, const math::Vec2& normal, math::real depth);
+// Frees every contact of the list and empties it.
+void DeleteContacts(FastContactList& list);
+
+namespace NarrowPhase
+{
+// Every pair on the calling thread; the contacts follow the set's iteration order.
+void Collide(const GeomPairSet& pairs, FastContactList& list);
+// The same contacts in the same order, from one chunk of pairs per idle pooled thread among the
+// first "numThreads". Fewer than 100 pairs or fewer than two idle threads run Collide here.
+// Every shape of the world builds its lazy data first, so that the chunks only read shapes.
+// Returns the number of chunks handed to pooled threads (0 when they ran here); chunkSizes, when
+// given, receives the pair counts of the chunks made, in order.
+size_t CollideParallelized(const GeomPairSet& pairs, FastContactList& list,
+                           std::vector<size_t>* chunkSizes = nullptr);
+} // namespace NarrowPhase
+
+// Every plane against every swept shape.
+void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContactList& list);
+
+// Whether the two shapes overlap by more than a sliver, whatever the filter says.
+bool GeomsTouch(AbstractGeom* a, AbstractGeom* b);
+
+} // namespace physics

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "physics/constraint/BinaryConstraint.h"
+#include "util/HashMap_Closed.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace physics
+{
+
+class AbstractGeom;
+
+// Names a contact from one step to the next: the two shape numbers in ascending order, the
+// feature index of the routine that made it, and a hash of the three computed once.
+struct ContactKey
+{
+    uint32_t lowerID;
+    uint32_t higherID;
+    uint32_t feature;
+    uint32_t hash;
+
+    // The hash follows from the other three words.
+    bool operator==(const ContactKey& other) const
+    {
+        return lowerID == other.lowerID && higherID == other.higherID && feature == other.feature;
+    }
+};
+
+// Either order of the two shape numbers gives the same key.
+ContactKey MakeContactKey(uint32_t geomID0, uint32_t geomID1, uint32_t feature);
+
+// The stored hash, so that cache lookups never recompute it.
+struct ContactKeyHasher
+{
+    uint32_t operator()(const ContactKey& key) const { return key.hash; }
+};
+
+// The weights every contact's biases and soft masses use, and the "Sim" settings its
+// SolveInit reads, written by the solver run at the start of every solve.
+struct ContactCoefficients : SolverCoefficients
+{
+    math::real targetPenetration;
+    math::real maxPositionCorrection;
+    bool warmStart;
+    math::real warmStartFactor;
+};
+
+// One touching feature pair of two shapes in one step: keeps the bodies apart along the
+// normal, with friction along the tangent. Made new by the narrow phase every step.
+class Contact : public BinaryConstraint
+{
+public:
+    // Bodies and shapes are not owned. Without both bodies only the key is set, and the
+    // contact never takes part in a solve.
+    Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, AbstractGeom* geomB,
+            size_t feature, const math::Vec2& p, const math::Vec2& n, math::real d);
+    ~Contact() override;
+
+    // Biases from the current motion: a restitution target for a new contact, a stabilising
+    // one against the soft masses and the scaled warm start for a persisting one.
+    bool SolveInit() override;
+    // The normal total never pulls; friction stays within the cone of the new normal total.
+    void CalcImpulse(int iteration, int iterations) override;
+    // Restitution from the real velocities, applied at once and not accumulated.
+    void SolveStiff() override;
+    using BinaryConstraint::ApplyImpulse;
+    void ApplyImpulse() override;
+    // Body A, then body B.
+    void GetBodies(util::VectorPOD<AbstractBody*>& bodies) const override;
+    // The contact point.
+    void CalcPosition() override;
+
+    // Hands the warm start of last step's contact with the same key on to its successor.
+    static void CopyCache(Contact* to, const Contact* from);
+
+    static ContactCoefficients s_coefficients;
+
+    AbstractGeom* m_geomA;
+    AbstractGeom* m_geomB;
+    // Simulated time at which this contact, or the first of its chain of matches, was made.
+    double m_startTime;
+    math::Vec2 m_point;
+    // Unit, from A towards B.
+    math::Vec2 m_normal;
+    // Positive when the shapes overlap.
+    math::real m_depth;
+    math::real m_friction;
+    math::real m_restitution;
+    math::Vec2 m_tangent;
+    bool m_isNew;
+    math::real m_normalMass;
+    math::real m_tangentMass;
+    math::real m_softNormalMass;
+    math::real m_softTangentMass;
+    math::real m_normalMassInUse;
+    math::real m_tangentMassInUse;
+    math::real m_normalBias;
+    math::real m_tangentBias;
+    math::real m_accNormalImpulse;
+    math::real m_accTangentImpulse;
+    math::real m_normalImpulse;
+    math::real m_tangentImpulse;
+    ContactKey m_key;
+};
+
+using ContactPtr = util::SharedPtr<Contact>;
+// Last step's contacts by key, for warm starting.
+using ContactCache = util::HashMap_Closed<ContactKey, ContactPtr, ContactKeyHasher>;
+
+// sign(x y) sqrt(|x y|): the geometric mean, negative when exactly one value is; 0 for NaN.
+math::real MixMaterial(math::real x, math::real y);
+
+} // namespace physics

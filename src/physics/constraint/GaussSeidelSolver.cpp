@@ -1,0 +1,96 @@
+#include "physics/constraint/GaussSeidelSolver.h"
+
+#include "physics/Simulation.h"
+#include "util/Profiler.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+namespace physics
+{
+
+namespace
+{
+
+// The solver's own generator, seeded alike in every run so that runs repeat step for step.
+std::minstd_rand& ShuffleGenerator()
+{
+    static std::minstd_rand generator(1);
+    return generator;
+}
+
+math::real SmoothStep(math::real s)
+{
+    return 3 * s * s - 2 * s * s * s;
+}
+
+} // namespace
+
+GaussSeidelSolver::GaussSeidelSolver(const Simulation& simulation,
+                                     const ConstraintList& constraints)
+    : m_simulation(simulation), m_order(constraints)
+{
+}
+
+math::real GaussSeidelSolver::Relaxation(int t, int n, math::real pre, math::real middle,
+                                         math::real post)
+{
+    const math::real half = math::real(n - 1) / 2;
+    if (!(half > 0))
+        return pre;
+    if (t < half)
+    {
+        const math::real s = SmoothStep(t / half);
+        return (1 - s) * pre + s * middle;
+    }
+    const math::real s = SmoothStep((t - half) / half);
+    return (1 - s) * middle + s * post;
+}
+
+void GaussSeidelSolver::Solve()
+{
+    const util::ProfileScope scope("GaussSeidelSolver");
+    const int iterations = m_simulation.m_solveIter.Get();
+    if (m_simulation.m_solveRandomizeConstraints.Get())
+        Shuffle();
+    else if (m_simulation.m_solvePreSortConstraints.Get())
+        SortByError(iterations);
+    const math::real pre = m_simulation.m_solverSORPre.Get();
+    const math::real middle = m_simulation.m_solverSORMiddle.Get();
+    const math::real post = m_simulation.m_solverSORPost.Get();
+    Constraint* const* first = m_order.begin();
+    Constraint* const* last = m_order.end();
+    for (int t = 0; t < iterations; ++t)
+    {
+        const util::ProfileScope pass("GS-iter");
+        const math::real relaxation = Relaxation(t, iterations, pre, middle, post);
+        for (Constraint* const* it = first; it != last; ++it)
+        {
+            Constraint* constraint = *it;
+            constraint->CalcImpulse(t, iterations);
+            constraint->m_relaxation = relaxation;
+            constraint->ApplyImpulse();
+        }
+    }
+}
+
+void GaussSeidelSolver::Shuffle()
+{
+    const util::ProfileScope scope("Randomize");
+    std::minstd_rand& generator = ShuffleGenerator();
+    for (size_t i = 1; i < m_order.size(); ++i)
+        std::swap(m_order[i], m_order[generator() % (i + 1)]);
+}
+
+// Computing an impulse only sets the error and the pending impulse.
+void GaussSeidelSolver::SortByError(int iterations)
+{
+    const util::ProfileScope scope("Sorting");
+    for (Constraint* constraint : m_order)
+        constraint->CalcImpulse(0, iterations);
+    std::sort(m_order.begin(), m_order.end(),
+              [](const Constraint* a, const Constraint* b) { return ErrorRank(a) > ErrorRank(b); });
+}
+
+} // namespace physics

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "physics/constraint/Constraint.h"
+
+namespace physics
+{
+
+class Simulation;
+
+// Sequential impulses: every pass visits the constraints one after another, each seeing the
+// velocity changes of those before it. The order is shuffled or sorted by error once per solve,
+// and the relaxation blends from "solverSORPre" through "solverSORMiddle" to "solverSORPost".
+class GaussSeidelSolver
+{
+public:
+    GaussSeidelSolver(const Simulation& simulation, const ConstraintList& constraints);
+
+    void Solve();
+
+    // The relaxation of iteration t of n: pre, middle and post at the start, middle and end,
+    // blended by a smooth step; a single iteration uses pre.
+    static math::real Relaxation(int t, int n, math::real pre, math::real middle, math::real post);
+
+private:
+    void Shuffle();
+    void SortByError(int iterations);
+
+    const Simulation& m_simulation;
+    ConstraintList m_order;
+};
+
+} // namespace physics

@@ -1,0 +1,43 @@
+#include "physics/constraint/Joint.h"
+
+#include "physics/Simulation.h"
+
+namespace physics
+{
+
+namespace
+{
+
+BodyPtr RigidBodyOf(const GeomPtr& geom)
+{
+    return BodyPtr(dynamic_cast<Body*>(geom->GetBodyPtr()));
+}
+
+} // namespace
+
+Joint::Joint(GeomPtr geom0, GeomPtr geom1) : m_geoms{geom0, geom1} {}
+
+Joint::~Joint() = default;
+
+void Joint::Activate() {}
+
+void Joint::Deactivate() {}
+
+void Joint::ApplyForce() {}
+
+bool Joint::IsGood() const
+{
+    BodyPtr body0;
+    BodyPtr body1;
+    GetBodies(body0, body1);
+    const Simulation& sim = *Simulation::GetInstance();
+    return sim.HasSolidBody(body0) && sim.HasSolidBody(body1);
+}
+
+void Joint::GetBodies(BodyPtr& body0, BodyPtr& body1) const
+{
+    body0 = RigidBodyOf(m_geoms[0]);
+    body1 = RigidBodyOf(m_geoms[1]);
+}
+
+} // namespace physics
