@@ -6,6 +6,7 @@
 #include "app/PlaneEntity.h"
 #include "physics/Simulation.h"
 #include "physics/body/WorldGeom.h"
+#include "physics/water/SPH.h"
 #include "util/Profiler.h"
 #include "util/Profiler2.h"
 
@@ -24,8 +25,11 @@ const math::real kUnboundedDepth = math::REAL_INFINITY;
 namespace
 {
 
-// The place the removal's report names, whichever helper reports.
+// The places the per-frame reports name, whichever helper reports.
+const char* const kUpdateSignature = "void app::Scene::Update(math::real)";
 const char* const kRemoveEntitySignature = "void app::Scene::RemoveEntity(app::EntityPtr)";
+
+const math::real kHalfPi = 1.5707964f;
 
 const math::Vec4 kDefaultPlaneColor(0.1f, 0.1f, 0.1f, 1.0f);
 
@@ -73,6 +77,11 @@ bool IsDefaultPlane(const EntityPtr& entity)
 bool CompareZDepth(const EntityPtr& a, const EntityPtr& b)
 {
     return a->GetZDepth() < b->GetZDepth();
+}
+
+math::real GetWaterPickRadius()
+{
+    return physics::SPH::GetInstance()->m_radius.Get() * math::real(2.2);
 }
 
 // ---- construction and clearing ----
@@ -391,6 +400,96 @@ void Scene::Select(GroupPtr group)
     selection.AddGroup(group);
 }
 
+// ---- the frame ----
+
+void Scene::Update(math::real timeStep)
+{
+    UpdateGravity();
+    EntitySet dead;
+    UpdateEntities(timeStep, dead);
+    RemoveDead(dead);
+    Flush();
+    CallSelectionCallbacks();
+}
+
+void Scene::UpdateGravity()
+{
+    const physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    math::real angle = simulation.m_gravityAngleOffset.Get() - kHalfPi;
+    if (m_gravityGroup)
+    {
+        const math::real groupAngle = m_camera->GetTrackedAngle(m_gravityGroup);
+        const math::real offset = m_gravityRotationOffset.Get();
+        if (math::IsFinite(groupAngle) && math::IsFinite(offset))
+            angle += offset + groupAngle;
+        else
+            SetGravityGroup(GroupPtr());
+    }
+    const math::real strength = simulation.m_gravityStrength.Get();
+    physics::Simulation::GetInstance()->m_gravity =
+        math::Vec2(std::cos(angle) * strength, std::sin(angle) * strength);
+}
+
+// Entities appended during the walk are updated in the same walk. An entity whose update,
+// or whose answer to IsAlive, fails is reported and removed like a dead one.
+void Scene::UpdateEntities(math::real timeStep, EntitySet& dead)
+{
+    util::ProfileScope scope("Ent::IsAlive/Update");
+    for (size_t i = 0; i < m_entityList.size(); ++i)
+    {
+        const EntityPtr entity = m_entityList[i];
+        try
+        {
+            if (entity->IsAlive())
+                entity->Update(timeStep);
+            else
+                dead.insert(entity);
+        }
+        catch (const std::exception& e)
+        {
+            util::ReportException(e, util::Where(__FILE__, __LINE__, kUpdateSignature));
+            logging::Log(logging::LOG_WARNING, util::String("Entity update error:") + e.what());
+            dead.insert(entity);
+        }
+        catch (...)
+        {
+            util::ReportUnknownException(util::Where(__FILE__, __LINE__, kUpdateSignature));
+            logging::Log(logging::LOG_WARNING, "Entity update error: unknown exception");
+            dead.insert(entity);
+        }
+    }
+}
+
+// The dead leave the list in one walk, then the set, then the simulation one by one in the
+// set's order; a failure escaping one of them is noted and the others still go.
+void Scene::RemoveDead(const EntitySet& dead)
+{
+    if (dead.empty())
+        return;
+    EntityList doomed;
+    for (const EntityPtr& entity : dead)
+        if (HasEntity(entity))
+            doomed.push_back(entity);
+    m_entityList.erase(std::remove_if(m_entityList.begin(), m_entityList.end(),
+                                      [&dead](const EntityPtr& entity)
+                                      { return dead.find(entity) != dead.end(); }),
+                       m_entityList.end());
+    for (const EntityPtr& entity : doomed)
+        m_entitySet.erase(entity);
+    CODE_ASSERT(m_entityList.size() == m_entitySet.size());
+    for (const EntityPtr& entity : doomed)
+    {
+        try
+        {
+            TakeOutOfSimulation(entity);
+        }
+        catch (...)
+        {
+            util::ReportPassedOn(util::Where(__FILE__, __LINE__, kUpdateSignature));
+        }
+    }
+}
+
 void Scene::Flush()
 {
     util::ProfileScope flushScope("Scene::Flush");
@@ -407,7 +506,20 @@ void Scene::Flush()
         RemoveGroup(group);
 }
 
+void Scene::CallSelectionCallbacks()
+{
+    if (!m_selectionChanged)
+        return;
+    m_selectionChangedCallbacks.CallAll();
+    m_selectionChanged = false;
+}
+
 // ---- queries ----
+
+bool Scene::PassesFilter(const EntityPtr& entity) const
+{
+    return m_filter.Passes(entity.Get());
+}
 
 physics::GeomSet Scene::GetWorldGeoms() const
 {

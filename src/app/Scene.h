@@ -30,10 +30,12 @@ math::real GetDefaultPlaneDistance();
 bool IsDefaultPlane(const EntityPtr& entity);
 // The order of SortByZDepth.
 bool CompareZDepth(const EntityPtr& a, const EntityPtr& b);
+// How close to a point a water particle must lie to be picked there.
+math::real GetWaterPickRadius();
 
 // "Scene": the one scene. It holds every entity in drawing order, the registered groups
 // with the selection among them, the gravity group, the collision-layer filter and the
-// camera.
+// camera, and updates and flushes them once per frame.
 class Scene : public script::Reflected, public util::Singleton<Scene>
 {
 public:
@@ -79,10 +81,18 @@ public:
     // The selection holds exactly the group's entities and particles.
     void Select(GroupPtr group);
 
+    // Once per frame: gravity, the entity updates, the removal of the dead, the flush and the
+    // selection's subscribers.
+    void Update(math::real timeStep);
+    // Gravity points down, turned by "gravityAngleOffset" of "Sim" and, with a gravity group,
+    // by the group's angle and "gravityRotationOffset".
+    void UpdateGravity();
     // Trims every group to what still exists and unregisters the emptied ones.
     void Flush();
     // The selection group changed; its subscribers hear of it once, at the next update.
     void MarkSelectionChanged() { m_selectionChanged = true; }
+    // Whether the collision-layer filter shows the entity; true for null.
+    bool PassesFilter(const EntityPtr& entity) const;
     // The shapes of the live geometry entities and the world geometry.
     physics::GeomSet GetWorldGeoms() const;
 
@@ -118,7 +128,10 @@ private:
     void RemoveEveryEntity();
     void EmptyGroups();
     void PublishUserObject();
+    void UpdateEntities(math::real timeStep, EntitySet& dead);
+    void RemoveDead(const EntitySet& dead);
     void ResetGravityRotationOffset();
+    void CallSelectionCallbacks();
 };
 
 } // namespace app
