@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Camera.h"
 #include "app/Group.h"
+#include "app/JointEntity.h"
 #include "app/PlaneEntity.h"
 #include "physics/Simulation.h"
 #include "physics/body/WorldGeom.h"
@@ -519,6 +520,13 @@ void Scene::CallSelectionCallbacks()
 bool Scene::PassesFilter(const EntityPtr& entity) const
 {
     return m_filter.Passes(entity.Get());
+}
+
+void Scene::RestoreJoints()
+{
+    for (size_t i = 0; i < m_entityList.size(); ++i)
+        if (JointEntity* joint = dynamic_cast<JointEntity*>(m_entityList[i].Get()))
+            joint->EnsureInSimulation();
 }
 
 physics::GeomSet Scene::GetWorldGeoms() const

@@ -93,6 +93,8 @@ public:
     void MarkSelectionChanged() { m_selectionChanged = true; }
     // Whether the collision-layer filter shows the entity; true for null.
     bool PassesFilter(const EntityPtr& entity) const;
+    // Every joint puts its physics joint back when the simulation lost it.
+    void RestoreJoints();
     // The shapes of the live geometry entities and the world geometry.
     physics::GeomSet GetWorldGeoms() const;
 

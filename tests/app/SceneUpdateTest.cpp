@@ -1,5 +1,7 @@
 #include "FailingEntity.h"
 #include "app/Camera.h"
+#include "app/HingeEntity.h"
+#include "app/SpringEntity.h"
 #include "physics/body/WorldGeom.h"
 #include "physics/water/SPH.h"
 #include "support/LogCapture.h"
@@ -307,6 +309,36 @@ TEST_F(SceneUpdateTest, AGravityGroupWithoutAnAngleOrOffsetIsDropped)
         EXPECT_FALSE(IsRegistered(group)) << row.name;
         m_scene.RemoveEntity(box);
     }
+}
+
+TEST_F(SceneUpdateTest, JointsThatLostTheirPhysicsJointGetItBack)
+{
+    const auto a = MakeBox(Vec2(0, 0));
+    const auto b = MakeBox(Vec2(2, 0));
+    m_scene.AddEntity(a);
+    m_scene.AddEntity(b);
+    const util::SharedPtr<app::HingeEntity> hinge(new app::HingeEntity(0.1f));
+    hinge->m_geoms[0] = a->GetGeom();
+    hinge->m_geoms[1] = b->GetGeom();
+    hinge->m_hinge = physics::HingePtr(new physics::Hinge(a->GetGeom(), b->GetGeom(), Vec2(1, 0)));
+    const util::SharedPtr<app::SpringEntity> spring(new app::SpringEntity(0.1f));
+    spring->m_geoms[0] = a->GetGeom();
+    spring->m_geoms[1] = m_sim.GetWorldGeom();
+    spring->m_spring = physics::SpringJointPtr(
+        new physics::SpringJoint(a->GetGeom(), m_sim.GetWorldGeom(), Vec2(0, 0), Vec2(2, 0)));
+    const util::SharedPtr<app::HingeEntity> unconnected(new app::HingeEntity(0.1f));
+    for (const EntityPtr& joint : {EntityPtr(hinge), EntityPtr(spring), EntityPtr(unconnected)})
+        m_scene.AddEntity(joint);
+
+    m_sim.RemoveConstraint(hinge->m_hinge);
+    m_sim.RemoveJoint(spring->m_spring);
+    const size_t constraints = m_sim.GetConstraints().size();
+    m_scene.RestoreJoints();
+    EXPECT_TRUE(m_sim.HasConstraint(hinge->m_hinge));
+    EXPECT_TRUE(m_sim.HasJoint(spring->m_spring));
+    EXPECT_EQ(constraints + 1, m_sim.GetConstraints().size());
+    m_scene.RestoreJoints();
+    EXPECT_EQ(constraints + 1, m_sim.GetConstraints().size()) << "nothing twice";
 }
 
 TEST_F(SceneUpdateTest, TheWorldGeometriesAreTheLiveShapesAndTheWorldGeometry)
