@@ -1,4 +1,5 @@
 #include "FailingEntity.h"
+#include "app/App.h"
 #include "app/Camera.h"
 #include "app/HingeEntity.h"
 #include "app/SpringEntity.h"
@@ -389,6 +390,15 @@ TEST_F(SceneUpdateTest, WaterIsPickedWithinTwiceAndAFifthItsRadius)
     sph.m_radius = 0.1f;
     EXPECT_NEAR(0.22f, app::GetWaterPickRadius(), 1e-7f);
     sph.m_radius->ResetToDefault();
+}
+
+TEST_F(SceneUpdateTest, TheApplicationUpdatesTheSceneOncePerFrame)
+{
+    const FailingEntityPtr entity = apptest::MakeFailing();
+    m_scene.AddEntity(entity);
+    app::App::GetInstance()->Update(0.5f);
+    EXPECT_EQ(1, entity->updates);
+    EXPECT_EQ(0.5f, entity->lastTimeStep);
 }
 
 } // namespace
