@@ -1,5 +1,6 @@
 #include "physics/water/SPH.h"
 
+#include "physics/CountAttrib.h"
 #include "physics/PositiveAttrib.h"
 #include "physics/body/Constants.h"
 #include "physics/water/Particle.h"
@@ -50,7 +51,7 @@ SPH::SPH()
       m_geomFieldOffset(script::CreateAttrib(this, "geomFieldOffset", 0.6f)),
       m_solveD(script::CreateAttrib(this, "solveD", 5.0f)),
       m_solveConst(script::CreateAttrib(this, "solveConst", 1e8f)),
-      m_solveIters(script::CreateAttrib(this, "solveIters", 1)),
+      m_solveIters(CreateCountAttrib(this, "solveIters", 1, kMaxIterations)),
       m_geomFriction(script::CreateAttrib(this, "geomFriction", 0.005f)),
       m_kernelMultiplier(script::CreateAttrib(this, "kernelMultiplier", 1.0f)),
       m_unilateral(script::CreateAttrib(this, "unilateral", true)), m_dt(0), m_spookA(0),
