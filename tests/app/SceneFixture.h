@@ -102,7 +102,12 @@ using RecordingEntityPtr = util::SharedPtr<RecordingEntity>;
 class SceneTest : public ::testing::Test
 {
 protected:
-    SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance()) {}
+    // The clear that makes the scene marks its selection changed; each test starts unmarked,
+    // as the one before it leaves the scene.
+    SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance())
+    {
+        m_scene.m_selectionChanged = false;
+    }
     ~SceneTest() override
     {
         m_scene.ClearScene();
