@@ -25,12 +25,6 @@ namespace script
 //   function  -> [ '(' [ NAME { ',' NAME } ] ')' '=>' ] '{' codeblock '}'
 //   infixcall -> the items split at the keywords of the infix whose pattern they match
 
-// Token texts against literals: the length first, so that most tests end there.
-template <size_t N> bool TextIs(const util::String& text, const char (&literal)[N])
-{
-    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
-}
-
 // Only symbol tokens are brackets and separators: a string literal ")" is a value.
 bool IsClosingBracket(const Token& token)
 {
