@@ -318,6 +318,7 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
         return ExpressionPtr();
     const NestingGuard nesting(*this, position);
     util::StringList pattern;
+    pattern.reserve(size_t(last - first));
     for (ExpressionIt item = first; item != last; ++item)
     {
         if (const Identifier* identifier = dynamic_cast<const Identifier*>(item->Get()))
