@@ -64,6 +64,7 @@ public:
         }
     }
 
+    void Reserve(size_t size) { m_text.reserve(size); }
     String Take() { return std::move(m_text); }
 
 private:
@@ -221,6 +222,11 @@ String FileSystem::ReadTextFile(const String& path) const
 {
     FILEWrapper file(path, "r");
     TextCollector text(path);
+    // The size on disk bounds the text: one allocation instead of a growing copy.
+    boost::system::error_code error;
+    const boost::uintmax_t size = boost::filesystem::file_size(path, error);
+    if (!error)
+        text.Reserve(size_t(size));
     std::vector<char> piece(kReadChunk);
     for (;;)
     {
