@@ -325,11 +325,11 @@ TEST_F(EntityBaseTest, TheDefaultOperationsOfEveryEntity)
 }
 
 // Key presses through the input service to the chords' relays, with the simulation running
-// unless a test says otherwise.
+// unless a test says otherwise, in a scene without its default planes.
 class EntityChordTest : public EntityBaseTest
 {
 protected:
-    EntityChordTest() : m_keys(new Keys) {}
+    EntityChordTest() : m_keys(new Keys) { m_scene.RemoveAllEntities(); }
 
     RecordingEntityPtr AddWithDestroy(const char* chord)
     {
