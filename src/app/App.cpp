@@ -3,6 +3,7 @@
 #include "app/App.h"
 
 #include "app/Background.h"
+#include "app/Camera.h"
 #include "app/Scene.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
@@ -54,6 +55,11 @@ math::Vec4 App::GetNewColor()
 {
     const math::Vec3 rgb = util::RandomColor(*m_random);
     return math::Vec4(rgb.x, rgb.y, rgb.z, 1);
+}
+
+math::real App::GetPixelSize() const
+{
+    return Scene::GetInstance()->GetCamera().GetPixelSize();
 }
 
 void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)

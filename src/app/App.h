@@ -58,6 +58,8 @@ public:
 
     // A random colour for a new entity, opaque.
     math::Vec4 GetNewColor();
+    // World units per window pixel at the scene camera's present view.
+    math::real GetPixelSize() const;
     // "lineWidth": the width of drawn lines, in pixels.
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
 
