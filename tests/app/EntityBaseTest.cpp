@@ -1,3 +1,4 @@
+#include "ColorText.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Chain.h"
@@ -19,6 +20,7 @@ namespace
 {
 
 using apptest::RecordingEntity;
+using apptest::Text;
 using apptest::RecordingEntityPtr;
 using math::Vec4;
 using script::ObjectPtr;
@@ -61,12 +63,6 @@ std::set<String> Names(const ReflectedSerializer& serializer)
     for (const auto& entry : serializer.GetValues())
         names.insert(entry.first);
     return names;
-}
-
-String Text(const Vec4& c)
-{
-    return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) +
-           ", " + std::to_string(c.w) + ")";
 }
 
 // Entities of a scene emptied after each test, the application and the undo service made
