@@ -2,6 +2,7 @@
 
 #include "app/DrawLine.h"
 
+#include "app/App.h"
 #include "rendering/GL.h"
 #include "rendering/ShaderManager.h"
 #include "util/Profiler.h"
@@ -156,6 +157,35 @@ void DrawLine(const Vec2List& points, bool closed, bool inside, real pixelSize, 
         DrawInsideBand(points, closed, width);
     else
         DrawPlainStrip(points, closed);
+}
+
+void DrawLineInWorld(const Vec2List& points, bool closed, bool inside)
+{
+    const App& app = *App::GetInstance();
+    const real pixelSize = app.GetPixelSize();
+    DrawLine(points, closed, inside, pixelSize, app.GetLineWidth() * pixelSize);
+}
+
+void DrawClosedLine(const Vec2List& points)
+{
+    DrawLineInWorld(points, true, false);
+}
+
+void DrawOpenLine(const Vec2List& points)
+{
+    DrawLineInWorld(points, false, false);
+}
+
+void DrawClosedInsideLine(const Vec2List& points)
+{
+    util::ProfileScope scope("DrawClosedInsideLine");
+    DrawLineInWorld(points, true, true);
+}
+
+void DrawClosedInsideLines(const geom::SurfaceList& contours)
+{
+    for (const Vec2List& contour : contours)
+        DrawClosedInsideLine(contour);
 }
 
 void DrawSurfaceLines(const geom::SurfaceList& contours, real pixelSize, real width)

@@ -14,6 +14,14 @@ namespace app
 void DrawLine(const math::Vec2List& points, bool closed, bool inside, math::real pixelSize,
               math::real width);
 
+// DrawLine at the camera's pixel size and "lineWidth" pixels wide.
+void DrawLineInWorld(const math::Vec2List& points, bool closed, bool inside);
+// The tools' previews.
+void DrawClosedLine(const math::Vec2List& points);
+void DrawOpenLine(const math::Vec2List& points);
+void DrawClosedInsideLine(const math::Vec2List& points);
+void DrawClosedInsideLines(const geom::SurfaceList& contours);
+
 // Every contour of a polygon, its outline and holes, as a closed line on its inside.
 void DrawSurfaceLines(const geom::SurfaceList& contours, math::real pixelSize, math::real width);
 

@@ -1,9 +1,13 @@
 #include "rendering/GLTestHelpers.h"
 
+#include "app/App.h"
+#include "app/Camera.h"
 #include "app/DrawLine.h"
+#include "app/Scene.h"
 #include "rendering/Renderer.h"
 #include "rendering/RenderingTestHelpers.h"
 #include "rendering/ShaderManager.h"
+#include "script/Parser.h"
 #include "support/Contours.h"
 #include "support/FailureText.h"
 #include "support/LogCapture.h"
@@ -471,6 +475,112 @@ TEST_F(DrawLineTest, TheCallersGLStateIsKept)
         EXPECT_EQ(0, GLState::Read().program);
     }
     glLineWidth(1);
+}
+
+// The world's lines under the scene camera at half a metre a pixel, with "lineWidth" at its
+// 3 pixels.
+class DrawLineInWorldTest : public DrawLineTest
+{
+protected:
+    static constexpr float kPixelSize = 0.5f;
+
+    void SetUp() override
+    {
+        DrawLineTest::SetUp();
+        app::Scene::GetInstance()->GetCamera().SetWorldToGUI(
+            math::Mat3(1 / kPixelSize, 0, 0, 0, -1 / kPixelSize, 0, 0, 0, 1));
+        glScalef(1 / kPixelSize, 1 / kPixelSize, 1);
+    }
+    void TearDown() override
+    {
+        app::Scene::GetInstance()->GetCamera().Reset();
+        renderingtest::ForgetService<app::App>();
+        // The application's console took the parser's errors.
+        script::Parser::GetInstance()->SetErrorOutput(
+            [](const String& text) { logging::Log(logging::LOG_WARNING, text); });
+        DrawLineTest::TearDown();
+    }
+
+    static int ScopeCalls(const char* name)
+    {
+        for (const util::Profiler::Node* node : util::Profiler::GetInstance()->GetRoot()->children)
+            if (String(node->name) == name)
+                return node->calls;
+        return 0;
+    }
+
+    // The application's GUI looks for fonts and images that no test provides.
+    testsupport::LogCapture m_log;
+};
+
+// Three pixels and the strip's one more: four rows, the outer two at half cover, and the
+// shader told the camera's pixel size.
+TEST_F(DrawLineInWorldTest, AWorldLineIsLineWidthPixelsWideAtTheCamerasPixelSize)
+{
+    EXPECT_EQ(kPixelSize, app::App::GetInstance()->GetPixelSize());
+    app::DrawLineInWorld(Contour({Vec2(4, 10), Vec2(28, 10)}), false, false);
+    const Frame frame = Read();
+    for (int across = 16; across <= 23; ++across)
+    {
+        const int value = frame.At(32, across);
+        if (across < 18 || across > 21)
+            EXPECT_EQ(0, value) << across;
+        else if (across == 18 || across == 21)
+            EXPECT_NEAR(128, value, 8) << across;
+        else
+            EXPECT_EQ(255, value) << across;
+    }
+    const util::SharedPtr<rendering::Shader> shader =
+        rendering::UsableShader(ShaderManager::GetInstance()->GetShader("line"));
+    ASSERT_TRUE(shader);
+    float pixelSize = 0;
+    glGetUniformfv(shader->GetProgram(), shader->GetUniformLocation("PixelSize"), &pixelSize);
+    EXPECT_EQ(kPixelSize, pixelSize);
+}
+
+// The tools' lines: open or closed, and the inside lines a band of "lineWidth" pixels inside
+// each contour, under a profiler scope of their own.
+TEST_F(DrawLineInWorldTest, TheWrappersChooseClosedAndInside)
+{
+    ShaderManager::s_shadersOn = false;
+    const Vec2List square = Contour({Vec2(5, 5), Vec2(20, 5), Vec2(20, 20), Vec2(5, 20)});
+    const Vec2List inner = Contour({Vec2(10, 10), Vec2(15, 10), Vec2(15, 15), Vec2(10, 15)});
+    const struct
+    {
+        const char* name;
+        std::function<void()> draw;
+        std::vector<std::string> begins;
+        size_t vertices;
+        int insideScopes;
+    } rows[] = {
+        {"open", [&] { app::DrawOpenLine(square); }, {"Begin 3"}, 4, 0},
+        {"closed", [&] { app::DrawClosedLine(square); }, {"Begin 3"}, 5, 0},
+        {"closed inside", [&] { app::DrawClosedInsideLine(square); }, {"Begin 5"}, 10, 1},
+        {"every contour inside",
+         [&] {
+             app::DrawClosedInsideLines({square, inner});
+         },
+         {"Begin 5", "Begin 5"},
+         20,
+         2},
+        {"in the world, open inside",
+         [&] { app::DrawLineInWorld(square, false, true); },
+         {"Begin 5"},
+         8,
+         0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const int scopesBefore = ScopeCalls("DrawClosedInsideLine");
+        EXPECT_EQ(row.begins, BeginCalls(row.draw));
+        EXPECT_EQ(scopesBefore + row.insideScopes, ScopeCalls("DrawClosedInsideLine"));
+        const std::vector<StripVertex> drawn = Record(row.draw);
+        ASSERT_EQ(row.vertices, drawn.size());
+        if (row.begins[0] == "Begin 5")
+            EXPECT_NEAR(3 * kPixelSize, (drawn[1].position - drawn[0].position).Length(), 1e-5f)
+                << "the band's width at the first corner's chord";
+    }
 }
 
 } // namespace
