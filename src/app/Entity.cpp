@@ -1,8 +1,10 @@
 #include "app/Entity.h"
 
 #include "app/App.h"
+#include "app/Camera.h"
 #include "app/Chain.h"
 #include "app/EnergyTotals.h"
+#include "app/Group.h"
 #include "app/Scene.h"
 #include "app/Snapshot.h"
 #include "app/Undoer.h"
@@ -11,6 +13,7 @@
 #include "util/Callback.h"
 
 #include <cmath>
+#include <string>
 
 namespace app
 {
@@ -27,6 +30,8 @@ const char* const kChainKey = "chain";
 const char* const kChainNrKey = "chainNr";
 const char* const kButtonDestroyKey = "buttonDestroy";
 const char* const kButtonMirrorKey = "buttonMirror";
+const char* const kGroupKey = "group";
+const char* const kTrackedKey = "tracked";
 
 void WriteChord(script::ReflectedSerializer& serializer, const char* key,
                 const input::ButtonInput& chord)
@@ -89,8 +94,18 @@ void Entity::Deserialize(const script::ReflectedSerializer& serializer)
     Reflected::Deserialize(serializer);
     if (serializer.Has(kZDepthKey))
         SetZDepth(serializer.Get<float>(kZDepthKey));
+    if (serializer.Has(kGroupKey))
+        JoinNumberedGroup(serializer.Get<int>(kGroupKey));
+    if (serializer.Has(kTrackedKey) && serializer.Get<bool>(kTrackedKey))
+        Scene::GetInstance()->GetCamera().SetTrackedGroup(GroupPtr(new Group(EntityPtr(this))));
     ReadChord(serializer, kButtonDestroyKey, m_buttonDestroy);
     ReadChord(serializer, kButtonMirrorKey, m_buttonMirror);
+}
+
+// Older files name a group by number; the entity joins it so that it keeps its group.
+void Entity::JoinNumberedGroup(int number)
+{
+    Scene::GetInstance()->GetGroup("group_" + std::to_string(number))->Add(EntityPtr(this));
 }
 
 void Entity::Update(math::real) {}
@@ -98,6 +113,11 @@ void Entity::Update(math::real) {}
 bool Entity::IsAlive() const
 {
     return true;
+}
+
+bool Entity::IsSelectable() const
+{
+    return Scene::GetInstance()->PassesFilter(EntityPtr(const_cast<Entity*>(this)));
 }
 
 void Entity::BeginTransform()

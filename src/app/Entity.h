@@ -55,8 +55,8 @@ public:
     // The attributes, then "entityID" and "zDepth", "chain" and "chainNr" for a chain link and
     // the chords that hold keys.
     void Serialize(script::ReflectedSerializer& serializer) const override;
-    // The attributes, "zDepth", the groups of older files and the chords; a key that is
-    // missing leaves its field as it is.
+    // The attributes, "zDepth", the group of older files, whether the camera follows it and
+    // the chords; a key that is missing leaves its field as it is.
     void Deserialize(const script::ReflectedSerializer& serializer) override;
     // Once per frame, with the frame's time step.
     virtual void Update(math::real timeStep);
@@ -70,6 +70,8 @@ public:
     virtual void RemoveFromSimulation() = 0;
     // The scene removes an entity that is no longer alive.
     virtual bool IsAlive() const;
+    // Whether the scene's layer filter lets it be drawn and picked.
+    virtual bool IsSelectable() const;
     // A move of any number of Transform calls; a flag, not a count.
     virtual void BeginTransform();
     virtual void Transform(const math::TMat2D<float>& transform) = 0;
@@ -111,6 +113,7 @@ protected:
     math::real m_zDepth;
 
 private:
+    void JoinNumberedGroup(int number);
     void OnDestroyChord();
     void OnMirrorChord();
 

@@ -1,7 +1,9 @@
 #include "ColorText.h"
 #include "SceneFixture.h"
 #include "app/App.h"
+#include "app/Camera.h"
 #include "app/Chain.h"
+#include "app/Group.h"
 #include "app/Undoer.h"
 #include "input/ChordFixture.h"
 #include "rendering/GLTestHelpers.h"
@@ -20,8 +22,8 @@ namespace
 {
 
 using apptest::RecordingEntity;
-using apptest::Text;
 using apptest::RecordingEntityPtr;
+using apptest::Text;
 using math::Vec4;
 using script::ObjectPtr;
 using script::ReflectedSerializer;
@@ -181,6 +183,79 @@ TEST_F(EntityBaseTest, ReadingTakesAttributesDepthAndChordsButNoStoredID)
     ReflectedSerializer bad;
     bad.Set("zDepth", String("deep"));
     EXPECT_THROW(entity->Deserialize(bad), BadDataException);
+}
+
+// Older files name an entity's group by number: the group "group_" and the number is made
+// when the scene has none and holds the entity, so that loading keeps it.
+TEST_F(EntityBaseTest, ANumberedGroupOfAnOlderFileHoldsTheEntity)
+{
+    const RecordingEntityPtr first = MakeRecording();
+    const RecordingEntityPtr second = MakeRecording();
+    const RecordingEntityPtr other = MakeRecording();
+    const size_t groupsBefore = m_scene.m_groups.size();
+    for (const auto& [entity, number] : {std::pair{first, 0}, {second, 0}, {other, -12}})
+    {
+        ReflectedSerializer record;
+        record.SetObject("Group", script::ToObject(number));
+        entity->Deserialize(record);
+    }
+    const app::GroupPtr zero = m_scene.FindGroupByName("group_0");
+    ASSERT_TRUE(zero);
+    EXPECT_EQ((std::set<app::Entity*>{first.Get(), second.Get()}), SetOf(zero->m_entities));
+    const app::GroupPtr negative = m_scene.FindGroupByName("group_-12");
+    ASSERT_TRUE(negative);
+    EXPECT_EQ(std::set<app::Entity*>{other.Get()}, SetOf(negative->m_entities));
+    EXPECT_EQ(groupsBefore + 2, m_scene.m_groups.size());
+
+    ReflectedSerializer bad;
+    bad.Set("group", String("zero"));
+    EXPECT_THROW(first->Deserialize(bad), BadDataException);
+}
+
+// "tracked" true hands the camera a group of the entity alone; false leaves the camera
+// following what it followed.
+TEST_F(EntityBaseTest, ATrackedEntityIsFollowedByTheCamera)
+{
+    app::Camera& camera = m_scene.GetCamera();
+    const RecordingEntityPtr followed = MakeRecording();
+    followed->box = math::BoundingBox2(math::Vec2(1, 1), math::Vec2(3, 2));
+    ReflectedSerializer tracked;
+    tracked.SetObject("Tracked", script::ToObject(true));
+    followed->Deserialize(tracked);
+    const app::GroupPtr group = camera.GetTrackedGroup();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(std::set<app::Entity*>{followed.Get()}, SetOf(group->m_entities));
+    EXPECT_EQ("tracked", group->m_name);
+
+    const RecordingEntityPtr ignored = MakeRecording();
+    ignored->box = followed->box;
+    ReflectedSerializer untracked;
+    untracked.SetObject("tracked", script::ToObject(false));
+    ignored->Deserialize(untracked);
+    EXPECT_EQ(group, camera.GetTrackedGroup());
+    camera.Reset();
+}
+
+// Only what the scene's layer filter shows can be picked.
+TEST_F(EntityBaseTest, AnEntityIsSelectableWhereTheLayerFilterShowsIt)
+{
+    const auto box = MakeBox(math::Vec2(0, 0));
+    box->GetGeom()->SetCollideSet(2);
+    const struct
+    {
+        const char* name;
+        int32_t mask;
+        bool selectable;
+    } rows[] = {
+        {"its layer shown", 3, true},
+        {"its layer hidden", 1, false},
+    };
+    for (const auto& row : rows)
+    {
+        m_scene.m_filter.mask = row.mask;
+        EXPECT_EQ(row.selectable, box->IsSelectable()) << row.name;
+    }
+    m_scene.m_filter.mask = 127;
 }
 
 // Colours are kept to thousandths, in the caller's vector too; only a change reaches
