@@ -196,7 +196,7 @@ void Entity::OnDestroyChord()
     Scene& scene = *Scene::GetInstance();
     if (!m_buttonDestroy.HasKeys() || !scene.HasEntity(EntityPtr(this)))
         return;
-    const EntitySet entities = scene.m_entitySet;
+    const EntityList entities = scene.m_entityList;
     SnapshotPtr before;
     for (const EntityPtr& entity : entities)
     {
