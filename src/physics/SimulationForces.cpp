@@ -1,4 +1,5 @@
 #include "physics/Simulation.h"
+#include "physics/body/Constants.h"
 #include "physics/water/SPH.h"
 #include "util/Profiler.h"
 
@@ -11,7 +12,6 @@ namespace physics
 namespace
 {
 
-const math::real kPi = 3.1415927f;
 // Below this speed a body gets no drag.
 const math::real kMinDragSpeed = 1e-7f;
 
