@@ -222,7 +222,8 @@ void Simulation::ApplyVelocityChanges()
             body->m_angVel = angVel;
             body->Refresh();
         }
-        const AppliedForce record = {math::Vec2(0, 0), body->m_mass * body->m_velChange / h, 4};
+        const AppliedForce record = {math::Vec2(0, 0), body->m_mass * body->m_velChange / h,
+                                     FORCE_VELOCITY_CHANGE};
         body->m_appliedForces.push_back(record);
     }
 }

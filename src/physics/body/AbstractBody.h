@@ -17,13 +17,27 @@ class Hinge;
 
 using Transform = math::TMat2D<math::real>;
 
+// What a force record stands for; the numbers are what readers of the records see.
+enum ForceKind : int32_t
+{
+    FORCE_GRAVITY = 0,
+    FORCE_AIR_DRAG = 2,
+    FORCE_AIR_BUOYANCY = 3,
+    // The solver's velocity change over the step, as a force.
+    FORCE_VELOCITY_CHANGE = 4,
+    FORCE_SPRING = 5,
+    // The movement controller of a geometry entity.
+    FORCE_MOVEMENT = 6,
+};
+
 // A force the solver applied during a step, at an offset from the body's position.
 struct AppliedForce
 {
     math::Vec2 offset;
     math::Vec2 force;
-    int32_t kind;
+    ForceKind kind;
 };
+static_assert(sizeof(AppliedForce) == 5 * sizeof(int32_t), "a force record is five words");
 
 // The rigid transform of a pose.
 Transform PoseTransform(const math::Vec2& pos, math::real angle);

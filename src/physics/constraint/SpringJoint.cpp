@@ -21,7 +21,7 @@ void AddSpringForce(Body& body, const math::Vec2& r, const math::Vec2& f)
         body.m_force += f;
         body.m_torque += math::Cross(r, f);
     }
-    body.m_appliedForces.push_back(AppliedForce{r, f, 5});
+    body.m_appliedForces.push_back(AppliedForce{r, f, FORCE_SPRING});
 }
 
 } // namespace
