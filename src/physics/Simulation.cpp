@@ -95,7 +95,8 @@ Simulation::Simulation()
       m_cableSafetyDistance(script::CreateAttrib(this, "cableSafetyDistance", 0)),
       m_cableMaxImpFactor(script::CreateAttrib(this, "cableMaxImpFactor", math::Infinity())),
       m_cableJacobianScale(script::CreateAttrib(this, "cableJacobianScale", 1.0f)),
-      m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_timeDebt(0), m_realtimeRatio(1)
+      m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_contactRegularization(0),
+      m_timeDebt(0), m_realtimeRatio(1)
 {
     SetReflectedName("Sim");
     m_running->AddCallback(util::MakeCallback(&Simulation::OnRunningChanged, this));

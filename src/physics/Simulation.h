@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Vector2.h"
+#include "physics/StepContext.h"
 #include "physics/StepListener.h"
 #include "physics/body/Body.h"
 #include "physics/collision/NarrowPhase.h"
@@ -140,6 +141,9 @@ public:
     void Update(math::real frameTime);
     // Wall-clock seconds one Update may take; the main loop sets it every frame.
     void SetFrameBudget(math::real seconds) { m_frameBudget = seconds; }
+    // The settings a step depends on, as they stand now; the solver run fills in the
+    // coefficient groups.
+    StepContext MakeStepContext() const;
     // A full step integrates and solves; one that is not full only refreshes the contacts when
     // asked to and tells the listeners.
     void Step(bool full);
@@ -155,21 +159,27 @@ public:
     // A listener that throws is reported and removed from the set.
     void CallStepListeners(StepListenerSet& listeners, int stage, bool full);
     // Gravity, drag, buoyancy, attraction, the force joints and the water.
-    void CalcForces();
+    void CalcForces(const StepContext& step);
     // Grows cables from the chains of cable hinges: starts, extends, joins and re-routes
     // them at the movable bodies in turn. True when a cable was made or replaced.
+    bool CalcCables(const StepContext& step);
+    // The same on demand, with the settings as they stand.
     bool CalcCables();
     // At an inner body with further hinges: joins the two longest branches of different
     // cables through it, when that makes a longer chain.
-    bool JoinCablesAtBody(AbstractBody* body);
+    bool JoinCablesAtBody(AbstractBody* body, math::real massRatioLimit);
     // Replaces the cables behind the two hinges' other bodies, at the given indices in their
     // cables, by one cable through the body.
     bool MergeBodies(AbstractBody* body, Hinge** hinges, size_t* bodyIndexInCable);
-    // Solves the step's constraints; a full step then adds the velocity changes.
-    void RunSolver(bool full);
-    // Rewrites the contact, hinge and cable coefficients from the solver settings, and the
-    // spring constraint's copy of the hinges'.
-    void CalcSolverCoefficients();
+    // Solves the step's constraints, after writing the step's coefficient groups; a full step
+    // then adds the velocity changes.
+    void RunSolver(StepContext& step, bool full);
+    // Writes the contact, hinge and cable coefficients from the solver settings into the
+    // record; the contacts made from now on soften their masses by its contact
+    // regularization.
+    void CalcSolverCoefficients(StepContext& step);
+    // The contacts' regularization of the last coefficients written; 0 before the first.
+    math::real GetContactRegularization() const { return m_contactRegularization; }
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
@@ -219,7 +229,8 @@ private:
     void FlushBadConstraints();
     void FlushBadCables();
     void PropagateCableLists();
-    bool ExtendCablesAtBody(AbstractBody* body);
+    bool BuildCables(bool enabled, math::real massRatioLimit);
+    bool ExtendCablesAtBody(AbstractBody* body, math::real massRatioLimit);
     bool ExtendCable(AbstractBody* body, Hinge* hinge);
     bool StartCable(AbstractBody* body);
     // Builds the new cable before the old ones go: one that cannot be built is reported and
@@ -234,11 +245,11 @@ private:
     void AddBodyForces(Body& body, const ForceSettings& settings) const;
     void AddParticleForces(const ForceSettings& settings);
     void AddAttractionForces();
-    void InitVelocityChanges();
-    void CollectConstraints(ConstraintList& constraints) const;
-    void InitConstraints(ConstraintList& constraints);
+    void InitVelocityChanges(math::real h);
+    void CollectConstraints(const StepContext& step, ConstraintList& constraints) const;
+    void InitConstraints(const StepContext& step, ConstraintList& constraints);
     void ClearSolverConstraints();
-    void RunChosenSolver(const ConstraintList& constraints);
+    void RunChosenSolver(const StepContext& step, const ConstraintList& constraints);
     void ExitConstraints(const ConstraintList& constraints);
     void ApplyVelocityChanges();
 
@@ -257,6 +268,7 @@ private:
     std::vector<ContactPtr> m_contacts;
     ContactCache m_contactCache;
     uint32_t m_numCachedContacts;
+    math::real m_contactRegularization;
     // Simulated seconds still to be stepped; a step may overshoot into the next frame.
     double m_timeDebt;
     math::real m_realtimeRatio;

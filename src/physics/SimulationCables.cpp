@@ -80,7 +80,17 @@ Cable* NeighbourCable(AbstractBody* b, Hinge* hinge, math::real limit, AbstractB
 
 bool Simulation::CalcCables()
 {
-    if (!m_cablesEnabled.Get())
+    return BuildCables(m_cablesEnabled.Get(), m_cableMaxMassRation.Get());
+}
+
+bool Simulation::CalcCables(const StepContext& step)
+{
+    return BuildCables(step.cables, step.cableMaxMassRatio);
+}
+
+bool Simulation::BuildCables(bool enabled, math::real massRatioLimit)
+{
+    if (!enabled)
         return false;
     const util::ProfileScope scope("CalcCables");
     PropagateCableLists();
@@ -90,7 +100,8 @@ bool Simulation::CalcCables()
         AbstractBody* body = m_stepObjects[i];
         if (IsImmovable(body))
             continue;
-        if (body->m_cable ? JoinCablesAtBody(body) : ExtendCablesAtBody(body))
+        if (body->m_cable ? JoinCablesAtBody(body, massRatioLimit)
+                          : ExtendCablesAtBody(body, massRatioLimit))
             changed = true;
     }
     return changed;
@@ -125,9 +136,8 @@ void Simulation::PropagateCableLists()
 
 // At a body outside every cable: join the cables ending here, extend the one that does, or
 // start a new one.
-bool Simulation::ExtendCablesAtBody(AbstractBody* b)
+bool Simulation::ExtendCablesAtBody(AbstractBody* b, math::real limit)
 {
-    const math::real limit = m_cableMaxMassRation.Get();
     std::vector<Branch> ends;
     for (Hinge* hinge : b->m_attachedHinges)
     {
@@ -235,9 +245,8 @@ bool Simulation::StartCable(AbstractBody* b)
     return false;
 }
 
-bool Simulation::JoinCablesAtBody(AbstractBody* b)
+bool Simulation::JoinCablesAtBody(AbstractBody* b, math::real limit)
 {
-    const math::real limit = m_cableMaxMassRation.Get();
     if (!b->m_cable || b->m_attachedHinges.size() < 3)
         return false;
     std::vector<Branch> branches;

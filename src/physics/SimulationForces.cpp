@@ -48,7 +48,7 @@ bool Attracts(const Geom& a, const Geom& b)
 
 } // namespace
 
-// Read once per call, not once per body.
+// Derived once per call, not once per body.
 struct Simulation::ForceSettings
 {
     math::real h;
@@ -62,21 +62,21 @@ struct Simulation::ForceSettings
     bool airOn;
 };
 
-void Simulation::CalcForces()
+void Simulation::CalcForces(const StepContext& step)
 {
     const util::ProfileScope scope("Simulation::CalcForces");
     ForceSettings s;
-    s.h = m_timeDelta.Get();
+    s.h = step.timeStep;
     s.invH = 1 / s.h;
-    s.g = m_gravitySwitch.Get() ? m_gravity : math::Vec2(0, 0);
-    const math::real multiplier = m_airFrictionMultiplier.Get();
-    s.kLin = m_airFrictionLinear.Get() * multiplier;
-    s.kQuad = m_airFrictionQuadratic.Get() * multiplier;
-    s.kRot = m_rotFrictionLinear.Get() * multiplier;
-    s.density = m_airDensity.Get();
+    s.g = step.gravity;
+    const math::real multiplier = step.airFrictionMultiplier;
+    s.kLin = step.airFrictionLinear * multiplier;
+    s.kQuad = step.airFrictionQuadratic * multiplier;
+    s.kRot = step.rotFrictionLinear * multiplier;
+    s.density = step.airDensity;
     // A NaN coefficient counts as switched on.
     s.airActive = !(s.kLin == 0 && s.kQuad == 0 && s.kRot == 0);
-    s.airOn = m_airSwitch.Get();
+    s.airOn = step.airSwitch;
     {
         const util::ProfileScope bodies("Body forces");
         for (const BodyPtr& body : m_solidBodies)
@@ -85,7 +85,7 @@ void Simulation::CalcForces()
     AddParticleForces(s);
     AddAttractionForces();
     for (const JointPtr& joint : m_joints)
-        joint->ApplyForce();
+        joint->ApplyForce(step);
     SPH::GetInstance()->Update(GetParticles(), s.h);
 }
 

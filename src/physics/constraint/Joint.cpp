@@ -23,7 +23,7 @@ void Joint::Activate() {}
 
 void Joint::Deactivate() {}
 
-void Joint::ApplyForce() {}
+void Joint::ApplyForce(const StepContext&) {}
 
 bool Joint::IsGood() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/StepContext.h"
 #include "physics/body/Body.h"
 
 namespace physics
@@ -15,7 +16,7 @@ public:
 
     virtual void Activate();
     virtual void Deactivate();
-    virtual void ApplyForce();
+    virtual void ApplyForce(const StepContext& step);
     // Both bodies are still solid bodies of the simulation.
     virtual bool IsGood() const;
 

@@ -32,10 +32,9 @@ SpringParameters::SpringParameters(math::real length)
 {
 }
 
-bool SpringParameters::SetConstants(math::real reducedMass)
+bool SpringParameters::SetConstants(math::real reducedMass, math::real springForce)
 {
-    const math::real k =
-        Simulation::GetInstance()->m_springForce.Get() * reducedMass * m_strengthFactor;
+    const math::real k = springForce * reducedMass * m_strengthFactor;
     if (!math::IsFinite(k))
         return false;
     m_stiffness = k;
@@ -93,11 +92,12 @@ void SpringJoint::UpdateConstants()
     BodyPtr body1;
     GetBodies(body0, body1);
     if (body0 && body1)
-        SetConstants(LinearReducedMass(*body0, *body1));
+        SetConstants(LinearReducedMass(*body0, *body1),
+                     Simulation::GetInstance()->m_springForce.Get());
 }
 
 // The constants follow the effective mass along the current spring line at every step.
-void SpringJoint::ApplyForce()
+void SpringJoint::ApplyForce(const StepContext& step)
 {
     BodyPtr body0;
     BodyPtr body1;
@@ -114,7 +114,7 @@ void SpringJoint::ApplyForce()
     const math::Vec2 e = p1 - p0;
     math::real length = e.Length();
     math::Vec2 n = std::fabs(length) < kCoincident ? math::Vec2(0, 0) : e / length;
-    if (!SetConstants(EffectiveMass(body0.Get(), body1.Get(), r0, r1, n)))
+    if (!SetConstants(EffectiveMass(body0.Get(), body1.Get(), r0, r1, n), step.springForce))
         return;
 
     // Coincident ends push apart along x, from a length just above 0.
