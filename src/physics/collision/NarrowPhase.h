@@ -30,7 +30,7 @@ struct FieldContact
 using FieldContactList = util::VectorPOD<FieldContact>;
 
 // The collision filter, the table that picks a pair routine by the two shape types, and the
-// water rule, with the water settings read once when it is made.
+// water rule, with the water settings taken once when it is made.
 class Collider
 {
 public:
@@ -51,11 +51,15 @@ public:
     // that pushes it out. Neither the filter nor the force flag plays a part.
     void CollideWater(Particle* particle, Geom* shape, FastContactList& list,
                       FieldContactList* fields = nullptr) const;
+    // Gives the field record to its particle.
+    void HandOver(const FieldContact& field) const;
 
 private:
     bool m_geometryFields;
     math::real m_nonPenetrationDistance;
     math::real m_fieldDistance;
+    // Where the wall of a field stands at value 0.
+    math::real m_influenceRadius;
     PairFunction m_dispatch[36];
 };
 

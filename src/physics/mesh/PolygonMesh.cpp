@@ -2,7 +2,7 @@
 
 #include "geom/Intersection.h"
 #include "physics/Simulation.h"
-#include "physics/water/SPH.h"
+#include "physics/water/WaterSettings.h"
 #include "rendering/Texture.h"
 #include "util/Assert.h"
 #include "util/Mentor.h"
@@ -323,10 +323,10 @@ math::Vec2u PolygonMesh::CalcGridSize(real hx, real hy)
 // The padding is at least one cell, and at least the reach of the water's fields.
 void PolygonMesh::CalcGridBox()
 {
-    const SPH& sph = *SPH::GetInstance();
-    const real margin = sph.m_geometryFields.Get() ? sph.m_radius.Get() * sph.m_influence.Get() *
-                                                         sph.m_geomFieldOffset.Get()
-                                                   : 0.1f * sph.m_radius.Get();
+    const WaterSettings& water = g_waterSettings;
+    const real margin = water.geometryFields
+                            ? water.radius * water.influence * water.geomFieldOffset
+                            : 0.1f * water.radius;
     const real hx = m_obb.halfExtents.x;
     const real hy = m_obb.halfExtents.y;
     const real cx = 2 * hx / real(m_gridSize.x);

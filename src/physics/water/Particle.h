@@ -40,12 +40,16 @@ struct ParticleGeomContact
 class Particle : public AbstractGeom
 {
 public:
-    // Reaches the water model, creating it when it does not exist yet.
+    // Size and material from the water settings.
     Particle(const math::Vec2& position, const math::Vec2& velocity);
     ~Particle() override;
 
     // Position minus and plus the contact extent in both axes.
     math::BoundingBox2 GetBoundingBox() const override;
+
+    // Records that the particle is in the geometry field of a shape of the body, with the
+    // wall at the distance; the normal given points out of the shape. Not synchronised.
+    void AddGeomContact(AbstractBody* body, const math::Vec2& normal, math::real distance);
 
     // Area pi radius^2; mass and inertia area times density.
     void SetSPHProperties(math::real size, math::real radius, math::real density,

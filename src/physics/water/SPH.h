@@ -110,6 +110,8 @@ public:
     math::real m_spookEps;
 
 private:
+    // Copies the settings others read into g_waterSettings.
+    void PublishSettings();
     void UpdateMaterial();
     // Couples the tangential velocities of water and shapes in the geometry fields.
     void ApplyGeomFriction();

@@ -61,9 +61,7 @@ void SPH::PreCollision(const ParticleList& particles) const
 void SPH::AddGeomContact(Particle* particle, AbstractBody* body, const math::Vec2& normal,
                          math::real value) const
 {
-    const ParticleGeomContact contact = {body, m_influence.Get() * m_radius.Get() - value, -normal,
-                                         math::Vec2(0, 0)};
-    particle->m_geomContacts.push_back(contact);
+    particle->AddGeomContact(body, normal, m_influence.Get() * m_radius.Get() - value);
 }
 
 // The force follows the relative tangential velocity, weighted by the kernel at the wall's
