@@ -219,6 +219,9 @@ public:
     StepListenerSet m_preIntListeners;
 
 private:
+    // Keeps g_worldSettings and the meshes' grid equal to the settings they copy.
+    void PublishSettingsOnChange();
+    void PublishSettings();
     void AddCommands();
     void OnRunningChanged();
     void FlushBadGeoms();

@@ -2,10 +2,13 @@
 #include "physics/body/Constants.h"
 #include "physics/body/Plane.h"
 #include "physics/body/WorldGeom.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/collision/BroadPhase.h"
+#include "physics/mesh/MeshSettings.h"
 #include "script/Parser.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -101,6 +104,53 @@ TEST_F(SimulationTest, EverySettingStartsAtItsDefault)
     // The settings and the four commands, nothing else.
     EXPECT_EQ(57u, m_sim.GetVariables().size());
     EXPECT_EQ("Sim", m_sim.GetReflectedName());
+}
+
+// Shapes, springs, cables and meshes read the settings they need outside the step from records
+// that follow every change, script assignments included; put back, the settings leave the
+// records as they start, before there is a world.
+TEST_F(SimulationTest, TheSettingsRecordsFollowTheSettings)
+{
+    const physics::WorldSettings& world = physics::g_worldSettings;
+    const physics::WorldSettings start;
+    const math::Vec2i startGrid = physics::MeshSettings().gridSize;
+    const struct
+    {
+        const char* code;
+        std::function<float()> published;
+        float value;
+        float initial;
+    } rows[] = {
+        {"Sim.defaultBodyDensity = 3", [&] { return world.bodyDensity; }, 3, start.bodyDensity},
+        {"Sim.defaultBodyFriction = 0.25", [&] { return world.bodyFriction; }, 0.25f,
+         start.bodyFriction},
+        {"Sim.defaultBodyRestitution = 0.75", [&] { return world.bodyRestitution; }, 0.75f,
+         start.bodyRestitution},
+        {"Sim.springForce = 50", [&] { return world.springForce; }, 50, start.springForce},
+        {"Sim.timeDelta = 0.02", [&] { return world.timeStep; }, 0.02f, start.timeStep},
+        {"Sim.cableMaxMassRation = 4", [&] { return world.cableMaxMassRatio; }, 4,
+         start.cableMaxMassRatio},
+        {"Sim.warmStart = false", [&] { return float(world.warmStart); }, 0,
+         float(start.warmStart)},
+        {"Sim.warmStartFactor = 0.125", [&] { return world.warmStartFactor; }, 0.125f,
+         start.warmStartFactor},
+        {"Sim.polygonMeshSize = [64, 32]",
+         [] {
+             return float(physics::g_meshSettings.gridSize.x * 1000 +
+                          physics::g_meshSettings.gridSize.y);
+         },
+         64032, float(startGrid.x * 1000 + startGrid.y)},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.initial, row.published()) << row.code;
+        Run(row.code);
+        EXPECT_EQ(row.value, row.published()) << row.code;
+    }
+    for (script::VariablePtr variable : m_sim.GetVariables())
+        variable->ResetToDefault();
+    for (const auto& row : rows)
+        EXPECT_EQ(row.initial, row.published()) << row.code;
 }
 
 TEST_F(SimulationTest, ScriptsReadTheCountsAndTimeAndSetTheSettings)

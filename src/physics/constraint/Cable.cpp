@@ -2,6 +2,7 @@
 
 #include "logging/Log.h"
 #include "physics/Simulation.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "physics/constraint/Contact.h"
 #include "util/Assert.h"
@@ -194,7 +195,7 @@ bool Cable::IsGood() const
         if (!((body0 == a && body1 == b) || (body0 == b && body1 == a)))
             return false;
     }
-    const math::real limit = sim.m_cableMaxMassRation.Get();
+    const math::real limit = g_worldSettings.cableMaxMassRatio;
     for (size_t i = 2; i + 1 < m_bodies.size(); ++i)
         if (!MassRatioHolds(m_bodies[i].Get(), m_bodies[i - 1].Get(), limit))
             return false;

@@ -1,6 +1,7 @@
 #include "physics/constraint/SpringConstraint.h"
 
 #include "physics/Simulation.h"
+#include "physics/body/WorldSettings.h"
 
 #include <cmath>
 
@@ -30,8 +31,7 @@ void SpringConstraint::UpdateConstants()
     const AbstractBody* body0 = m_geoms[0]->GetBodyPtr();
     const AbstractBody* body1 = m_geoms[1]->GetBodyPtr();
     if (body0 && body1)
-        SetConstants(LinearReducedMass(*body0, *body1),
-                     Simulation::GetInstance()->m_springForce.Get());
+        SetConstants(LinearReducedMass(*body0, *body1), g_worldSettings.springForce);
 }
 
 // SPOOK's coefficients for a constraint as soft as the spring, so that the row damps and

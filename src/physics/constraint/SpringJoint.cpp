@@ -1,6 +1,6 @@
 #include "physics/constraint/SpringJoint.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/constraint/BinaryConstraint.h"
 
 #include <cmath>
@@ -92,8 +92,7 @@ void SpringJoint::UpdateConstants()
     BodyPtr body1;
     GetBodies(body0, body1);
     if (body0 && body1)
-        SetConstants(LinearReducedMass(*body0, *body1),
-                     Simulation::GetInstance()->m_springForce.Get());
+        SetConstants(LinearReducedMass(*body0, *body1), g_worldSettings.springForce);
 }
 
 // The constants follow the effective mass along the current spring line at every step.
@@ -139,7 +138,7 @@ math::real SpringJoint::CalcEnergy() const
     GetBodies(body0, body1);
     if (!body0 || !body1 || body0 == body1)
         return 0;
-    const math::real half = Simulation::GetInstance()->m_timeDelta.Get() / 2;
+    const math::real half = g_worldSettings.timeStep / 2;
     const math::Vec2 q0 =
         p0 + half * PointVelocity(body0->m_vel, body0->m_angVel, p0 - body0->m_pos);
     const math::Vec2 q1 =

@@ -2,6 +2,7 @@
 
 #include "physics/PositiveAttrib.h"
 #include "physics/body/Constants.h"
+#include "physics/mesh/MeshSettings.h"
 #include "physics/water/Particle.h"
 #include "physics/water/WaterSettings.h"
 #include "util/Callback.h"
@@ -89,6 +90,10 @@ void SPH::PublishSettings()
     water.nonPenetration = m_nonPenetration.Get();
     water.geomFieldOffset = m_geomFieldOffset.Get();
     water.kernelMultiplier = m_kernelMultiplier.Get();
+    // The padding of new meshes covers the reach of the geometry fields.
+    g_meshSettings.waterMargin = water.geometryFields
+                                     ? water.radius * water.influence * water.geomFieldOffset
+                                     : 0.1f * water.radius;
 }
 
 SPH::~SPH() = default;
