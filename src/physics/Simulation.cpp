@@ -106,6 +106,7 @@ Simulation::Simulation()
       m_timeDebt(0), m_realtimeRatio(1)
 {
     SetReflectedName("Sim");
+    WorldMembership::Install(this);
     m_running->AddCallback(util::MakeCallback(&Simulation::OnRunningChanged, this));
     PublishSettingsOnChange();
     m_broadPhase = new BroadPhase();
@@ -126,6 +127,7 @@ Simulation::~Simulation()
     const std::vector<BodyPtr> bodies = m_solidBodies.GetVector();
     for (const BodyPtr& body : bodies)
         body->SetGeoms(GeomSet());
+    WorldMembership::Install(nullptr);
 }
 
 void Simulation::PublishSettingsOnChange()

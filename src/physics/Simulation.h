@@ -4,6 +4,7 @@
 #include "physics/StepContext.h"
 #include "physics/StepListener.h"
 #include "physics/body/Body.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/collision/NarrowPhase.h"
 #include "physics/constraint/Cable.h"
 #include "physics/constraint/Contact.h"
@@ -30,7 +31,9 @@ class WorldGeom;
 // constraints, force joints and cables that take part, the static world body and the world
 // geometry, and the clock that steps them. Created before any other shape, so that the world
 // body and the world geometry are number 0.
-class Simulation : public script::Reflected, public util::Singleton<Simulation>
+class Simulation : public script::Reflected,
+                   public util::Singleton<Simulation>,
+                   public WorldMembership
 {
 public:
     Simulation();
@@ -92,19 +95,17 @@ public:
     script::AttribHandle<math::real> m_cableMaxImpFactor;
     script::AttribHandle<math::real> m_cableJacobianScale;
 
-    // False for null.
-    bool HasSolidBody(BodyPtr body) const;
-    // False for null; the object must be a rigid body.
-    bool HasBody(AbstractBodyPtr body) const;
+    bool HasSolidBody(BodyPtr body) const override;
+    bool HasBody(AbstractBodyPtr body) const override;
     // Adds the body and its shapes; nothing for a body already in the world.
     void AddBody(BodyPtr body);
     // Takes the body and its shapes out and leaves it without shapes; nothing for the world
     // body or a body not in the world.
     void RemoveBody(BodyPtr body);
-    bool HasGeom(GeomPtr geom) const;
+    bool HasGeom(GeomPtr geom) const override;
     // Bodies in the world call these themselves when their shapes change.
-    void AddGeom(GeomPtr geom);
-    void RemoveGeom(GeomPtr geom);
+    void AddGeom(GeomPtr geom) override;
+    void RemoveGeom(GeomPtr geom) override;
     // Nothing for a particle already in the world.
     void AddParticle(ParticlePtr particle);
     // The others keep their order; nothing for a particle not in the world.
@@ -117,7 +118,7 @@ public:
     // already gone.
     void AddConstraint(ConstraintPtr constraint);
     void RemoveConstraint(ConstraintPtr constraint);
-    bool HasConstraint(ConstraintPtr constraint) const;
+    bool HasConstraint(ConstraintPtr constraint) const override;
     void AddJoint(JointPtr joint);
     void RemoveJoint(JointPtr joint);
     bool HasJoint(JointPtr joint) const;
@@ -184,8 +185,7 @@ public:
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
     const util::SharedPtr<BroadPhase>& GetBroadPhase() const { return m_broadPhase; }
-    // Every shape in the world, the world geometry included.
-    const GeomSet& GetGeoms() const { return m_geomSet; }
+    const GeomSet& GetGeoms() const override { return m_geomSet; }
 
     // The simulated time in single precision, reaching the simulation through its accessor.
     static math::real GetTime();

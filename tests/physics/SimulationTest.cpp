@@ -2,8 +2,10 @@
 #include "physics/body/Constants.h"
 #include "physics/body/Plane.h"
 #include "physics/body/WorldGeom.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/body/WorldSettings.h"
 #include "physics/collision/BroadPhase.h"
+#include "physics/constraint/SpringConstraint.h"
 #include "physics/mesh/MeshSettings.h"
 #include "script/Parser.h"
 
@@ -336,6 +338,45 @@ TEST_F(SimulationTest, ConstraintsAndJointsAreActivatedWhenTheyJoinAndLeave)
         [&](physics::JointPtr j) { m_sim.AddJoint(j); },
         [&](physics::JointPtr j) { m_sim.RemoveJoint(j); },
         [&](physics::JointPtr j) { return m_sim.HasJoint(j); }, "\"joint\"");
+}
+
+// Bodies, joints and constraints ask the world that installed itself; while none is, nothing
+// is in a world, and a body's shapes go nowhere.
+TEST_F(SimulationTest, WithoutAnInstalledWorldNothingIsInOne)
+{
+    const GeomPtr a = MakeBox(Vec2(0, 0));
+    const GeomPtr b = MakeBox(Vec2(3, 0));
+    const BodyPtr bodyA = AddBody(a);
+    AddBody(b);
+    const physics::HingePtr hinge(new physics::Hinge(a, b, Vec2(1.5f, 0)));
+    const physics::JointPtr joint(new physics::Joint(a, b));
+    const physics::SpringConstraintPtr spring(
+        new physics::SpringConstraint(a, b, Vec2(0, 0), Vec2(3, 0)));
+    m_sim.AddConstraint(hinge);
+    const struct
+    {
+        const char* name;
+        std::function<bool()> good;
+    } rows[] = {
+        {"hinge", [&] { return hinge->IsGood(); }},
+        {"joint", [&] { return joint->IsGood(); }},
+        {"spring constraint", [&] { return spring->IsGood(); }},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(row.good()) << row.name;
+
+    struct Reinstall
+    {
+        physics::WorldMembership* world;
+        ~Reinstall() { physics::WorldMembership::Install(world); }
+    } reinstall{physics::WorldMembership::Get()};
+    ASSERT_EQ(&m_sim, reinstall.world);
+    physics::WorldMembership::Install(nullptr);
+    for (const auto& row : rows)
+        EXPECT_FALSE(row.good()) << row.name;
+    const GeomPtr added = MakeBox(Vec2(0, 5));
+    bodyA->AddGeom(added);
+    EXPECT_FALSE(m_sim.HasGeom(added));
 }
 
 TEST_F(SimulationTest, AJointIsGoodWhileBothBodiesAreSolidBodiesOfTheWorld)

@@ -1,11 +1,11 @@
 #include "physics/collision/NarrowPhase.h"
 
 #include "logging/Log.h"
-#include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "physics/body/Circle.h"
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/collision/PairCollision.h"
 #include "physics/constraint/Contact.h"
 #include "physics/water/Particle.h"
@@ -291,8 +291,9 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
     }
     {
         util::ProfileScope scope("Polygon precalc");
-        for (const GeomPtr& geom : Simulation::GetInstance()->GetGeoms())
-            geom->Precalc();
+        if (const WorldMembership* world = WorldMembership::Get())
+            for (const GeomPtr& geom : world->GetGeoms())
+                geom->Precalc();
     }
 
     std::vector<GeomPair> pairArray;

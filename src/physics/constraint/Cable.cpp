@@ -1,7 +1,7 @@
 #include "physics/constraint/Cable.h"
 
 #include "logging/Log.h"
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/body/WorldSettings.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "physics/constraint/Contact.h"
@@ -179,14 +179,14 @@ void Cable::Activate()
 bool Cable::IsGood() const
 {
     const util::ProfileScope scope("Cable::IsGood()");
-    const Simulation& sim = *Simulation::GetInstance();
+    const WorldMembership* world = WorldMembership::Get();
     for (const AbstractBodyPtr& body : m_bodies)
-        if (!sim.HasBody(body))
+        if (!world || !world->HasBody(body))
             return false;
     for (size_t k = 0; k < m_hinges.size(); ++k)
     {
         const HingePtr& hinge = m_hinges[k];
-        if (!sim.HasConstraint(hinge) || !hinge->m_allowCable)
+        if (!world || !world->HasConstraint(hinge) || !hinge->m_allowCable)
             return false;
         const AbstractBody* body0 = hinge->m_geoms[0]->GetBodyPtr();
         const AbstractBody* body1 = hinge->m_geoms[1]->GetBodyPtr();

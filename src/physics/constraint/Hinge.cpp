@@ -1,6 +1,6 @@
 #include "physics/constraint/Hinge.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
 #include "util/Assert.h"
 
 #include <algorithm>
@@ -199,8 +199,9 @@ bool Hinge::IsGood() const
 {
     if (m_geoms[0] == m_geoms[1])
         return false;
-    const Simulation& sim = *Simulation::GetInstance();
-    return sim.HasBody(m_geoms[0]->GetBody()) && sim.HasBody(m_geoms[1]->GetBody()) && !m_broken;
+    const WorldMembership* world = WorldMembership::Get();
+    return world && world->HasBody(m_geoms[0]->GetBody()) &&
+           world->HasBody(m_geoms[1]->GetBody()) && !m_broken;
 }
 
 void Hinge::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const

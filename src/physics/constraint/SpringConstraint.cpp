@@ -1,6 +1,6 @@
 #include "physics/constraint/SpringConstraint.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/body/WorldSettings.h"
 
 #include <cmath>
@@ -94,8 +94,8 @@ bool SpringConstraint::IsGood() const
 {
     if (!m_geoms[0] || !m_geoms[1] || m_geoms[0] == m_geoms[1])
         return false;
-    const Simulation& sim = *Simulation::GetInstance();
-    return sim.HasGeom(m_geoms[0]) && sim.HasGeom(m_geoms[1]);
+    const WorldMembership* world = WorldMembership::Get();
+    return world && world->HasGeom(m_geoms[0]) && world->HasGeom(m_geoms[1]);
 }
 
 void SpringConstraint::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const
