@@ -7,6 +7,7 @@
 #include "physics/body/WorldMembership.h"
 #include "physics/collision/NarrowPhase.h"
 #include "physics/constraint/Cable.h"
+#include "physics/constraint/CableBuilder.h"
 #include "physics/constraint/Contact.h"
 #include "physics/constraint/Joint.h"
 #include "physics/water/Particle.h"
@@ -18,7 +19,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace physics
@@ -33,7 +33,8 @@ class WorldGeom;
 // body and the world geometry are number 0.
 class Simulation : public script::Reflected,
                    public util::Singleton<Simulation>,
-                   public WorldMembership
+                   public WorldMembership,
+                   public CableWorld
 {
 public:
     Simulation();
@@ -123,9 +124,9 @@ public:
     void RemoveJoint(JointPtr joint);
     bool HasJoint(JointPtr joint) const;
     // Only a good cable joins, and is activated after.
-    void AddCable(CablePtr cable);
+    void AddCable(CablePtr cable) override;
     // Detaches it; the last cable takes its place.
-    void RemoveCable(CablePtr cable);
+    void RemoveCable(CablePtr cable) override;
     // Everything but the world body with the world geometry leaves; the time starts again at
     // 0. The step listeners stay.
     void Clear();
@@ -161,17 +162,11 @@ public:
     void CallStepListeners(StepListenerSet& listeners, int stage, bool full);
     // Gravity, drag, buoyancy, attraction, the force joints and the water.
     void CalcForces(const StepContext& step);
-    // Grows cables from the chains of cable hinges: starts, extends, joins and re-routes
-    // them at the movable bodies in turn. True when a cable was made or replaced.
+    // Grows cables from the chains of cable hinges when "cables" is on (CableBuilder). True
+    // when a cable was made or replaced.
     bool CalcCables(const StepContext& step);
     // The same on demand, with the settings as they stand.
     bool CalcCables();
-    // At an inner body with further hinges: joins the two longest branches of different
-    // cables through it, when that makes a longer chain.
-    bool JoinCablesAtBody(AbstractBody* body, math::real massRatioLimit);
-    // Replaces the cables behind the two hinges' other bodies, at the given indices in their
-    // cables, by one cable through the body.
-    bool MergeBodies(AbstractBody* body, Hinge** hinges, size_t* bodyIndexInCable);
     // Solves the step's constraints, after writing the step's coefficient groups; a full step
     // then adds the velocity changes.
     void RunSolver(StepContext& step, bool full);
@@ -231,15 +226,7 @@ private:
     void FlushBadJoints();
     void FlushBadConstraints();
     void FlushBadCables();
-    void PropagateCableLists();
     bool BuildCables(bool enabled, math::real massRatioLimit);
-    bool ExtendCablesAtBody(AbstractBody* body, math::real massRatioLimit);
-    bool ExtendCable(AbstractBody* body, Hinge* hinge);
-    bool StartCable(AbstractBody* body);
-    // Builds the new cable before the old ones go: one that cannot be built is reported and
-    // changes nothing.
-    bool ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
-                       std::initializer_list<Cable*> old);
     void KillerSearch(FastContactList& list);
     void MatchCache();
     void UpdateCache();

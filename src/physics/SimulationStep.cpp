@@ -191,6 +191,23 @@ void Simulation::Step(bool full)
     }
 }
 
+bool Simulation::CalcCables()
+{
+    return BuildCables(m_cablesEnabled.Get(), m_cableMaxMassRation.Get());
+}
+
+bool Simulation::CalcCables(const StepContext& step)
+{
+    return BuildCables(step.cables, step.cableMaxMassRatio);
+}
+
+bool Simulation::BuildCables(bool enabled, math::real massRatioLimit)
+{
+    if (!enabled)
+        return false;
+    return CableBuilder(*this, massRatioLimit).Build(m_stepObjects, m_geomSet, m_contacts);
+}
+
 void Simulation::CollectStepObjects()
 {
     m_stepObjects.clear();

@@ -483,7 +483,8 @@ TEST_F(CableBuildTest, MergingFollowsEachCableAlongItsLongerSide)
                 size_t(std::find(chain.begin() + 1, chain.end(), row.pinned[i]) - chain.begin());
         }
         m_sim.CollectStepObjects();
-        EXPECT_TRUE(m_sim.MergeBodies(BodyOf(links[0]).Get(), hinges, indices)) << row.name;
+        physics::CableBuilder builder(m_sim, m_sim.m_cableMaxMassRation.Get());
+        EXPECT_TRUE(builder.MergeBodies(BodyOf(links[0]).Get(), hinges, indices)) << row.name;
         EXPECT_EQ(Canonical({row.cable}), CableNames(links)) << row.name;
         EXPECT_EQ(m_sim.GetCables()[0].Get(), BodyOf(links[0])->m_cable) << row.name;
     }

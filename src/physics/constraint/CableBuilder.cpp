@@ -1,16 +1,14 @@
+#include "physics/constraint/CableBuilder.h"
+
 #include "logging/Log.h"
-#include "physics/Simulation.h"
+#include "physics/body/Geom.h"
 #include "physics/constraint/BinaryConstraint.h"
+#include "physics/constraint/Contact.h"
 #include "util/Assert.h"
 #include "util/Profiler.h"
 
 #include <algorithm>
 #include <vector>
-
-// Cables grow from chains of cable hinges, one body at a time: a free body with two hinges
-// starts a cable of three, a body at a cable's end extends it or joins two cables ending
-// there, and an inner body with further hinges re-routes two cables so that the longest
-// chains run through it. Every change builds a new cable from the old ones' lists.
 
 namespace physics
 {
@@ -78,56 +76,51 @@ Cable* NeighbourCable(AbstractBody* b, Hinge* hinge, math::real limit, AbstractB
 
 } // namespace
 
-bool Simulation::CalcCables()
+CableBuilder::CableBuilder(CableWorld& world, math::real massRatioLimit)
+    : m_world(world), m_massRatioLimit(massRatioLimit)
 {
-    return BuildCables(m_cablesEnabled.Get(), m_cableMaxMassRation.Get());
 }
 
-bool Simulation::CalcCables(const StepContext& step)
+bool CableBuilder::Build(const util::VectorPOD<AbstractBody*>& bodies, const GeomSet& geoms,
+                         const std::vector<ContactPtr>& contacts)
 {
-    return BuildCables(step.cables, step.cableMaxMassRatio);
-}
-
-bool Simulation::BuildCables(bool enabled, math::real massRatioLimit)
-{
-    if (!enabled)
-        return false;
     const util::ProfileScope scope("CalcCables");
-    PropagateCableLists();
+    PropagateCableLists(bodies, geoms, contacts);
     bool changed = false;
-    for (size_t i = 0; i < m_stepObjects.size(); ++i)
+    for (size_t i = 0; i < bodies.size(); ++i)
     {
-        AbstractBody* body = m_stepObjects[i];
+        AbstractBody* body = bodies[i];
         if (IsImmovable(body))
             continue;
-        if (body->m_cable ? JoinCablesAtBody(body, massRatioLimit)
-                          : ExtendCablesAtBody(body, massRatioLimit))
+        if (body->m_cable ? JoinCablesAtBody(body) : ExtendCablesAtBody(body))
             changed = true;
     }
     return changed;
 }
 
 // Every body lists the hinges of its shapes and the contacts touching it.
-void Simulation::PropagateCableLists()
+void CableBuilder::PropagateCableLists(const util::VectorPOD<AbstractBody*>& bodies,
+                                       const GeomSet& geoms,
+                                       const std::vector<ContactPtr>& contacts) const
 {
     const util::ProfileScope scope("Propagate constraints");
     {
         const util::ProfileScope clear("Clear");
-        for (AbstractBody* body : m_stepObjects)
+        for (AbstractBody* body : bodies)
         {
             body->m_attachedHinges.clear();
             body->m_touchingContacts.clear();
         }
     }
     {
-        const util::ProfileScope geoms("Geom->Body");
-        for (const GeomPtr& geom : m_geomSet)
+        const util::ProfileScope shapes("Geom->Body");
+        for (const GeomPtr& geom : geoms)
             if (AbstractBody* body = geom->GetBodyPtr())
                 for (Hinge* hinge : geom->m_attachedHinges)
                     body->m_attachedHinges.push_back(hinge);
     }
-    const util::ProfileScope contacts("Contacts");
-    for (const ContactPtr& contact : m_contacts)
+    const util::ProfileScope touching("Contacts");
+    for (const ContactPtr& contact : contacts)
         for (AbstractGeom* side : {contact->m_geomA, contact->m_geomB})
             if (Geom* geom = dynamic_cast<Geom*>(side))
                 if (AbstractBody* body = geom->GetBodyPtr())
@@ -136,8 +129,9 @@ void Simulation::PropagateCableLists()
 
 // At a body outside every cable: join the cables ending here, extend the one that does, or
 // start a new one.
-bool Simulation::ExtendCablesAtBody(AbstractBody* b, math::real limit)
+bool CableBuilder::ExtendCablesAtBody(AbstractBody* b)
 {
+    const math::real limit = m_massRatioLimit;
     std::vector<Branch> ends;
     for (Hinge* hinge : b->m_attachedHinges)
     {
@@ -178,7 +172,7 @@ bool Simulation::ExtendCablesAtBody(AbstractBody* b, math::real limit)
 }
 
 // Lengthens the cable ending at the body over its hinge to the heaviest further neighbour.
-bool Simulation::ExtendCable(AbstractBody* b, Hinge* neighCableHinge)
+bool CableBuilder::ExtendCable(AbstractBody* b, Hinge* neighCableHinge)
 {
     const AbstractBodyPtr neighCableBody(neighCableHinge->GetOtherBody(b));
     Cable* cable = neighCableBody->m_cable;
@@ -223,7 +217,7 @@ bool Simulation::ExtendCable(AbstractBody* b, Hinge* neighCableHinge)
 }
 
 // A cable of three from the body's first two cable hinges to different neighbours.
-bool Simulation::StartCable(AbstractBody* b)
+bool CableBuilder::StartCable(AbstractBody* b)
 {
     Hinge* first = nullptr;
     AbstractBody* firstBody = nullptr;
@@ -245,8 +239,9 @@ bool Simulation::StartCable(AbstractBody* b)
     return false;
 }
 
-bool Simulation::JoinCablesAtBody(AbstractBody* b, math::real limit)
+bool CableBuilder::JoinCablesAtBody(AbstractBody* b)
 {
+    const math::real limit = m_massRatioLimit;
     if (!b->m_cable || b->m_attachedHinges.size() < 3)
         return false;
     std::vector<Branch> branches;
@@ -283,7 +278,7 @@ bool Simulation::JoinCablesAtBody(AbstractBody* b, math::real limit)
     return MergeBodies(b, hinges, indices);
 }
 
-bool Simulation::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexInCable)
+bool CableBuilder::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexInCable)
 {
     using std::find;
     AbstractBody* bodies[2];
@@ -385,8 +380,8 @@ bool Simulation::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexI
     return ReplaceCables(bodiesSum, hingesSum, {own, cables[0], cables[1]});
 }
 
-bool Simulation::ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
-                               std::initializer_list<Cable*> old)
+bool CableBuilder::ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
+                                 std::initializer_list<Cable*> old)
 {
     CablePtr cable;
     try
@@ -400,8 +395,8 @@ bool Simulation::ReplaceCables(const AbstractBodyList& bodies, const HingeList& 
     }
     for (Cable* replaced : old)
         if (replaced)
-            RemoveCable(CablePtr(replaced));
-    AddCable(cable);
+            m_world.RemoveCable(CablePtr(replaced));
+    m_world.AddCable(cable);
     return true;
 }
 
