@@ -74,6 +74,108 @@ Cable* NeighbourCable(AbstractBody* b, Hinge* hinge, math::real limit, AbstractB
     return other->m_cable;
 }
 
+// The two hinges' other bodies and the cables they belong to, which must differ.
+void FindCablesBehind(AbstractBody* b, Hinge** hinges, AbstractBody** bodies, Cable** cables)
+{
+    for (int i = 0; i < 2; ++i)
+        bodies[i] = hinges[i]->GetOtherBody(b);
+    CODE_ASSERT(hinges[0]->GetOtherBody(b) != hinges[1]->GetOtherBody(b));
+    for (int i = 0; i < 2; ++i)
+    {
+        cables[i] = bodies[i]->m_cable;
+        CODE_ASSERT(cables[i]);
+    }
+    CODE_ASSERT(cables[0] != cables[1]);
+    CODE_ASSERT(bodies[0] != b);
+    CODE_ASSERT(bodies[1] != b);
+}
+
+// Which way a merge follows the cable from the link at k: away from the body and the hinge
+// where they lie on one side (judged again without the outermost links when on both),
+// otherwise along the longer side.
+bool GoesRight(const AbstractBodyList& bodiesCable, const HingeList& hingesCable, size_t k,
+               const AbstractBody* b, const Hinge* hinge)
+{
+    const size_t lastBody = bodiesCable.size() - 1;
+    const size_t lastHinge = hingesCable.size() - 1;
+    bool dontGoLeft =
+        (k > 0 && (Contains(bodiesCable, 0, k - 1, b) || Contains(hingesCable, 0, k - 1, hinge)));
+    bool dontGoRight =
+        Contains(bodiesCable, k + 1, lastBody, b) || Contains(hingesCable, k, lastHinge, hinge);
+    if (dontGoLeft && dontGoRight)
+    {
+        // Without the cable's outermost links.
+        dontGoLeft =
+            k > 1 && (Contains(hingesCable, 1, k - 1, hinge) || Contains(bodiesCable, 1, k - 1, b));
+        dontGoRight = Contains(hingesCable, k, lastHinge - 1, hinge) ||
+                      Contains(bodiesCable, k + 1, lastBody - 1, b);
+    }
+    if (!dontGoLeft && !dontGoRight)
+        return k < bodiesCable.size() / 2;
+    if (dontGoLeft)
+        CODE_ASSERT(!dontGoRight);
+    return dontGoLeft;
+}
+
+// The first cable's part that ends at its link at k, walked toward it.
+void AppendPartEndingAt(AbstractBodyList& bodiesSum, HingeList& hingesSum,
+                        const AbstractBodyList& bodiesCable, const HingeList& hingesCable, size_t k,
+                        bool goRight, AbstractBody* b)
+{
+    using std::find;
+    if (goRight)
+    {
+        for (size_t j = bodiesCable.size(); j-- > k;)
+            bodiesSum.push_back(bodiesCable[j]);
+        for (size_t j = hingesCable.size(); j-- > k;)
+            hingesSum.push_back(hingesCable[j]);
+    }
+    else
+    {
+        bodiesSum.insert(bodiesSum.end(), bodiesCable.begin(), bodiesCable.begin() + k + 1);
+        hingesSum.insert(hingesSum.end(), hingesCable.begin(), hingesCable.begin() + k);
+    }
+    // clang-format off
+    CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
+    CODE_ASSERT(find(bodiesSum.begin()+1, bodiesSum.end(), AbstractBodyPtr(b)) == bodiesSum.end());
+    // clang-format on
+}
+
+// The two hinges with the body between them.
+void AppendThroughBody(AbstractBodyList& bodiesSum, HingeList& hingesSum, AbstractBody* b,
+                       Hinge** hinges)
+{
+    hingesSum.push_back(HingePtr(hinges[0]));
+    bodiesSum.push_back(AbstractBodyPtr(b));
+    hingesSum.push_back(HingePtr(hinges[1]));
+    CODE_ASSERT(bodiesSum.size() == hingesSum.size());
+}
+
+// The second cable's part that starts at its link at k, walked away from it.
+void AppendPartStartingAt(AbstractBodyList& bodiesSum, HingeList& hingesSum,
+                          const AbstractBodyList& bodiesCable, const HingeList& hingesCable,
+                          size_t k, bool goRight, AbstractBody* b)
+{
+    using std::find;
+    const size_t numBodiesPre1 = bodiesSum.size();
+    if (goRight)
+    {
+        bodiesSum.insert(bodiesSum.end(), bodiesCable.begin() + k, bodiesCable.end());
+        hingesSum.insert(hingesSum.end(), hingesCable.begin() + k, hingesCable.end());
+    }
+    else
+    {
+        for (size_t j = k + 1; j-- > 0;)
+            bodiesSum.push_back(bodiesCable[j]);
+        for (size_t j = k; j-- > 0;)
+            hingesSum.push_back(hingesCable[j]);
+    }
+    // clang-format off
+    CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
+    CODE_ASSERT(find(bodiesSum.begin()+numBodiesPre1, bodiesSum.end()-1, AbstractBodyPtr(b)) == bodiesSum.end()-1);
+    // clang-format on
+}
+
 } // namespace
 
 CableBuilder::CableBuilder(CableWorld& world, math::real massRatioLimit)
@@ -280,20 +382,9 @@ bool CableBuilder::JoinCablesAtBody(AbstractBody* b)
 
 bool CableBuilder::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexInCable)
 {
-    using std::find;
     AbstractBody* bodies[2];
     Cable* cables[2];
-    for (int i = 0; i < 2; ++i)
-        bodies[i] = hinges[i]->GetOtherBody(b);
-    CODE_ASSERT(hinges[0]->GetOtherBody(b) != hinges[1]->GetOtherBody(b));
-    for (int i = 0; i < 2; ++i)
-    {
-        cables[i] = bodies[i]->m_cable;
-        CODE_ASSERT(cables[i]);
-    }
-    CODE_ASSERT(cables[0] != cables[1]);
-    CODE_ASSERT(bodies[0] != b);
-    CODE_ASSERT(bodies[1] != b);
+    FindCablesBehind(b, hinges, bodies, cables);
     // The body becomes an inner body of the new cable, so it leaves its own.
     Cable* own =
         b->m_cable && b->m_cable != cables[0] && b->m_cable != cables[1] ? b->m_cable : nullptr;
@@ -309,73 +400,20 @@ bool CableBuilder::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyInde
         CODE_ASSERT(bodiesCable.size() == hingesCable.size()+1);
         CODE_ASSERT(bodies[i]==bodiesCable[bodyIndexInCable[i]]);
         // clang-format on
-        const size_t lastBody = bodiesCable.size() - 1;
-        const size_t lastHinge = hingesCable.size() - 1;
-        bool dontGoLeft = (k > 0 && (Contains(bodiesCable, 0, k - 1, b) ||
-                                     Contains(hingesCable, 0, k - 1, hinges[i])));
-        bool dontGoRight = Contains(bodiesCable, k + 1, lastBody, b) ||
-                           Contains(hingesCable, k, lastHinge, hinges[i]);
-        if (dontGoLeft && dontGoRight)
-        {
-            // Without the cable's outermost links.
-            dontGoLeft = k > 1 && (Contains(hingesCable, 1, k - 1, hinges[i]) ||
-                                   Contains(bodiesCable, 1, k - 1, b));
-            dontGoRight = Contains(hingesCable, k, lastHinge - 1, hinges[i]) ||
-                          Contains(bodiesCable, k + 1, lastBody - 1, b);
-        }
-        bool goRight;
-        if (!dontGoLeft && !dontGoRight)
-            goRight = k < bodiesCable.size() / 2;
-        else
-        {
-            if (dontGoLeft)
-                CODE_ASSERT(!dontGoRight);
-            goRight = dontGoLeft;
-        }
+        const bool goRight = GoesRight(bodiesCable, hingesCable, k, b, hinges[i]);
         if (i == 0)
         {
-            if (goRight)
-            {
-                for (size_t j = lastBody + 1; j-- > k;)
-                    bodiesSum.push_back(bodiesCable[j]);
-                for (size_t j = lastHinge + 1; j-- > k;)
-                    hingesSum.push_back(hingesCable[j]);
-            }
-            else
-            {
-                bodiesSum.insert(bodiesSum.end(), bodiesCable.begin(), bodiesCable.begin() + k + 1);
-                hingesSum.insert(hingesSum.end(), hingesCable.begin(), hingesCable.begin() + k);
-            }
-            // clang-format off
-            CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
-            CODE_ASSERT(find(bodiesSum.begin()+1, bodiesSum.end(), AbstractBodyPtr(b)) == bodiesSum.end());
-            // clang-format on
-            hingesSum.push_back(HingePtr(hinges[0]));
-            bodiesSum.push_back(AbstractBodyPtr(b));
-            hingesSum.push_back(HingePtr(hinges[1]));
-            CODE_ASSERT(bodiesSum.size() == hingesSum.size());
+            AppendPartEndingAt(bodiesSum, hingesSum, bodiesCable, hingesCable, k, goRight, b);
+            AppendThroughBody(bodiesSum, hingesSum, b, hinges);
             continue;
         }
-        const size_t numBodiesPre1 = bodiesSum.size();
         if (goRight)
         {
             // clang-format off
             CODE_ASSERT(bodiesSum[bodiesSum.size()-2] != bodiesCable[bodyIndexInCable[i]]);
             // clang-format on
-            bodiesSum.insert(bodiesSum.end(), bodiesCable.begin() + k, bodiesCable.end());
-            hingesSum.insert(hingesSum.end(), hingesCable.begin() + k, hingesCable.end());
         }
-        else
-        {
-            for (size_t j = k + 1; j-- > 0;)
-                bodiesSum.push_back(bodiesCable[j]);
-            for (size_t j = k; j-- > 0;)
-                hingesSum.push_back(hingesCable[j]);
-        }
-        // clang-format off
-        CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
-        CODE_ASSERT(find(bodiesSum.begin()+numBodiesPre1, bodiesSum.end()-1, AbstractBodyPtr(b)) == bodiesSum.end()-1);
-        // clang-format on
+        AppendPartStartingAt(bodiesSum, hingesSum, bodiesCable, hingesCable, k, goRight, b);
     }
     return ReplaceCables(bodiesSum, hingesSum, {own, cables[0], cables[1]});
 }
