@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "physics/StepContext.h"
 #include "physics/StepListener.h"
 #include "physics/body/Body.h"
@@ -23,9 +24,6 @@
 
 namespace physics
 {
-
-class BroadPhase;
-class WorldGeom;
 
 // The physics world, published as "Sim": its settings, the bodies, shapes, particles,
 // constraints, force joints and cables that take part, the static world body and the world

@@ -2,6 +2,7 @@
 
 #include "math/Mat2D.h"
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "util/Pointee.h"
 #include "util/VectorPOD.h"
 
@@ -9,11 +10,6 @@
 
 namespace physics
 {
-
-class Cable;
-class Constraint;
-class Contact;
-class Hinge;
 
 using Transform = math::TMat2D<math::real>;
 
@@ -104,7 +100,5 @@ public:
 private:
     int32_t m_bodyID;
 };
-
-using AbstractBodyPtr = util::SharedPtr<AbstractBody>;
 
 } // namespace physics

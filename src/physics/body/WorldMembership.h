@@ -1,14 +1,11 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/Geom.h"
 #include "util/Pointee.h"
 
 namespace physics
 {
-
-class AbstractBody;
-class Body;
-class Constraint;
 
 // The world as the bodies, joints and constraints below it ask it: which of them it holds,
 // and where the shapes of a body in it go. The world installs itself while it lives; without
@@ -17,11 +14,11 @@ class WorldMembership
 {
 public:
     // False for null.
-    virtual bool HasSolidBody(util::SharedPtr<Body> body) const = 0;
+    virtual bool HasSolidBody(BodyPtr body) const = 0;
     // False for null; the object must be a rigid body.
-    virtual bool HasBody(util::SharedPtr<AbstractBody> body) const = 0;
+    virtual bool HasBody(AbstractBodyPtr body) const = 0;
     virtual bool HasGeom(GeomPtr geom) const = 0;
-    virtual bool HasConstraint(util::SharedPtr<Constraint> constraint) const = 0;
+    virtual bool HasConstraint(ConstraintPtr constraint) const = 0;
     // Every shape in the world, the world geometry included.
     virtual const GeomSet& GetGeoms() const = 0;
     virtual void AddGeom(GeomPtr geom) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "physics/collision/BroadPhase.h"
 #include "util/VectorPOD.h"
 
@@ -9,11 +10,6 @@
 
 namespace physics
 {
-
-class AbstractBody;
-class Contact;
-class Geom;
-class Particle;
 
 // Contacts as collision appends them; whoever owns the list owns the contacts.
 using FastContactList = util::VectorPOD<Contact*>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/AbstractBody.h"
 #include "physics/constraint/Constraint.h"
 #include "physics/constraint/Hinge.h"
@@ -142,8 +143,6 @@ private:
     void ApplyLineImpulse(math::real impulse);
     void DropLine();
 };
-
-using CablePtr = util::SharedPtr<Cable>;
 
 // The world position of the hinge's anchor on the body: shape 0's anchor for shape 0's body,
 // shape 1's for any other.

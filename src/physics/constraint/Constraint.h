@@ -2,14 +2,13 @@
 
 #include "math/Math.h"
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "physics/StepContext.h"
 #include "util/Pointee.h"
 #include "util/VectorPOD.h"
 
 namespace physics
 {
-
-class AbstractBody;
 
 // A velocity-level constraint as the iterative solvers drive it: prepared once per solve,
 // then impulses computed and applied per iteration, always through the bodies' velocity
@@ -44,7 +43,6 @@ public:
     math::Vec2 m_position;
 };
 
-using ConstraintPtr = util::SharedPtr<Constraint>;
 // Plain pointers, valid for one solve.
 using ConstraintList = util::VectorPOD<Constraint*>;
 

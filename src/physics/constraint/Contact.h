@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "util/HashMap_Closed.h"
 
@@ -8,8 +9,6 @@
 
 namespace physics
 {
-
-class AbstractGeom;
 
 // Names a contact from one step to the next: the two shape numbers in ascending order, the
 // feature index of the routine that made it, and a hash of the three computed once.
@@ -97,7 +96,6 @@ public:
     ContactKey m_key;
 };
 
-using ContactPtr = util::SharedPtr<Contact>;
 // Last step's contacts by key, for warm starting.
 using ContactCache = util::HashMap_Closed<ContactKey, ContactPtr, ContactKeyHasher>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Matrix2.h"
+#include "physics/Forward.h"
 #include "physics/body/Geom.h"
 #include "physics/constraint/BinaryConstraint.h"
 
@@ -70,7 +71,5 @@ public:
 private:
     void WarmStart(const HingeCoefficients& k);
 };
-
-using HingePtr = util::SharedPtr<Hinge>;
 
 } // namespace physics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/StepContext.h"
 #include "physics/body/Body.h"
 
@@ -26,7 +27,5 @@ public:
 
     GeomPtr m_geoms[2];
 };
-
-using JointPtr = util::SharedPtr<Joint>;
 
 } // namespace physics

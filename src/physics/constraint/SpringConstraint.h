@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/Geom.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "physics/constraint/SpringJoint.h"
@@ -48,7 +49,5 @@ public:
     math::real m_impulse;
     math::real m_accImpulse;
 };
-
-using SpringConstraintPtr = util::SharedPtr<SpringConstraint>;
 
 } // namespace physics

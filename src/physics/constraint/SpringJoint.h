@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/constraint/Joint.h"
 
 namespace physics
@@ -67,7 +68,5 @@ public:
 
     math::Vec2 m_localAnchors[2];
 };
-
-using SpringJointPtr = util::SharedPtr<SpringJoint>;
 
 } // namespace physics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/AbstractGeom.h"
 #include "util/VectorPOD.h"
 
@@ -7,8 +8,6 @@
 
 namespace physics
 {
-
-class Particle;
 
 // A particle within the influence radius, found anew every step.
 struct ParticleNeighbor
@@ -70,7 +69,6 @@ public:
     math::real m_lambda;
 };
 
-using ParticlePtr = util::SharedPtr<Particle>;
 // In the order the particles joined the world.
 using ParticleList = std::vector<ParticlePtr>;
 
