@@ -68,6 +68,7 @@ Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom*
 // Frees every contact of the list and empties it.
 void DeleteContacts(FastContactList& list);
 
+// The pair routines make solver contacts directly: no manifold is copied, unlike Box2D.
 namespace NarrowPhase
 {
 // Every pair on the calling thread; the contacts follow the set's iteration order.
