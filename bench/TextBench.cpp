@@ -33,7 +33,8 @@ input::KeyEvent Press(int key, char character)
 
 struct TypingText
 {
-    explicit TypingText(size_t lines) : text(new gui::Text(benchtext::GUIFont()))
+    explicit TypingText(size_t lines)
+        : text(new gui::Text(benchtext::GUIFont())), keys(new gui::TextBox::KeyHandler(text))
     {
         text->SetWrapWidth(30);
         text->SetString(Lines(lines));
@@ -44,12 +45,14 @@ struct TypingText
     double TimeKeyPair()
     {
         const auto start = std::chrono::steady_clock::now();
-        text->OnKey(Press('x', 'x'));
-        text->OnKey(Press(SDLK_BACKSPACE, 8));
+        keys->OnKey(Press('x', 'x'));
+        keys->OnKey(Press(SDLK_BACKSPACE, 8));
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
     gui::TextPtr text;
+    // The keys as a text box hears them while it edits the text.
+    util::SharedPtr<gui::TextBox::KeyHandler> keys;
 };
 
 // Both texts in turn in every iteration, so that machine load falls on both alike.

@@ -38,6 +38,7 @@ App::App() : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI)
     SetReflectedName("App");
     SetFillParent(true);
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
+    ReleaseAtExit();
 }
 
 App::~App() = default;

@@ -4,7 +4,6 @@
 #include "app/Defaults.h"
 #include "app/FileNames.h"
 #include "app/Meta.h"
-#include "app/Reflection.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "app/SplashScreen.h"
@@ -23,6 +22,7 @@
 #include "physics/water/SPH.h"
 #include "rendering/GL.h"
 #include "script/Parser.h"
+#include "script/Reflection.h"
 #include "script/ThreadPoolSettings.h"
 #include "threads/ThreadPool.h"
 #include "util/Assert.h"
@@ -131,8 +131,19 @@ void CreateServices()
     logging::Log(logging::LOG_DETAIL, "Application created");
 }
 
+// The built-in window, fitted to the desktop.
+core::WindowParams BuiltInWindow()
+{
+    core::WindowParams params;
+    int desktop[2];
+    if (core::GetVideoCalls().getDesktopSize(desktop))
+        params.resolution =
+            math::Vec2i(std::min(800, desktop[0] - 64), std::min(600, desktop[1] - 64));
+    return params;
+}
+
 // The autosave means the last run did not end normally; a first run has neither file and
-// takes the built-in window, fitted to the desktop.
+// takes the built-in window, as a configured window that cannot be made does.
 void RunConfiguration()
 {
     core::Subsystem* system = core::Subsystem::GetInstance();
@@ -145,22 +156,17 @@ void RunConfiguration()
         logging::Log(logging::LOG_STATUS,
                      "Recovering " + kConfigAutosaveFile + " from previous crash");
         parser->LoadConfig(dir + kConfigAutosaveFile);
-        system->CreateWindow(system->GetDesiredParams());
+        system->CreateWindowOrFallBack(system->GetDesiredParams(), BuiltInWindow());
     }
     else if (files->Exists(dir + kConfigFile, false))
     {
         parser->LoadConfig(dir + kConfigFile);
-        system->CreateWindow(system->GetDesiredParams());
+        system->CreateWindowOrFallBack(system->GetDesiredParams(), BuiltInWindow());
     }
     else
     {
         App::GetInstance()->StartupDone();
-        core::WindowParams params;
-        int desktop[2];
-        if (core::GetVideoCalls().getDesktopSize(desktop))
-            params.resolution =
-                math::Vec2i(std::min(800, desktop[0] - 64), std::min(600, desktop[1] - 64));
-        system->CreateWindow(params);
+        system->CreateWindow(BuiltInWindow());
     }
 }
 

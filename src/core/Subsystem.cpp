@@ -63,8 +63,8 @@ WindowParams CurrentWindow()
     return system ? system->GetCurrentParams() : WindowParams();
 }
 
-// What input reads of the layers above: the GUI's units and tolerances, made on first use,
-// and the current window.
+// What input reads of the layers above: the GUI's units and tolerances and whether the
+// simulation runs, each service made on first use, and the current window.
 class CoreInputEnvironment : public input::InputEnvironment
 {
 public:
@@ -82,6 +82,10 @@ public:
     util::SharedPtr<input::InputDelegator> GetRelayHost() const override
     {
         return util::SharedPtr<input::InputDelegator>(gui::GUI::GetInstance()->GetRoot().Get());
+    }
+    bool IsSimulationRunning() const override
+    {
+        return physics::Simulation::GetInstance()->m_running->Get();
     }
 };
 
@@ -140,8 +144,11 @@ const char* SetBufferAttributes(const VideoCalls& calls, const WindowParams& par
         {SDL_GL_DEPTH_SIZE, params.depthBits, true, "Couldn't set z-buffer depth"},
         {SDL_GL_STENCIL_SIZE, params.stencilBits, params.stencilBits != 0,
          "Couldn't set stencil-buffer depth"},
-        {SDL_GL_MULTISAMPLEBUFFERS, 1, multisample, "Couldn't set the AA buffer"},
-        {SDL_GL_MULTISAMPLESAMPLES, params.antiAlias, multisample, "Couldn't set the AA samples"},
+        // SDL keeps these from one video mode to the next: a window without multisampling
+        // sets them back.
+        {SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0, true, "Couldn't set the AA buffer"},
+        {SDL_GL_MULTISAMPLESAMPLES, multisample ? params.antiAlias : 0, true,
+         "Couldn't set the AA samples"},
     };
     for (const auto& row : rows)
         if (row.applies && calls.setAttribute(row.attribute, row.value) != 0)
@@ -220,6 +227,36 @@ util::String FailureText(const std::exception_ptr& failure)
     }
 }
 
+util::String BoolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// The script variables of "System" in which the two sets differ, as assignments.
+util::String DescribeDifferences(const WindowParams& params, const WindowParams& base)
+{
+    const auto size = [](const math::Vec2i& size)
+    { return "[" + util::ToString(size.x) + ", " + util::ToString(size.y) + "]"; };
+    const struct
+    {
+        const char* name;
+        util::String value;
+        util::String baseValue;
+    } rows[] = {
+        {"resizable", BoolText(params.resizable), BoolText(base.resizable)},
+        {"fullscreen", BoolText(params.fullScreen), BoolText(base.fullScreen)},
+        {"resolution", size(params.resolution), size(base.resolution)},
+        {"antiAlias", util::ToString(params.antiAlias), util::ToString(base.antiAlias)},
+        {"depth", util::ToString(params.colorBits), util::ToString(base.colorBits)},
+    };
+    util::String text;
+    for (const auto& row : rows)
+        if (row.value != row.baseValue)
+            text +=
+                util::String(text.empty() ? "" : ", ") + "System." + row.name + " = " + row.value;
+    return text;
+}
+
 } // namespace
 
 Subsystem::Subsystem()
@@ -247,6 +284,10 @@ Subsystem::Subsystem()
     input::Input* input = input::Input::GetInstance();
     input->Init();
     input->Add(this);
+    // The keypad works the profilers: minus and multiply switch them, period, the digits and
+    // enter move through the tree.
+    util::Profiler::SetKeys({SDLK_KP_MINUS, SDLK_KP_PERIOD, SDLK_KP0, SDLK_KP_ENTER});
+    util::Profiler2::SetToggleKey(SDLK_KP_MULTIPLY);
     input::InputEnvironment::Install(
         util::SharedPtr<input::InputEnvironment>(new CoreInputEnvironment()));
     gui::SetWindowParamsSource(&CurrentWindow);
@@ -352,14 +393,14 @@ void Subsystem::OnInputEvent(const input::InputEvent& event)
     }
 }
 
+// The event stays unhandled for the listeners after this one; the flat profiler hears only
+// a key the tree profiler did not use.
 void Subsystem::OnKey(const input::KeyEvent& event)
 {
     if (event.handled)
         return;
-    // The profilers may mark their copy; the event itself stays unhandled.
-    input::KeyEvent key = event;
-    util::Profiler::GetInstance()->OnKey(key);
-    util::Profiler2::GetInstance()->OnKey(key);
+    if (!util::Profiler::GetInstance()->OnKey(event.key, event.pressed))
+        util::Profiler2::GetInstance()->OnKey(event.key, event.pressed);
 }
 
 bool Subsystem::ExitCheck()
@@ -503,6 +544,30 @@ void Subsystem::SwapBuffers()
 {
     util::ProfileScope scope("SDL_GL_SwapBuffers");
     GetVideoCalls().swapBuffers();
+}
+
+// Settings that cannot make a window would otherwise end every start until the file is
+// edited by hand.
+void Subsystem::CreateWindowOrFallBack(const WindowParams& params, const WindowParams& fallback)
+{
+    const util::String settings = DescribeDifferences(params, fallback);
+    if (settings.empty())
+    {
+        CreateWindow(params);
+        return;
+    }
+    try
+    {
+        CreateWindow(params);
+        return;
+    }
+    catch (const std::runtime_error& e)
+    {
+        logging::Log(logging::LOG_WARNING, "The window could not be made with " + settings + " (" +
+                                               e.what() +
+                                               "); it is made with the built-in settings");
+    }
+    CreateWindow(fallback);
 }
 
 void Subsystem::RecreateWindow()

@@ -49,6 +49,9 @@ public:
     // 1..4096 and to the desktop, and reloads every graphics resource into it. Throws
     // std::runtime_error with the reason when it fails; both parameter sets then stay.
     void CreateWindow(WindowParams params);
+    // CreateWindow, and when that fails once more with the fallback, after a warning that
+    // names the settings in which the two differ; what the fallback throws goes on.
+    void CreateWindowOrFallBack(const WindowParams& params, const WindowParams& fallback);
     // CreateWindow with the desired parameters, through the same mend as a resize.
     void RecreateWindow();
     // A failure that the mend after a re-creation could not repair, thrown once; the main

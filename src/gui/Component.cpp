@@ -2,7 +2,6 @@
 
 #include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
-#include "gui/components/TextBox.h"
 #include "input/Input.h"
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
@@ -189,13 +188,7 @@ void Component::SetTooltip(ComponentPtr tooltip)
 
 void Component::SetTooltip(const util::String& text)
 {
-    const TextBoxPtr box(new TextBox(text));
-    box->SetEditing(false);
-    box->m_editOnClick = false;
-    box->SetBorder(LookAndFeel::GetInstance()->GetTooltipBorder());
-    box->OnResize();
-    box->SetExcludeFromLayout(true);
-    SetTooltip(ComponentPtr(box.Get()));
+    SetTooltip(LookAndFeel::GetInstance()->MakeTooltip(text));
 }
 
 math::Mat3 Component::GetTransform() const

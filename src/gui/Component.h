@@ -1,9 +1,9 @@
 #pragma once
 
+#include "gui/Border.h"
 #include "gui/FontFormater.h"
 #include "gui/Forward.h"
 #include "gui/Layout.h"
-#include "gui/components/BorderImpl.h"
 #include "input/InputDelegator.h"
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
@@ -121,7 +121,7 @@ public:
     // Shown near the pointer after 0.7 s of hover, fading in and out; a tooltip on show is a
     // child of the GUI root's tooltip layer. A new one, or null, withdraws the old one.
     void SetTooltip(ComponentPtr tooltip);
-    // A text box of the text in the tooltip border; the text comes translated.
+    // The look and feel's tooltip box of the text; the text comes translated.
     void SetTooltip(const util::String& text);
     const ComponentPtr& GetTooltip() const { return m_tooltip; }
 

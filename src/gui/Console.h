@@ -1,13 +1,12 @@
 #pragma once
 
 #include "gui/Component.h"
+#include "gui/Forward.h"
 #include "script/Attributes.h"
 #include "util/String.h"
 
 namespace gui
 {
-
-class TextField;
 
 // The in-game command line, published as "Console": a panel that slides down from the top
 // of the window with the log and the output of commands, and a one-line input run as script.
@@ -39,7 +38,7 @@ public:
     const util::StringList& GetHistory() const { return m_history; }
     int GetScroll() const { return m_scroll; }
     int GetHistoryIndex() const { return m_historyIndex; }
-    const util::SharedPtr<TextField>& GetInputLine() const { return m_inputLine; }
+    const TextFieldPtr& GetInputLine() const { return m_inputLine; }
     util::String GetInputText() const;
     // How far the panel is out: 0 closed, 1 open; runs between them while it slides.
     math::real GetVisibility() const;
@@ -69,9 +68,7 @@ private:
     script::AttribHandle<float> m_delay;
     script::AttribHandle<float> m_screenSize;
     script::AttribHandle<math::Vec4> m_backgroundColor;
-    util::SharedPtr<TextField> m_inputLine;
+    TextFieldPtr m_inputLine;
 };
-
-using ConsolePtr = util::SharedPtr<Console>;
 
 } // namespace gui

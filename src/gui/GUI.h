@@ -11,8 +11,6 @@
 namespace gui
 {
 
-class Console;
-
 // The root object of the toolkit, published as "GUI": the GUI-wide settings, each read from
 // its attribute at every use, and the mapping between window pixels and GUI units. It owns
 // the component tree's root, whose children are the main panel, the tooltip layer and the
@@ -40,7 +38,7 @@ public:
     ComponentPtr GetRoot() const;
     ComponentPtr GetMainPanel() const;
     ComponentPtr GetTooltipLayer() const;
-    util::SharedPtr<Console> GetConsole() const;
+    ConsolePtr GetConsole() const;
     // A small picture beside a drawn cursor; empty for none.
     void SetCursorIcon(const rendering::TextureProxy& icon) { m_cursorIcon = icon; }
     // From the start of the destructor on.
@@ -112,7 +110,7 @@ private:
     ComponentPtr m_root;
     ComponentPtr m_mainPanel;
     ComponentPtr m_tooltipLayer;
-    util::SharedPtr<Console> m_console;
+    ConsolePtr m_console;
     rendering::TextureProxy m_defaultCursor;
     rendering::TextureProxy m_cursorIcon;
     rendering::TextureProxy m_arrowCursor;

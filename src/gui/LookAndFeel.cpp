@@ -2,6 +2,7 @@
 
 #include "gui/GUI.h"
 #include "gui/Runtime.h"
+#include "gui/components/TextBox.h"
 #include "logging/Log.h"
 #include "util/FileSystem.h"
 
@@ -46,6 +47,17 @@ LookAndFeel::LookAndFeel()
 }
 
 LookAndFeel::~LookAndFeel() = default;
+
+ComponentPtr LookAndFeel::MakeTooltip(const util::String& text) const
+{
+    const TextBoxPtr box(new TextBox(text));
+    box->SetEditing(false);
+    box->m_editOnClick = false;
+    box->SetBorder(GetTooltipBorder());
+    box->OnResize();
+    box->SetExcludeFromLayout(true);
+    return ComponentPtr(box.Get());
+}
 
 util::SharedPtr<LookAndFeel> LookAndFeel::GetInstance()
 {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "gui/Border.h"
 #include "gui/Font.h"
 #include "gui/FontFormater.h"
-#include "gui/components/BorderImpl.h"
+#include "gui/Forward.h"
 #include "math/Vector4.h"
 #include "util/Pointee.h"
 
@@ -39,6 +40,9 @@ public:
     virtual BorderPtr GetThinBorder() const { return m_thinBorder; }
     virtual BorderPtr GetTextBoxBorder() const { return m_textBoxBorder; }
     virtual BorderPtr GetSliderBorder() const { return m_sliderBorder; }
+    // The box that shows a text tooltip: a read-only text box in the tooltip border, kept out
+    // of layouts.
+    virtual ComponentPtr MakeTooltip(const util::String& text) const;
 
     // Empty until first use; the GUI root empties it when it goes.
     static util::SharedPtr<LookAndFeel> s_instance;

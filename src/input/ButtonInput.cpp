@@ -5,7 +5,6 @@
 #include "input/InputEnvironment.h"
 #include "input/Key.h"
 #include "input/KeyEvent.h"
-#include "physics/Simulation.h"
 #include "util/LexCast.h"
 
 namespace input
@@ -18,7 +17,7 @@ const int kRelayPriority = 74;
 
 bool SimulationRuns()
 {
-    return physics::Simulation::GetInstance()->m_running->Get();
+    return InputEnvironment::Get().IsSimulationRunning();
 }
 
 } // namespace

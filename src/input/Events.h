@@ -24,10 +24,11 @@ struct MouseMoveEvent : GeneralEvent
     math::Vec2 motion;
 };
 
-struct ClickEvent : GeneralEvent
+struct ClickEvent : GeneralEvent, ModifierKeys
 {
-    ClickEvent(const math::Vec2& position_, int key_, int count_)
-        : position(position_), key(key_), count(count_)
+    ClickEvent(const math::Vec2& position_, int key_, int count_,
+               const ModifierKeys& modifiers = ModifierKeys())
+        : ModifierKeys(modifiers), position(position_), key(key_), count(count_)
     {
     }
 
@@ -38,11 +39,11 @@ struct ClickEvent : GeneralEvent
     int count;
 };
 
-struct DragEvent : GeneralEvent
+struct DragEvent : GeneralEvent, ModifierKeys
 {
     DragEvent(const math::Vec2& start_, const math::Vec2& delta_, const math::Vec2& position_,
-              int key_)
-        : start(start_), delta(delta_), position(position_), key(key_)
+              int key_, const ModifierKeys& modifiers = ModifierKeys())
+        : ModifierKeys(modifiers), start(start_), delta(delta_), position(position_), key(key_)
     {
     }
 

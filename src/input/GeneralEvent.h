@@ -12,4 +12,13 @@ struct GeneralEvent
     void SetHandled(bool value) const { handled = value; }
 };
 
+// The generic alt, ctrl and shift as they were held when an event was made: handlers read
+// them from the event, not from the input service later.
+struct ModifierKeys
+{
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+};
+
 } // namespace input

@@ -342,7 +342,7 @@ void Input::EndPress(const KeyEvent& event)
     if (m_clickState == kPressed && !event.handled)
     {
         ++m_clickCount;
-        const ClickEvent click(m_pressPos, m_pressKey, m_clickCount);
+        const ClickEvent click(m_pressPos, m_pressKey, m_clickCount, GetModifierKeys());
         OnClick(click);
         if (click.handled)
             event.SetHandled(true);
@@ -351,7 +351,8 @@ void Input::EndPress(const KeyEvent& event)
     }
     else if (m_clickState == kDragging)
     {
-        const DragEvent end(m_pressPos, math::Vec2(), event.mousePos, m_pressKey);
+        const DragEvent end(m_pressPos, math::Vec2(), event.mousePos, m_pressKey,
+                            GetModifierKeys());
         OnDragEnd(end);
         if (end.handled)
             event.SetHandled(true);
@@ -383,7 +384,8 @@ void Input::OnMouseMove(const MouseMoveEvent& event)
     }
     else if (m_clickState == kDragging)
     {
-        const DragEvent drag(m_pressPos, event.motion, event.position, m_pressKey);
+        const DragEvent drag(m_pressPos, event.motion, event.position, m_pressKey,
+                             GetModifierKeys());
         OnDrag(drag);
         if (drag.handled)
             event.SetHandled(true);
@@ -392,12 +394,13 @@ void Input::OnMouseMove(const MouseMoveEvent& event)
 
 bool Input::StartDrag(const math::Vec2& position, bool whenStill)
 {
-    const DragEvent start(m_pressPos, math::Vec2(), m_pressPos, m_pressKey);
+    const DragEvent start(m_pressPos, math::Vec2(), m_pressPos, m_pressKey, GetModifierKeys());
     OnDragStart(start);
     bool handled = start.handled;
     if (whenStill || position.x != m_pressPos.x || position.y != m_pressPos.y)
     {
-        const DragEvent drag(m_pressPos, position - m_pressPos, position, m_pressKey);
+        const DragEvent drag(m_pressPos, position - m_pressPos, position, m_pressKey,
+                             GetModifierKeys());
         OnDrag(drag);
         handled = handled || drag.handled;
     }
@@ -423,6 +426,15 @@ bool Input::IsModifierDown(int which) const
         return false;
     const int* keys = kModifierKeys[which];
     return IsStateDown(keys[0]) || (keys[1] != 0 && IsStateDown(keys[1]));
+}
+
+ModifierKeys Input::GetModifierKeys() const
+{
+    ModifierKeys keys;
+    keys.alt = IsModifierDown(6);
+    keys.ctrl = IsModifierDown(3);
+    keys.shift = IsModifierDown(0);
+    return keys;
 }
 
 void Input::ShowCursor(bool show)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input/GeneralEvent.h"
 #include "input/InputDelegator.h"
 #include "input/Joystick.h"
 #include "math/Vector2.h"
@@ -55,6 +56,8 @@ public:
     // 0 to 2 shift (either, left, right), 3 to 5 ctrl, 6 to 8 alt, 9 to 11 meta, 12 the num
     // lock key, 13 the caps lock key; held keys, not lock states. Anything else is false.
     bool IsModifierDown(int which) const;
+    // The generic alt, ctrl and shift held now, as the events made now carry them.
+    ModifierKeys GetModifierKeys() const;
     // GUI units; (0, 0) before the first move.
     math::Vec2 GetMousePos() const { return m_mousePos; }
 

@@ -9,8 +9,8 @@ namespace input
 class InputDelegator;
 
 // What input reads of the layers above it, asked afresh at every use. The runtime core
-// installs one that forwards the GUI's own answers; until then these defaults apply, which
-// are the GUI's at its default settings without pen input.
+// installs one that forwards the GUI's and the simulation's own answers; until then these
+// defaults apply, which are theirs at their default settings without pen input.
 class InputEnvironment : public util::Pointee
 {
 public:
@@ -28,6 +28,9 @@ public:
     virtual math::real GetClickTimeTolerance() const { return 0.3f; }
     // Where key chords put their relays: the GUI's root component; null for none.
     virtual util::SharedPtr<InputDelegator> GetRelayHost() const;
+    // Whether the simulation runs: chords that act only while it runs ignore presses in a
+    // pause.
+    virtual bool IsSimulationRunning() const { return true; }
 
     // Null brings the defaults back.
     static void Install(const util::SharedPtr<InputEnvironment>& environment);

@@ -8,10 +8,7 @@ namespace input
 KeyEvent::KeyEvent(int key_, char character_, bool pressed_, const math::Vec2& mousePos_)
     : key(key_), character(character_), pressed(pressed_), mousePos(mousePos_)
 {
-    const Input* service = Input::GetInstance();
-    alt = service->IsModifierDown(6);
-    ctrl = service->IsModifierDown(3);
-    shift = service->IsModifierDown(0);
+    static_cast<ModifierKeys&>(*this) = Input::GetInstance()->GetModifierKeys();
 }
 
 } // namespace input

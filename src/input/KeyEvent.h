@@ -7,9 +7,7 @@ namespace input
 {
 
 // A key press or release of any key code (keyboard, generic modifier, mouse or joystick).
-// The profilers, below this layer, read its fields and mark it handled: those stay inline,
-// and only the constructor that asks the input service for the modifiers lives in input.
-struct KeyEvent : GeneralEvent
+struct KeyEvent : GeneralEvent, ModifierKeys
 {
     KeyEvent() = default;
     // Reads the generic alt, ctrl and shift states from the input service, creating it.
@@ -19,9 +17,6 @@ struct KeyEvent : GeneralEvent
     // The key's Unicode translation when it fits 8 bits, else 0.
     char character = 0;
     bool pressed = false;
-    bool alt = false;
-    bool ctrl = false;
-    bool shift = false;
     // GUI units.
     math::Vec2 mousePos;
 };

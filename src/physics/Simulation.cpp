@@ -1,5 +1,6 @@
 #include "physics/Simulation.h"
 
+#include "physics/CountAttrib.h"
 #include "physics/PositiveAttrib.h"
 #include "physics/body/WorldGeom.h"
 #include "physics/body/WorldSettings.h"
@@ -65,8 +66,8 @@ Simulation::Simulation()
       m_bruteColliderCutoff(script::CreateAttrib(this, "bruteColliderCutoff", 0)),
       m_solver(script::CreateAttrib(this, "solver", util::String("gs"))),
       m_targetPenetration(script::CreateAttrib(this, "targetPenetration", 0.001f)),
-      m_solveIter(script::CreateAttrib(this, "solveIter", 30)),
-      m_solveStiffIter(script::CreateAttrib(this, "solveStiffIter", 0)),
+      m_solveIter(CreateCountAttrib(this, "solveIter", 30, kMaxIterations)),
+      m_solveStiffIter(CreateCountAttrib(this, "solveStiffIter", 0, kMaxIterations)),
       m_solverSORPre(script::CreateAttrib(this, "solverSORPre", 1.0f)),
       m_solverSORMiddle(script::CreateAttrib(this, "solverSORMiddle", 1.0f)),
       m_solverSORPost(script::CreateAttrib(this, "solverSORPost", 1.0f)),
@@ -89,7 +90,8 @@ Simulation::Simulation()
       m_maxPositionCorrection(
           script::CreateAttrib(this, "maxPositionCorrection", math::Infinity())),
       m_forceContactCalculations(script::CreateAttrib(this, "forceContactCalculations", false)),
-      m_polygonMeshSize(script::CreateAttrib(this, "polygonMeshSize", MeshSettings().gridSize)),
+      m_polygonMeshSize(
+          CreateCountAttrib(this, "polygonMeshSize", MeshSettings().gridSize, kMaxMeshSide)),
       m_cablesEnabled(script::CreateAttrib(this, "cables", true)),
       m_cableLineConstraint(script::CreateAttrib(this, "cableLineConstraint", true)),
       m_cableDistanceConstraint(script::CreateAttrib(this, "cableDistanceConstraint", true)),

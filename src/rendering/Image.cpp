@@ -86,6 +86,51 @@ size_t RawBytesPerPixel(ImageRGBA32::RAWFormat format)
     return 4;
 }
 
+enum class ImageKind
+{
+    PNG,
+    JPEG,
+    BMP,
+    TGA,
+    GIF,
+    UNKNOWN
+};
+
+// By the content; a name ending in ".tga" makes a TGA of anything without a signature.
+ImageKind KindOf(const void* data, size_t size, const util::String& name)
+{
+    const struct
+    {
+        const char* signature;
+        size_t length;
+        ImageKind kind;
+    } signatures[] = {
+        {"\x89PNG\r\n\x1a\n", 8, ImageKind::PNG},
+        {"\xFF\xD8\xFF", 3, ImageKind::JPEG},
+        {"BM", 2, ImageKind::BMP},
+        {"GIF8", 4, ImageKind::GIF},
+    };
+    for (const auto& row : signatures)
+        if (size >= row.length && std::memcmp(data, row.signature, row.length) == 0)
+            return row.kind;
+    return util::EndsWithNoCase(name, ".tga") ? ImageKind::TGA : ImageKind::UNKNOWN;
+}
+
+// SDL_image's name of a kind it decodes for the program.
+const char* SDLTypeOf(ImageKind kind)
+{
+    switch (kind)
+    {
+    case ImageKind::JPEG:
+        return "JPG";
+    case ImageKind::BMP:
+        return "BMP";
+    default:
+        break;
+    }
+    return "TGA";
+}
+
 } // namespace
 
 bool ImageRGBA32::HasAlpha() const
@@ -112,11 +157,17 @@ ImageRGBA32Ptr ImageRGBA32::LoadFile(const util::String& path)
 {
     if (util::EndsWithNoCase(path, ".raw"))
         return LoadRAW(path, RAW_ALPHA);
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface)
-        THROW(FileReadException, "Could not load image file \"" + path + "\". SDL_image error: \"" +
-                                     util::String(SDL_GetError()) + "\"");
-    return LoadSurface(surface, path);
+    const util::String failure = "Could not load image file \"" + path + "\"";
+    std::vector<char> bytes;
+    try
+    {
+        util::FileSystem::GetInstance()->ReadFile(path, bytes, false);
+    }
+    catch (const std::exception& e)
+    {
+        THROW(FileReadException, failure + ": " + e.what());
+    }
+    return Decode(bytes.data(), bytes.size(), path, failure);
 }
 
 ImageRGBA32Ptr ImageRGBA32::LoadFileFromData(const void* data, size_t size,
@@ -124,17 +175,32 @@ ImageRGBA32Ptr ImageRGBA32::LoadFileFromData(const void* data, size_t size,
 {
     if (util::EndsWithNoCase(name, ".raw"))
         return LoadRAW(data, size, RAW_ALPHA, name);
+    return Decode(data, size, name, "Failed to load image \"" + name + "\" from data");
+}
+
+// Files from other people reach only the decoders of the four kinds the program reads.
+ImageRGBA32Ptr ImageRGBA32::Decode(const void* data, size_t size, const util::String& name,
+                                   const util::String& failure)
+{
+    if (size == 0)
+        THROW(FileReadException, failure + ": the file is empty");
+    const ImageKind kind = KindOf(data, size, name);
+    if (kind == ImageKind::PNG)
+        return DecodePNG(data, size, name, failure);
+    if (kind == ImageKind::GIF)
+        THROW(FileReadException,
+              failure + ": it is a GIF image; PNG, TGA, BMP and JPEG images are read");
+    if (kind == ImageKind::UNKNOWN)
+        THROW(FileReadException, failure + ": it is no PNG, TGA, BMP or JPEG image");
     SDL_RWops* stream = size <= size_t(INT_MAX) ? SDL_RWFromConstMem(data, int(size)) : nullptr;
     if (!stream)
         THROW(FileReadException, "SDL_RWFromConstMem failed");
-    // A TGA file has no signature to recognise it by.
-    char tgaType[] = "TGA";
-    SDL_Surface* surface = util::EndsWithNoCase(name, ".tga") ? IMG_LoadTyped_RW(stream, 1, tgaType)
-                                                              : IMG_Load_RW(stream, 1);
+    char type[4];
+    std::strcpy(type, SDLTypeOf(kind));
+    SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, type);
     if (!surface)
-        THROW(FileReadException, "Failed to load image \"" + name +
-                                     "\" from data. SDL_image error: \"" +
-                                     util::String(SDL_GetError()) + "\"");
+        THROW(FileReadException,
+              failure + ". SDL_image error: \"" + util::String(SDL_GetError()) + "\"");
     return LoadSurface(surface, name);
 }
 

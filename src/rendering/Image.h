@@ -87,9 +87,10 @@ public:
     unsigned int GetGLFormat() const override;
     unsigned int GetGLType() const override;
 
-    // Loaders never answer null; they throw FileReadException on undecodable input.
+    // Loaders never answer null; they throw FileReadException, naming the file, on input
+    // they cannot decode. The content chooses the decoder among PNG, BMP and JPEG; TGA has no
+    // signature, so only a name ending in ".tga" makes one, and ".raw" a raw alpha picture.
     static ImageRGBA32Ptr LoadFile(const util::String& path);
-    // The name chooses the decoder and names the image.
     static ImageRGBA32Ptr LoadFileFromData(const void* data, size_t size, const util::String& name);
     static ImageRGBA32Ptr LoadRAW(const void* data, size_t size, RAWFormat format,
                                   const util::String& name);
@@ -100,6 +101,12 @@ public:
     void UpdateTransparency();
 
 private:
+    // Failures are thrown as failure + the reason.
+    static ImageRGBA32Ptr Decode(const void* data, size_t size, const util::String& name,
+                                 const util::String& failure);
+    static ImageRGBA32Ptr DecodePNG(const void* data, size_t size, const util::String& name,
+                                    const util::String& failure);
+
     bool m_hasAlpha;
     bool m_transparent;
 };

@@ -9,6 +9,21 @@
 namespace script
 {
 
+// The grammar, in the notation of the rule above each function: { } repeats, [ ] may be left
+// out, NAME is a name or a run of symbol characters; a '(' whose matching ')' is followed by
+// '=>' opens a function.
+//   chunk     -> codeblock EOF
+//   codeblock -> { statement ';' } [ statement ]
+//   statement -> infixdecl | expr
+//   infixdecl -> 'infix' [ NUMBER ] [ 'left' | 'right' ] ':' { NAME | '_' } '=>' expr
+//   expr      -> item ( '=' | ':=' | '->' ) expr | operation
+//   operation -> infixcall | item { item }
+//   item      -> literal | NAME | item '.' NAME | '(' exprlist ')' | '[' exprlist ']' | function
+//   literal   -> STRING | INT | FLOAT | BOOL | 'null'
+//   exprlist  -> { expr ',' } [ expr ]
+//   function  -> [ '(' [ NAME { ',' NAME } ] ')' '=>' ] '{' codeblock '}'
+//   infixcall -> the items split at the keywords of the infix whose pattern they match
+
 // Only symbol tokens are brackets and separators: a string literal ")" is a value.
 bool IsClosingBracket(const Token& token)
 {
@@ -63,6 +78,12 @@ private:
     Parser& m_parser;
 };
 
+// An error where the text ends stands on the line of its last token.
+TokenPos Parser::EndLine() const
+{
+    return m_end == m_begin ? 1 : TokenPos((m_end - 1)->line);
+}
+
 void Parser::CheckNesting(TokenPos position, size_t extra) const
 {
     // The messages of the checks on every item are built only when a check fails.
@@ -107,6 +128,7 @@ bool Parser::IsFunctionLiteralStart(TokenIt it) const
 }
 
 // The cursor state is kept aside: text may be parsed again while another parse is under way.
+// chunk -> codeblock EOF
 CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& scope)
 {
     struct Restore
@@ -136,6 +158,7 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
     return block;
 }
 
+// codeblock -> { statement ';' } [ statement ]
 CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 {
     const CodeBlockPtr block(new CodeBlock());
@@ -152,7 +175,7 @@ CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 void Parser::Expect(TokenIt& it, const util::String& text)
 {
     if (it == m_end)
-        ParserAssert(false, "Missing " + text + " at the end of expression.");
+        ParserAssert(EndLine(), false, "Missing " + text + " at the end of expression.");
     if (it->text != text)
         ParserAssert(*it, false, "Missing " + text);
     ++it;
@@ -160,6 +183,7 @@ void Parser::Expect(TokenIt& it, const util::String& text)
 
 // A declaration stands only as a statement: inside brackets "infix" is a name, since the
 // printed form of a call such as `f infix` is `f(infix)`, which must read back as it was.
+// statement -> infixdecl | expr
 ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
 {
     if (it != m_end && it->type == Token::TYPE_SYMBOL && it->text == "infix")
@@ -170,10 +194,12 @@ ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
     return ParseExpression(scope, it);
 }
 
+// The items run up to ';', ',' or a closing bracket.
+// expr -> item ( '=' | ':=' | '->' ) expr | operation
 ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
 {
     if (it == m_end)
-        ParserAssert(false, "Unexpected end of expression");
+        ParserAssert(EndLine(), false, "Unexpected end of expression");
     const TokenPos position = TokenPos(it->line);
     const NestingGuard nesting(*this, position);
     ExpressionList items;
@@ -204,7 +230,7 @@ ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
     return ParseExpression(position, scope, items.begin(), items.end());
 }
 
-// One literal, name, bracket or function literal.
+// item -> literal | NAME | '(' exprlist ')' | '[' exprlist ']' | function
 ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
 {
     const Token& token = *it;
@@ -238,19 +264,22 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
 }
 
 // "." binds tighter than anything: the item read last becomes the owner of the name.
+// item -> item '.' NAME
 void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
 {
-    ParserAssert(!items.empty(), it->text);
+    ParserAssert(TokenPos(it->line), !items.empty(), it->text);
     ++it;
     if (it == m_end)
-        ParserAssert(false, "General parse error");
+        ParserAssert(EndLine(), false, "General parse error");
     // Only a name: a bracket or symbol run after "." would print as text that reads otherwise.
-    ParserAssert(it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
+    ParserAssert(TokenPos(it->line),
+                 it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
     items.back() = ExpressionPtr(new Identifier(items.back(), it->text));
     ++it;
 }
 
 // "=", ":=" and "->" take one item on their left and the rest of the expression on their right.
+// expr -> item ( '=' | ':=' | '->' ) expr
 ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items)
 {
     const Token& op = *it;
@@ -279,6 +308,7 @@ ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, Expre
     return ExpressionPtr(new Declaration(id, value));
 }
 
+// operation -> infixcall | item { item }
 ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& scope,
                                       ExpressionIt first, ExpressionIt last)
 {
@@ -321,6 +351,7 @@ ExpressionPtr Parser::ResolveOperand(TokenPos position, const ReflectedPtr& scop
 }
 
 // Right-associative: each keyword at its first occurrence, so a ^ b ^ c is a ^ (b ^ c).
+// infixcall -> operand keyword operand ..., the keywords taken from the left
 ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
                                    const InfixPtr& infix, ExpressionIt first, ExpressionIt last)
 {
@@ -353,6 +384,7 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
 }
 
 // Left-associative: each keyword at its last occurrence, so a - b - c is (a - b) - c.
+// infixcall -> operand keyword operand ..., the keywords taken from the right
 ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope,
                                     const InfixPtr& infix, ExpressionIt first, ExpressionIt last)
 {
@@ -386,6 +418,7 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
     return ExpressionPtr(new InfixFunctionCall(infix, args));
 }
 
+// infixdecl -> 'infix' [ NUMBER ] [ 'left' | 'right' ] ':' { NAME | '_' } '=>' expr
 ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& it)
 {
     Expect(it, "infix");
@@ -415,6 +448,7 @@ ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& 
     return ExpressionPtr(new InfixDeclaration(infix));
 }
 
+// exprlist -> { expr ',' } [ expr ]
 ExpressionList Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& it)
 {
     ExpressionList list;
@@ -428,6 +462,7 @@ ExpressionList Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& i
     return list;
 }
 
+// item -> '[' exprlist ']'
 ExpressionPtr Parser::ParseList(const ReflectedPtr& scope, TokenIt& it)
 {
     Expect(it, "[");
@@ -438,6 +473,7 @@ ExpressionPtr Parser::ParseList(const ReflectedPtr& scope, TokenIt& it)
     return list;
 }
 
+// item -> '(' exprlist ')'
 ExpressionPtr Parser::ParseBlock(const ReflectedPtr& scope, TokenIt& it)
 {
     Expect(it, "(");
@@ -449,6 +485,7 @@ ExpressionPtr Parser::ParseBlock(const ReflectedPtr& scope, TokenIt& it)
 }
 
 // The body is parsed in a scope of its own, so operators declared there stay local.
+// function -> [ '(' [ NAME { ',' NAME } ] ')' '=>' ] '{' codeblock '}'
 ExpressionPtr Parser::ParseFunctionLiteral(const ReflectedPtr& scope, TokenIt& it)
 {
     const ReflectedPtr functionScope(new Reflected("[function scope]", scope.Get()));

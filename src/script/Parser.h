@@ -5,6 +5,7 @@
 #include "util/Singleton.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace script
@@ -64,6 +65,8 @@ public:
     util::String ExecuteToString(const util::String& text, const ReflectedPtr& scope);
     util::String ExecuteToString(const util::String& text);
 
+    // A file that does not parse runs not at all; it is kept as path + ".broken" and the
+    // error names the file, the line and the reason.
     void LoadConfig(const std::string& path);
     void SaveConfig(const std::string& path);
     util::String RootScopeToCode() const;
@@ -105,6 +108,7 @@ private:
     class NestingGuard;
 
     ObjectPtr ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope);
+    CodeBlockPtr ParseConfig(const util::String& path, const util::String& text);
     void FindMatchingParentheses(const TokenList& tokens);
     bool IsFunctionLiteralStart(TokenIt it) const;
     ExpressionPtr ReadItem(const ReflectedPtr& scope, TokenIt& it);
@@ -117,6 +121,7 @@ private:
     ExpressionPtr ResolveOperand(TokenPos position, const ReflectedPtr& scope,
                                  const InfixPtr& infix, ExpressionIt first, ExpressionIt last);
     void CheckNesting(TokenPos position, size_t extra) const;
+    TokenPos EndLine() const;
     void ReportError(const util::String& text) const;
     util::StringList CompletePath(util::String& word, const ClassObjectPtr& scope);
     ClassObjectPtr FindMember(const ClassObjectPtr& scope, util::String& name,
@@ -133,6 +138,8 @@ private:
     std::vector<size_t> m_matchingParenthesis;
     int m_nesting;
     Settings m_settings;
+    // Configuration files that did not load and could not be kept: never written over.
+    std::set<util::String> m_unsavedConfigs;
 };
 
 } // namespace script

@@ -8,6 +8,7 @@
 #include "util/Version.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace script
 {
@@ -16,6 +17,8 @@ namespace
 {
 
 const char* const kParseScopeName = "ROOT_SCOPE";
+// Beside a configuration file that does not parse: its copy, the one of the latest failure.
+const char* const kBrokenSuffix = ".broken";
 
 void WarnInLog(const util::String& text)
 {
@@ -251,13 +254,63 @@ ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String&
     return Execute(statements, m_rootScope);
 }
 
+namespace
+{
+
+// The file as it is on the disk; what was read of anything else (a pipe) is all there is.
+void KeepBrokenConfig(const util::String& path, const util::String& text)
+{
+    util::FileSystem* files = util::FileSystem::GetInstance();
+    if (!files->Exists(path, false))
+    {
+        files->WriteTextFile(path + kBrokenSuffix, text);
+        return;
+    }
+    std::vector<char> bytes;
+    files->ReadFile(path, bytes, false);
+    files->WriteBinaryFile(path + kBrokenSuffix, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+// Nothing of a file that does not parse runs, and the file is kept before anything can write
+// it afresh; should even that fail, it is not written at all.
+CodeBlockPtr Parser::ParseConfig(const util::String& path, const util::String& text)
+{
+    try
+    {
+        return ParseOrThrow(Tokenizer::Tokenize(text), m_rootScope);
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportException(e, WHERE);
+        util::String kept = "; kept as " + path + kBrokenSuffix;
+        try
+        {
+            KeepBrokenConfig(path, text);
+        }
+        catch (const std::exception& failure)
+        {
+            util::ReportException(failure, WHERE);
+            m_unsavedConfigs.insert(path);
+            kept = "; no copy could be kept (" + util::String(failure.what()) +
+                   "), so it is not written";
+        }
+        logging::Log(logging::LOG_ERROR,
+                     "Failed loading config file: " + path + ": " + e.what() + kept);
+    }
+    return CodeBlockPtr();
+}
+
 void Parser::LoadConfig(const std::string& path)
 {
     logging::Log(logging::LOG_STATUS, "Parsing " + path + "...");
     Update();
     try
     {
-        ExecuteCode(util::FileSystem::GetInstance()->ReadTextFile(path), m_rootScope);
+        const util::String text = util::FileSystem::GetInstance()->ReadTextFile(path);
+        if (const CodeBlockPtr code = ParseConfig(path, text))
+            Execute(code, m_rootScope);
     }
     catch (const std::exception& e)
     {
@@ -288,6 +341,12 @@ util::String Parser::RootScopeToCode() const
 // Written beside the old file and renamed over it, so a failed write leaves the old one.
 void Parser::SaveConfig(const std::string& path)
 {
+    if (m_unsavedConfigs.count(path))
+    {
+        logging::Log(logging::LOG_ERROR, "Not writing config file " + path +
+                                             ": it did not load and no copy of it is kept");
+        return;
+    }
     const util::String text = RootScopeToCode();
     if (text.empty())
         return;

@@ -147,7 +147,7 @@ bool SkipComment(uint32_t& line, StringIt& it, StringIt end)
             return true;
         }
     }
-    THROW(TokenException, "Unmatched /*");
+    THROW(TokenException, LinePrefix(line) + "Unmatched /*");
 }
 
 bool EndsSymbolRun(StringIt it, StringIt end)

@@ -1,6 +1,5 @@
 #include "util/Profiler.h"
 
-#include "input/KeyEvent.h"
 #include "util/Profiler2.h"
 #include "util/SafeDelete.h"
 
@@ -14,13 +13,16 @@ namespace util
 
 namespace
 {
-const int s_keypad0 = 256;
-const int s_keypad9 = 265;
-const int s_keypadPeriod = 266;
-const int s_keypadMinus = 269;
-const int s_keypadEnter = 271;
+const int kNoKey = -1;
+const int kChildKeys = 10;
 
 const char* const s_missingTimeName = "MISSING TIME";
+
+Profiler::Keys& InstalledKeys()
+{
+    static Profiler::Keys keys = {kNoKey, kNoKey, kNoKey, kNoKey};
+    return keys;
+}
 
 boost::format Format(const char* pattern)
 {
@@ -200,53 +202,62 @@ void Profiler::Reset()
     m_root = m_current = m_display = new Node("Main", nullptr, GetTicks());
 }
 
-void Profiler::OnKey(input::KeyEvent& event)
+void Profiler::SetKeys(const Keys& keys)
 {
-    if (event.handled || !event.pressed)
-        return;
-    if (event.key == s_keypadMinus)
+    InstalledKeys() = keys;
+}
+
+bool Profiler::OnKey(int key, bool pressed)
+{
+    if (!pressed || key == kNoKey)
+        return false;
+    if (key == InstalledKeys().toggle)
     {
         m_active = !m_active;
-        event.SetHandled(true);
         m_force = true;
-        return;
+        return true;
     }
     if (!m_active)
-        return;
-    if (event.key == s_keypadPeriod)
+        return false;
+    const bool moved = MoveDisplay(key);
+    m_force = moved;
+    return moved;
+}
+
+// Only into a node with children, whose report has rows.
+bool Profiler::MoveDisplay(int key)
+{
+    const Keys& keys = InstalledKeys();
+    Node* target = nullptr;
+    if (key == keys.parent)
+        target = m_display != m_root ? m_display->parent : nullptr;
+    else if (keys.firstChild != kNoKey && key >= keys.firstChild &&
+             key < keys.firstChild + kChildKeys)
     {
-        if (m_display != m_root)
-        {
-            m_display = m_display->parent;
-            event.SetHandled(true);
-        }
+        const size_t i = size_t(key - keys.firstChild);
+        if (m_display->children.size() > i)
+            target = m_display->children[i];
     }
-    else if (event.key >= s_keypad0 && event.key <= s_keypad9)
-    {
-        const size_t i = size_t(event.key - s_keypad0);
-        if (m_display->children.size() > i && !m_display->children[i]->children.empty())
+    else if (key == keys.largestChild)
+        target = LargestChild();
+    if (!target || target->children.empty())
+        return false;
+    m_display = target;
+    return true;
+}
+
+// The first of those that tie.
+Profiler::Node* Profiler::LargestChild() const
+{
+    Node* largest = nullptr;
+    double largestTime = -1.0;
+    for (Node* child : m_display->children)
+        if (child->time > largestTime)
         {
-            m_display = m_display->children[i];
-            event.SetHandled(true);
+            largest = child;
+            largestTime = child->time;
         }
-    }
-    else if (event.key == s_keypadEnter)
-    {
-        Node* largest = nullptr;
-        double largestTime = -1.0;
-        for (Node* child : m_display->children)
-            if (child->time > largestTime)
-            {
-                largest = child;
-                largestTime = child->time;
-            }
-        if (largest && !largest->children.empty())
-        {
-            m_display = largest;
-            event.SetHandled(true);
-        }
-    }
-    m_force = event.handled;
+    return largest;
 }
 
 } // namespace util

@@ -6,11 +6,6 @@
 
 #include <vector>
 
-namespace input
-{
-struct KeyEvent;
-}
-
 namespace util
 {
 
@@ -46,8 +41,19 @@ public:
     // Once per frame, outside every Begin and End.
     void Update();
     void Reset();
-    // Keypad minus switches the report; period, 0 to 9 and enter move through the tree.
-    void OnKey(input::KeyEvent& event);
+    // The keys that work the report, in the caller's key codes; the keys of the ten children
+    // are consecutive codes from the first. Until the caller gives them no key works it.
+    struct Keys
+    {
+        int toggle;
+        int parent;
+        int firstChild;
+        int largestChild;
+    };
+    static void SetKeys(const Keys& keys);
+    // The toggle key switches the report; the others move through the tree. True when the
+    // key was used.
+    bool OnKey(int key, bool pressed);
 
     bool IsActive() const { return m_active; }
     const String& GetReport() const { return m_report; }
@@ -60,6 +66,8 @@ private:
     void StartWindow();
     void BuildReport(double windowLength);
     String FormatRow(const Node& node, const String& position, bool isChild) const;
+    bool MoveDisplay(int key);
+    Node* LargestChild() const;
 
     double m_reportInterval;
     double m_windowStart;

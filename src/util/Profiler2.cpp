@@ -1,7 +1,5 @@
 #include "util/Profiler2.h"
 
-#include "input/KeyEvent.h"
-
 #include <boost/format.hpp>
 
 #include <algorithm>
@@ -13,7 +11,13 @@ namespace util
 
 namespace
 {
-const int s_keypadMultiply = 268;
+const int kNoKey = -1;
+
+int& ToggleKey()
+{
+    static int key = kNoKey;
+    return key;
+}
 
 boost::format Format(const String& pattern)
 {
@@ -103,13 +107,18 @@ void Profiler2::BuildReport()
     m_report = report;
 }
 
-void Profiler2::OnKey(input::KeyEvent& event)
+void Profiler2::SetToggleKey(int key)
 {
-    if (event.handled || !event.pressed || event.key != s_keypadMultiply)
-        return;
+    ToggleKey() = key;
+}
+
+bool Profiler2::OnKey(int key, bool pressed)
+{
+    if (!pressed || key == kNoKey || key != ToggleKey())
+        return false;
     m_active = !m_active;
-    event.SetHandled(true);
     m_force = true;
+    return true;
 }
 
 } // namespace util

@@ -7,11 +7,6 @@
 
 #include <cstdint>
 
-namespace input
-{
-struct KeyEvent;
-}
-
 namespace util
 {
 
@@ -43,8 +38,11 @@ public:
 
     // Once per frame with the frame time in seconds; reports once per interval.
     void Update(float frameTime);
-    // Keypad multiply switches the report on and off.
-    void OnKey(input::KeyEvent& event);
+    // The key that switches the report, in the caller's key codes; until the caller gives it
+    // no key does.
+    static void SetToggleKey(int key);
+    // True when the key was used.
+    bool OnKey(int key, bool pressed);
 
     bool IsActive() const { return m_active; }
     const String& GetReport() const { return m_report; }

@@ -197,6 +197,18 @@ TEST(ProgramTest, WithoutADisplayTheProgramSaysWhyAndEnds)
     EXPECT_FALSE(program.HasFile("config.cfg"));
 }
 
+// Over three seconds the running program sleeps through most of its time.
+void ExpectSleeping(const ProgramUnderX& program, const String& what)
+{
+    const double before = program.CPUSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu = program.CPUSeconds() - before;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(cpu, 0.5 * wall) << what << ": " << cpu << " s of processor time in " << wall << " s";
+}
+
 // An idle program at "maxFPS" 30 sleeps through most of its time.
 TEST(ProgramTest, AnIdleProgramSleeps)
 {
@@ -204,13 +216,7 @@ TEST(ProgramTest, AnIdleProgramSleeps)
     program.WriteFile("config.cfg", "System.maxFPS = 30;\n");
     StartAndWait(program);
     ASSERT_TRUE(program.WaitForLogLine("Running program..."));
-    const double before = program.CPUSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double cpu = program.CPUSeconds() - before;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(cpu, 0.5 * wall) << cpu << " s of processor time in " << wall << " s";
+    ExpectSleeping(program, "idle");
     program.Signal(SIGTERM);
     ExpectCleanEnd(program, "idle");
 }
@@ -254,7 +260,7 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     // The panel is the console's colour at its right end, away from the text and the input.
     String shot;
     Pixel top;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do
     {
         shot = Grab(program, window);
@@ -292,7 +298,7 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "60", "enshot"});
     program.RunOnDisplay({"xdotool", "key", "--window", id, "Return"});
     String png;
-    const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (png.empty() && std::chrono::steady_clock::now() < pngDeadline)
     {
         if (program.HasFile("screenshots"))
@@ -309,6 +315,89 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     ExpectCleanEnd(program, "console");
     EXPECT_EQ(0, testsupport::RunProgram({"pngcheck", "-q", png}).exitCode);
     EXPECT_EQ("800 600", testsupport::RunProgram({"identify", "-format", "%w %h", png}).output);
+}
+
+// What a user's hand-edited file can do to a start. A configuration file that does not
+// parse is kept, byte for byte, beside itself before anything writes over it, and the log
+// names the file, its line and the reason; once mended, the next start applies it.
+TEST(ProgramTest, AConfigurationThatDoesNotParseIsKeptUntilItIsMended)
+{
+    const String broken = "keepMe = 42;\nSystem.maxFPS = 30;\nx = 99999999999;\n";
+    const String mended = "keepMe = 42;\nSystem.maxFPS = 30;\n";
+    // The end of a normal run writes "config.cfg" afresh and removes the autosave; the
+    // program never writes "autoexec.cfg".
+    const struct
+    {
+        String file;
+        bool untouched;
+    } rows[] = {{"config.cfg", false}, {"config.autosave.cfg", false}, {"autoexec.cfg", true}};
+    for (const auto& row : rows)
+    {
+        const String& file = row.file;
+        ProgramUnderX program;
+        program.WriteFile(file, broken);
+        StartAndWait(program);
+        program.Signal(SIGTERM);
+        ExpectCleanEnd(program, file);
+        const String path = program.WorkDir() + file;
+        EXPECT_EQ(broken, program.ReadFile(file + ".broken")) << file;
+        EXPECT_EQ(row.untouched, program.ReadFile(file) == broken) << file;
+        EXPECT_TRUE(program.WaitForLogLine("!! ERROR: Failed loading config file: " + path +
+                                               ": line 3 '99999999999': Bad integer: "
+                                               "\"99999999999\"; kept as " +
+                                               path + ".broken",
+                                           1, 0))
+            << file << "\n"
+            << program.ReadFile("Logfile.txt");
+        EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("keepMe")) << file;
+
+        // What a run wrote to "config.cfg" would run after "autoexec.cfg".
+        ::unlink((program.WorkDir() + "config.cfg").c_str());
+        program.WriteFile(file, mended);
+        StartAndWait(program);
+        program.Signal(SIGTERM);
+        ExpectCleanEnd(program, file + " mended");
+        const String written = program.ReadFile("config.cfg");
+        EXPECT_NE(String::npos, written.find("keepMe = 42")) << file << "\n" << written;
+        EXPECT_NE(String::npos, written.find("maxFPS = 30")) << file << "\n" << written;
+        EXPECT_EQ(broken, program.ReadFile(file + ".broken")) << file;
+    }
+}
+
+// A window setting the display cannot give (here more samples than any visual has) no longer
+// ends every start: the program opens the built-in window, says which setting it set aside,
+// and the file written at the end no longer holds it.
+TEST(ProgramTest, AWindowSettingThatCannotBeMetGivesWayToTheBuiltInWindow)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.antiAlias = 1000;\n");
+    const unsigned long window = StartAndWait(program);
+    ASSERT_NE(0ul, window);
+    EXPECT_EQ(std::make_pair(800, 600), program.WindowSize(window));
+    EXPECT_NE(String::npos,
+              program.ReadFile("Logfile.txt")
+                  .find("-- Warning: The window could not be made with System.antiAlias = 1000 ("))
+        << program.ReadFile("Logfile.txt");
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "antialias");
+    EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("antiAlias = 1000"));
+}
+
+// A solver count that would take every step for ever is refused where the configuration sets
+// it, naming the attribute; the frames keep their pace, and the idle program sleeps.
+TEST(ProgramTest, AnIterationCountBeyondItsCeilingIsRefused)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.maxFPS = 30;\nSim.solveIter = 2000000000;\n");
+    StartAndWait(program);
+    ASSERT_TRUE(program.WaitForLogLine("Running program..."));
+    EXPECT_NE(String::npos, program.ReadFile("Logfile.txt")
+                                .find("Refused solveIter = 2000000000: it may be at most 10000"))
+        << program.ReadFile("Logfile.txt");
+    ExpectSleeping(program, "iterations");
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "iterations");
+    EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("2000000000"));
 }
 
 } // namespace

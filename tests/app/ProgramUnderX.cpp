@@ -2,11 +2,11 @@
 
 #include "support/RunProgram.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,17 +66,105 @@ std::vector<char*> Pointers(std::vector<util::String>& texts)
     return pointers;
 }
 
-// xdotool's --name takes an extended regular expression.
-util::String ExactPattern(const util::String& text)
+// Windows come and go while a test looks at them (the program replaces its drawing window
+// when it changes mode): while this lives, the X errors of a window that vanished between
+// the listing and the question are counted instead of ending the test program.
+class XErrorTrap
 {
-    util::String pattern = "^";
-    for (char c : text)
+public:
+    explicit XErrorTrap(Display* x) : m_x(x), m_previous(XSetErrorHandler(&Count)) { s_errors = 0; }
+    ~XErrorTrap()
     {
-        if (util::String("\\^$.|?*+()[]{}").find(c) != util::String::npos)
-            pattern += '\\';
-        pattern += c;
+        XSync(m_x, False);
+        XSetErrorHandler(m_previous);
     }
-    return pattern + "$";
+    XErrorTrap(const XErrorTrap&) = delete;
+    XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+    // Every request sent so far answered.
+    bool Failed() const
+    {
+        XSync(m_x, False);
+        return s_errors > 0;
+    }
+
+private:
+    static int Count(Display*, XErrorEvent*)
+    {
+        ++s_errors;
+        return 0;
+    }
+
+    Display* m_x;
+    XErrorHandler m_previous;
+    static inline int s_errors = 0;
+};
+
+// A connection to the display, closed with this object; null when the server takes none.
+class XConnection
+{
+public:
+    explicit XConnection(const util::String& display) : m_x(XOpenDisplay(display.c_str())) {}
+    ~XConnection()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    Display* Get() const { return m_x; }
+
+private:
+    Display* m_x;
+};
+
+// The window's title as the window manager reads it: _NET_WM_NAME, else WM_NAME.
+util::String WindowName(Display* x, Window window)
+{
+    util::String name;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
+    if (XGetWindowProperty(x, window, netName, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 8)
+        name.assign(reinterpret_cast<const char*>(data), count);
+    if (data)
+        XFree(data);
+    if (!name.empty())
+        return name;
+    char* wmName = nullptr;
+    if (XFetchName(x, window, &wmName) && wmName)
+    {
+        name = wmName;
+        XFree(wmName);
+    }
+    return name;
+}
+
+// The first window below this one, depth first, whose title is the caption; 0 for none. A
+// window that vanishes on the way has no children and no title.
+Window FindWindow(Display* x, Window window, const util::String& caption, int depth)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned int i = 0; i < count && !found; ++i)
+    {
+        if (WindowName(x, children[i]) == caption)
+            found = children[i];
+        else if (depth > 0)
+            found = FindWindow(x, children[i], caption, depth - 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
 }
 
 } // namespace
@@ -221,22 +309,34 @@ util::String ProgramUnderX::RunOnDisplay(const util::StringList& arguments) cons
     return testsupport::RunProgram(command).output;
 }
 
+// A search that meets a window being replaced looks again, until the deadline.
 unsigned long ProgramUnderX::WaitForWindow(const util::String& caption, double seconds) const
 {
-    const util::String found = RunOnDisplay({"timeout", std::to_string(int(seconds)), "xdotool",
-                                             "search", "--sync", "--name", ExactPattern(caption)});
-    return std::strtoul(found.c_str(), nullptr, 10);
+    const Clock::time_point deadline = Deadline(seconds);
+    do
+    {
+        const XConnection x(m_display);
+        if (x.Get())
+        {
+            const XErrorTrap trap(x.Get());
+            if (const Window found = FindWindow(x.Get(), DefaultRootWindow(x.Get()), caption, 4))
+                return found;
+        }
+        Pause();
+    } while (Clock::now() < deadline);
+    return 0;
 }
 
 std::pair<int, int> ProgramUnderX::WindowSize(unsigned long window) const
 {
-    const util::String info = RunOnDisplay({"xwininfo", "-id", std::to_string(window)});
-    const auto field = [&info](const util::String& label)
-    {
-        const size_t at = info.find(label);
-        return at == util::String::npos ? -1 : std::atoi(info.c_str() + at + label.size());
-    };
-    return {field("Width: "), field("Height: ")};
+    const XConnection x(m_display);
+    if (!x.Get())
+        return {-1, -1};
+    const XErrorTrap trap(x.Get());
+    XWindowAttributes attributes = {};
+    if (!XGetWindowAttributes(x.Get(), window, &attributes) || trap.Failed())
+        return {-1, -1};
+    return {attributes.width, attributes.height};
 }
 
 OwnXServer::OwnXServer(int width, int height) : m_pid(0)
@@ -285,9 +385,11 @@ OwnXServer::~OwnXServer()
 
 bool SendCloseRequest(const util::String& display, unsigned long window)
 {
-    Display* x = XOpenDisplay(display.c_str());
+    const XConnection connection(display);
+    Display* x = connection.Get();
     if (!x)
         return false;
+    const XErrorTrap trap(x);
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -296,9 +398,7 @@ bool SendCloseRequest(const util::String& display, unsigned long window)
     event.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     const bool sent = XSendEvent(x, window, False, NoEventMask, &event) != 0;
-    XSync(x, False);
-    XCloseDisplay(x);
-    return sent;
+    return sent && !trap.Failed();
 }
 
 } // namespace apptest

@@ -55,10 +55,10 @@ public:
     // Waits until "Logfile.txt" holds the line (after the time prefix) that many times.
     bool WaitForLogLine(const util::String& line, int times = 1, double seconds = 60) const;
     // The program's top-level window by its exact caption, once it has it; 0 when it does not
-    // come in time.
+    // come in time. Windows that vanish while it looks do not end the search.
     unsigned long WaitForWindow(const util::String& caption, double seconds = 60) const;
-    // The width and height the server gives the window, from xwininfo; (-1, -1) when it
-    // cannot tell.
+    // The width and height the server gives the window; (-1, -1) when it cannot tell (the
+    // window is gone).
     std::pair<int, int> WindowSize(unsigned long window) const;
 
     const util::String& Display() const { return m_display; }
@@ -90,7 +90,7 @@ private:
 };
 
 // The close request a window manager sends (WM_DELETE_WINDOW); false when it could not be
-// sent.
+// sent (the window is gone).
 bool SendCloseRequest(const util::String& display, unsigned long window);
 
 } // namespace apptest

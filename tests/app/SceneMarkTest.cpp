@@ -1,7 +1,7 @@
 #include "AttributeObject.h"
 
-#include "app/Reflection.h"
 #include "script/Parser.h"
+#include "script/Reflection.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"

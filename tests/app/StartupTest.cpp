@@ -10,6 +10,7 @@
 #include "util/FileSystem.h"
 #include "util/Time.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,6 +109,7 @@ protected:
         static testsupport::FakeVideo video;
         video.desktop[0] = desktopWidth;
         video.desktop[1] = desktopHeight;
+        video.refusedAttribute = m_refusedAttribute;
         static renderingtest::GLRecorder gl;
         static LogFileTap tap(TapPath());
         s_ending = ending;
@@ -159,6 +161,8 @@ protected:
     }
 
     testsupport::ScratchDir m_scratch;
+    // The window attribute the child's fake display refuses, -1 for none.
+    int m_refusedAttribute = -1;
 };
 
 // The first start: every step announced in order, the window fitted to the desktop, and at
@@ -256,6 +260,36 @@ TEST_F(StartupTest, TheConfigurationBranches)
         EXPECT_NE(String::npos, Config().find(String("resolution = ") + c.resolution)) << row;
         EXPECT_EQ(c.autoexec, Config().find("maxFPS = 40") != String::npos) << row;
         EXPECT_FALSE(FileExists(Work() + "config.autosave.cfg")) << row;
+    }
+}
+
+// A configured window that cannot be made gives way to the built-in one, whichever file set
+// it, and the program goes on; the file written at the end holds what was made.
+TEST_F(StartupTest, AConfiguredWindowThatCannotBeMadeGivesWayToTheBuiltInOne)
+{
+    m_refusedAttribute = SDL_GL_MULTISAMPLESAMPLES;
+    for (const char* file : {"config.cfg", "config.autosave.cfg"})
+    {
+        std::filesystem::remove_all(Work());
+        std::filesystem::remove(TapPath());
+        WriteFile(Work() + "autoexec.cfg", "");
+        WriteFile(Work() + file, "System.antiAlias = 1000; System.maxFPS = 30;");
+        EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "") << file;
+        // The work directory has no data: fonts and textures warn that they are missing.
+        StringList warnings;
+        for (const String& line : Tap({1}))
+            if (line.find("The window could not") == 0)
+                warnings.push_back(line);
+        EXPECT_EQ(StringList{"The window could not be made with System.antiAlias = 1000 "
+                             "(Couldn't set the AA samples); it is made with the built-in "
+                             "settings"},
+                  warnings)
+            << file;
+        ExpectInOrder(
+            {"Creating window...", "Creating window...", "Window created.", "Running program..."});
+        EXPECT_NE(String::npos, Config().find("antiAlias = 1")) << file;
+        EXPECT_EQ(String::npos, Config().find("antiAlias = 1000")) << file;
+        EXPECT_NE(String::npos, Config().find("maxFPS = 30")) << file;
     }
 }
 

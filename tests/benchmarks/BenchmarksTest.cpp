@@ -1,9 +1,9 @@
 #include "benchmarks/Benchmarks.h"
 #include "benchmarks/HashBench.h"
 
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
 #include "util/HashSet_Closed.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -43,31 +43,10 @@ TEST(SecondsToString, WritesHoursMinutesSecondsAndHundredths)
         EXPECT_EQ(benchmarks::SecondsToString(row.seconds), row.text) << row.seconds;
 }
 
-// A clock that reads the given millisecond ticks one after the other.
-class FakeClock
-{
-public:
-    explicit FakeClock(std::vector<uint32_t> ticks)
-    {
-        s_ticks = std::move(ticks);
-        s_next = 0;
-        util::SetTickSource(&Next);
-    }
-    ~FakeClock() { util::SetTickSource(nullptr); }
-    static size_t Reads() { return s_next; }
-
-private:
-    static uint32_t Next() { return s_next < s_ticks.size() ? s_ticks[s_next++] : s_ticks.back(); }
-
-    static std::vector<uint32_t> s_ticks;
-    static size_t s_next;
-};
-std::vector<uint32_t> FakeClock::s_ticks;
-size_t FakeClock::s_next;
-
 TEST(HashBench, ReportsKeysPassesAndDurationPerSet)
 {
-    FakeClock clock({1000, 1520, 2000, 77250});
+    testsupport::FakeClock clock;
+    clock.ReadInTurn({1000, 1520, 2000, 77250});
     LogCapture cap;
     benchmarks::HashBench(10, 2);
     EXPECT_EQ(cap.Texts(), (util::StringList{
@@ -82,7 +61,8 @@ TEST(HashBench, ReportsKeysPassesAndDurationPerSet)
 
 TEST(HashBench, TheStandardKeysAreNamedInTheReport)
 {
-    FakeClock clock({0, 250});
+    testsupport::FakeClock clock;
+    clock.ReadInTurn({0, 250});
     std::vector<int> keys(10000);
     for (int i = 0; i < 10000; ++i)
         keys[i] = i;
@@ -153,7 +133,8 @@ TEST(NormalizeBench, ReportsBothLoopsWithTheirLargestError)
     const Row rows[] = {{0, false}, {8, true}, {1000, true}};
     for (const Row& row : rows)
     {
-        FakeClock clock({0, 1500, 2000, 2010});
+        testsupport::FakeClock clock;
+        clock.ReadInTurn({0, 1500, 2000, 2010});
         LogCapture cap;
         benchmarks::NormalizeBench(row.count);
         ASSERT_EQ(cap.Entries().size(), 2u) << row.count;

@@ -4,8 +4,8 @@
 #include "physics/mesh/PolygonManager.h"
 #include "script/Parser.h"
 #include "script/ValueConversions.h"
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -49,35 +49,18 @@ TEST(PolygonBench, TheSampleHasTheEightContoursOfTheBenchmark)
     EXPECT_EQ(math::Vec2(5.42f, 3.09f), box.max);
 }
 
-// Reads the clock from the meshes built so far: 125 ms a mesh from one second on, so the
-// reading before the first build and after the last are exact.
-class MeshClock
-{
-public:
-    MeshClock()
-    {
-        s_base = physics::PolygonMesh::GetCount();
-        util::SetTickSource(&Now);
-    }
-    ~MeshClock() { util::SetTickSource(nullptr); }
-
-private:
-    static uint32_t Now()
-    {
-        return 1000 + 125 * uint32_t(physics::PolygonMesh::GetCount() - s_base);
-    }
-
-    static int s_base;
-};
-int MeshClock::s_base = 0;
-
 TEST(PolygonBench, ReportsItsStepsAndTheTimePerPolygon)
 {
     physics::PolygonManager& cache = *physics::PolygonManager::GetInstance();
     cache.Flush();
     const int meshes = physics::PolygonMesh::GetCount();
     {
-        MeshClock clock;
+        // The clock reads 125 ms a mesh from one second on, so the readings before the first
+        // build and after the last are exact.
+        testsupport::FakeClock clock;
+        const int base = physics::PolygonMesh::GetCount();
+        clock.ReadFrom([base]
+                       { return 1000 + 125 * uint32_t(physics::PolygonMesh::GetCount() - base); });
         LogCapture cap;
         benchmarks::PolygonBench(4);
         EXPECT_EQ(cap.Texts(), (util::StringList{

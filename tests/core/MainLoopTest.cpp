@@ -1,4 +1,5 @@
 #include "SubsystemFixture.h"
+#include "support/FakeClock.h"
 #include "support/FakeVideo.h"
 
 #include "core/ExitSignals.h"
@@ -11,7 +12,6 @@
 #include "util/FrameTime.h"
 #include "util/Profiler.h"
 #include "util/Profiler2.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -40,35 +41,6 @@ using coretest::StringList;
 using testsupport::FakeVideo;
 
 const uint32_t kStart = 1000;
-
-class FakeClock
-{
-public:
-    // A busy wait sees the clock move by a millisecond, as a real timer would.
-    static uint32_t Ticks()
-    {
-        if (++s_sameReads >= 100000)
-            Advance(1);
-        return s_now;
-    }
-    static void Advance(uint32_t milliseconds)
-    {
-        s_now += milliseconds;
-        s_sameReads = 0;
-    }
-    static void Delay(uint32_t milliseconds)
-    {
-        s_delays.push_back(milliseconds);
-        if (s_onDelay)
-            s_onDelay();
-        Advance(milliseconds);
-    }
-
-    static inline uint32_t s_now = kStart;
-    static inline int s_sameReads = 0;
-    static inline std::vector<uint32_t> s_delays;
-    static inline std::function<void()> s_onDelay;
-};
 
 // Frame counts in the scopes the loop opens; the services' own scopes are left out.
 const std::set<String> kPhaseScopes = {"EntEvents",
@@ -123,12 +95,15 @@ protected:
         // The world geometry is made once per process: the simulation stays, emptied.
         physics::Simulation::GetInstance()->Clear();
         renderingtest::ForgetService<util::Profiler>();
-        FakeClock::s_now = kStart;
-        FakeClock::s_sameReads = 0;
-        FakeClock::s_delays.clear();
-        FakeClock::s_onDelay = nullptr;
-        util::SetTickSource(&FakeClock::Ticks);
-        util::SetDelayCall(&FakeClock::Delay);
+        m_clock.emplace(kStart);
+        // A busy wait sees the clock move by a millisecond, as a real timer would.
+        m_clock->MoveEvery(100000);
+        m_clock->TakeSleeps(
+            [this]
+            {
+                if (m_onSleep)
+                    m_onSleep();
+            });
         testing::internal::CaptureStderr();
         System().CreateWindow(core::WindowParams());
         m_video.calls.clear();
@@ -136,9 +111,8 @@ protected:
     void TearDown() override
     {
         testing::internal::GetCapturedStderr();
-        util::SetTickSource(nullptr);
-        util::SetDelayCall(nullptr);
-        FakeClock::s_onDelay = nullptr;
+        m_clock.reset();
+        m_onSleep = nullptr;
         SubsystemTest::TearDown();
     }
 
@@ -186,6 +160,10 @@ protected:
             throw std::runtime_error("the loop did not end");
     }
 
+    // Stands still unless a frame's work or a sleep moves it.
+    std::optional<testsupport::FakeClock> m_clock;
+    // Runs at each of the loop's sleeps, before the clock moves by it.
+    std::function<void()> m_onSleep;
     FakeVideo m_video;
     // The texture manager's flush makes the default texture; no GL is behind the fake window.
     renderingtest::GLRecorder m_gl;
@@ -199,8 +177,8 @@ TEST_F(MainLoopTest, OneFrameRunsEveryPhaseOnceInItsScope)
               [&](int)
               {
                   frameTimes.push_back(g_frameTime);
-                  FakeClock::Advance(5);
-                  FakeClock::s_onDelay = [&] { frameTimes.push_back(g_frameTime); };
+                  m_clock->Advance(5);
+                  m_onSleep = [&] { frameTimes.push_back(g_frameTime); };
               });
     EXPECT_EQ(kOneFrameTree, Tree(*util::Profiler::GetInstance()->GetRoot()));
     EXPECT_EQ(util::Profiler::GetInstance()->GetRoot(),
@@ -251,11 +229,11 @@ TEST_F(MainLoopTest, SleepHoldsTheFrameRateCap)
         const util::SharedPtr<util::Pointee> owner(new util::Pointee);
         maxFPS->AddCallback(util::CallbackPtr(new util::Callback([&] { ++changes; }, owner.Get())));
         const uint32_t work = c.work;
-        RunFrames(1, [work](int) { FakeClock::Advance(work); });
+        RunFrames(1, [this, work](int) { m_clock->Advance(work); });
         // The first sleep is the precision measurement's.
         std::vector<uint32_t> sleeps = {1};
         sleeps.insert(sleeps.end(), c.sleeps.begin(), c.sleeps.end());
-        EXPECT_EQ(sleeps, FakeClock::s_delays) << c.maxFPS << " with " << c.work << " ms";
+        EXPECT_EQ(sleeps, m_clock->Sleeps()) << c.maxFPS << " with " << c.work << " ms";
         EXPECT_EQ(c.after, Run("System.maxFPS")) << c.maxFPS;
         EXPECT_EQ(String(c.after) != c.maxFPS ? 1 : 0, changes) << c.maxFPS;
         TearDown();
@@ -285,7 +263,7 @@ TEST_F(MainLoopTest, MinFPSGivesTheSimulationItsBudget)
             << c.minFPS;
         // One step for the first frame's 2 ms; then half a second of work, whose steps fit an
         // unlimited or a 1 s budget, while 0.1 s allows one.
-        RunFrames(2, [](int frame) { FakeClock::Advance(frame == 1 ? 500 : 0); });
+        RunFrames(2, [this](int frame) { m_clock->Advance(frame == 1 ? 500 : 0); });
         EXPECT_NEAR(c.simulated, physics::Simulation::GetTime(), 1e-4) << c.minFPS;
         TearDown();
         SetUp();
@@ -294,9 +272,9 @@ TEST_F(MainLoopTest, MinFPSGivesTheSimulationItsBudget)
 
 TEST_F(MainLoopTest, FrameTimeSurvivesTheTickCounterWrap)
 {
-    FakeClock::s_now = 0xFFFFFFF0u;
+    m_clock->Set(0xFFFFFFF0u);
     Run("System.minFPS = 0");
-    RunFrames(2, [](int frame) { FakeClock::Advance(frame == 1 ? 30 : 0); });
+    RunFrames(2, [this](int frame) { m_clock->Advance(frame == 1 ? 30 : 0); });
     // One step for the 2 ms before the first frame, three more for its 30 ms of work.
     EXPECT_NEAR(0.04, physics::Simulation::GetTime(), 1e-4);
 }
@@ -492,26 +470,39 @@ public:
     void OnKey(const input::KeyEvent& event) override { event.SetHandled(true); }
 };
 
-// Keypad minus reaches the tree profiler only when no listener above the runtime core took it.
+// Keypad minus reaches the tree profiler, and keypad multiply the flat one, only when no
+// listener above the runtime core took them.
 TEST_F(MainLoopTest, UnhandledKeysReachTheProfilers)
 {
     StartEventQueue();
-    SDL_Event minus{};
-    minus.type = SDL_KEYDOWN;
-    minus.key.state = SDL_PRESSED;
-    minus.key.keysym.sym = SDLK_KP_MINUS;
+    const auto press = [](SDLKey key)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.sym = key;
+        return event;
+    };
+    util::Profiler2& flat = *util::Profiler2::GetInstance();
     for (const bool taken : {false, true})
     {
         util::SharedPtr<KeyTaker> taker(new KeyTaker);
         if (taken)
             input::Input::GetInstance()->Add(input::InputListenerPtr(taker.Get()));
+        const bool flatBefore = flat.IsActive();
         RunFrames(1,
                   [&](int frame)
                   {
                       if (frame == 1)
-                          Push(minus);
+                      {
+                          Push(press(SDLK_KP_MINUS));
+                          Push(press(SDLK_KP_MULTIPLY));
+                      }
                   });
         EXPECT_EQ(!taken, util::Profiler::GetInstance()->IsActive()) << taken;
+        EXPECT_EQ(!taken, flat.IsActive() != flatBefore) << taken;
+        if (flat.IsActive() != flatBefore)
+            flat.OnKey(SDLK_KP_MULTIPLY, true);
         TearDown();
         SetUp();
     }

@@ -1,14 +1,15 @@
 #include "SubsystemFixture.h"
+#include "support/FakeClock.h"
 #include "support/FakeVideo.h"
 
 #include "gui/Runtime.h"
 #include "input/Events.h"
 #include "input/InputEnvironment.h"
+#include "physics/Simulation.h"
 #include "script/MirroredAttributes.h"
 #include "support/LogCapture.h"
 #include "support/SettingRows.h"
 #include "util/LexCast.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -131,9 +133,10 @@ TEST_F(FakeVideoTest, WindowVariablesWriteTheDesiredParametersOnly)
 TEST_F(FakeVideoTest, CommandsAnswerTimeAndObjectCounts)
 {
     System();
-    util::SetTickSource([]() -> uint32_t { return 2500; });
-    EXPECT_EQ("2.5", Run("System.time"));
-    util::SetTickSource(nullptr);
+    {
+        const testsupport::FakeClock clock(2500);
+        EXPECT_EQ("2.5", Run("System.time"));
+    }
 
     const int current = std::stoi(Run("System.objectCurrent"));
     const int total = std::stoi(Run("System.objectTotal"));
@@ -223,7 +226,8 @@ TEST_F(FakeVideoTest, CreationRunsItsStepsInOrder)
     EXPECT_EQ((StringList{"setAttribute BUFFER_SIZE 32", "setAttribute RED_SIZE 8",
                           "setAttribute GREEN_SIZE 8", "setAttribute BLUE_SIZE 8",
                           "setAttribute ALPHA_SIZE 8", "setAttribute DEPTH_SIZE 24",
-                          "setAttribute STENCIL_SIZE 8",
+                          "setAttribute STENCIL_SIZE 8", "setAttribute MULTISAMPLEBUFFERS 0",
+                          "setAttribute MULTISAMPLESAMPLES 0",
                           "setVideoMode " + Mode(800, 600, SDL_OPENGL | SDL_RESIZABLE), "glewInit",
                           "setSwapInterval 0", "viewport 0 0 800 600", "getAttribute ALPHA_SIZE"}),
               m_video.calls);
@@ -239,12 +243,16 @@ TEST_F(FakeVideoTest, BufferAttributesFollowColourBitsStencilAndAntiAliasing)
         int antiAlias;
         StringList rows;
     } cases[] = {
-        {16, 8, 1, {"BUFFER_SIZE 16", "DEPTH_SIZE 24", "STENCIL_SIZE 8"}},
+        {16,
+         8,
+         1,
+         {"BUFFER_SIZE 16", "DEPTH_SIZE 24", "STENCIL_SIZE 8", "MULTISAMPLEBUFFERS 0",
+          "MULTISAMPLESAMPLES 0"}},
         {32,
          0,
          0,
          {"BUFFER_SIZE 32", "RED_SIZE 8", "GREEN_SIZE 8", "BLUE_SIZE 8", "ALPHA_SIZE 8",
-          "DEPTH_SIZE 24"}},
+          "DEPTH_SIZE 24", "MULTISAMPLEBUFFERS 0", "MULTISAMPLESAMPLES 0"}},
         {16,
          0,
          4,
@@ -254,6 +262,11 @@ TEST_F(FakeVideoTest, BufferAttributesFollowColourBitsStencilAndAntiAliasing)
          2,
          {"BUFFER_SIZE 24", "DEPTH_SIZE 24", "STENCIL_SIZE 1", "MULTISAMPLEBUFFERS 1",
           "MULTISAMPLESAMPLES 2"}},
+        // After a window with multisampling, one without it turns it off again.
+        {16,
+         0,
+         1,
+         {"BUFFER_SIZE 16", "DEPTH_SIZE 24", "MULTISAMPLEBUFFERS 0", "MULTISAMPLESAMPLES 0"}},
     };
     Subsystem& system = System();
     for (const auto& c : cases)
@@ -525,6 +538,103 @@ TEST_F(FakeVideoTest, AFailedReCreationFallsBackToTheWindowBefore)
     EXPECT_NO_THROW(system.RethrowWindowFailure());
 }
 
+// Settings that cannot make a window give way once to the fallback, after a warning that
+// names every one of them as it reads in script; the failure of the fallback itself, or of
+// settings that are the fallback's own, goes on.
+TEST_F(FakeVideoTest, AWindowThatCannotBeMadeFallsBackOnceAndNamesItsSettings)
+{
+    WindowParams builtIn;
+    builtIn.resolution = Vec2i(736, 536);
+    WindowParams antiAliased = builtIn;
+    antiAliased.antiAlias = 1000;
+    WindowParams several;
+    several.resolution = Vec2i(1000, 700);
+    several.fullScreen = true;
+    several.resizable = false;
+    several.colorBits = 16;
+    const struct
+    {
+        const char* name;
+        WindowParams params;
+        int refusedAttribute;
+        std::vector<int> refusedWidths;
+        StringList modes;
+        const char* warning;
+        const char* thrown;
+    } rows[] = {
+        {"too many samples",
+         antiAliased,
+         SDL_GL_MULTISAMPLESAMPLES,
+         {},
+         {Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "The window could not be made with System.antiAlias = 1000 (Couldn't set the AA "
+         "samples); it is made with the built-in settings",
+         ""},
+        {"a mode the display refuses",
+         several,
+         -1,
+         {1000},
+         {Mode(1000, 700, SDL_OPENGL | SDL_FULLSCREEN), Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "The window could not be made with System.resizable = false, System.fullscreen = true, "
+         "System.resolution = [1000, 700], System.depth = 16 (Couldn't set video mode, "
+         "SDL-error: fake SDL failure); it is made with the built-in settings",
+         ""},
+        {"settings that work",
+         several,
+         -1,
+         {},
+         {Mode(1000, 700, SDL_OPENGL | SDL_FULLSCREEN)},
+         "",
+         ""},
+        {"no mode at all",
+         several,
+         -1,
+         {0},
+         {Mode(1000, 700, SDL_OPENGL | SDL_FULLSCREEN), Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "The window could not be made with System.resizable = false, System.fullscreen = true, "
+         "System.resolution = [1000, 700], System.depth = 16 (Couldn't set video mode, "
+         "SDL-error: fake SDL failure); it is made with the built-in settings",
+         "Couldn't set video mode, SDL-error: fake SDL failure"},
+        {"the built-in settings themselves",
+         builtIn,
+         -1,
+         {0},
+         {Mode(736, 536, SDL_OPENGL | SDL_RESIZABLE)},
+         "",
+         "Couldn't set video mode, SDL-error: fake SDL failure"},
+    };
+    Subsystem& system = System();
+    for (const auto& row : rows)
+    {
+        m_video.refusedAttribute = row.refusedAttribute;
+        m_video.refusedWidths = row.refusedWidths;
+        m_video.calls.clear();
+        testsupport::LogCapture log;
+        String thrown;
+        try
+        {
+            system.CreateWindowOrFallBack(row.params, builtIn);
+        }
+        catch (const std::runtime_error& e)
+        {
+            thrown = e.what();
+        }
+        EXPECT_EQ(row.thrown, thrown) << row.name;
+        EXPECT_EQ(row.modes, m_video.Calls("setVideoMode")) << row.name;
+        // The fake window has no data directory: the fonts warn that they are missing.
+        StringList warnings;
+        for (const String& text : log.Texts({logging::LOG_WARNING}))
+            if (text.find("The window could not") == 0)
+                warnings.push_back(text);
+        EXPECT_EQ(row.warning[0] ? StringList{row.warning} : StringList(), warnings) << row.name;
+        if (thrown.empty())
+        {
+            const WindowParams& made = row.warning[0] ? builtIn : row.params;
+            EXPECT_EQ(Describe(made) + " / " + Describe(made), Sets(system)) << row.name;
+        }
+    }
+}
+
 TEST_F(FakeVideoTest, InputAndTheGUIReadTheCurrentWindow)
 {
     Subsystem& system = System();
@@ -546,6 +656,19 @@ TEST_F(FakeVideoTest, InputAndTheGUIReadTheCurrentWindow)
     EXPECT_EQ(math::Vec2(320, 200), gui.GetSize());
     EXPECT_EQ(math::Vec2(50, 25), input::PixelsToGUI(100, 50));
     script::Parser::GetInstance()->GetRootScope()->RemoveVariable("GUI");
+}
+
+// Chords that act only while the simulation runs learn it from the runtime core.
+TEST_F(FakeVideoTest, InputReadsWhetherTheSimulationRuns)
+{
+    System();
+    auto& running = physics::Simulation::GetInstance()->m_running;
+    const input::InputEnvironment& environment = input::InputEnvironment::Get();
+    for (const bool value : {false, true})
+    {
+        running = value;
+        EXPECT_EQ(value, environment.IsSimulationRunning()) << "running " << value;
+    }
 }
 
 TEST_F(FakeVideoTest, TheIconIsSetFromTheDataDirectoryBeforeAnyWindow)

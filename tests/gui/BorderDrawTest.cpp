@@ -1,5 +1,5 @@
 #include "LookFixture.h"
-#include "gui/components/BorderImpl.h"
+#include "gui/Border.h"
 #include "rendering/ImageManager.h"
 
 #include <gtest/gtest.h>

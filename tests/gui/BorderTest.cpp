@@ -1,5 +1,5 @@
+#include "gui/Border.h"
 #include "LookFixture.h"
-#include "gui/components/BorderImpl.h"
 #include "util/Exception.h"
 
 #include <gtest/gtest.h>

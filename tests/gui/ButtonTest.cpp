@@ -14,6 +14,8 @@
 
 #include <GL/gl.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 
 namespace
@@ -68,6 +70,19 @@ class ButtonTest : public guitest::ButtonFixture
 {
 };
 
+// The words of a row's flag string; a word the table does not know fails the row.
+std::set<std::string> Flags(const char* flags, const std::set<std::string>& known, const char* row)
+{
+    std::set<std::string> words;
+    std::istringstream in(flags);
+    for (std::string word; in >> word;)
+    {
+        EXPECT_TRUE(known.count(word)) << row << ": no flag \"" << word << "\"";
+        words.insert(word);
+    }
+    return words;
+}
+
 TEST_F(ButtonTest, KeysAndClicksClickPressAndHandleAsTheTableSays)
 {
     enum Kind
@@ -75,94 +90,73 @@ TEST_F(ButtonTest, KeysAndClicksClickPressAndHandleAsTheTableSays)
         KEY,
         CLICK
     };
+    // The event and the button as the row finds them: "released" (else pressed), "alt",
+    // "ctrl", "shift", "over" the button, "disabled", "childTakes" the event, "clickOnPress",
+    // "pressFirst" (a left press over the button comes first).
+    const std::set<std::string> setting = {"released",   "alt",          "ctrl",
+                                           "shift",      "over",         "disabled",
+                                           "childTakes", "clickOnPress", "pressFirst"};
+    // What comes of it: "clicked", "handled", "pressedLook".
+    const std::set<std::string> outcome = {"clicked", "handled", "pressedLook"};
     const struct
     {
         const char* name;
         Kind kind;
         int key;
-        bool pressed;
-        // "a" alt, "c" ctrl, "s" shift.
-        const char* modifiers;
-        bool over;
-        bool enabled;
-        bool childTakes;
-        bool clickOnPress;
-        // A left press over the button comes first.
-        bool pressFirst;
-        bool clicked;
-        bool handled;
-        bool pressedLook;
+        const char* given;
+        const char* then;
     } rows[] = {
-        {"hot key", KEY, kHotKey, true, "", false, true, false, false, false, true, true, false},
-        {"hot key with alt", KEY, kHotKey, true, "a", false, true, false, false, false, false,
-         false, false},
-        {"hot key with ctrl", KEY, kHotKey, true, "c", false, true, false, false, false, false,
-         false, false},
-        {"hot key with shift", KEY, kHotKey, true, "s", false, true, false, false, false, false,
-         false, false},
-        {"hot key released", KEY, kHotKey, false, "", false, true, false, false, false, false,
-         false, false},
-        {"other key", KEY, 'b', true, "", true, true, false, false, false, false, false, false},
-        {"hot key, disabled", KEY, kHotKey, true, "", false, false, false, false, false, false,
-         false, false},
-        {"hot key, taken by a child", KEY, kHotKey, true, "", false, true, true, false, false,
-         false, true, false},
-        {"left click", CLICK, kMouseLeft, true, "", true, true, false, false, false, true, true,
-         false},
-        {"left click away", CLICK, kMouseLeft, true, "", false, true, false, false, false, false,
-         false, false},
-        {"right click", CLICK, kMouseRight, true, "", true, true, false, false, false, false, false,
-         false},
-        {"middle click", CLICK, kMouseMiddle, true, "", true, true, false, false, false, false,
-         false, false},
-        {"left click, disabled", CLICK, kMouseLeft, true, "", true, false, false, false, false,
-         false, false, false},
-        {"left click, taken by a child", CLICK, kMouseLeft, true, "", true, true, true, false,
-         false, false, true, false},
-        {"left click, click-on-press", CLICK, kMouseLeft, true, "", true, true, false, true, false,
-         false, false, false},
-        {"left press", KEY, kMouseLeft, true, "", true, true, false, false, false, false, false,
-         true},
-        {"left press away", KEY, kMouseLeft, true, "", false, true, false, false, false, false,
-         false, false},
-        {"left press, disabled", KEY, kMouseLeft, true, "", true, false, false, false, false, false,
-         false, false},
-        {"left press, taken by a child", KEY, kMouseLeft, true, "", true, true, true, false, false,
-         false, true, false},
-        {"left press, click-on-press", KEY, kMouseLeft, true, "", true, true, false, true, false,
-         true, true, true},
-        {"left press, click-on-press, disabled", KEY, kMouseLeft, true, "", true, false, false,
-         true, false, false, false, false},
-        {"left release away", KEY, kMouseLeft, false, "", false, true, false, false, true, false,
-         false, false},
-        {"right release", KEY, kMouseRight, false, "", false, true, false, false, true, false,
-         false, true},
+        {"hot key", KEY, kHotKey, "", "clicked handled"},
+        {"hot key with alt", KEY, kHotKey, "alt", ""},
+        {"hot key with ctrl", KEY, kHotKey, "ctrl", ""},
+        {"hot key with shift", KEY, kHotKey, "shift", ""},
+        {"hot key released", KEY, kHotKey, "released", ""},
+        {"other key", KEY, 'b', "over", ""},
+        {"hot key, disabled", KEY, kHotKey, "disabled", ""},
+        {"hot key, taken by a child", KEY, kHotKey, "childTakes", "handled"},
+        {"left click", CLICK, kMouseLeft, "over", "clicked handled"},
+        {"left click away", CLICK, kMouseLeft, "", ""},
+        {"right click", CLICK, kMouseRight, "over", ""},
+        {"middle click", CLICK, kMouseMiddle, "over", ""},
+        {"left click, disabled", CLICK, kMouseLeft, "over disabled", ""},
+        {"left click, taken by a child", CLICK, kMouseLeft, "over childTakes", "handled"},
+        {"left click, click-on-press", CLICK, kMouseLeft, "over clickOnPress", ""},
+        {"left press", KEY, kMouseLeft, "over", "pressedLook"},
+        {"left press away", KEY, kMouseLeft, "", ""},
+        {"left press, disabled", KEY, kMouseLeft, "over disabled", ""},
+        {"left press, taken by a child", KEY, kMouseLeft, "over childTakes", "handled"},
+        {"left press, click-on-press", KEY, kMouseLeft, "over clickOnPress",
+         "clicked handled pressedLook"},
+        {"left press, click-on-press, disabled", KEY, kMouseLeft, "over clickOnPress disabled", ""},
+        {"left release away", KEY, kMouseLeft, "released pressFirst", ""},
+        {"right release", KEY, kMouseRight, "released pressFirst", "pressedLook"},
     };
     for (const auto& row : rows)
     {
+        const std::set<std::string> given = Flags(row.given, setting, row.name);
+        const std::set<std::string> then = Flags(row.then, outcome, row.name);
         const util::SharedPtr<Taker> child(new Taker);
         const ButtonPtr button(new Button(child, util::CallbackPtr()));
         const util::SharedPtr<Counter> clicks(new Counter);
         button->AddCallback(clicks->MakeCallback());
         button->m_hotKeys.insert(kHotKey);
-        button->m_clickOnPress = row.clickOnPress;
-        if (row.pressFirst)
+        button->m_clickOnPress = given.count("clickOnPress") > 0;
+        if (given.count("pressFirst"))
         {
             PointAt(*button, true);
             button->OnKey(Key(kMouseLeft, true));
         }
-        button->m_enabled = row.enabled;
-        child->take = row.childTakes;
-        PointAt(*button, row.over);
+        button->m_enabled = !given.count("disabled");
+        child->take = given.count("childTakes") > 0;
+        PointAt(*button, given.count("over") > 0);
 
         bool handled = false;
         if (row.kind == KEY)
         {
-            input::KeyEvent event = Key(row.key, row.pressed);
-            const std::string modifiers = row.modifiers;
-            event.alt = modifiers.find('a') != std::string::npos;
-            event.ctrl = modifiers.find('c') != std::string::npos;
-            event.shift = modifiers.find('s') != std::string::npos;
+            input::KeyEvent event = Key(row.key, !given.count("released"));
+            event.alt = given.count("alt") > 0;
+            event.ctrl = given.count("ctrl") > 0;
+            event.shift = given.count("shift") > 0;
             button->OnKey(event);
             handled = event.handled;
         }
@@ -172,9 +166,9 @@ TEST_F(ButtonTest, KeysAndClicksClickPressAndHandleAsTheTableSays)
             button->OnClick(event);
             handled = event.handled;
         }
-        EXPECT_EQ(row.clicked ? 1 : 0, clicks->count) << row.name;
-        EXPECT_EQ(row.handled, handled) << row.name;
-        EXPECT_EQ(row.pressedLook, button->IsPressed()) << row.name;
+        EXPECT_EQ(then.count("clicked") ? 1 : 0, clicks->count) << row.name;
+        EXPECT_EQ(then.count("handled") > 0, handled) << row.name;
+        EXPECT_EQ(then.count("pressedLook") > 0, button->IsPressed()) << row.name;
     }
 }
 

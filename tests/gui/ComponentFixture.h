@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LookFixture.h"
+#include "gui/Border.h"
 #include "gui/Component.h"
 #include "gui/Layout.h"
 #include "gui/LookAndFeel.h"
-#include "gui/components/BorderImpl.h"
 #include "input/Events.h"
 #include "input/Input.h"
 #include "util/Callback.h"

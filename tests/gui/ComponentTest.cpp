@@ -1,7 +1,7 @@
 #include "ComponentFixture.h"
 #include "input/Events.h"
 #include "math/Matrix3.h"
-#include "util/Time.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -334,19 +334,17 @@ TEST_F(ComponentTest, TheMouseIsOverOnlyAHoveredComponentItLiesIn)
 
 TEST_F(ComponentTest, HoverChangesStampTheTime)
 {
-    static uint32_t s_ticks = 1000;
-    util::SetTickSource([] { return s_ticks; });
+    testsupport::FakeClock clock(1000);
     const ComponentPtr component = MakeComponent();
     EXPECT_EQ(1.0, component->GetHoverChangeTime());
-    s_ticks = 2500;
+    clock.Set(2500);
     component->SetHovered(true);
     EXPECT_EQ(2.5, component->GetHoverChangeTime());
-    s_ticks = 3000;
+    clock.Set(3000);
     component->SetHovered(true);
     EXPECT_EQ(2.5, component->GetHoverChangeTime());
     component->SetHovered(false);
     EXPECT_EQ(3.0, component->GetHoverChangeTime());
-    util::SetTickSource(nullptr);
 }
 
 TEST_F(ComponentTest, EveryChildGetsEveryEventInListenerOrder)

@@ -48,7 +48,7 @@ protected:
         return Read();
     }
 
-    guitest::FakeClock m_clock;
+    testsupport::FakeClock m_clock;
     gui::ConsolePtr m_console;
 };
 

@@ -189,290 +189,204 @@ TEST_F(ConsoleTest, KeepsTheNewestTenThousandHistoryEntries)
     EXPECT_EQ("typed", console->GetHistory().back());
 }
 
-// Each row runs its keys on a console in the given state; the last key's event is judged.
+// A key a row presses: its code, the character it types and the modifiers held.
+struct Key
+{
+    int key;
+    char character = 0;
+    int modifiers = kNone;
+};
+
+// A console's keys and what they leave. Unless the row says otherwise the console begins
+// closed with nothing typed, no history and no lines printed, and ends open or closed as it
+// began, with nothing typed, no scroll, no history entry browsed and the history as it was;
+// the last key's event is judged.
+struct KeyRow
+{
+    explicit KeyRow(const char* name_) : name(name_) {}
+
+    KeyRow& Open()
+    {
+        open = nowOpen = true;
+        return *this;
+    }
+    KeyRow& Typed(const char* text)
+    {
+        input = text;
+        return *this;
+    }
+    KeyRow& History(const StringList& commands)
+    {
+        history = nowHistory = commands;
+        return *this;
+    }
+    KeyRow& Lines(int count)
+    {
+        lines = count;
+        return *this;
+    }
+    KeyRow& Press(std::vector<Key> pressed)
+    {
+        keys = std::move(pressed);
+        return *this;
+    }
+    KeyRow& Handled()
+    {
+        handled = true;
+        return *this;
+    }
+    KeyRow& EndsOpen(bool value)
+    {
+        nowOpen = value;
+        return *this;
+    }
+    KeyRow& Shows(const char* text)
+    {
+        nowInput = text;
+        return *this;
+    }
+    KeyRow& Scrolled(int rows)
+    {
+        scroll = rows;
+        return *this;
+    }
+    KeyRow& Browsing(int index)
+    {
+        historyIndex = index;
+        return *this;
+    }
+    KeyRow& NowHistory(const StringList& commands)
+    {
+        nowHistory = commands;
+        return *this;
+    }
+
+    const char* name;
+    bool open = false;
+    const char* input = "";
+    StringList history;
+    int lines = 0;
+    std::vector<Key> keys;
+    bool handled = false;
+    bool nowOpen = false;
+    const char* nowInput = "";
+    int scroll = 0;
+    int historyIndex = -1;
+    StringList nowHistory;
+};
+
 TEST_F(ConsoleTest, KeysToggleScrollBrowseTheHistoryAndPassEditingOn)
 {
-    struct Key
-    {
-        int key;
-        char character;
-        int modifiers;
-    };
-    struct Row
-    {
-        const char* name;
-        bool open;
-        const char* input;
-        StringList history;
-        int lines;
-        std::vector<Key> keys;
-        bool handled;
-        bool nowOpen;
-        const char* nowInput;
-        int scroll;
-        int historyIndex;
-        StringList nowHistory;
-    };
     const StringList ab = {"1", "2"};
     const StringList abc = {"1", "2", "3"};
-    const Row rows[] = {
-        {"F11 opens", false, "", {}, 0, {{292, 0, kNone}}, true, true, "", 0, -1, {}},
-        {"F11 closes", true, "", {}, 0, {{292, 0, kNone}}, true, false, "", 0, -1, {}},
-        {"167 opens", false, "", {}, 0, {{167, 0, kNone}}, true, true, "", 0, -1, {}},
-        {"167 closes", true, "", {}, 0, {{167, 0, kNone}}, true, false, "", 0, -1, {}},
-        {"189 opens", false, "", {}, 0, {{189, 0, kNone}}, true, true, "", 0, -1, {}},
-        {"189 closes", true, "", {}, 0, {{189, 0, kNone}}, true, false, "", 0, -1, {}},
-        {"` opens", false, "", {}, 0, {{96, 0, kNone}}, true, true, "", 0, -1, {}},
-        {"` closes", true, "", {}, 0, {{96, 0, kNone}}, true, false, "", 0, -1, {}},
-        {"the section sign opens",
-         false,
-         "",
-         {},
-         0,
-         {{52, char(0xA7), kNone}},
-         true,
-         true,
-         "",
-         0,
-         -1,
-         {}},
-        {"the section sign closes",
-         true,
-         "",
-         {},
-         0,
-         {{52, char(0xA7), kNone}},
-         true,
-         false,
-         "",
-         0,
-         -1,
-         {}},
-        {"closing keeps the typed line",
-         true,
-         "7",
-         {},
-         0,
-         {{292, 0, kNone}},
-         true,
-         false,
-         "",
-         0,
-         -1,
-         {"7"}},
-        {"Escape closes", true, "", {}, 0, {{27, 0, kNone}}, true, false, "", 0, -1, {}},
-        {"Escape on a closed console",
-         false,
-         "",
-         {},
-         0,
-         {{27, 0, kNone}},
-         false,
-         false,
-         "",
-         0,
-         -1,
-         {}},
-        {"a closed console passes letters",
-         false,
-         "",
-         {},
-         0,
-         {{97, 'a', kNone}},
-         false,
-         false,
-         "",
-         0,
-         -1,
-         {}},
-        {"a closed console passes Return",
-         false,
-         "",
-         {},
-         0,
-         {{13, 0, kNone}},
-         false,
-         false,
-         "",
-         0,
-         -1,
-         {}},
-        {"Return with an empty input",
-         true,
-         "",
-         ab,
-         3,
-         {{13, 0, kNone}},
-         true,
-         true,
-         "",
-         0,
-         -1,
-         ab},
-        {"Page Up three times",
-         true,
-         "",
-         {},
-         3,
-         {{280, 0, kNone}, {280, 0, kNone}, {280, 0, kNone}},
-         true,
-         true,
-         "",
-         2,
-         -1,
-         {}},
-        {"Page Down at 0", true, "", {}, 3, {{281, 0, kNone}}, true, true, "", 0, -1, {}},
-        {"Page Up then Down",
-         true,
-         "",
-         {},
-         3,
-         {{280, 0, kNone}, {280, 0, kNone}, {281, 0, kNone}},
-         true,
-         true,
-         "",
-         1,
-         -1,
-         {}},
-        {"Page Up without lines", true, "", {}, 0, {{280, 0, kNone}}, true, true, "", 0, -1, {}},
-        {"Ctrl+Home", true, "", {}, 3, {{278, 0, kCtrl}}, true, true, "", 2, -1, {}},
-        {"Ctrl+End",
-         true,
-         "",
-         {},
-         3,
-         {{278, 0, kCtrl}, {279, 0, kCtrl}},
-         true,
-         true,
-         "",
-         0,
-         -1,
-         {}},
-        {"Up with an empty history",
-         true,
-         "",
-         {},
-         3,
-         {{280, 0, kNone}, {273, 0, kNone}},
-         true,
-         true,
-         "",
-         0,
-         -1,
-         {}},
-        {"Up", true, "", ab, 0, {{273, 0, kNone}}, true, true, "2", 0, 1, ab},
-        {"Up twice",
-         true,
-         "",
-         ab,
-         0,
-         {{273, 0, kNone}, {273, 0, kNone}},
-         true,
-         true,
-         "1",
-         0,
-         0,
-         ab},
-        {"Up stops at the oldest",
-         true,
-         "",
-         ab,
-         0,
-         {{273, 0, kNone}, {273, 0, kNone}, {273, 0, kNone}},
-         true,
-         true,
-         "1",
-         0,
-         0,
-         ab},
-        {"Up after typing", true, "3", ab, 0, {{273, 0, kNone}}, true, true, "2", 0, 1, abc},
-        {"Up after typing, then Down",
-         true,
-         "3",
-         ab,
-         0,
-         {{273, 0, kNone}, {274, 0, kNone}},
-         true,
-         true,
-         "3",
-         0,
-         2,
-         abc},
-        {"Down past the end",
-         true,
-         "3",
-         ab,
-         0,
-         {{273, 0, kNone}, {274, 0, kNone}, {274, 0, kNone}},
-         true,
-         true,
-         "",
-         0,
-         -1,
-         abc},
-        {"Down while not browsing",
-         true,
-         "3",
-         ab,
-         0,
-         {{274, 0, kNone}},
-         true,
-         true,
-         "",
-         0,
-         -1,
-         abc},
-        {"Down with nothing typed", true, "", ab, 0, {{274, 0, kNone}}, true, true, "", 0, -1, ab},
-        {"Alt+Tab reaches the input line",
-         true,
-         "",
-         {},
-         0,
-         {{9, 0, kAlt}},
-         false,
-         true,
-         "",
-         0,
-         -1,
-         {}},
-        {"Home reaches the input line",
-         true,
-         "",
-         {},
-         3,
-         {{278, 0, kNone}},
-         false,
-         true,
-         "",
-         0,
-         -1,
-         {}},
-        {"End reaches the input line",
-         true,
-         "",
-         {},
-         3,
-         {{279, 0, kNone}},
-         false,
-         true,
-         "",
-         0,
-         -1,
-         {}},
-        {"letters reach the input line",
-         true,
-         "",
-         {},
-         0,
-         {{97, 'a', kNone}},
-         false,
-         true,
-         "",
-         0,
-         -1,
-         {}},
+    const Key sectionSign = {SDLK_4, char(0xA7)};
+    const KeyRow rows[] = {
+        KeyRow("F11 opens").Press({{SDLK_F11}}).Handled().EndsOpen(true),
+        KeyRow("F11 closes").Open().Press({{SDLK_F11}}).Handled().EndsOpen(false),
+        KeyRow("World 7 opens").Press({{SDLK_WORLD_7}}).Handled().EndsOpen(true),
+        KeyRow("World 7 closes").Open().Press({{SDLK_WORLD_7}}).Handled().EndsOpen(false),
+        KeyRow("World 29 opens").Press({{SDLK_WORLD_29}}).Handled().EndsOpen(true),
+        KeyRow("World 29 closes").Open().Press({{SDLK_WORLD_29}}).Handled().EndsOpen(false),
+        KeyRow("` opens").Press({{SDLK_BACKQUOTE}}).Handled().EndsOpen(true),
+        KeyRow("` closes").Open().Press({{SDLK_BACKQUOTE}}).Handled().EndsOpen(false),
+        KeyRow("the section sign opens").Press({sectionSign}).Handled().EndsOpen(true),
+        KeyRow("the section sign closes").Open().Press({sectionSign}).Handled().EndsOpen(false),
+        KeyRow("closing keeps the typed line")
+            .Open()
+            .Typed("7")
+            .Press({{SDLK_F11}})
+            .Handled()
+            .EndsOpen(false)
+            .NowHistory({"7"}),
+        KeyRow("Escape closes").Open().Press({{SDLK_ESCAPE}}).Handled().EndsOpen(false),
+        KeyRow("Escape on a closed console").Press({{SDLK_ESCAPE}}),
+        KeyRow("a closed console passes letters").Press({{SDLK_a, 'a'}}),
+        KeyRow("a closed console passes Return").Press({{SDLK_RETURN}}),
+        KeyRow("Return with an empty input")
+            .Open()
+            .History(ab)
+            .Lines(3)
+            .Press({{SDLK_RETURN}})
+            .Handled(),
+        KeyRow("Page Up three times")
+            .Open()
+            .Lines(3)
+            .Press({{SDLK_PAGEUP}, {SDLK_PAGEUP}, {SDLK_PAGEUP}})
+            .Handled()
+            .Scrolled(2),
+        KeyRow("Page Down at 0").Open().Lines(3).Press({{SDLK_PAGEDOWN}}).Handled(),
+        KeyRow("Page Up then Down")
+            .Open()
+            .Lines(3)
+            .Press({{SDLK_PAGEUP}, {SDLK_PAGEUP}, {SDLK_PAGEDOWN}})
+            .Handled()
+            .Scrolled(1),
+        KeyRow("Page Up without lines").Open().Press({{SDLK_PAGEUP}}).Handled(),
+        KeyRow("Ctrl+Home").Open().Lines(3).Press({{SDLK_HOME, 0, kCtrl}}).Handled().Scrolled(2),
+        KeyRow("Ctrl+End")
+            .Open()
+            .Lines(3)
+            .Press({{SDLK_HOME, 0, kCtrl}, {SDLK_END, 0, kCtrl}})
+            .Handled(),
+        KeyRow("Up with an empty history")
+            .Open()
+            .Lines(3)
+            .Press({{SDLK_PAGEUP}, {SDLK_UP}})
+            .Handled(),
+        KeyRow("Up").Open().History(ab).Press({{SDLK_UP}}).Handled().Shows("2").Browsing(1),
+        KeyRow("Up twice")
+            .Open()
+            .History(ab)
+            .Press({{SDLK_UP}, {SDLK_UP}})
+            .Handled()
+            .Shows("1")
+            .Browsing(0),
+        KeyRow("Up stops at the oldest")
+            .Open()
+            .History(ab)
+            .Press({{SDLK_UP}, {SDLK_UP}, {SDLK_UP}})
+            .Handled()
+            .Shows("1")
+            .Browsing(0),
+        KeyRow("Up after typing")
+            .Open()
+            .Typed("3")
+            .History(ab)
+            .Press({{SDLK_UP}})
+            .Handled()
+            .Shows("2")
+            .Browsing(1)
+            .NowHistory(abc),
+        KeyRow("Up after typing, then Down")
+            .Open()
+            .Typed("3")
+            .History(ab)
+            .Press({{SDLK_UP}, {SDLK_DOWN}})
+            .Handled()
+            .Shows("3")
+            .Browsing(2)
+            .NowHistory(abc),
+        KeyRow("Down past the end")
+            .Open()
+            .Typed("3")
+            .History(ab)
+            .Press({{SDLK_UP}, {SDLK_DOWN}, {SDLK_DOWN}})
+            .Handled()
+            .NowHistory(abc),
+        KeyRow("Down while not browsing")
+            .Open()
+            .Typed("3")
+            .History(ab)
+            .Press({{SDLK_DOWN}})
+            .Handled()
+            .NowHistory(abc),
+        KeyRow("Down with nothing typed").Open().History(ab).Press({{SDLK_DOWN}}).Handled(),
+        KeyRow("Alt+Tab reaches the input line").Open().Press({{SDLK_TAB, 0, kAlt}}),
+        KeyRow("Home reaches the input line").Open().Lines(3).Press({{SDLK_HOME}}),
+        KeyRow("End reaches the input line").Open().Lines(3).Press({{SDLK_END}}),
+        KeyRow("letters reach the input line").Open().Press({{SDLK_a, 'a'}}),
     };
-    for (const Row& row : rows)
+    for (const KeyRow& row : rows)
     {
         gui::ConsolePtr console = MakeConsole();
         FillHistory(*console, row.history);
@@ -484,7 +398,7 @@ TEST_F(ConsoleTest, KeysToggleScrollBrowseTheHistoryAndPassEditingOn)
         bool handled = false;
         for (const Key& key : row.keys)
         {
-            const input::KeyEvent event = Press(key.key, key.character, key.modifiers);
+            const input::KeyEvent event = guitest::Press(key.key, key.character, key.modifiers);
             console->OnKey(event);
             handled = event.handled;
         }

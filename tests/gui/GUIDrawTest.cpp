@@ -6,7 +6,6 @@
 #include "gui/Runtime.h"
 #include "input/Events.h"
 #include "input/Input.h"
-#include "input/KeyEvent.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"
 #include "util/Profiler2.h"
@@ -25,6 +24,9 @@ using gui::Component;
 using gui::ComponentPtr;
 using math::Vec2;
 using math::Vec4;
+
+const int kKeypadMinus = SDLK_KP_MINUS;
+const int kKeypadMultiply = SDLK_KP_MULTIPLY;
 
 core::WindowParams s_window;
 
@@ -133,13 +135,10 @@ TEST_F(GUIDrawTest, TheProfilerReportDarkensTheScreenOnlyWhileADisplayIsOn)
 {
     Gui().GetMainPanel()->AddChild(ComponentPtr(new TintedFill(Vec2(96, 48), Vec4(1, 1, 1, 1))));
     EXPECT_EQ(255, DrawFrame().At(90, 40, 0)) << "both displays off: nothing over the tree";
-    input::KeyEvent multiply;
-    multiply.key = 268; // keypad *
-    multiply.pressed = true;
-    util::Profiler2::GetInstance()->OnKey(multiply);
+    util::Profiler2::SetToggleKey(kKeypadMultiply);
+    util::Profiler2::GetInstance()->OnKey(kKeypadMultiply, true);
     const guitest::Frame frame = DrawFrame();
-    multiply.handled = false;
-    util::Profiler2::GetInstance()->OnKey(multiply);
+    util::Profiler2::GetInstance()->OnKey(kKeypadMultiply, true);
     EXPECT_NEAR(128, frame.At(90, 40, 0), 2) << "half black over the whole GUI";
 }
 
@@ -167,22 +166,15 @@ TEST_F(GUIDrawTest, TheProfilerReportsScopeIsEnteredOnlyWhileADisplayIsOn)
     {
         const std::string name = testing::PrintToString(std::vector<bool>{row.tree, row.flat});
         tree.Reset();
-        input::KeyEvent minus;
-        minus.key = 269; // keypad -
-        minus.pressed = true;
+        util::Profiler::SetKeys({kKeypadMinus, SDLK_KP_PERIOD, SDLK_KP0, SDLK_KP_ENTER});
+        util::Profiler2::SetToggleKey(kKeypadMultiply);
         if (row.tree)
-            tree.OnKey(minus);
-        input::KeyEvent multiply;
-        multiply.key = 268; // keypad *
-        multiply.pressed = true;
+            tree.OnKey(kKeypadMinus, true);
         if (row.flat)
-            util::Profiler2::GetInstance()->OnKey(multiply);
+            util::Profiler2::GetInstance()->OnKey(kKeypadMultiply, true);
         DrawFrame();
         if (row.flat)
-        {
-            multiply.handled = false;
-            util::Profiler2::GetInstance()->OnKey(multiply);
-        }
+            util::Profiler2::GetInstance()->OnKey(kKeypadMultiply, true);
         ASSERT_TRUE(FindScope(*tree.GetRoot(), "GUI")) << name << ": the tree was drawn";
         const util::Profiler::Node* report = FindScope(*tree.GetRoot(), "Profiler output");
         EXPECT_EQ(row.tree || row.flat, report != nullptr) << name;

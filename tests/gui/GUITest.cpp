@@ -4,11 +4,11 @@
 #include "input/KeyEvent.h"
 #include "math/Math.h"
 #include "script/Parser.h"
+#include "support/FakeClock.h"
 #include "support/FakeWintab.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "support/SettingRows.h"
-#include "util/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -208,8 +208,7 @@ TEST_F(GUITest, PenInputWidensTheClickTolerancesAndSwitchesTooltips)
 // lets it.
 TEST_F(GUITest, RecentPenUseOnATabletCountsAsPenInput)
 {
-    static uint32_t ticks = 50000;
-    util::SetTickSource([] { return ticks; });
+    testsupport::FakeClock clock(50000);
     {
         testsupport::FakeWintab driver{testsupport::FakeWintab::Device()};
         testsupport::FakeWintab::MakeTablet();
@@ -232,7 +231,7 @@ TEST_F(GUITest, RecentPenUseOnATabletCountsAsPenInput)
             Run(step.script);
             if (step.packet)
                 driver.QueueAt(0, 599);
-            ticks += step.later;
+            clock.Advance(step.later);
             EXPECT_EQ(m_gui.IsPenInput(), step.penInput) << step.script << " " << step.later;
             EXPECT_EQ(m_gui.GetClickTolerance(), step.penInput ? 25.0f : 5.0f) << step.script;
         }
@@ -244,7 +243,6 @@ TEST_F(GUITest, RecentPenUseOnATabletCountsAsPenInput)
     EXPECT_FALSE(m_gui.IsPenInput());
     Run("GUI.penInput = true");
     EXPECT_TRUE(m_gui.IsPenInput());
-    util::SetTickSource(nullptr);
 }
 
 TEST_F(GUITest, UnitsFollowTheWindowAndTheScale)

@@ -43,7 +43,7 @@ protected:
         field.SetEditing(true);
         field.m_text->SetString(text);
         if (key == SDLK_RETURN)
-            field.m_text->OnKey(guitest::Press(key));
+            field.m_keys->OnKey(guitest::Press(key));
         else
             field.OnKey(guitest::Press(key));
     }

@@ -1,8 +1,8 @@
 #include "gui/LookAndFeel.h"
 #include "LookFixture.h"
+#include "gui/Border.h"
 #include "gui/GUI.h"
 #include "gui/Runtime.h"
-#include "gui/components/BorderImpl.h"
 
 #include <gtest/gtest.h>
 

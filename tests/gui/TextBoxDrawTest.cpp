@@ -44,7 +44,7 @@ protected:
         return Read();
     }
 
-    guitest::FakeClock m_clock;
+    testsupport::FakeClock m_clock;
 };
 
 TEST_F(TextBoxDrawTest, DrawsTheTextScaledAndTintedByItsStyle)

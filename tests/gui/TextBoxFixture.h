@@ -47,7 +47,7 @@ protected:
         input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(position, math::Vec2(0, 0)));
     }
 
-    // Held or let go on the input service, where the boxes read the modifiers.
+    // Held or let go on the input service; the boxes read the modifiers from the events.
     static void Hold(int key, bool down = true)
     {
         input::KeyEvent event;
@@ -56,7 +56,7 @@ protected:
         input::Input::GetInstance()->OnKey(event);
     }
 
-    FakeClock m_clock;
+    testsupport::FakeClock m_clock;
 };
 
 // Drops the box it holds when called: a callback that closes a window.

@@ -30,6 +30,20 @@ int BoxCount()
 
 const math::real kInfinity = std::numeric_limits<math::real>::infinity();
 
+// The modifiers an event carries.
+input::ModifierKeys Held(bool alt, bool ctrl, bool shift)
+{
+    input::ModifierKeys keys;
+    keys.alt = alt;
+    keys.ctrl = ctrl;
+    keys.shift = shift;
+    return keys;
+}
+const input::ModifierKeys kNoModifier;
+const input::ModifierKeys kAltHeld = Held(true, false, false);
+const input::ModifierKeys kCtrlHeld = Held(false, true, false);
+const input::ModifierKeys kShiftHeld = Held(false, false, true);
+
 class TextBoxTest : public guitest::TextBoxFixture
 {
 protected:
@@ -44,18 +58,20 @@ protected:
         return box;
     }
 
-    static void Click(TextBox& box, const Vec2& at, int count = 1, int key = kMouseLeft)
+    static void Click(TextBox& box, const Vec2& at, int count = 1, int key = kMouseLeft,
+                      const input::ModifierKeys& modifiers = kNoModifier)
     {
         MoveMouse(at);
-        box.OnClick(input::ClickEvent(at, key, count));
+        box.OnClick(input::ClickEvent(at, key, count, modifiers));
     }
 
     // A drag from one point to another, in its three events.
-    static void Drag(TextBox& box, const Vec2& from, const Vec2& to)
+    static void Drag(TextBox& box, const Vec2& from, const Vec2& to,
+                     const input::ModifierKeys& modifiers = kNoModifier)
     {
-        box.OnDragStart(input::DragEvent(from, Vec2(0, 0), from, kMouseLeft));
-        box.OnDrag(input::DragEvent(from, to - from, to, kMouseLeft));
-        box.OnDragEnd(input::DragEvent(from, Vec2(0, 0), to, kMouseLeft));
+        box.OnDragStart(input::DragEvent(from, Vec2(0, 0), from, kMouseLeft, modifiers));
+        box.OnDrag(input::DragEvent(from, to - from, to, kMouseLeft, modifiers));
+        box.OnDragEnd(input::DragEvent(from, Vec2(0, 0), to, kMouseLeft, modifiers));
     }
 };
 
@@ -121,35 +137,40 @@ TEST_F(TextBoxTest, StartingToEditEndsTheOtherBoxFirst)
     util::SharedPtr<Counter> aEnds(new Counter), bEnds(new Counter);
     a->m_editEndCallbacks.Add(aEnds->MakeCallback());
     b->m_editEndCallbacks.Add(bEnds->MakeCallback());
-    // What B looked like while A's end callbacks ran.
+    // What B and the edit host looked like while A's end callbacks ran.
+    input::InputDelegator& host = *gui::GUI::GetInstance()->GetRoot();
+    const size_t idle = host.GetListenerCount();
     struct Watch : util::Pointee
     {
         TextBox* other = nullptr;
+        input::InputDelegator* host = nullptr;
         bool otherEditing = true;
-        int otherPriority = 0;
+        size_t hostListeners = 0;
         void Look()
         {
             otherEditing = other->IsEditing();
-            otherPriority = other->m_text->GetPriority();
+            hostListeners = host->GetListenerCount();
         }
     };
     util::SharedPtr<Watch> watch(new Watch);
     watch->other = b.Get();
+    watch->host = &host;
     a->m_editEndCallbacks.Add(util::MakeCallback(&Watch::Look, watch.Get()));
 
     a->SetEditing(false);
     EXPECT_EQ(0, aEnds->count) << "a box that was not editing calls nothing";
     a->SetEditing(true);
     a->SetEditing(true);
-    EXPECT_EQ(75, a->m_text->GetPriority());
+    EXPECT_EQ(75, a->m_keys->GetPriority());
+    EXPECT_EQ(idle + 1, host.GetListenerCount()) << "A's keys, once";
     b->SetEditing(true);
     EXPECT_FALSE(a->IsEditing());
     EXPECT_TRUE(b->IsEditing());
     EXPECT_EQ(1, aEnds->count);
     EXPECT_EQ(0, bEnds->count);
     EXPECT_FALSE(watch->otherEditing);
-    EXPECT_EQ(50, watch->otherPriority) << "B registers only after A has ended";
-    EXPECT_EQ(75, b->m_text->GetPriority());
+    EXPECT_EQ(idle, watch->hostListeners) << "B registers only after A has ended";
+    EXPECT_EQ(idle + 1, host.GetListenerCount()) << "B's keys alone";
 }
 
 TEST_F(TextBoxTest, BoxesDestroyedByEditEndCallbacksAreSkipped)
@@ -200,7 +221,7 @@ TEST_F(TextBoxTest, EscapeEndsEditingAndStaysUnhandled)
     EXPECT_FALSE(escape.handled);
     // The text itself leaves it for the box.
     const input::KeyEvent again = Press(SDLK_ESCAPE);
-    box->m_text->OnKey(again);
+    box->m_keys->OnKey(again);
     EXPECT_FALSE(again.handled);
 }
 
@@ -213,11 +234,12 @@ TEST_F(TextBoxTest, ClickStartsEditingAndPlacesTheCursor)
     Click(*box, At(*box, 0, 2));
     EXPECT_TRUE(box->IsEditing());
     EXPECT_EQ("ab|cd", TextFixture::Marked(*box->m_text));
-    Hold(SDLK_LSHIFT);
-    Click(*box, At(*box, 0, 4));
+    Click(*box, At(*box, 0, 4), 1, kMouseLeft, kShiftHeld);
     EXPECT_EQ("ab^cd|", TextFixture::Marked(*box->m_text)) << "Shift extends";
-    Hold(SDLK_LSHIFT, false);
+    // What counts is the event's Shift, not the input service's now.
+    Hold(SDLK_LSHIFT);
     Click(*box, At(*box, 0, 1));
+    Hold(SDLK_LSHIFT, false);
     EXPECT_EQ("a|bcd", TextFixture::Marked(*box->m_text));
     Click(*box, At(*box, 0, 1), 2);
     EXPECT_EQ("^abcd|", TextFixture::Marked(*box->m_text)) << "a double click selects all";
@@ -279,10 +301,8 @@ TEST_F(TextBoxTest, DragSelects)
     EXPECT_EQ("a^bcd|e", TextFixture::Marked(*box->m_text));
 
     // With Alt held, or starting outside, the box takes no drag; outside also ends editing.
-    Hold(SDLK_LALT);
-    Drag(*box, At(*box, 0, 0), At(*box, 0, 2));
+    Drag(*box, At(*box, 0, 0), At(*box, 0, 2), kAltHeld);
     EXPECT_EQ("a^bcd|e", TextFixture::Marked(*box->m_text));
-    Hold(SDLK_LALT, false);
     Drag(*box, Vec2(300, 8), At(*box, 0, 2));
     EXPECT_FALSE(box->IsEditing());
     EXPECT_EQ("a^bcd|e", TextFixture::Marked(*box->m_text));
@@ -309,14 +329,12 @@ TEST_F(TextBoxTest, DraggingTheSelectionMovesOrCopiesIt)
     for (const auto& row : rows)
     {
         TextBoxPtr box = MakeEditing(row.text, row.anchor, row.cursor);
-        Hold(SDLK_LCTRL, row.ctrl);
         Drag(*box, At(*box, row.grab.line, row.grab.column),
-             At(*box, row.drop.line, row.drop.column));
+             At(*box, row.drop.line, row.drop.column), row.ctrl ? kCtrlHeld : kNoModifier);
         EXPECT_EQ(row.expected, TextFixture::Marked(*box->m_text))
             << row.text << " dropped at " << row.drop << (row.ctrl ? " with Ctrl" : "");
         EXPECT_FALSE(box->m_movingSelection);
     }
-    Hold(SDLK_LCTRL, false);
 }
 
 // ---- the ready-made boxes ----
@@ -361,7 +379,7 @@ TEST_F(TextBoxTest, ChangeCallbacksRunOnReturnAndAtEditEnd)
     util::SharedPtr<Counter> changes(new Counter), enters(new Counter);
     box->AddChangeCallback(changes->MakeCallback());
     box->AddEnterCallback(enters->MakeCallback());
-    box->m_text->OnKey(Press(SDLK_RETURN));
+    box->m_keys->OnKey(Press(SDLK_RETURN));
     EXPECT_EQ(1, changes->count);
     EXPECT_EQ(1, enters->count);
     box->SetEditing(false);

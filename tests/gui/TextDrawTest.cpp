@@ -64,7 +64,7 @@ protected:
         return cells;
     }
 
-    guitest::FakeClock m_clock;
+    testsupport::FakeClock m_clock;
     gui::FontProxy m_font;
 };
 
@@ -117,12 +117,13 @@ TEST_F(TextWindowTest, TheCaretBlinksCentredOnItsBoundary)
     EXPECT_EQ(none, lit(Draw(*text, false, false))) << "caret off";
 
     m_clock.SetSeconds(1.7);
-    text->OnKey(Press(SDLK_RIGHT));
+    const util::SharedPtr<gui::TextBox::KeyHandler> keys(new gui::TextBox::KeyHandler(text));
+    keys->OnKey(Press(SDLK_RIGHT));
     m_clock.SetSeconds(1.9);
     EXPECT_EQ(String(18, '.') + String(4, '#') + "..", lit(Draw(*text, true, false)))
         << "an arrow key starts the blink again";
-    text->OnKey(Press(SDLK_LEFT));
-    text->OnKey(Press(SDLK_INSERT));
+    keys->OnKey(Press(SDLK_LEFT));
+    keys->OnKey(Press(SDLK_INSERT));
     EXPECT_EQ("...." + String(16, '#') + "....", lit(Draw(*text, true, false))) << "overwrite";
 }
 
@@ -149,7 +150,7 @@ TEST_F(TextWindowTest, CopyingAnEmptySelectionKeepsTheClipboard)
         input::Input::SetClipboardText("kept");
         const gui::TextPtr text = MakeText("abcd", row.anchor, row.cursor);
         const input::KeyEvent event = Press(row.key, char(row.key - 'a' + 1), kCtrl);
-        text->OnKey(event);
+        util::SharedPtr<gui::TextBox::KeyHandler>(new gui::TextBox::KeyHandler(text))->OnKey(event);
         EXPECT_TRUE(event.handled);
         EXPECT_EQ(row.text, text->GetString());
         EXPECT_EQ(row.clipboard, testsupport::ReadClipboardWithXclip());

@@ -3,8 +3,8 @@
 #include "FontFixture.h"
 #include "gui/components/TextBox.h"
 #include "input/KeyEvent.h"
+#include "support/FakeClock.h"
 #include "util/Callback.h"
-#include "util/Time.h"
 
 #include <SDL_keysym.h>
 
@@ -55,25 +55,6 @@ inline input::KeyEvent Press(int key, char character = 0, int modifiers = kNone)
     return event;
 }
 
-// The tick counter stands still at 0 while it lives, until a test moves it.
-class FakeClock
-{
-public:
-    FakeClock()
-    {
-        s_ticks = 0;
-        util::SetTickSource([] { return s_ticks; });
-    }
-    ~FakeClock() { util::SetTickSource(nullptr); }
-    FakeClock(const FakeClock&) = delete;
-    FakeClock& operator=(const FakeClock&) = delete;
-
-    void SetSeconds(double seconds) { s_ticks = uint32_t(seconds * 1000 + 0.5); }
-
-private:
-    static inline uint32_t s_ticks = 0;
-};
-
 // Texts in a font whose glyphs are one unit wide, except "W" (2 units), 0xE9 (3 units) and "|"
 // (a quarter), under a fake clock.
 class TextFixture : public FontFixture
@@ -88,15 +69,22 @@ protected:
         widths['|'] = 4;
         m_font = WriteFont("text", Sheet(256), widths);
     }
-    // A text with the counters on its three callback sets.
+    // A text with the change counter on its callbacks.
     gui::TextPtr MakeText(const util::String& content)
     {
         gui::TextPtr text(new gui::Text(m_font));
         text->SetString(content);
         text->m_changeCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_changes.Get()));
-        text->m_returnCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_returns.Get()));
-        text->m_tabCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_tabs.Get()));
         return text;
+    }
+
+    // The keys of a text box that edits the text, with the Return and Tab counters on them.
+    util::SharedPtr<gui::TextBox::KeyHandler> KeysOf(const gui::TextPtr& text)
+    {
+        util::SharedPtr<gui::TextBox::KeyHandler> keys(new gui::TextBox::KeyHandler(text));
+        keys->m_returnCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_returns.Get()));
+        keys->m_tabCallbacks.Add(util::MakeCallback(&CallCounter::Call, m_tabs.Get()));
+        return keys;
     }
 
     // The text with its cursor at "|" and its anchor at "^", or at the cursor without one.
@@ -150,7 +138,7 @@ public:
     }
 
 protected:
-    FakeClock m_clock;
+    testsupport::FakeClock m_clock;
     gui::FontProxy m_font;
     util::SharedPtr<CallCounter> m_changes{new CallCounter};
     util::SharedPtr<CallCounter> m_returns{new CallCounter};

@@ -165,4 +165,26 @@ TEST_F(TooltipTest, ATextTooltipIsAReadOnlyTextBoxInTheTooltipBorder)
     EXPECT_FALSE(owner->GetTooltip());
 }
 
+// The component asks the look and feel for the box, so another look gives other boxes.
+TEST_F(TooltipTest, TextTooltipsAreTheLookAndFeelsBoxes)
+{
+    struct PlainLook : gui::LookAndFeel
+    {
+        gui::ComponentPtr MakeTooltip(const util::String& text) const override
+        {
+            texts.push_back(text);
+            return guitest::MakeComponent(Vec2(5, 5));
+        }
+        mutable util::StringList texts;
+    };
+    const util::SharedPtr<PlainLook> look(new PlainLook);
+    gui::LookAndFeel::s_instance = look;
+    const gui::ComponentPtr owner = guitest::MakeComponent(Vec2(10, 10));
+    owner->SetTooltip(String("Drag to move"));
+    EXPECT_EQ(util::StringList{"Drag to move"}, look->texts);
+    ASSERT_TRUE(owner->GetTooltip());
+    EXPECT_FALSE(dynamic_cast<const gui::TextBox*>(owner->GetTooltip().Get()));
+    EXPECT_EQ(Vec2(5, 5), owner->GetTooltip()->GetSize());
+}
+
 } // namespace

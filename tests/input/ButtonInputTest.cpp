@@ -209,7 +209,7 @@ TEST_F(ButtonInputTest, AHandledPressIsIgnoredItsReleaseCounts)
 
 TEST_F(ButtonInputTest, WhilePausedPressesAreIgnoredReleasesCount)
 {
-    auto& running = physics::Simulation::GetInstance()->m_running;
+    bool& running = simulationRunning();
     const ButtonInput paused = Chord("a", ButtonInput::s_onlyWhileRunning);
     const ButtonInput always = Chord("b");
     Press(kA);

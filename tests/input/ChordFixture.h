@@ -4,7 +4,6 @@
 #include "input/InputDelegator.h"
 #include "input/InputEnvironment.h"
 #include "input/KeyEvent.h"
-#include "physics/Simulation.h"
 
 #include <gtest/gtest.h>
 
@@ -37,20 +36,22 @@ public:
 
 using CounterPtr = util::SharedPtr<Counter>;
 
-// An environment whose relay host is a delegator of the test's own, fed by the input service.
+// An environment whose relay host is a delegator of the test's own, fed by the input service,
+// and whose simulation runs while the test says so.
 class HostEnvironment : public input::InputEnvironment
 {
 public:
     HostEnvironment() : host(new input::InputDelegator(50)) {}
 
     util::SharedPtr<input::InputDelegator> GetRelayHost() const override { return host; }
+    bool IsSimulationRunning() const override { return running; }
 
     const util::SharedPtr<input::InputDelegator> host;
+    bool running = true;
 };
 
 // Key events go through the input service, which keeps the key states the chords read, to
-// the host of the chords' relays. Every test releases the keys it pressed and leaves the
-// simulation running.
+// the host of the chords' relays. Every test releases the keys it pressed.
 class ChordTest : public ::testing::Test
 {
 protected:
@@ -64,7 +65,6 @@ protected:
     {
         for (int key : std::set<int>(m_pressed))
             Feed(key, false);
-        physics::Simulation::GetInstance()->m_running = true;
         Service().Remove(m_environment->host);
         input::InputEnvironment::Install(nullptr);
     }
@@ -96,6 +96,7 @@ protected:
     }
 
     input::InputDelegator& host() { return *m_environment->host; }
+    bool& simulationRunning() { return m_environment->running; }
 
 private:
     util::SharedPtr<HostEnvironment> m_environment;

@@ -1,5 +1,7 @@
 #include "ServiceFixture.h"
 
+#include <SDL_keysym.h>
+
 #include <sstream>
 
 namespace
@@ -139,6 +141,49 @@ TEST_F(ClickDragTest, TimedOutPressDragsToThePointer)
 {
     Run("L+ m2,0 m4,0 t301 U m5,1");
     EXPECT_EQ(journal->text, "k329+ ds@0,0 d4,0@4,0 d1,1@5,1");
+}
+
+// Writes the modifiers of every click and drag event: "c:cs" a click with Ctrl and Shift.
+class ModifierJournal : public input::InputListener
+{
+public:
+    ModifierJournal() : InputListener(60) {}
+    void OnClick(const input::ClickEvent& e) override { Write("c", e); }
+    void OnDragStart(const input::DragEvent& e) override { Write("ds", e); }
+    void OnDrag(const input::DragEvent& e) override { Write("d", e); }
+    void OnDragEnd(const input::DragEvent& e) override { Write("de", e); }
+
+    std::string text;
+
+private:
+    void Write(const std::string& entry, const input::ModifierKeys& keys)
+    {
+        text += (text.empty() ? "" : " ") + entry + ":" + (keys.alt ? "a" : "") +
+                (keys.ctrl ? "c" : "") + (keys.shift ? "s" : "");
+    }
+};
+
+// Clicks and drags carry the modifiers held when they are made, either side's.
+TEST_F(ClickDragTest, ClicksAndDragsCarryTheModifiersHeldWhenTheyAreMade)
+{
+    const util::SharedPtr<ModifierJournal> modifiers(new ModifierJournal);
+    Service().Add(modifiers);
+    const auto key = [this](int sym, bool pressed)
+    {
+        Push(SDLKey(pressed, sym));
+        Service().Update();
+    };
+    key(SDLK_LCTRL, true);
+    Run("L+ L-");
+    key(SDLK_LCTRL, false);
+    key(SDLK_RSHIFT, true);
+    key(SDLK_LALT, true);
+    Run("L+ m6,0 L-");
+    key(SDLK_RSHIFT, false);
+    key(SDLK_LALT, false);
+    Run("m9,0 L+ L-");
+    EXPECT_EQ("c:c ds:as d:as de:as c:", modifiers->text);
+    Service().Remove(modifiers);
 }
 
 } // namespace

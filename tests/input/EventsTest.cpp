@@ -214,7 +214,7 @@ TEST_F(EventsTest, OtherEventTypes)
 // rest wait for the next frame in their order.
 TEST_F(EventsTest, PollingStopsWhenTheBudgetIsSpent)
 {
-    journal->always = [](const input::GeneralEvent&) { Advance(10); };
+    journal->always = [this](const input::GeneralEvent&) { Advance(10); };
     for (int key = 97; key < 104; ++key)
         Push(SDLKey(true, key));
     Service().Update();

@@ -4,7 +4,7 @@
 #include "input/Input.h"
 #include "input/InputEnvironment.h"
 #include "input/Key.h"
-#include "util/Time.h"
+#include "support/FakeClock.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -110,8 +110,6 @@ protected:
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        s_ticks = 100000;
-        util::SetTickSource(&Ticks);
         Reset();
         journal = JournalPtr(new Journal());
         Service().Add(journal);
@@ -121,7 +119,6 @@ protected:
         journal = JournalPtr();
         Reset();
         input::InputEnvironment::Install(nullptr);
-        util::SetTickSource(nullptr);
         SDL_Quit();
     }
 
@@ -137,7 +134,7 @@ protected:
         for (int key = 0; key < input::Key::KEYBUFFERSIZE; ++key)
             if (key != 0 && (key < 324 || key > 327) && Service().IsKeyDown(key))
                 Service().OnKey(input::KeyEvent(key, 0, false, Service().GetMousePos()));
-        s_ticks += 10000;
+        m_clock.Advance(10000);
         Service().Update();
         Service().OnMouseMove(input::MouseMoveEvent(math::Vec2(0, 0), math::Vec2(0, 0)));
         if (journal)
@@ -156,13 +153,10 @@ protected:
         return event;
     }
 
-    static void Advance(uint32_t milliseconds) { s_ticks += milliseconds; }
+    void Advance(uint32_t milliseconds) { m_clock.Advance(milliseconds); }
 
+    testsupport::FakeClock m_clock{100000};
     JournalPtr journal;
-    static inline uint32_t s_ticks = 0;
-
-private:
-    static uint32_t Ticks() { return s_ticks; }
 };
 
 } // namespace fixture

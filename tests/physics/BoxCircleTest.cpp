@@ -71,63 +71,36 @@ TEST_F(BoxCircleTest, ARotatedBoxAnswersInItsOwnFrame)
 
 TEST_F(BoxCircleTest, BoxRaysCountOnlyHitsStrictlyInside)
 {
-    const struct
-    {
-        const char* name;
-        Vec2 size, origin, direction;
-        float t;
-        bool hit;
-        float hitT;
-        Vec2 normal;
-    } cases[] = {
-        {"enters the left side", {2, 1}, {-5, 0}, {1, 0}, 100, true, 4, {-1, 0}},
-        {"leaves through the far side", {2, 1}, {0, 0}, {1, 0}, 100, true, 1, {1, 0}},
-        {"a hit at exactly t", {2, 1}, {-5, 0}, {1, 0}, 4, false, 4, {0, 0}},
-        {"grazes the corner", {2, 2}, {-2, 0}, {1, 1}, 100, false, 100, {0, 0}},
-        {"a longer direction", {2, 1}, {0, -5}, {0, 2}, 100, true, 2.25f, {0, -1}},
-        {"behind the origin", {2, 1}, {5, 0}, {1, 0}, 100, false, 100, {0, 0}},
-        {"along a side line", {2, 1}, {-5, 0.5f}, {1, 0}, 100, false, 100, {0, 0}},
-    };
-    for (const auto& c : cases)
-    {
-        const Box box(c.size, Vec2(0, 0));
-        float t = c.t;
-        Vec2 normal;
-        EXPECT_EQ(c.hit, box.Raycast(c.origin, c.direction, t, normal)) << c.name;
-        EXPECT_EQ(c.hitT, t) << c.name;
-        EXPECT_TRUE(Near(c.normal, normal)) << c.name << ": " << Show(normal);
-    }
+    testsupport::ExpectRays(
+        Box(Vec2(2, 1), Vec2(0, 0)),
+        {
+            {"enters the left side", {-5, 0}, {1, 0}, 100, true, 4, {-1, 0}},
+            {"leaves through the far side", {0, 0}, {1, 0}, 100, true, 1, {1, 0}},
+            {"a hit at exactly t", {-5, 0}, {1, 0}, 4, false, 4, {0, 0}},
+            {"a longer direction", {0, -5}, {0, 2}, 100, true, 2.25f, {0, -1}},
+            {"behind the origin", {5, 0}, {1, 0}, 100, false, 100, {0, 0}},
+            {"along a side line", {-5, 0.5f}, {1, 0}, 100, false, 100, {0, 0}},
+        },
+        0);
+    testsupport::ExpectRays(Box(Vec2(2, 2), Vec2(0, 0)),
+                            {{"grazes the corner", {-2, 0}, {1, 1}, 100, false, 100, {0, 0}}}, 0);
 }
 
 TEST_F(BoxCircleTest, CircleRaysCountHitsAtZeroAndAtT)
 {
-    const struct
-    {
-        const char* name;
-        Vec2 origin, direction;
-        float t;
-        bool hit;
-        float hitT;
-        Vec2 normal;
-    } cases[] = {
-        {"from the left, direction of length 2", {-5, 0}, {2, 0}, 100, true, 2, {-1, 0}},
-        {"from the centre", {0, 0}, {2, 0}, 100, true, 0.5f, {1, 0}},
-        {"a hit at exactly t", {-5, 0}, {2, 0}, 2, true, 2, {-1, 0}},
-        {"just short", {-5, 0}, {2, 0}, 1.999f, false, 1.999f, {0, 0}},
-        {"from the surface", {-1, 0}, {1, 0}, 100, true, 0, {-1, 0}},
-        {"passes by", {-5, 2}, {1, 0}, 100, false, 100, {0, 0}},
-        {"behind the origin", {5, 0}, {1, 0}, 100, false, 100, {0, 0}},
-        {"no direction", {-5, 0}, {0, 0}, 100, false, 100, {0, 0}},
-    };
-    const Circle circle(1, Vec2(0, 0));
-    for (const auto& c : cases)
-    {
-        float t = c.t;
-        Vec2 normal;
-        EXPECT_EQ(c.hit, circle.Raycast(c.origin, c.direction, t, normal)) << c.name;
-        EXPECT_FLOAT_EQ(c.hitT, t) << c.name;
-        EXPECT_TRUE(Near(c.normal, normal)) << c.name << ": " << Show(normal);
-    }
+    testsupport::ExpectRays(
+        Circle(1, Vec2(0, 0)),
+        {
+            {"from the left, direction of length 2", {-5, 0}, {2, 0}, 100, true, 2, {-1, 0}},
+            {"from the centre", {0, 0}, {2, 0}, 100, true, 0.5f, {1, 0}},
+            {"a hit at exactly t", {-5, 0}, {2, 0}, 2, true, 2, {-1, 0}},
+            {"just short", {-5, 0}, {2, 0}, 1.999f, false, 1.999f, {0, 0}},
+            {"from the surface", {-1, 0}, {1, 0}, 100, true, 0, {-1, 0}},
+            {"passes by", {-5, 2}, {1, 0}, 100, false, 100, {0, 0}},
+            {"behind the origin", {5, 0}, {1, 0}, 100, false, 100, {0, 0}},
+            {"no direction", {-5, 0}, {0, 0}, 100, false, 100, {0, 0}},
+        },
+        1e-6f);
 }
 
 TEST_F(BoxCircleTest, BoxOutlineRunsRoundTheWorldBox)

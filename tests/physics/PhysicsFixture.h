@@ -99,4 +99,33 @@ inline std::string Show(const math::Vec2& v)
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")";
 }
 
+// A row of a raycast table: a ray from origin along direction up to t, and a hit at hitT with
+// the surface normal there, or a miss (hitT is t, the normal given as (0, 0)).
+struct RayRow
+{
+    const char* name;
+    math::Vec2 origin, direction;
+    float t;
+    bool hit;
+    float hitT;
+    math::Vec2 normal;
+};
+
+// Casts each row's ray at the shape: t within the tolerance, and on a miss t and the normal
+// as they were.
+inline void ExpectRays(const physics::Geom& shape, std::initializer_list<RayRow> rows,
+                       float tolerance)
+{
+    const math::Vec2 untouched(7, 7);
+    for (const RayRow& row : rows)
+    {
+        float t = row.t;
+        math::Vec2 normal = untouched;
+        EXPECT_EQ(row.hit, shape.Raycast(row.origin, row.direction, t, normal)) << row.name;
+        EXPECT_NEAR(row.hitT, t, tolerance) << row.name;
+        EXPECT_TRUE(Near(row.hit ? row.normal : untouched, normal))
+            << row.name << ": " << Show(normal);
+    }
+}
+
 } // namespace testsupport

@@ -104,31 +104,17 @@ TEST_F(PlaneTest, PointQueriesMeasureFromTheLine)
 
 TEST_F(PlaneTest, RaysHitFromEitherSideWithThePlanesNormal)
 {
-    const struct
-    {
-        const char* name;
-        Vec2 origin, direction;
-        float t;
-        bool hit;
-        float hitT;
-    } cases[] = {
-        {"from above", {0, 5}, {0, -1}, 100, true, 5},
-        {"from below", {0, -5}, {0, 1}, 100, true, 5},
-        {"parallel", {0, 5}, {1, 0}, 100, false, 100},
-        {"a hit at exactly t", {0, 5}, {0, -1}, 5, true, 5},
-        {"too far", {0, 5}, {0, -1}, 4, false, 4},
-        {"away from the line", {0, 5}, {0, 1}, 100, false, 100},
-        {"on the line", {0, 0}, {1, 1}, 100, true, 0},
-    };
-    const Plane plane(Vec3(0, 1, 0));
-    for (const auto& c : cases)
-    {
-        float t = c.t;
-        Vec2 normal(7, 7);
-        EXPECT_EQ(c.hit, plane.Raycast(c.origin, c.direction, t, normal)) << c.name;
-        EXPECT_NEAR(c.hitT, t, 1e-5f) << c.name;
-        EXPECT_TRUE(Near(c.hit ? Vec2(0, 1) : Vec2(7, 7), normal)) << c.name;
-    }
+    testsupport::ExpectRays(Plane(Vec3(0, 1, 0)),
+                            {
+                                {"from above", {0, 5}, {0, -1}, 100, true, 5, {0, 1}},
+                                {"from below", {0, -5}, {0, 1}, 100, true, 5, {0, 1}},
+                                {"parallel", {0, 5}, {1, 0}, 100, false, 100, {0, 0}},
+                                {"a hit at exactly t", {0, 5}, {0, -1}, 5, true, 5, {0, 1}},
+                                {"too far", {0, 5}, {0, -1}, 4, false, 4, {0, 0}},
+                                {"away from the line", {0, 5}, {0, 1}, 100, false, 100, {0, 0}},
+                                {"on the line", {0, 0}, {1, 1}, 100, true, 0, {0, 1}},
+                            },
+                            1e-5f);
 }
 
 TEST_F(PlaneTest, AttractionIsMeasuredFromTheLine)

@@ -42,7 +42,7 @@ TEST_F(SPHTest, EveryWaterSettingStartsAtItsDefault)
         {"geomFriction", Default(0.005f)},  {"kernelMultiplier", Default(1.0f)},
         {"unilateral", Default(true)},
     };
-    EXPECT_EQ(27u, std::size(rows));
+    EXPECT_EQ(testsupport::RowNames(rows), testsupport::AttributeNames(sph));
     for (const auto& row : rows)
         EXPECT_TRUE(row.matches(sph.FindVariablePtr(row.name))) << row.name;
     // The published averages are members too, but not settings.

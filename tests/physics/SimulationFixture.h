@@ -10,7 +10,6 @@
 #include "physics/constraint/Hinge.h"
 #include "physics/constraint/Joint.h"
 #include "threads/ThreadPool.h"
-#include "util/Time.h"
 
 #include <functional>
 #include <string>
@@ -61,9 +60,8 @@ public:
     int deactivations = 0;
 };
 
-// The world fixture with the clock and the settings a step reads put back after every test:
-// settings to their defaults, the real tick source, one thread, no step listeners and no
-// queued collision events.
+// The world fixture with the settings a step reads put back after every test: settings to
+// their defaults, one thread, no step listeners and no queued collision events.
 class WorldTest : public PhysicsTest
 {
 protected:
@@ -77,7 +75,6 @@ protected:
         m_sim.m_gravity = math::Vec2(0, 0);
         m_sim.m_frameBudget = 0.05f;
         threads::ThreadPool::GetInstance()->SetNumThreads(1);
-        util::SetTickSource(nullptr);
     }
 
     physics::GeomPtr MakeBox(math::Vec2 position, math::Vec2 size = math::Vec2(1, 1))
@@ -139,18 +136,6 @@ protected:
         const std::string info = m_sim.GetInfo();
         return info.substr(0, info.find("Simulation time = "));
     }
-};
-
-// A clock that moves only when the test moves it.
-struct FakeClock
-{
-    static uint32_t Ticks() { return s_ticks; }
-    static void Install(uint32_t start = 1000)
-    {
-        s_ticks = start;
-        util::SetTickSource(&FakeClock::Ticks);
-    }
-    static inline uint32_t s_ticks = 0;
 };
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include "SimulationFixture.h"
+#include "support/FakeClock.h"
 
 #include <SDL_thread.h>
 #include <SDL_timer.h>
@@ -17,7 +18,6 @@ using math::Vec2;
 using physics::BodyPtr;
 using physics::ContactKey;
 using physics::GeomPtr;
-using testsupport::FakeClock;
 
 class StepTest : public testsupport::WorldTest
 {
@@ -29,14 +29,15 @@ protected:
         int notFull = 0;
     };
 
-    // Counts the steps; each one moves the fake clock on by stepMs.
-    void CountSteps(StepCount& count, uint32_t stepMs)
+    // Counts the steps, and runs the callback at each.
+    void CountSteps(StepCount& count, std::function<void()> eachStep = nullptr)
     {
         Listen(
-            [&count, stepMs](int, math::real stepLength)
+            [&count, eachStep](int, math::real stepLength)
             {
                 ++(stepLength > 0 ? count.full : count.notFull);
-                FakeClock::s_ticks += stepMs;
+                if (eachStep)
+                    eachStep();
             });
     }
 
@@ -88,9 +89,9 @@ TEST_F(StepTest, UpdateWorksOffTheScaledFrameTimeWithinTheBudget)
     {
         m_sim.Clear();
         m_sim.m_postIntListeners.clear();
-        FakeClock::Install();
+        testsupport::FakeClock clock(1000);
         StepCount count;
-        CountSteps(count, row.stepMs);
+        CountSteps(count, [&clock, &row] { clock.Advance(row.stepMs); });
         m_sim.m_running = row.running;
         m_sim.m_timeFactor = row.timeFactor;
         m_sim.m_timeDelta = row.timeDelta;
@@ -110,7 +111,7 @@ TEST_F(StepTest, UpdateWorksOffTheScaledFrameTimeWithinTheBudget)
 TEST_F(StepTest, TheOvershootOfOneFrameIsWorkedOffInTheNext)
 {
     StepCount count;
-    CountSteps(count, 0);
+    CountSteps(count);
     m_sim.m_frameBudget = 1;
     m_sim.Update(0.025f);
     EXPECT_EQ(3, count.full);

@@ -7,10 +7,12 @@
 #include "physics/collision/BroadPhase.h"
 #include "physics/constraint/SpringConstraint.h"
 #include "physics/mesh/MeshSettings.h"
+#include "physics/water/SPH.h"
 #include "script/Parser.h"
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -100,7 +102,7 @@ TEST_F(SimulationTest, EverySettingStartsAtItsDefault)
         {"cableMaxImpFactor", Default(kInf)},
         {"cableJacobianScale", Default(1.0f)},
     };
-    EXPECT_EQ(53u, std::size(rows));
+    EXPECT_EQ(testsupport::RowNames(rows), testsupport::AttributeNames(m_sim));
     for (const auto& row : rows)
         EXPECT_TRUE(row.matches(m_sim.FindVariablePtr(row.name))) << row.name;
     // The settings and the four commands, nothing else.
@@ -599,6 +601,79 @@ TEST_F(SimulationTest, ATimeStepThatIsNotPositiveAndFiniteIsRefused)
     }
     Run("Sim.timeDelta = 0.02");
     EXPECT_EQ(0.02f, m_sim.m_timeDelta.Get());
+}
+
+// Counts of work per step or per shape have a ceiling far above any real use: an assignment
+// above it, from a file, the console or a scene, fails as a script error that names the
+// attribute, and the setting keeps its value; the ceiling itself is taken.
+TEST_F(SimulationTest, CountsAboveTheirCeilingAreRefusedAsScriptErrors)
+{
+    Run("Sim");
+    physics::SPH& sph = *physics::SPH::GetInstance();
+    const script::ReflectedPtr& root = Parser().GetRootScope();
+    if (!root->HasVariable("SPH"))
+        script::Reflected::Publish(script::ReflectedPtr(&sph));
+    // Whether the code ran and what it reported refused: none at all for an empty error,
+    // else only that one.
+    const auto refuses = [&](const util::String& code, const util::String& error)
+    {
+        m_log.Clear();
+        const script::ObjectPtr result = Parser().ExecuteCode(code);
+        size_t refusals = 0, others = 0;
+        for (const util::String& text : m_log.Texts())
+            if (text.find("Refused ") != util::String::npos)
+                ++(text.find(error) != util::String::npos ? refusals : others);
+        return std::make_pair(dynamic_cast<const script::ErrorObject*>(result.Get()) != nullptr,
+                              error.empty() ? refusals + others == 0 : refusals > 0 && others == 0);
+    };
+    const struct
+    {
+        const char* code;
+        const char* name;
+        const char* error;
+        const char* value;
+    } rows[] = {
+        {"Sim.solveIter = 2000000000", "Sim.solveIter",
+         "Refused solveIter = 2000000000: it may be at most 10000", "30"},
+        {"Sim.solveIter = 10001", "Sim.solveIter",
+         "Refused solveIter = 10001: it may be at most 10000", "30"},
+        {"Sim.solveIter = {2000000000}", "Sim.solveIter",
+         "Refused solveIter = 2000000000: it may be at most 10000", "30"},
+        {"Sim -> {solveIter = 20000}", "Sim.solveIter",
+         "Refused solveIter = 20000: it may be at most 10000", "30"},
+        {"Sim.solveIter = 10000", "Sim.solveIter", "", "10000"},
+        {"Sim.solveStiffIter = 2000000000", "Sim.solveStiffIter",
+         "Refused solveStiffIter = 2000000000: it may be at most 10000", "0"},
+        {"SPH.solveIters = 10001", "SPH.solveIters",
+         "Refused solveIters = 10001: it may be at most 10000", "1"},
+        {"Sim.polygonMeshSize = [128, 100000]", "Sim.polygonMeshSize",
+         "Refused polygonMeshSize = [128, 100000]: it may be at most 4096", "[128, 128]"},
+        {"Sim.polygonMeshSize = [4096, 4096]", "Sim.polygonMeshSize", "", "[4096, 4096]"},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(std::make_pair(row.error[0] != 0, true), refuses(row.code, row.error))
+            << row.code;
+        EXPECT_EQ(row.value, Run(row.name)) << row.code;
+    }
+    EXPECT_EQ(10000, m_sim.m_solveIter.Get());
+    EXPECT_EQ(1, sph.m_solveIters.Get());
+    EXPECT_EQ(math::Vec2i(4096, 4096), m_sim.m_polygonMeshSize.Get());
+
+    // A bound value is refused each time the frame's pass evaluates it; the binding stays.
+    EXPECT_EQ(std::make_pair(false, true), refuses("passes = 12; Sim.solveIter = {passes}", ""));
+    EXPECT_EQ(12, m_sim.m_solveIter.Get());
+    EXPECT_EQ(
+        std::make_pair(false, true),
+        refuses("passes = 2000000000", "Refused solveIter = 2000000000: it may be at most 10000"));
+    EXPECT_EQ(12, m_sim.m_solveIter.Get());
+    Run("passes = 40");
+    EXPECT_EQ(40, m_sim.m_solveIter.Get());
+
+    m_sim.m_solveIter->ResetToDefault();
+    m_sim.m_polygonMeshSize->ResetToDefault();
+    root->RemoveVariable("passes");
+    root->RemoveVariable("SPH");
 }
 
 } // namespace

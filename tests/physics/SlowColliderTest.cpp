@@ -1,9 +1,9 @@
 #include "physics/collision/SlowCollider.h"
 #include "PhysicsFixture.h"
-#include "input/KeyEvent.h"
 #include "physics/body/Box.h"
 #include "physics/body/Plane.h"
 #include "physics/water/SPH.h"
+#include "support/FakeClock.h"
 #include "util/Profiler.h"
 
 #include <string>
@@ -19,14 +19,12 @@ using physics::ParticlePtr;
 using physics::Plane;
 using testsupport::ContactList;
 
-// Every clock reading is a millisecond later, so that every profiler window has a length. It
-// starts far beyond any clock earlier tests ran, because a reset keeps the profiler's window
-// start.
-uint32_t s_ticks = 0x40000000;
-uint32_t NextTick()
-{
-    return ++s_ticks;
-}
+// The keypad's minus, period, 0 and enter.
+const util::Profiler::Keys kKeypad = {269, 266, 256, 271};
+
+// Where the profiler's clock goes on from: far beyond any clock earlier tests ran, because a
+// reset keeps the profiler's window start.
+uint32_t s_resume = 0x40000000;
 
 class SlowColliderTest : public testsupport::PhysicsTest
 {
@@ -59,21 +57,19 @@ protected:
 std::string PhasesOf(const std::function<void()>& collide)
 {
     util::Profiler& profiler = *util::Profiler::GetInstance();
-    util::SetTickSource(&NextTick);
+    // Every reading a millisecond later, so that every profiler window has a length.
+    testsupport::FakeClock clock(s_resume);
+    clock.MoveEvery(1);
     profiler.Reset();
-    input::KeyEvent key;
-    key.pressed = true;
-    key.key = 269; // keypad minus: on
-    profiler.OnKey(key);
+    util::Profiler::SetKeys(kKeypad);
+    profiler.OnKey(kKeypad.toggle, true);
     profiler.Update();
     collide();
-    key.handled = false;
-    key.key = 256; // keypad 0: into the first scope
-    profiler.OnKey(key);
+    profiler.OnKey(kKeypad.firstChild, true);
     profiler.Update();
     const std::string report = profiler.GetReport();
     profiler.Reset();
-    util::SetTickSource(nullptr);
+    s_resume = clock.Now();
     return report;
 }
 

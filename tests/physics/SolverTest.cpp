@@ -54,16 +54,19 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
             EXPECT_NEAR(row.epsilon, group->regularization, 1e-4f * row.epsilon) << row.name;
         }
     }
-    EXPECT_NEAR(19.05f, spookA, 0.005f);
-    EXPECT_NEAR(1.905e-5f, spookE, 1e-8f);
     EXPECT_EQ(0.01f, step.joints.timeStep);
     EXPECT_EQ(0.001f, step.contacts.targetPenetration);
 
-    // Each family has its own stiffness and relaxation time.
+    // At the defaults, worked by hand: 4 / (0.01 (1 + 4 * 5)) and 4 / (0.01^2 1e8 (1 + 4 * 5)).
     m_sim.m_adHocSolver = false;
     m_sim.m_solveDistFactor = 1;
     m_sim.m_solveVelFactor = 1;
     m_sim.m_solveRegularizationFactor = 1;
+    step = SolveStep();
+    EXPECT_NEAR(19.05f, step.contacts.distance, 0.005f);
+    EXPECT_NEAR(1.905e-5f, step.contacts.regularization, 1e-8f);
+
+    // Each family has its own stiffness and relaxation time.
     m_sim.m_solveDcontacts = 0;
     m_sim.m_solveDconstraints = 1;
     m_sim.m_solveDCables = 5;

@@ -187,7 +187,7 @@ TEST_F(ImageManagerTest, FailuresAreCachedAndWarnedOnceUntilTheCacheIsCleared)
             [&](const testsupport::LogCapture::Entry& e)
             {
                 return e.level == logging::LOG_ERROR &&
-                       e.text.rfind("Failed to load image \"" + brokenPath + "\" from data.", 0) ==
+                       e.text.rfind("Failed to load image \"" + brokenPath + "\" from data", 0) ==
                            0;
             });
         EXPECT_TRUE(loaderErrorLogged) << round;

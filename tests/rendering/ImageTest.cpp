@@ -1,5 +1,6 @@
 #include "rendering/Image.h"
 #include "RenderingTestHelpers.h"
+#include "rendering/PNGManager.h"
 #include "support/FailureText.h"
 #include "support/ScratchDir.h"
 #include "util/Exception.h"
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 namespace
 {
@@ -228,19 +230,112 @@ TEST(ImageTest, SurfacesOfEveryChannelLayoutBecomeRGBABytes)
     }
 }
 
+// Pixel i of the test pictures: scattered, so that their PNG hardly compresses.
+Pixel PatternPixel(uint32_t i)
+{
+    const uint32_t h = i * 2654435761u;
+    return Pixel(h >> 24, (h >> 16) & 255, (h >> 8) & 255, 255 - (i & 127));
+}
+
+// A square picture of pattern pixels, encoded by the program's own PNG writer.
+util::String EncodedPicture(uint32_t side)
+{
+    std::vector<Pixel> pixels;
+    for (uint32_t i = 0; i < side * side; ++i)
+        pixels.push_back(PatternPixel(i));
+    util::VectorPOD<char> png;
+    rendering::PNGManager::GetInstance()->SavePNG(pixels.data(), int(side), int(side), true, png);
+    return util::String(png.data(), png.size());
+}
+
+// What a file holds decides how it is read, whatever its name says; what no decoder of the
+// program reads, and a file cut short, fail with an error that names the file, from disk and
+// from memory alike, and never read beyond the bytes there are.
+TEST(ImageTest, FilesAreReadByWhatTheyHold)
+{
+    const util::String png = EncodedPicture(16);
+    ASSERT_GT(png.size(), 400u);
+    const util::String jpeg = testsupport::ReadDiskFile(renderingtest::DataPath("quadrants.jpg"));
+    const util::String bmp = testsupport::ReadDiskFile(renderingtest::DataPath("rgb24.bmp"));
+    const util::String gif = testsupport::ReadDiskFile(renderingtest::DataPath("red.gif"));
+    const util::String endsEarly = "PNG error: the data ends early";
+    const struct
+    {
+        const char* row;
+        const char* name;
+        util::String bytes;
+        // Empty when the file decodes to a picture of that width.
+        util::String reason;
+        uint32_t width;
+    } rows[] = {
+        {"a GIF named .png", "gif.png", gif,
+         "it is a GIF image; PNG, TGA, BMP and JPEG images are read", 0},
+        {"a PNG cut at 10 bytes", "cut10.png", png.substr(0, 10), endsEarly, 0},
+        {"a PNG cut at 100 bytes", "cut100.png", png.substr(0, 100), endsEarly, 0},
+        {"a PNG cut at half its bytes", "half.png", png.substr(0, png.size() / 2), endsEarly, 0},
+        {"a PNG cut before its end chunk", "noend.png", png.substr(0, png.size() - 12), "", 16},
+        {"an empty file", "empty.png", "", "the file is empty", 0},
+        {"text named .png", "text.png", "not an image at all",
+         "it is no PNG, TGA, BMP or JPEG image", 0},
+        {"a PNG of one pixel", "one.png", EncodedPicture(1), "", 1},
+        {"a whole PNG named .jpg", "whole.jpg", png, "", 16},
+        {"a JPEG named .png", "jpeg.png", jpeg, "", 16},
+        {"a BMP named .tga", "bmp.tga", bmp, "", 4},
+    };
+    const testsupport::ScratchDir dir;
+    for (const auto& row : rows)
+    {
+        const util::String path = dir / row.name;
+        std::ofstream(path, std::ios::binary) << row.bytes;
+        const struct
+        {
+            util::String failure;
+            std::function<ImageRGBA32Ptr()> load;
+        } loaders[] = {
+            {"Could not load image file \"" + path + "\": ",
+             [&] { return ImageRGBA32::LoadFile(path); }},
+            {"Failed to load image \"" + util::String(row.name) + "\" from data: ",
+             [&] {
+                 return ImageRGBA32::LoadFileFromData(row.bytes.data(), row.bytes.size(), row.name);
+             }},
+        };
+        for (const auto& loader : loaders)
+        {
+            if (row.reason.empty())
+            {
+                const ImageRGBA32Ptr image = loader.load();
+                EXPECT_EQ(row.width, image->GetWidth()) << row.row;
+                continue;
+            }
+            EXPECT_EQ(loader.failure + row.reason,
+                      FailureText<FileReadException>([&] { loader.load(); }))
+                << row.row;
+        }
+    }
+
+    // Every pixel of the whole file, in the order the writer took them: bottom row first.
+    const ImageRGBA32Ptr whole = ImageRGBA32::LoadFileFromData(png.data(), png.size(), "p.png");
+    std::vector<Pixel> pattern;
+    for (uint32_t i = 0; i < 256; ++i)
+        pattern.push_back(PatternPixel(i));
+    EXPECT_EQ(PixelText(16, 16, pattern), PixelText(*whole));
+    EXPECT_TRUE(whole->HasAlpha());
+    EXPECT_TRUE(whole->IsTransparent());
+}
+
+// SDL_image's own text where SDL_image decodes, and the file system's for a missing file.
 TEST(ImageTest, UndecodableInputFailsWithTheLoadersText)
 {
     const util::String missing = "/no/such/dir/x.png";
-    EXPECT_EQ(0u,
-              FailureText<FileReadException>([&] { ImageRGBA32::LoadFile(missing); })
-                  .rfind("Could not load image file \"" + missing + "\". SDL_image error: \"", 0));
+    EXPECT_EQ(0u, FailureText<FileReadException>([&] { ImageRGBA32::LoadFile(missing); })
+                      .rfind("Could not load image file \"" + missing + "\": Failed to open", 0));
 
-    const util::String png = testsupport::ReadDiskFile(renderingtest::DataPath("rgba.png"));
     const util::String garbage = "not an image at all";
+    const util::String jpeg = testsupport::ReadDiskFile(renderingtest::DataPath("quadrants.jpg"));
     const struct
     {
         util::String name, bytes;
-    } cases[] = {{"x.png", garbage}, {"x.tga", garbage}, {"cut.png", png.substr(0, 40)}};
+    } cases[] = {{"x.tga", garbage}, {"cut.jpg", jpeg.substr(0, 3)}, {"bm.bmp", "BM"}};
     for (const auto& c : cases)
     {
         const util::String text = FailureText<FileReadException>(

@@ -170,6 +170,41 @@ TEST_F(TextureManagerTest, LoadAllGivesAMissingImageItsTextureOnceItsFileAppears
     EXPECT_EQ(real, present->m_resource.Get()) << "a real texture was loaded again";
 }
 
+// A texture whose file cannot be read (what the file holds decides, not its name) is the
+// missing texture, and the error names the file.
+TEST_F(TextureManagerTest, AnUnreadableFileGivesTheMissingTexture)
+{
+    util::VectorPOD<char> png;
+    const rendering::ImageRGBA32Ptr picture = Picture(8, 8, 3);
+    rendering::PNGManager::GetInstance()->SavePNG(picture->GetPixels().GetData().data(), 8, 8, true,
+                                                  png);
+    const struct
+    {
+        const char* name;
+        String bytes;
+        const char* reason;
+    } rows[] = {
+        {"gif", testsupport::ReadDiskFile(renderingtest::DataPath("red.gif")),
+         "it is a GIF image; PNG, TGA, BMP and JPEG images are read"},
+        {"cut", String(png.data(), png.size() / 2), "PNG error: the data ends early"},
+        {"empty", "", "the file is empty"},
+    };
+    for (const auto& row : rows)
+    {
+        const String path = WorkDir() + "data/textures/" + row.name + ".png";
+        Files()->CreateDirectories(WorkDir() + "data/textures");
+        Files()->WriteBinaryFile(path, row.bytes.data(), row.bytes.size());
+        testsupport::LogCapture log;
+        const TextureProxy handle = Manager()->Load(row.name, kStandard);
+        EXPECT_EQ(TextureMentor::s_default->Get(), handle->Get()) << row.name;
+        EXPECT_EQ(
+            (std::vector<String>{"Failed to load image \"" + path + "\" from data: " + row.reason}),
+            log.Texts({logging::LOG_ERROR}))
+            << row.name;
+        EXPECT_TRUE(log.Contains("Failed to load image \"" + path + "\"")) << row.name;
+    }
+}
+
 TEST_F(TextureManagerTest, FlushForgetsOnlyLargeTexturesUnusedForHalfAMinute)
 {
     Manager()->AddImage("Small", Picture(256, 256, 1));

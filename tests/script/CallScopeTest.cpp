@@ -1,6 +1,9 @@
 #include "ScriptTestHelpers.h"
 #include "ServiceFixture.h"
+#include "script/TypedAttributes.h"
 #include "util/Profiler.h"
+
+#include <functional>
 
 namespace
 {
@@ -221,6 +224,39 @@ TEST_F(CallScopeTest, BracedBranchesRunAsCallsOfTheirOwn)
     EXPECT_EQ(call.name, call.children[0]->name);
     EXPECT_EQ(2, call.children[0]->calls);
     profiler.Reset();
+}
+
+// The function a call keeps in its own scope holds that scope: run as the console and the
+// frame's pass over bound attributes run script, ten thousand calls leave nothing behind,
+// while a closure that left a call keeps adding with what that call gave it.
+TEST_F(CallScopeTest, ScopesHeldOnlyByTheirOwnFunctionsGoCallAfterCall)
+{
+    const script::ReflectedPtr owner(new script::Reflected("CycleObj", nullptr));
+    m_root->AddReflectedChild(owner);
+    const auto bound = script::Attrib<float>::Create(owner.Get(), "v", 0.0f);
+    Eval("cycle = ()=>{g := (x)=>{x}; g(1)}; mk = (n)=>{g := (x)=>{x + n}; g}; add2 = mk(2)");
+    const struct
+    {
+        const char* name;
+        std::function<void()> run;
+    } rows[] = {
+        {"a console line", [&] { m_parser.ExecuteCode("cycle()"); }},
+        {"a returned closure dropped", [&] { m_parser.ExecuteCode("mk(5)"); }},
+        {"a bound attribute's pass", [&] { m_parser.Update(); }},
+    };
+    m_parser.ExecuteCode("passes = 0; CycleObj.v = {passes = passes + 1; cycle(); 1.5}");
+    for (const auto& row : rows)
+    {
+        row.run();
+        const int32_t live = util::Pointee::GetCurrentCount();
+        for (int i = 0; i < 10000; ++i)
+            row.run();
+        EXPECT_EQ(live, util::Pointee::GetCurrentCount()) << row.name;
+    }
+    EXPECT_EQ(1.5f, bound.Get());
+    EXPECT_EQ("true", Eval("passes > 10000"));
+    EXPECT_EQ("3", Eval("add2(1)"));
+    EXPECT_EQ("12", Eval("add2(10)"));
 }
 
 } // namespace

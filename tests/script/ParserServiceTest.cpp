@@ -4,13 +4,17 @@
 #include "script/Attributes.h"
 #include "script/KeyBinder.h"
 #include "script/TypedAttributes.h"
+#include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Version.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -181,6 +185,76 @@ TEST_F(ParserServiceTest, MissingConfigFileIsReportedAndUpdateRunsTwice)
     }
     EXPECT_TRUE(parsing);
     EXPECT_TRUE(failed);
+}
+
+// A file that does not parse runs not at all: it is kept beside itself, byte for byte, before
+// anything may write it afresh, and the error names the file, the line and the reason. The
+// copy is that of the latest failure; a file that loads leaves it alone.
+TEST_F(ParserServiceTest, AConfigurationThatDoesNotParseIsKeptAndRunsNotAtAll)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        const char* name;
+        util::String text;
+        const char* reason;
+    } rows[] = {
+        {"an integer out of range on line 3",
+         "cfgKeepMe = 42;\ncfgFPS = 30;\ncfgX = 99999999999;\n",
+         "line 3 '99999999999': Bad integer: \"99999999999\""},
+        {"a string left open on line 2", "cfgKeepMe = 42;\ncfgS = \"open;\n",
+         "Line 2: Newline in string literal"},
+        {"a comment left open on line 2", "cfgKeepMe = 42;\n/* note\ncfgFPS = 30;\n",
+         "Line 2: Unmatched /*"},
+        {"a bracket left open at the end on line 4", "cfgKeepMe = 42;\n\ncfgFPS = (1 +\n2\n",
+         "line 4: Missing ) at the end of expression."},
+        {"a stray token on line 2 before a NUL byte", "cfgKeepMe = 42;\n)\0 x\ncfgFPS = 1;"s,
+         "line 2: Unexpected token: )"},
+    };
+    const testsupport::ScratchDir dir;
+    const util::String path = dir / "config.cfg";
+    for (const auto& row : rows)
+    {
+        std::ofstream(path, std::ios::binary) << row.text;
+        m_log.Clear();
+        m_parser.LoadConfig(path);
+        EXPECT_EQ(row.text, testsupport::ReadDiskFile(path + ".broken")) << row.name;
+        EXPECT_EQ(util::StringList{"Failed loading config file: " + path + ": " + row.reason +
+                                   "; kept as " + path + ".broken"},
+                  m_log.Texts({logging::LOG_ERROR}))
+            << row.name;
+        EXPECT_FALSE(m_root->HasVariable("cfgKeepMe")) << row.name;
+        EXPECT_FALSE(m_root->HasVariable("cfgFPS")) << row.name;
+    }
+
+    const util::String last = rows[std::size(rows) - 1].text;
+    std::ofstream(path, std::ios::binary) << "cfgKeepMe = 42;\ncfgFPS = 30;\n";
+    m_log.Clear();
+    m_parser.LoadConfig(path);
+    EXPECT_TRUE(m_log.Texts({logging::LOG_ERROR}).empty());
+    EXPECT_EQ("42", m_root->FindValue("cfgKeepMe")->ToString());
+    EXPECT_EQ("30", m_root->FindValue("cfgFPS")->ToString());
+    EXPECT_EQ(last, testsupport::ReadDiskFile(path + ".broken"));
+}
+
+// Where no copy can be kept, the file that did not load is never written over.
+TEST_F(ParserServiceTest, ABrokenConfigurationThatCannotBeKeptIsNotWrittenOver)
+{
+    const testsupport::ScratchDir dir;
+    const util::String path = dir / "config.cfg";
+    ASSERT_EQ(0, ::mkdir((path + ".broken").c_str(), 0700));
+    std::ofstream(path, std::ios::binary) << "cfgKeepMe = 42;\ncfgX = 99999999999;\n";
+    m_parser.LoadConfig(path);
+    m_parser.ExecuteCode("cfgValue = 1");
+    m_log.Clear();
+    m_parser.SaveConfig(path);
+    EXPECT_EQ("cfgKeepMe = 42;\ncfgX = 99999999999;\n", testsupport::ReadDiskFile(path));
+    EXPECT_EQ(util::StringList{"Not writing config file " + path +
+                               ": it did not load and no copy of it is kept"},
+              m_log.Texts({logging::LOG_ERROR}));
+    m_parser.SaveConfig(dir / "other.cfg");
+    EXPECT_TRUE(testsupport::ReadDiskFile(dir / "other.cfg").find("cfgValue = 1") !=
+                util::String::npos);
 }
 
 TEST_F(ParserServiceTest, SavedConfigurationLoadsBackToTheSameValues)

@@ -110,8 +110,9 @@ TEST(TokenizerTest, MalformedTextThrowsWithLine)
         {"\n\n\"abc\ndef\"", "Line 3: Newline in string literal"},
         {"\"a\\", "Line 1: Bad \\-escape in string"},
         {"\"a\\\n\\", "Line 2: Bad \\-escape in string"},
-        {"a /* open", "Unmatched /*"},
-        {"/*/", "Unmatched /*"},
+        {"a /* open", "Line 1: Unmatched /*"},
+        {"a\n/* open\n", "Line 2: Unmatched /*"},
+        {"/*/", "Line 1: Unmatched /*"},
     };
     for (const auto& c : cases)
     {

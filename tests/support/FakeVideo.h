@@ -59,7 +59,7 @@ public:
 
     StringList calls;
     bool initFails = false;
-    // The attribute that refuses, -1 for none.
+    // The attribute that refuses every value but SDL's default 0, -1 for none.
     int refusedAttribute = -1;
     // Widths whose video mode fails; 0 lets every one fail.
     std::vector<int> refusedWidths;
@@ -84,7 +84,7 @@ private:
     static int SetAttribute(SDL_GLattr attribute, int value)
     {
         Record("setAttribute " + String(AttributeName(attribute)) + " " + std::to_string(value));
-        return int(attribute) == Active().refusedAttribute ? -1 : 0;
+        return int(attribute) == Active().refusedAttribute && value != 0 ? -1 : 0;
     }
     static int GetAttribute(SDL_GLattr attribute, int* value)
     {

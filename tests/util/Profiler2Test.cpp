@@ -1,6 +1,6 @@
 #include "util/Profiler2.h"
 
-#include "input/KeyEvent.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +8,7 @@ using util::Profiler2;
 
 namespace
 {
-uint32_t s_now = 0;
-uint32_t FakeTicks()
-{
-    return s_now;
-}
-
-// One pass through a measured place that takes the given milliseconds.
-void Pass(Profiler2::Section& section, uint32_t milliseconds)
-{
-    util::SectionTimer timer(section);
-    s_now += milliseconds;
-}
-
-input::KeyEvent Key(int key, bool pressed = true, bool handled = false)
-{
-    input::KeyEvent event;
-    event.key = key;
-    event.pressed = pressed;
-    event.handled = handled;
-    return event;
-}
+const int kKeypadMultiply = 268;
 
 // The report lists every section of the process, so each case needs a process of its own
 // (as ctest runs them).
@@ -39,9 +19,17 @@ protected:
     {
         if (Profiler2::s_instance)
             GTEST_SKIP() << "needs a process of its own";
-        util::SetTickSource(&FakeTicks);
+        Profiler2::SetToggleKey(kKeypadMultiply);
     }
-    void TearDown() override { util::SetTickSource(nullptr); }
+
+    // One pass through a measured place that takes the given milliseconds.
+    void Pass(Profiler2::Section& section, uint32_t milliseconds)
+    {
+        util::SectionTimer timer(section);
+        m_clock.Advance(milliseconds);
+    }
+
+    testsupport::FakeClock m_clock;
 };
 
 const char* const s_header14 = " Name         "
@@ -97,18 +85,18 @@ TEST_F(Profiler2Test, WithoutSectionsOnlyTheHeaderAndTheMultiplyKeyForcesAReport
     profiler->Update(0.25f);
     EXPECT_EQ("", profiler->GetReport());
 
-    // Only an unhandled press of keypad multiply counts.
-    const input::KeyEvent ignored[] = {Key(268, false), Key(268, true, true), Key(269)};
-    for (input::KeyEvent event : ignored)
+    // Only a press of the toggle key counts (the caller drops handled keys).
+    const struct
     {
-        const bool handledBefore = event.handled;
-        profiler->OnKey(event);
-        EXPECT_EQ(handledBefore, event.handled) << "key " << event.key;
-        EXPECT_FALSE(profiler->IsActive()) << "key " << event.key;
+        int key;
+        bool pressed;
+    } ignored[] = {{kKeypadMultiply, false}, {269, true}};
+    for (const auto& key : ignored)
+    {
+        EXPECT_FALSE(profiler->OnKey(key.key, key.pressed)) << "key " << key.key;
+        EXPECT_FALSE(profiler->IsActive()) << "key " << key.key;
     }
-    input::KeyEvent multiply = Key(268);
-    profiler->OnKey(multiply);
-    EXPECT_TRUE(multiply.handled);
+    EXPECT_TRUE(profiler->OnKey(kKeypadMultiply, true));
     EXPECT_TRUE(profiler->IsActive());
 
     profiler->Update(0.25f);

@@ -1,6 +1,6 @@
 #include "util/Profiler.h"
 
-#include "input/KeyEvent.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +8,8 @@ using util::Profiler;
 
 namespace
 {
-// Only ever grows: the window start survives a reset.
-uint32_t s_now = 1000;
-uint32_t FakeTicks()
-{
-    return s_now;
-}
-
-input::KeyEvent Key(int key, bool pressed = true)
-{
-    input::KeyEvent event;
-    event.key = key;
-    event.pressed = pressed;
-    return event;
-}
+// The keypad's codes: minus, period, 0 and enter.
+const Profiler::Keys kKeypad = {269, 266, 256, 271};
 
 const char* const s_physics = "Physics";
 const char* const s_draw = "Draw";
@@ -36,32 +24,24 @@ class ProfilerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        util::SetTickSource(&FakeTicks);
+        Profiler::SetKeys(kKeypad);
         m_profiler = Profiler::GetInstance();
         m_profiler->Reset();
         EXPECT_EQ("No output generated yet.", m_profiler->GetReport());
         // Switch on and let the forced report open a window that starts now.
         Press(269);
-        s_now += 1000;
+        m_clock.Advance(1000);
         m_profiler->Update();
     }
-    void TearDown() override
-    {
-        m_profiler->Reset();
-        util::SetTickSource(nullptr);
-    }
+    void TearDown() override { m_profiler->Reset(); }
+    ~ProfilerTest() override { s_resume = m_clock.Now(); }
 
-    bool Press(int key)
-    {
-        input::KeyEvent event = Key(key);
-        m_profiler->OnKey(event);
-        return event.handled;
-    }
+    bool Press(int key) { return m_profiler->OnKey(key, true); }
 
     void Scope(const char* label, uint32_t milliseconds)
     {
         m_profiler->Begin(label);
-        s_now += milliseconds;
+        m_clock.Advance(milliseconds);
         m_profiler->End();
     }
 
@@ -70,14 +50,17 @@ protected:
     {
         Scope(s_physics, 100);
         m_profiler->Begin(s_draw);
-        s_now += 50;
+        m_clock.Advance(50);
         Scope(s_world, 30);
-        s_now += 20;
+        m_clock.Advance(20);
         m_profiler->End();
-        s_now += 300;
+        m_clock.Advance(300);
         m_profiler->Update();
     }
 
+    // Only ever grows, from test to test: the window start survives a reset.
+    static inline uint32_t s_resume = 1000;
+    testsupport::FakeClock m_clock{s_resume};
     Profiler* m_profiler = nullptr;
 };
 } // namespace
@@ -126,7 +109,7 @@ TEST_F(ProfilerTest, KeypadMovesOnlyIntoNodesWithChildren)
     {
         EXPECT_EQ(step.handled, Press(step.key)) << "key " << step.key;
         // A forced report shows which node is displayed; an unhandled step forces nothing.
-        s_now += 10;
+        m_clock.Advance(10);
         const util::String before = m_profiler->GetReport();
         m_profiler->Update();
         if (step.handled)
@@ -145,16 +128,40 @@ TEST_F(ProfilerTest, KeypadMovesOnlyIntoNodesWithChildren)
     EXPECT_NE(util::String::npos, m_profiler->GetReport().find("Profile data for Draw\n"));
 
     // Releases do nothing; minus switches the profiler off, and off it reports nothing.
-    input::KeyEvent release = Key(269, false);
-    m_profiler->OnKey(release);
+    EXPECT_FALSE(m_profiler->OnKey(269, false));
     EXPECT_TRUE(m_profiler->IsActive());
     EXPECT_TRUE(Press(269));
     EXPECT_FALSE(m_profiler->IsActive());
     EXPECT_FALSE(Press(266));
     const util::String before = m_profiler->GetReport();
-    s_now += 5000;
+    m_clock.Advance(5000);
     m_profiler->Update();
     EXPECT_EQ(before, m_profiler->GetReport());
+}
+
+// The profiler knows no key of its own: the keys the caller gives work it, and no other.
+TEST_F(ProfilerTest, OnlyTheKeysTheCallerGaveWorkTheReport)
+{
+    Frame();
+    Profiler::SetKeys({'t', 'p', '0', 'l'});
+    const struct
+    {
+        int key;
+        bool used;
+        bool active;
+    } steps[] = {
+        {269, false, true}, // the keypad's minus is no longer the switch
+        {'1', true, true},  // into Draw
+        {257, false, true}, {'p', true, true},
+        {'l', false, true}, // Physics and Draw tie: the first, childless, wins
+        {'t', true, false}, {'t', true, true},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(step.used, Press(step.key)) << "key " << step.key;
+        EXPECT_EQ(step.active, m_profiler->IsActive()) << "key " << step.key;
+    }
+    Profiler::SetKeys(kKeypad);
 }
 
 TEST_F(ProfilerTest, MisuseStopsReportingUntilReset)
@@ -162,14 +169,14 @@ TEST_F(ProfilerTest, MisuseStopsReportingUntilReset)
     m_profiler->End();
     EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError, m_profiler->GetReport());
     Frame();
-    s_now += 2000;
+    m_clock.Advance(2000);
     m_profiler->Update();
     EXPECT_EQ(util::String("ERROR: Too many calls to End()") + s_fixError, m_profiler->GetReport());
 
     m_profiler->Reset();
     Press(269);
     m_profiler->Begin(s_physics);
-    s_now += 10;
+    m_clock.Advance(10);
     m_profiler->Update();
     EXPECT_EQ(util::String("ERROR: Profiler::Update() called within begin and end (fix code)") +
                   s_fixError,
@@ -188,9 +195,9 @@ TEST_F(ProfilerTest, NodesAreKeyedByLabelAddressAndIdleNodesShowNoRate)
     Scope(second, 100);
     {
         util::ProfileScope scope(s_world);
-        s_now += 100;
+        m_clock.Advance(100);
     }
-    s_now += 600;
+    m_clock.Advance(600);
     m_profiler->Update();
     const util::String report = m_profiler->GetReport();
     EXPECT_NE(util::String::npos,
@@ -204,7 +211,7 @@ TEST_F(ProfilerTest, NodesAreKeyedByLabelAddressAndIdleNodesShowNoRate)
         << report;
 
     // A window without passes: zero shares and no rate per call.
-    s_now += 1000;
+    m_clock.Advance(1000);
     m_profiler->Update();
     EXPECT_NE(util::String::npos,
               m_profiler->GetReport().find(" 0                        Same     0.0 %     0.0 %"
@@ -214,7 +221,7 @@ TEST_F(ProfilerTest, NodesAreKeyedByLabelAddressAndIdleNodesShowNoRate)
     // Without children the root has no missing-time row.
     m_profiler->Reset();
     Press(269);
-    s_now += 1000;
+    m_clock.Advance(1000);
     m_profiler->Update();
     EXPECT_EQ(util::String("FPS: 1.00\n\nProfile data for Main\n\n") + s_header,
               m_profiler->GetReport());

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "gui/Forward.h"
 #include "gui/components/AbstractButton.h"
 #include "util/String.h"
 
 namespace gui
 {
-
-class Label;
 
 // A push button around one component, or around a label of its own.
 class Button : public AbstractButton
@@ -19,12 +18,12 @@ public:
     ~Button() override;
 
     // Null for a button made around a given component.
-    const util::SharedPtr<Label>& GetLabel() const { return m_label; }
+    const LabelPtr& GetLabel() const { return m_label; }
 
 private:
     void Init(const ComponentPtr& content, const util::CallbackPtr& callback);
 
-    util::SharedPtr<Label> m_label;
+    LabelPtr m_label;
 };
 
 using ButtonPtr = util::SharedPtr<Button>;

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "gui/Forward.h"
 #include "gui/components/AbstractToggleButton.h"
 #include "gui/components/Icon.h"
 #include "util/String.h"
 
 namespace gui
 {
-
-class Label;
 
 // A toggle button shown as a picture of its state beside a text.
 class Checkbox : public AbstractToggleButton
@@ -20,14 +19,14 @@ public:
     void ApplyState(int state) override;
 
     const IconPtr& GetIcon() const { return m_icon; }
-    const util::SharedPtr<Label>& GetLabel() const { return m_label; }
+    const LabelPtr& GetLabel() const { return m_label; }
 
 private:
     Icon::TextureHandle m_offTexture;
     Icon::TextureHandle m_onTexture;
     Icon::TextureHandle m_mixedTexture;
     IconPtr m_icon;
-    util::SharedPtr<Label> m_label;
+    LabelPtr m_label;
 };
 
 using CheckboxPtr = util::SharedPtr<Checkbox>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/Component.h"
+#include "gui/Forward.h"
 #include "gui/components/Slider.h"
 #include "util/String.h"
 
@@ -8,9 +9,6 @@
 
 namespace gui
 {
-
-class Label;
-class TextField;
 
 // A row with a name, the slider's value as editable text and a unit, above the slider.
 // Moving the slider rewrites the text; a number typed and confirmed with Return sets it.
@@ -32,7 +30,7 @@ public:
     void OnValueEntered();
 
     const SliderPtr& GetSlider() const { return m_slider; }
-    const util::SharedPtr<TextField>& GetValueField() const { return m_valueField; }
+    const TextFieldPtr& GetValueField() const { return m_valueField; }
 
     // The shown value is the slider's times this, and a typed one is divided by it; owners
     // set it (an angle kept in radians shown in degrees).
@@ -41,9 +39,9 @@ public:
 private:
     util::String m_name;
     util::String m_unit;
-    util::SharedPtr<Label> m_nameLabel;
-    util::SharedPtr<Label> m_unitLabel;
-    util::SharedPtr<TextField> m_valueField;
+    LabelPtr m_nameLabel;
+    LabelPtr m_unitLabel;
+    TextFieldPtr m_valueField;
     SliderPtr m_slider;
 };
 

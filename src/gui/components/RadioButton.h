@@ -1,13 +1,12 @@
 #pragma once
 
+#include "gui/Forward.h"
 #include "gui/components/AbstractRadioButton.h"
 #include "gui/components/Icon.h"
 #include "util/String.h"
 
 namespace gui
 {
-
-class Label;
 
 // A radio button shown as a ring, with a dot while it is its group's selection, beside a text.
 class RadioButton : public AbstractRadioButton
@@ -25,7 +24,7 @@ private:
     Icon::TextureHandle m_offTexture;
     Icon::TextureHandle m_onTexture;
     IconPtr m_icon;
-    util::SharedPtr<Label> m_label;
+    LabelPtr m_label;
 };
 
 } // namespace gui

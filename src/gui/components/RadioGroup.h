@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Forward.h"
 #include "util/CallbackSet.h"
 #include "util/Pointee.h"
 
@@ -7,8 +8,6 @@
 
 namespace gui
 {
-
-class AbstractRadioButton;
 
 // Radio buttons of which at most one is selected. The buttons hold the group and leave it as
 // they die, so it only ever knows live ones; the first to join becomes the selection.

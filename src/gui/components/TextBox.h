@@ -1,160 +1,46 @@
 #pragma once
 
 #include "gui/Component.h"
-#include "gui/Font.h"
+#include "gui/Text.h"
 #include "input/InputListener.h"
 #include "math/Vector2.h"
 #include "util/CallbackSet.h"
 #include "util/ClassTracker.h"
 #include "util/String.h"
-#include "util/VectorPOD.h"
-
-#include <cstdint>
-#include <utility>
-#include <vector>
 
 namespace gui
 {
 
-// The editable text behind a text box: logical lines wrapped into rows, a selection from an
-// anchor to a cursor, editing keys and a blinking caret. Measured in text units: x in glyph
-// widths of its font, y in rows. It hears keys only while a box has registered it.
-class Text : public input::InputListener
-{
-public:
-    struct Position
-    {
-        uint32_t line;
-        uint32_t column;
-
-        bool operator==(const Position& other) const
-        {
-            return line == other.line && column == other.column;
-        }
-        bool operator!=(const Position& other) const { return !(*this == other); }
-        bool operator<(const Position& other) const
-        {
-            return line < other.line || (line == other.line && column < other.column);
-        }
-    };
-
-    struct Range
-    {
-        Position anchor;
-        Position cursor;
-    };
-
-    // One logical line and the columns at which its rows begin.
-    class Line
-    {
-    public:
-        Line(const FontProxy& font, math::real wrapWidth);
-
-        // Re-wraps; an equal non-empty text changes nothing.
-        void SetText(const util::String& text);
-        void SetWrapWidth(math::real width);
-        const util::String& GetText() const { return m_text; }
-        const util::VectorPOD<unsigned>& GetRowStarts() const { return m_rowStarts; }
-        unsigned GetRowCount() const { return unsigned(m_rowStarts.size()); }
-        // The row that shows a column; a column at a wrap point starts the next row.
-        unsigned GetRowOf(unsigned column) const;
-        // One past the row's last column.
-        unsigned GetRowEnd(unsigned row) const;
-        // The widest row.
-        math::real GetWidth() const;
-        // From the row's start up to the column.
-        math::real MeasureTo(unsigned row, unsigned column) const;
-
-    private:
-        void Wrap();
-
-        FontProxy m_font;
-        math::real m_wrapWidth;
-        util::String m_text;
-        util::VectorPOD<unsigned> m_rowStarts;
-    };
-
-    explicit Text(const FontProxy& font);
-
-    util::String GetString() const;
-    util::String GetSelectedText() const;
-    unsigned GetRowCount() const;
-    // (widest row, number of rows).
-    math::Vec2 GetExtent() const;
-    math::Vec2 CursorToPos(unsigned line, unsigned column) const;
-    Position PosToCursor(math::real x, math::real y) const;
-
-    void SetString(const util::String& text);
-    void SetLine(unsigned index, const util::String& text);
-    // Returns where the written text begins and ends.
-    Range Insert(const util::String& text);
-    void DeleteSelection();
-    void SetWrapWidth(math::real width);
-    void OnChanged();
-
-    void SetCursor(const Range& range);
-    void SetCursorPos(const Position& position);
-    void MoveCursorToEnd();
-    void SelectAll();
-    void ClampCursorPos();
-
-    void OnKey(const input::KeyEvent& event) override;
-    void Draw(bool showCaret, bool inverted);
-
-    // Swaps the two when the second comes first.
-    static void Order(Position& first, Position& second)
-    {
-        if (second < first)
-            std::swap(first, second);
-    }
-    static bool IsWordBoundary(const util::String& text, unsigned column);
-    // Where a selection end falls in the row [rowStart, rowEnd) of the given line.
-    static unsigned ClampToRow(const Position& position, unsigned line, unsigned rowStart,
-                               unsigned rowEnd);
-
-    std::vector<Line> m_lines;
-    Position m_anchor;
-    Position m_cursor;
-    bool m_overwrite;
-    FontProxy m_font;
-    math::real m_wrapWidth;
-    uint32_t m_maxLines;
-    // Seconds; the caret shows for the first half second after it, then blinks.
-    double m_caretTime;
-    util::CallbackSet m_changeCallbacks;
-    util::CallbackSet m_returnCallbacks;
-    util::CallbackSet m_tabCallbacks;
-
-private:
-    Line MakeLine(const util::String& text) const;
-    Position Clamped(Position position) const;
-    bool IsCaretVisible() const;
-    // The line and its row that hold a row index of the whole text.
-    void FindRow(unsigned index, unsigned& line, unsigned& row) const;
-    void DrawRow(Font& font, unsigned line, unsigned row, const Position& start,
-                 const Position& end, bool showCaret, bool inverted);
-    void DrawCaret(Font& font, bool inverted);
-
-    // The steps of OnKey; each answers whether it took the key.
-    bool OnEditKey(const input::KeyEvent& event);
-    bool OnMoveKey(const input::KeyEvent& event);
-    void MoveRight(bool byWord);
-    void MoveLeft(bool byWord);
-    void MoveVertically(int rows);
-    void DeleteNext();
-    void DeletePrevious();
-    void Copy();
-};
-
-using TextPtr = util::SharedPtr<Text>;
-
 // A component that shows a Text and edits it in place: a click or a drag inside starts
 // editing, the pointer places the cursor and drags select, a selection dragged elsewhere
 // moves (or with Ctrl copies), and Escape or a click outside ends editing. At most one box
-// edits at a time; while it does, its text hears the keys ahead of the components.
+// edits at a time; while it does, its key handler hears the keys ahead of the components.
 class TextBox : public Component, public util::ClassTracker<TextBox>
 {
 public:
+    // The keys of a text being edited: typing, the editing and moving keys and the clipboard.
+    // A box puts its own ahead of the components while it edits.
+    class KeyHandler : public input::InputListener
+    {
+    public:
+        explicit KeyHandler(const TextPtr& text);
+        ~KeyHandler() override;
+
+        void OnKey(const input::KeyEvent& event) override;
+
+        util::CallbackSet m_returnCallbacks;
+        util::CallbackSet m_tabCallbacks;
+
+    private:
+        // The steps of OnKey; each answers whether it took the key.
+        bool OnEditKey(const input::KeyEvent& event);
+        bool OnControlKey(const input::KeyEvent& event);
+        bool OnMoveKey(const input::KeyEvent& event);
+        void Copy();
+
+        TextPtr m_text;
+    };
+
     explicit TextBox(const util::String& text);
     ~TextBox() override;
 
@@ -182,17 +68,18 @@ public:
     // Called when the user presses Return.
     void AddEnterCallback(const util::CallbackPtr& callback)
     {
-        m_text->m_returnCallbacks.Add(callback);
+        m_keys->m_returnCallbacks.Add(callback);
     }
     // Called on Return and again when editing ends: the user confirmed the text.
     void AddChangeCallback(const util::CallbackPtr& callback)
     {
-        m_text->m_returnCallbacks.Add(callback);
+        m_keys->m_returnCallbacks.Add(callback);
         m_editEndCallbacks.Add(callback);
     }
     void SetInverted(bool inverted) { m_inverted = inverted; }
 
     TextPtr m_text;
+    util::SharedPtr<KeyHandler> m_keys;
     bool m_selecting;
     bool m_movingSelection;
     bool m_editing;
@@ -208,11 +95,9 @@ private:
     math::Vec2 GetGlyphSize() const;
     void StartEditing();
     void StopEditing();
-    void PlaceCursor(const math::Vec2& point);
-    void Drop(const math::Vec2& point);
+    void PlaceCursor(const math::Vec2& point, bool extend);
+    void Drop(const math::Vec2& point, bool copy);
     void DrawPointerCaret();
 };
-
-using TextBoxPtr = util::SharedPtr<TextBox>;
 
 } // namespace gui

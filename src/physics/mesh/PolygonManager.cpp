@@ -100,7 +100,12 @@ bool PolygonManager::SurfaceListEquals::operator()(const geom::SurfaceList& a,
     return true;
 }
 
-PolygonManager::PolygonManager() = default;
+// The cached meshes leave the meshes' registry in their destructors: the cache goes at exit
+// before the registry does.
+PolygonManager::PolygonManager()
+{
+    ReleaseAtExit();
+}
 
 PolygonManager::~PolygonManager() = default;
 

@@ -1,5 +1,6 @@
 #include "physics/water/SPH.h"
 
+#include "physics/CountAttrib.h"
 #include "physics/PositiveAttrib.h"
 #include "physics/body/Constants.h"
 #include "physics/mesh/MeshSettings.h"
@@ -57,7 +58,7 @@ SPH::SPH()
           script::CreateAttrib(this, "geomFieldOffset", WaterSettings().geomFieldOffset)),
       m_solveD(script::CreateAttrib(this, "solveD", 5.0f)),
       m_solveConst(script::CreateAttrib(this, "solveConst", 1e8f)),
-      m_solveIters(script::CreateAttrib(this, "solveIters", 1)),
+      m_solveIters(CreateCountAttrib(this, "solveIters", 1, kMaxIterations)),
       m_geomFriction(script::CreateAttrib(this, "geomFriction", 0.005f)),
       m_kernelMultiplier(
           script::CreateAttrib(this, "kernelMultiplier", WaterSettings().kernelMultiplier)),

@@ -22,3 +22,5 @@ raw | im -flip -alpha off -type Palette palette8.tga
 raw | im -alpha off BMP3:rgb24.bmp
 convert -size 8x8 xc:red xc:lime +append \( -size 8x8 xc:blue xc:white +append \) -append \
   -strip -quality 100 -sampling-factor 1x1 quadrants.jpg
+# A kind of image the program does not read, for the files that hold one under another name.
+convert -size 2x2 xc:red red.gif

@@ -1,4 +1,4 @@
-#include "app/Reflection.h"
+#include "script/Reflection.h"
 #include "os/OS.h"
 #include "script/Parser.h"
 #include "support/LogCapture.h"

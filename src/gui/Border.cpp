@@ -1,4 +1,4 @@
-#include "gui/components/BorderImpl.h"
+#include "gui/Border.h"
 
 #include "gui/LookAndFeel.h"
 #include "rendering/Renderer.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Forward.h"
 #include "math/Math.h"
 #include "math/Vector4.h"
 #include "util/Pointee.h"
@@ -35,8 +36,6 @@ public:
     virtual math::real GetTop() const = 0;
     virtual math::real GetBottom() const = 0;
 };
-
-using BorderPtr = util::SharedPtr<Border>;
 
 // A flat fill under an outline of one width, in plain colours.
 class SimpleBorder : public Border

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/HookEntity.h"
+
+namespace app
+{
+
+// A pen that shines a beam from its pin point. Until the entity layer builds the pen's body
+// box, the pen is the square of its size around the pin point.
+class LaserPenEntity : public HookEntity
+{
+public:
+    explicit LaserPenEntity(math::real size);
+    ~LaserPenEntity() override;
+
+    bool HitTest(const math::Vec2& point) const override;
+    bool IsInsideShape(const physics::Geom& shape) const override;
+    math::BoundingBox2 CalcAABB() const override;
+};
+
+} // namespace app

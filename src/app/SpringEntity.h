@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/JointEntity.h"
+#include "physics/constraint/SpringJoint.h"
+
+namespace app
+{
+
+// A damped spring between its two shapes.
+class SpringEntity : public JointEntity
+{
+public:
+    explicit SpringEntity(math::real size);
+    ~SpringEntity() override;
+
+    // Within a third of the size of the segment between the world ends.
+    bool HitTest(const math::Vec2& point) const override;
+    // Both ends of the physics spring inside the shape.
+    bool IsInsideShape(const physics::Geom& shape) const override;
+    // The physics spring joins the simulation's force joints, when there is one.
+    void AddToSimulation() override;
+    void RemoveFromSimulation() override;
+    // The rectangle of width size around the physics spring's ends.
+    math::BoundingBox2 CalcAABB() const override;
+
+    // Null until the joint is connected.
+    physics::SpringJointPtr m_spring;
+};
+
+} // namespace app

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "app/BoxEntity.h"
+#include "app/CircleEntity.h"
+#include "app/Group.h"
+#include "app/PlaneEntity.h"
+#include "app/Scene.h"
+#include "gui/Runtime.h"
+#include "physics/Simulation.h"
+#include "physics/water/Particle.h"
+#include "util/Pointee.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace apptest
+{
+
+// Tells the order in which the objects it watches die.
+class DeathRecorder
+{
+public:
+    DeathRecorder() = default;
+    DeathRecorder(const DeathRecorder&) = delete;
+    DeathRecorder& operator=(const DeathRecorder&) = delete;
+    ~DeathRecorder()
+    {
+        for (const std::unique_ptr<Observer>& observer : m_observers)
+            if (observer->subject)
+                observer->subject->RemoveObserver(observer.get());
+    }
+
+    // Watches the object under a name until it dies.
+    void Watch(const util::Pointee& object, const char* name)
+    {
+        m_observers.emplace_back(new Observer(this, &object, name));
+        object.AddObserver(m_observers.back().get());
+    }
+    const std::vector<util::String>& Deaths() const { return m_deaths; }
+
+private:
+    struct Observer : util::PointeeObserver
+    {
+        Observer(DeathRecorder* recorder, const util::Pointee* subject, const char* name)
+            : recorder(recorder), subject(subject), name(name)
+        {
+        }
+        void OnPointeeDeath(util::Pointee*) override
+        {
+            recorder->m_deaths.push_back(name);
+            subject = nullptr;
+        }
+        DeathRecorder* recorder;
+        const util::Pointee* subject;
+        const char* name;
+    };
+
+    std::vector<std::unique_ptr<Observer>> m_observers;
+    std::vector<util::String> m_deaths;
+};
+
+// An entity of no kind the scene's classes know, with the answers a test gives it.
+class RecordingEntity : public app::Entity
+{
+public:
+    bool HitTest(const math::Vec2&) const override { return false; }
+    bool IsInsideShape(const physics::Geom&) const override { return false; }
+    void AddToSimulation() override { ++added; }
+    void RemoveFromSimulation() override { ++removed; }
+    math::BoundingBox2 CalcAABB() const override { return box; }
+    void AddPoints(math::Vec2List& list) const override
+    {
+        for (const math::Vec2& point : points)
+            list.push_back(point);
+    }
+
+    math::BoundingBox2 box;
+    std::vector<math::Vec2> points;
+    int added = 0;
+    int removed = 0;
+};
+
+using RecordingEntityPtr = util::SharedPtr<RecordingEntity>;
+
+// The scene and the simulation emptied after every test, the selection too, and no language.
+class SceneTest : public ::testing::Test
+{
+protected:
+    SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance()) {}
+    ~SceneTest() override
+    {
+        m_scene.Clear();
+        m_scene.m_selection->m_entities.clear();
+        m_scene.m_selection->m_particles.clear();
+        m_scene.m_selectionChanged = false;
+        gui::SetTranslation(nullptr, nullptr);
+    }
+
+    static util::SharedPtr<app::BoxEntity> MakeBox(math::Vec2 position,
+                                                   math::Vec2 size = math::Vec2(1, 1))
+    {
+        return util::SharedPtr<app::BoxEntity>(
+            new app::BoxEntity(util::SharedPtr<physics::Box>(new physics::Box(size, position))));
+    }
+    static util::SharedPtr<app::CircleEntity> MakeCircle(math::Vec2 position, math::real radius)
+    {
+        return util::SharedPtr<app::CircleEntity>(new app::CircleEntity(
+            util::SharedPtr<physics::Circle>(new physics::Circle(radius, position))));
+    }
+    // The ground y = 0, solid below.
+    static util::SharedPtr<app::PlaneEntity> MakeGround()
+    {
+        return util::SharedPtr<app::PlaneEntity>(new app::PlaneEntity(
+            util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, 0)))));
+    }
+    static RecordingEntityPtr MakeRecording() { return RecordingEntityPtr(new RecordingEntity); }
+    static physics::ParticlePtr MakeParticle(math::Vec2 position)
+    {
+        return physics::ParticlePtr(new physics::Particle(position, math::Vec2(0, 0)));
+    }
+
+    template <class T>
+    static std::set<T*> SetOf(const util::HashSet_Closed<util::SharedPtr<T>>& set)
+    {
+        std::set<T*> result;
+        for (const util::SharedPtr<T>& member : set)
+            result.insert(member.Get());
+        return result;
+    }
+
+    app::Scene& m_scene;
+    physics::Simulation& m_sim;
+};
+
+} // namespace apptest
