@@ -174,6 +174,8 @@ public:
     void CalcSolverCoefficients(StepContext& step);
     // The contacts' regularization of the last coefficients written; 0 before the first.
     math::real GetContactRegularization() const { return m_contactRegularization; }
+    // Back to no coefficients written, as at start-up.
+    void ForgetContactRegularization() { m_contactRegularization = 0; }
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }

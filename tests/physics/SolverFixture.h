@@ -61,10 +61,12 @@ private:
     std::vector<std::string>& m_log;
 };
 
-// A world for solving by hand.
+// A world for solving by hand, whose contacts soften nothing again after the test.
 class SolverTest : public WorldTest
 {
 protected:
+    ~SolverTest() override { m_sim.ForgetContactRegularization(); }
+
     // A probe between two bodies, in the world.
     util::SharedPtr<ProbeConstraint> AddProbe(const std::string& name, physics::AbstractBody* a,
                                               physics::AbstractBody* b)
