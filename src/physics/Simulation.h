@@ -226,7 +226,7 @@ private:
     void FlushBadJoints();
     void FlushBadConstraints();
     void FlushBadCables();
-    bool BuildCables(bool enabled, math::real massRatioLimit);
+    bool BuildCables(math::real massRatioLimit);
     void KillerSearch(FastContactList& list);
     void MatchCache();
     void UpdateCache();

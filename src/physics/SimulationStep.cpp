@@ -191,20 +191,19 @@ void Simulation::Step(bool full)
     }
 }
 
+// The mass ratio is read only when cables are on: the switch alone is the common case.
 bool Simulation::CalcCables()
 {
-    return BuildCables(m_cablesEnabled.Get(), m_cableMaxMassRation.Get());
+    return m_cablesEnabled.Get() && BuildCables(m_cableMaxMassRation.Get());
 }
 
 bool Simulation::CalcCables(const StepContext& step)
 {
-    return BuildCables(step.cables, step.cableMaxMassRatio);
+    return step.cables && BuildCables(step.cableMaxMassRatio);
 }
 
-bool Simulation::BuildCables(bool enabled, math::real massRatioLimit)
+bool Simulation::BuildCables(math::real massRatioLimit)
 {
-    if (!enabled)
-        return false;
     return CableBuilder(*this, massRatioLimit).Build(m_stepObjects, m_geomSet, m_contacts);
 }
 
