@@ -3,19 +3,25 @@
 
 A file of layer L may include headers of layers up to L; headers named in
 scripts/layers-allowed.txt may be included from any layer. A layer is a namespace
-directory, or a file pair of one ("appgui/LuckyAim") that forms a library of its own. A
-namespace may be split into folders (FOLDERS); a file in a folder it does not name fails.
+directory, a file pair of one ("appgui/LuckyAim") that forms a library of its own, or a
+folder of one ("physics/body"), below the files at the namespace's top. In a namespace that
+has folder layers a file in any other folder fails.
 """
 import pathlib
 import re
 import sys
 
 LAYERS = ["util", "math", "geom", "os", "logging", "threads", "script", "rendering",
-          "physics", "benchmarks", "input", "appgui/LuckyAim", "gui", "core", "appgui", "app"]
+          "physics/mesh", "physics/body", "physics/water", "physics/constraint",
+          "physics/collision", "physics", "benchmarks", "input", "appgui/LuckyAim", "gui", "core",
+          "appgui", "app"]
 NAMESPACES = {layer.split("/")[0] for layer in LAYERS}
-# The folders of a namespace, bottom up, below its top folder; for now each ranks as the
-# namespace itself.
-FOLDERS = {"physics": ["mesh", "body", "water", "constraint", "collision"]}
+SRC = pathlib.Path(__file__).resolve().parent.parent / "src"
+# The namespaces split into folder layers, and their folders.
+FOLDERS = {}
+for _layer in LAYERS:
+    if "/" in _layer and (SRC / _layer).is_dir():
+        FOLDERS.setdefault(_layer.split("/")[0], set()).add(_layer.split("/")[1])
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/([^"]+)"')
 
 
@@ -44,15 +50,15 @@ def layer_of(relative):
     parts = pathlib.PurePosixPath(relative).parts
     if len(parts) < 2:
         return None
-    if len(parts) > 2 and parts[0] in FOLDERS and parts[1] not in FOLDERS[parts[0]]:
+    if len(parts) > 2 and parts[0] in FOLDERS:
         return parts[0] + "/" + parts[1]
     stem = str(pathlib.PurePosixPath(relative).with_suffix(""))
     return stem if stem in LAYERS else parts[0]
 
 
 def main():
-    root = pathlib.Path(__file__).resolve().parent.parent
-    src = root / "src"
+    root = SRC.parent
+    src = SRC
     allowed = read_allowed(root / "scripts" / "layers-allowed.txt")
     rank = {name: index for index, name in enumerate(LAYERS)}
     errors = []
@@ -63,6 +69,9 @@ def main():
     for path in files:
         relative = path.relative_to(src)
         layer = layer_of(relative.as_posix())
+        if layer is not None and layer not in rank:
+            errors.append(f"src/{relative}: {layer} is no known layer")
+            continue
         for number, namespace, header in includes(path):
             if namespace not in NAMESPACES:
                 errors.append(f"src/{relative}:{number}: includes {header} of no known layer")
@@ -70,9 +79,7 @@ def main():
             if layer is None or header in allowed:
                 continue
             target = layer_of(header)
-            if layer not in rank:
-                errors.append(f"src/{relative}:{number}: {layer} is no known layer")
-            elif target not in rank:
+            if target not in rank:
                 errors.append(f"src/{relative}:{number}: includes {header} of no known layer")
             elif rank[target] > rank[layer]:
                 errors.append(f"src/{relative}:{number}: {layer} includes {header} of the "

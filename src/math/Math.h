@@ -15,6 +15,11 @@ template <class T> struct NonDeduced
     using type = T;
 };
 
+// pi and 2 pi in single precision, and pi in double precision.
+constexpr real kPi = 3.1415927f;
+constexpr real kTwoPi = 6.2831855f;
+constexpr double kPiDouble = 3.14159265358979323846;
+
 // Start value of searches that have found nothing yet.
 constexpr real REAL_INFINITY = std::numeric_limits<real>::infinity();
 

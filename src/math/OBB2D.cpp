@@ -1,5 +1,6 @@
 #include "math/OBB2D.h"
 
+#include "math/Math.h"
 #include "util/Assert.h"
 #include "util/Profiler.h"
 
@@ -10,8 +11,6 @@ namespace math
 
 namespace
 {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The boxes of no point and of one point.
 bool FitTrivial(const Vec2* points, size_t nPoints, OBB2D& box)
@@ -99,7 +98,7 @@ OBB2D OBB2D::Fit(const Vec2* points, size_t nPoints)
         // A quarter turn suffices: a box turned by 90 degrees is the same box.
         util::ProfileScope scope("Primary");
         for (int i = 0; i < 15; ++i)
-            KeepSmaller(best, FromAxis(points, nPoints, Direction(i * (kPi / 2) / 15)));
+            KeepSmaller(best, FromAxis(points, nPoints, Direction(i * (kPiDouble / 2) / 15)));
     }
     {
         // Fifteen steps of 0.75 degrees around the best coarse angle, which is among them.
@@ -107,8 +106,9 @@ OBB2D OBB2D::Fit(const Vec2* points, size_t nPoints)
         const Vec2 axis = best.axis1;
         const double base = (axis.x == 0 && axis.y == 0) ? 0 : std::atan2(axis.y, axis.x);
         for (int i = 1; i <= 15; ++i)
-            KeepSmaller(
-                best, FromAxis(points, nPoints, Direction(base + i * (kPi / 15) / 16 - kPi / 30)));
+            KeepSmaller(best,
+                        FromAxis(points, nPoints,
+                                 Direction(base + i * (kPiDouble / 15) / 16 - kPiDouble / 30)));
     }
     return best;
 }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 
 namespace physics
 {
-
-class AbstractBody;
 
 // Running sums of one group's energy, in double precision.
 struct BodyEnergy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "util/Pointee.h"
 #include "util/Singleton.h"
 
@@ -8,9 +9,6 @@
 
 namespace physics
 {
-
-class AbstractGeom;
-class Contact;
 
 // A new contact, held alive with its two shapes until it is delivered.
 struct CollisionEvent

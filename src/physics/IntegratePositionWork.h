@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Math.h"
+#include "physics/Forward.h"
 #include "threads/PhaseWork.h"
 
 #include <cstddef>
@@ -8,8 +9,6 @@
 
 namespace physics
 {
-
-class AbstractBody;
 
 // Moves count objects from first by their velocities over dt and re-places them; immovable
 // ones stay.

@@ -3,7 +3,9 @@
 #include "physics/CountAttrib.h"
 #include "physics/PositiveAttrib.h"
 #include "physics/body/WorldGeom.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/collision/BroadPhase.h"
+#include "physics/mesh/MeshSettings.h"
 #include "util/Callback.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"
@@ -35,15 +37,15 @@ template <class T> void RemoveDeactivated(util::HashSet_Closed<T>& set, const T&
 
 } // namespace
 
-// The shapes' constructors read the defaults below through the instance, which the singleton
-// part has stored by now; the world body and geometry must be the first of their kinds.
+// The world body and geometry must be the first of their kinds; they take their material from
+// the settings published first.
 Simulation::Simulation()
     : script::Reflected("unnamed", util::WeakPtr<script::ClassObject>()),
       m_running(script::CreateAttrib(this, "running", true)),
       m_timeFactor(script::CreateAttrib(this, "timeFactor", 1.0f)),
       // A step that is not positive and finite would make the solver's coefficients infinite
       // and the update spin.
-      m_timeDelta(CreatePositiveAttrib(this, "timeDelta", 0.01f,
+      m_timeDelta(CreatePositiveAttrib(this, "timeDelta", WorldSettings().timeStep,
                                        "the time step must be positive and finite")),
       m_gravityStrength(script::CreateAttrib(this, "gravityStrength", 9.8f)),
       m_gravityAngleOffset(script::CreateAttrib(this, "gravityAngleOffset", 0.0f)),
@@ -54,10 +56,13 @@ Simulation::Simulation()
       m_airFrictionQuadratic(script::CreateAttrib(this, "airFrictionQuadratic", 0.0f)),
       m_rotFrictionLinear(script::CreateAttrib(this, "rotFrictionLinear", 0.00314f)),
       m_airDensity(script::CreateAttrib(this, "airDensity", 0.01f)),
-      m_springForce(script::CreateAttrib(this, "springForce", 1000.0f)),
-      m_defaultBodyDensity(script::CreateAttrib(this, "defaultBodyDensity", 2.0f)),
-      m_defaultBodyFriction(script::CreateAttrib(this, "defaultBodyFriction", 0.5f)),
-      m_defaultBodyRestitution(script::CreateAttrib(this, "defaultBodyRestitution", 0.5f)),
+      m_springForce(script::CreateAttrib(this, "springForce", WorldSettings().springForce)),
+      m_defaultBodyDensity(
+          script::CreateAttrib(this, "defaultBodyDensity", WorldSettings().bodyDensity)),
+      m_defaultBodyFriction(
+          script::CreateAttrib(this, "defaultBodyFriction", WorldSettings().bodyFriction)),
+      m_defaultBodyRestitution(
+          script::CreateAttrib(this, "defaultBodyRestitution", WorldSettings().bodyRestitution)),
       m_bruteColliderCutoff(script::CreateAttrib(this, "bruteColliderCutoff", 0)),
       m_solver(script::CreateAttrib(this, "solver", util::String("gs"))),
       m_targetPenetration(script::CreateAttrib(this, "targetPenetration", 0.001f)),
@@ -79,28 +84,33 @@ Simulation::Simulation()
       m_solvePreSortConstraints(script::CreateAttrib(this, "solvePreSortConstraints", false)),
       m_solveRandomizeConstraints(script::CreateAttrib(this, "solveRandomizeConstraints", true)),
       m_adHocSolver(script::CreateAttrib(this, "adHocSolver", false)),
-      m_warmStart(script::CreateAttrib(this, "warmStart", true)),
-      m_warmStartFactor(script::CreateAttrib(this, "warmStartFactor", 0.5f)),
+      m_warmStart(script::CreateAttrib(this, "warmStart", WorldSettings().warmStart)),
+      m_warmStartFactor(
+          script::CreateAttrib(this, "warmStartFactor", WorldSettings().warmStartFactor)),
       m_maxPositionCorrection(
           script::CreateAttrib(this, "maxPositionCorrection", math::Infinity())),
       m_forceContactCalculations(script::CreateAttrib(this, "forceContactCalculations", false)),
       m_polygonMeshSize(
-          CreateCountAttrib(this, "polygonMeshSize", math::Vec2i(128, 128), kMaxMeshSide)),
+          CreateCountAttrib(this, "polygonMeshSize", MeshSettings().gridSize, kMaxMeshSide)),
       m_cablesEnabled(script::CreateAttrib(this, "cables", true)),
       m_cableLineConstraint(script::CreateAttrib(this, "cableLineConstraint", true)),
       m_cableDistanceConstraint(script::CreateAttrib(this, "cableDistanceConstraint", true)),
       m_cableLineInternalize(script::CreateAttrib(this, "cableLineInternalize", false)),
       m_cableLineSmartChoice(script::CreateAttrib(this, "cableLineSmartChoice", true)),
-      m_cableMaxMassRation(script::CreateAttrib(this, "cableMaxMassRation", 2.0f)),
+      m_cableMaxMassRation(
+          script::CreateAttrib(this, "cableMaxMassRation", WorldSettings().cableMaxMassRatio)),
       m_cableMaxSlack(script::CreateAttrib(this, "cableMaxSlack", 0.1f)),
       m_cableAdaptiveSlack(script::CreateAttrib(this, "cableAdaptiveSlack", false)),
       m_cableSafetyDistance(script::CreateAttrib(this, "cableSafetyDistance", 0)),
       m_cableMaxImpFactor(script::CreateAttrib(this, "cableMaxImpFactor", math::Infinity())),
       m_cableJacobianScale(script::CreateAttrib(this, "cableJacobianScale", 1.0f)),
-      m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_timeDebt(0), m_realtimeRatio(1)
+      m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_contactRegularization(0),
+      m_timeDebt(0), m_realtimeRatio(1)
 {
     SetReflectedName("Sim");
+    WorldMembership::Install(this);
     m_running->AddCallback(util::MakeCallback(&Simulation::OnRunningChanged, this));
+    PublishSettingsOnChange();
     m_broadPhase = new BroadPhase();
     m_worldBody = new Body();
     m_worldGeom = new WorldGeom();
@@ -119,6 +129,36 @@ Simulation::~Simulation()
     const std::vector<BodyPtr> bodies = m_solidBodies.GetVector();
     for (const BodyPtr& body : bodies)
         body->SetGeoms(GeomSet());
+    WorldMembership::Install(nullptr);
+}
+
+void Simulation::PublishSettingsOnChange()
+{
+    const auto publish = [this] { return util::MakeCallback(&Simulation::PublishSettings, this); };
+    m_defaultBodyDensity->AddCallback(publish());
+    m_defaultBodyFriction->AddCallback(publish());
+    m_defaultBodyRestitution->AddCallback(publish());
+    m_springForce->AddCallback(publish());
+    m_timeDelta->AddCallback(publish());
+    m_cableMaxMassRation->AddCallback(publish());
+    m_warmStart->AddCallback(publish());
+    m_warmStartFactor->AddCallback(publish());
+    m_polygonMeshSize->AddCallback(publish());
+    PublishSettings();
+}
+
+void Simulation::PublishSettings()
+{
+    WorldSettings& world = g_worldSettings;
+    world.bodyDensity = m_defaultBodyDensity.Get();
+    world.bodyFriction = m_defaultBodyFriction.Get();
+    world.bodyRestitution = m_defaultBodyRestitution.Get();
+    world.springForce = m_springForce.Get();
+    world.timeStep = m_timeDelta.Get();
+    world.cableMaxMassRatio = m_cableMaxMassRation.Get();
+    world.warmStart = m_warmStart.Get();
+    world.warmStartFactor = m_warmStartFactor.Get();
+    g_meshSettings.gridSize = m_polygonMeshSize.Get();
 }
 
 void Simulation::AddCommands()

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "math/Vector2.h"
+#include "physics/Forward.h"
+#include "physics/StepContext.h"
 #include "physics/StepListener.h"
 #include "physics/body/Body.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/collision/NarrowPhase.h"
 #include "physics/constraint/Cable.h"
+#include "physics/constraint/CableBuilder.h"
 #include "physics/constraint/Contact.h"
 #include "physics/constraint/Joint.h"
 #include "physics/water/Particle.h"
@@ -16,20 +20,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 namespace physics
 {
 
-class BroadPhase;
-class WorldGeom;
-
 // The physics world, published as "Sim": its settings, the bodies, shapes, particles,
 // constraints, force joints and cables that take part, the static world body and the world
 // geometry, and the clock that steps them. Created before any other shape, so that the world
 // body and the world geometry are number 0.
-class Simulation : public script::Reflected, public util::Singleton<Simulation>
+class Simulation : public script::Reflected,
+                   public util::Singleton<Simulation>,
+                   public WorldMembership,
+                   public CableWorld
 {
 public:
     Simulation();
@@ -91,19 +94,17 @@ public:
     script::AttribHandle<math::real> m_cableMaxImpFactor;
     script::AttribHandle<math::real> m_cableJacobianScale;
 
-    // False for null.
-    bool HasSolidBody(BodyPtr body) const;
-    // False for null; the object must be a rigid body.
-    bool HasBody(AbstractBodyPtr body) const;
+    bool HasSolidBody(BodyPtr body) const override;
+    bool HasBody(AbstractBodyPtr body) const override;
     // Adds the body and its shapes; nothing for a body already in the world.
     void AddBody(BodyPtr body);
     // Takes the body and its shapes out and leaves it without shapes; nothing for the world
     // body or a body not in the world.
     void RemoveBody(BodyPtr body);
-    bool HasGeom(GeomPtr geom) const;
+    bool HasGeom(GeomPtr geom) const override;
     // Bodies in the world call these themselves when their shapes change.
-    void AddGeom(GeomPtr geom);
-    void RemoveGeom(GeomPtr geom);
+    void AddGeom(GeomPtr geom) override;
+    void RemoveGeom(GeomPtr geom) override;
     // Nothing for a particle already in the world.
     void AddParticle(ParticlePtr particle);
     // The others keep their order; nothing for a particle not in the world.
@@ -116,14 +117,14 @@ public:
     // already gone.
     void AddConstraint(ConstraintPtr constraint);
     void RemoveConstraint(ConstraintPtr constraint);
-    bool HasConstraint(ConstraintPtr constraint) const;
+    bool HasConstraint(ConstraintPtr constraint) const override;
     void AddJoint(JointPtr joint);
     void RemoveJoint(JointPtr joint);
     bool HasJoint(JointPtr joint) const;
     // Only a good cable joins, and is activated after.
-    void AddCable(CablePtr cable);
+    void AddCable(CablePtr cable) override;
     // Detaches it; the last cable takes its place.
-    void RemoveCable(CablePtr cable);
+    void RemoveCable(CablePtr cable) override;
     // Everything but the world body with the world geometry leaves; the time starts again at
     // 0. The step listeners stay.
     void Clear();
@@ -140,6 +141,9 @@ public:
     void Update(math::real frameTime);
     // Wall-clock seconds one Update may take; the main loop sets it every frame.
     void SetFrameBudget(math::real seconds) { m_frameBudget = seconds; }
+    // The settings a step depends on, as they stand now; the solver run fills in the
+    // coefficient groups.
+    StepContext MakeStepContext() const;
     // A full step integrates and solves; one that is not full only refreshes the contacts when
     // asked to and tells the listeners.
     void Step(bool full);
@@ -155,27 +159,28 @@ public:
     // A listener that throws is reported and removed from the set.
     void CallStepListeners(StepListenerSet& listeners, int stage, bool full);
     // Gravity, drag, buoyancy, attraction, the force joints and the water.
-    void CalcForces();
-    // Grows cables from the chains of cable hinges: starts, extends, joins and re-routes
-    // them at the movable bodies in turn. True when a cable was made or replaced.
+    void CalcForces(const StepContext& step);
+    // Grows cables from the chains of cable hinges when "cables" is on (CableBuilder). True
+    // when a cable was made or replaced.
+    bool CalcCables(const StepContext& step);
+    // The same on demand, with the settings as they stand.
     bool CalcCables();
-    // At an inner body with further hinges: joins the two longest branches of different
-    // cables through it, when that makes a longer chain.
-    bool JoinCablesAtBody(AbstractBody* body);
-    // Replaces the cables behind the two hinges' other bodies, at the given indices in their
-    // cables, by one cable through the body.
-    bool MergeBodies(AbstractBody* body, Hinge** hinges, size_t* bodyIndexInCable);
-    // Solves the step's constraints; a full step then adds the velocity changes.
-    void RunSolver(bool full);
-    // Rewrites the contact, hinge and cable coefficients from the solver settings, and the
-    // spring constraint's copy of the hinges'.
-    void CalcSolverCoefficients();
+    // Solves the step's constraints, after writing the step's coefficient groups; a full step
+    // then adds the velocity changes.
+    void RunSolver(StepContext& step, bool full);
+    // Writes the contact, hinge and cable coefficients from the solver settings into the
+    // record; the contacts made from now on soften their masses by its contact
+    // regularization.
+    void CalcSolverCoefficients(StepContext& step);
+    // The contacts' regularization of the last coefficients written; 0 before the first.
+    math::real GetContactRegularization() const { return m_contactRegularization; }
+    // Back to no coefficients written, as at start-up.
+    void ForgetContactRegularization() { m_contactRegularization = 0; }
 
     const BodyPtr& GetWorldBody() const { return m_worldBody; }
     const util::SharedPtr<WorldGeom>& GetWorldGeom() const { return m_worldGeom; }
     const util::SharedPtr<BroadPhase>& GetBroadPhase() const { return m_broadPhase; }
-    // Every shape in the world, the world geometry included.
-    const GeomSet& GetGeoms() const { return m_geomSet; }
+    const GeomSet& GetGeoms() const override { return m_geomSet; }
 
     // The simulated time in single precision, reaching the simulation through its accessor.
     static math::real GetTime();
@@ -209,6 +214,9 @@ public:
     StepListenerSet m_preIntListeners;
 
 private:
+    // Keeps g_worldSettings and the meshes' grid equal to the settings they copy.
+    void PublishSettingsOnChange();
+    void PublishSettings();
     void AddCommands();
     void OnRunningChanged();
     void FlushBadGeoms();
@@ -218,14 +226,7 @@ private:
     void FlushBadJoints();
     void FlushBadConstraints();
     void FlushBadCables();
-    void PropagateCableLists();
-    bool ExtendCablesAtBody(AbstractBody* body);
-    bool ExtendCable(AbstractBody* body, Hinge* hinge);
-    bool StartCable(AbstractBody* body);
-    // Builds the new cable before the old ones go: one that cannot be built is reported and
-    // changes nothing.
-    bool ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
-                       std::initializer_list<Cable*> old);
+    bool BuildCables(math::real massRatioLimit);
     void KillerSearch(FastContactList& list);
     void MatchCache();
     void UpdateCache();
@@ -234,11 +235,11 @@ private:
     void AddBodyForces(Body& body, const ForceSettings& settings) const;
     void AddParticleForces(const ForceSettings& settings);
     void AddAttractionForces();
-    void InitVelocityChanges();
-    void CollectConstraints(ConstraintList& constraints) const;
-    void InitConstraints(ConstraintList& constraints);
+    void InitVelocityChanges(math::real h);
+    void CollectConstraints(const StepContext& step, ConstraintList& constraints) const;
+    void InitConstraints(const StepContext& step, ConstraintList& constraints);
     void ClearSolverConstraints();
-    void RunChosenSolver(const ConstraintList& constraints);
+    void RunChosenSolver(const StepContext& step, const ConstraintList& constraints);
     void ExitConstraints(const ConstraintList& constraints);
     void ApplyVelocityChanges();
 
@@ -257,6 +258,7 @@ private:
     std::vector<ContactPtr> m_contacts;
     ContactCache m_contactCache;
     uint32_t m_numCachedContacts;
+    math::real m_contactRegularization;
     // Simulated seconds still to be stepped; a step may overshoot into the next frame.
     double m_timeDebt;
     math::real m_realtimeRatio;

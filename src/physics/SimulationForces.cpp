@@ -1,4 +1,5 @@
 #include "physics/Simulation.h"
+#include "physics/body/Constants.h"
 #include "physics/water/SPH.h"
 #include "util/Profiler.h"
 
@@ -11,7 +12,6 @@ namespace physics
 namespace
 {
 
-const math::real kPi = 3.1415927f;
 // Below this speed a body gets no drag.
 const math::real kMinDragSpeed = 1e-7f;
 
@@ -30,7 +30,8 @@ math::real InertiaOf(const AbstractBody& body)
     return body.m_static ? math::Infinity() : body.m_inertia;
 }
 
-void AddRecord(AbstractBody& body, const math::Vec2& offset, const math::Vec2& force, int kind)
+void AddRecord(AbstractBody& body, const math::Vec2& offset, const math::Vec2& force,
+               ForceKind kind)
 {
     const AppliedForce record = {offset, force, kind};
     body.m_appliedForces.push_back(record);
@@ -47,7 +48,7 @@ bool Attracts(const Geom& a, const Geom& b)
 
 } // namespace
 
-// Read once per call, not once per body.
+// Derived once per call, not once per body.
 struct Simulation::ForceSettings
 {
     math::real h;
@@ -61,21 +62,21 @@ struct Simulation::ForceSettings
     bool airOn;
 };
 
-void Simulation::CalcForces()
+void Simulation::CalcForces(const StepContext& step)
 {
     const util::ProfileScope scope("Simulation::CalcForces");
     ForceSettings s;
-    s.h = m_timeDelta.Get();
+    s.h = step.timeStep;
     s.invH = 1 / s.h;
-    s.g = m_gravitySwitch.Get() ? m_gravity : math::Vec2(0, 0);
-    const math::real multiplier = m_airFrictionMultiplier.Get();
-    s.kLin = m_airFrictionLinear.Get() * multiplier;
-    s.kQuad = m_airFrictionQuadratic.Get() * multiplier;
-    s.kRot = m_rotFrictionLinear.Get() * multiplier;
-    s.density = m_airDensity.Get();
+    s.g = step.gravity;
+    const math::real multiplier = step.airFrictionMultiplier;
+    s.kLin = step.airFrictionLinear * multiplier;
+    s.kQuad = step.airFrictionQuadratic * multiplier;
+    s.kRot = step.rotFrictionLinear * multiplier;
+    s.density = step.airDensity;
     // A NaN coefficient counts as switched on.
     s.airActive = !(s.kLin == 0 && s.kQuad == 0 && s.kRot == 0);
-    s.airOn = m_airSwitch.Get();
+    s.airOn = step.airSwitch;
     {
         const util::ProfileScope bodies("Body forces");
         for (const BodyPtr& body : m_solidBodies)
@@ -84,7 +85,7 @@ void Simulation::CalcForces()
     AddParticleForces(s);
     AddAttractionForces();
     for (const JointPtr& joint : m_joints)
-        joint->ApplyForce();
+        joint->ApplyForce(step);
     SPH::GetInstance()->Update(GetParticles(), s.h);
 }
 
@@ -95,7 +96,7 @@ void Simulation::AddBodyForces(Body& body, const ForceSettings& s) const
     const math::real m = body.m_mass;
     const math::Vec2 gravity = m * s.g;
     body.m_force += gravity;
-    AddRecord(body, math::Vec2(0, 0), gravity, 0);
+    AddRecord(body, math::Vec2(0, 0), gravity, FORCE_GRAVITY);
     if (!s.airOn)
         return;
     const math::Vec2 v = body.m_vel;
@@ -126,7 +127,7 @@ void Simulation::AddBodyForces(Body& body, const ForceSettings& s) const
         const math::Vec2 f = -drag * v;
         body.m_force += f;
         body.m_torque += math::Cross(r, f);
-        AddRecord(body, r, f, 2);
+        AddRecord(body, r, f, FORCE_AIR_DRAG);
         const math::real spin = std::fabs(body.m_angVel);
         const math::real torque = std::min(s.kRot * spin * m * mu, body.m_inertia * spin * s.invH);
         body.m_torque -= math::real(math::Sign(body.m_angVel)) * torque;
@@ -137,7 +138,7 @@ void Simulation::AddBodyForces(Body& body, const ForceSettings& s) const
         const math::Vec2 r = areaCentre / body.m_area - body.m_pos;
         body.m_force += f;
         body.m_torque += math::Cross(r, f);
-        AddRecord(body, r, f, 3);
+        AddRecord(body, r, f, FORCE_AIR_BUOYANCY);
     }
 }
 
@@ -163,7 +164,7 @@ void Simulation::AddParticleForces(const ForceSettings& s)
             const math::Vec2 f = -drag * p.m_vel;
             if (movable)
                 p.m_force += f;
-            AddRecord(p, math::Vec2(0, 0), f, 2);
+            AddRecord(p, math::Vec2(0, 0), f, FORCE_AIR_DRAG);
             const math::real spin = std::fabs(p.m_angVel);
             const math::real torque = std::min(s.kRot * spin * m, InertiaOf(p) * spin * s.invH);
             if (movable)
@@ -174,7 +175,7 @@ void Simulation::AddParticleForces(const ForceSettings& s)
             const math::Vec2 f = -(s.density * kPi * radius * radius) * s.g;
             if (movable)
                 p.m_force += f;
-            AddRecord(p, math::Vec2(0, 0), f, 3);
+            AddRecord(p, math::Vec2(0, 0), f, FORCE_AIR_BUOYANCY);
         }
     }
 }

@@ -1,10 +1,8 @@
 #include "physics/Simulation.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "physics/constraint/GaussSeidelSolver.h"
-#include "physics/constraint/Hinge.h"
 #include "physics/constraint/JacobiSolver.h"
 #include "physics/constraint/PrioritizedSolver.h"
-#include "physics/constraint/SpringConstraint.h"
 #include "physics/constraint/SweepSolver.h"
 #include "util/Assert.h"
 #include "util/LexCast.h"
@@ -17,38 +15,6 @@ namespace
 {
 
 const char* const kRunSolver = "void physics::Simulation::RunSolver(bool)";
-
-enum SolverKind
-{
-    SOLVER_GAUSS_SEIDEL,
-    SOLVER_PRIORITIZED,
-    SOLVER_SWEEP,
-    SOLVER_JACOBI,
-};
-
-const struct
-{
-    const char* word;
-    SolverKind kind;
-} kSolverWords[] = {
-    {"priority", SOLVER_PRIORITIZED},
-    {"prioritized", SOLVER_PRIORITIZED},
-    {"p", SOLVER_PRIORITIZED},
-    {"sweep", SOLVER_SWEEP},
-    {"s", SOLVER_SWEEP},
-    {"jacobi", SOLVER_JACOBI},
-    {"j", SOLVER_JACOBI},
-};
-
-// Any word not in the table runs Gauss-Seidel.
-SolverKind ChooseSolver(const util::String& word)
-{
-    const util::String lower = util::ToLower(word);
-    for (const auto& entry : kSolverWords)
-        if (lower == entry.word)
-            return entry.kind;
-    return SOLVER_GAUSS_SEIDEL;
-}
 
 // SPOOK's coefficients for a constraint of stiffness k relaxing over d steps of length h.
 void SetSpook(SolverCoefficients& group, math::real h, math::real k, math::real d)
@@ -69,12 +35,12 @@ void SetAdHoc(SolverCoefficients& group, math::real h)
 
 } // namespace
 
-void Simulation::CalcSolverCoefficients()
+void Simulation::CalcSolverCoefficients(StepContext& step)
 {
     const math::real h = m_timeDelta.Get();
-    ContactCoefficients& contacts = Contact::s_coefficients;
-    HingeCoefficients& joints = Hinge::s_coefficients;
-    SolverCoefficients& cables = Cable::s_coefficients;
+    ContactCoefficients& contacts = step.contacts;
+    HingeCoefficients& joints = step.joints;
+    SolverCoefficients& cables = step.cableCoefficients;
     if (m_adHocSolver.Get())
     {
         SetAdHoc(contacts, h);
@@ -103,21 +69,21 @@ void Simulation::CalcSolverCoefficients()
         group->acceleration *= m_solveAccFactor.Get();
         group->regularization *= m_solveRegularizationFactor.Get();
     }
-    SpringConstraint::s_coefficients = joints;
+    m_contactRegularization = contacts.regularization;
 }
 
 // No constraint writes a velocity: impulses add to the velocity changes, which the forces of
 // the step seed and which reach the velocities once, at the end.
-void Simulation::RunSolver(bool full)
+void Simulation::RunSolver(StepContext& step, bool full)
 {
     const util::ProfileScope scope("RunSolver");
-    CalcSolverCoefficients();
-    InitVelocityChanges();
+    CalcSolverCoefficients(step);
+    InitVelocityChanges(step.timeStep);
     ConstraintList constraints;
-    CollectConstraints(constraints);
-    PASS_ON_AS(kRunSolver, InitConstraints(constraints));
+    CollectConstraints(step, constraints);
+    PASS_ON_AS(kRunSolver, InitConstraints(step, constraints));
     ClearSolverConstraints();
-    PASS_ON_AS(kRunSolver, RunChosenSolver(constraints));
+    PASS_ON_AS(kRunSolver, RunChosenSolver(step, constraints));
     ClearSolverConstraints();
     PASS_ON_AS(kRunSolver, ExitConstraints(constraints));
     {
@@ -128,10 +94,9 @@ void Simulation::RunSolver(bool full)
         ApplyVelocityChanges();
 }
 
-void Simulation::InitVelocityChanges()
+void Simulation::InitVelocityChanges(math::real h)
 {
     const util::ProfileScope scope("Init bodies");
-    const math::real h = m_timeDelta.Get();
     for (AbstractBody* body : m_stepObjects)
     {
         body->m_velChange = h * body->m_force * InverseMass(body);
@@ -139,7 +104,7 @@ void Simulation::InitVelocityChanges()
     }
 }
 
-void Simulation::CollectConstraints(ConstraintList& constraints) const
+void Simulation::CollectConstraints(const StepContext& step, ConstraintList& constraints) const
 {
     const util::ProfileScope scope("Collecting constraints");
     constraints.reserve(m_constraints.size() + m_contacts.size() + m_cables.size());
@@ -147,19 +112,19 @@ void Simulation::CollectConstraints(ConstraintList& constraints) const
         constraints.push_back(constraint.Get());
     for (const ContactPtr& contact : m_contacts)
         constraints.push_back(contact.Get());
-    if (m_cablesEnabled.Get())
+    if (step.cables)
         for (const CablePtr& cable : m_cables)
             constraints.push_back(cable.Get());
 }
 
 // A rejected constraint gives its place to the last one, which is asked in turn.
-void Simulation::InitConstraints(ConstraintList& constraints)
+void Simulation::InitConstraints(const StepContext& step, ConstraintList& constraints)
 {
     const util::ProfileScope scope("SolveInit");
     size_t i = 0;
     while (i < constraints.size())
     {
-        if (constraints[i]->SolveInit())
+        if (constraints[i]->SolveInit(step))
         {
             ++i;
             continue;
@@ -175,21 +140,21 @@ void Simulation::ClearSolverConstraints()
         body->m_solverConstraints.clear();
 }
 
-void Simulation::RunChosenSolver(const ConstraintList& constraints)
+void Simulation::RunChosenSolver(const StepContext& step, const ConstraintList& constraints)
 {
-    switch (ChooseSolver(m_solver.Get()))
+    switch (step.solver)
     {
     case SOLVER_PRIORITIZED:
-        PrioritizedSolver(*this, constraints).Solve();
+        PrioritizedSolver(step, m_stepObjects, constraints).Solve();
         break;
     case SOLVER_SWEEP:
-        SweepSolver(*this, constraints).Solve();
+        SweepSolver(step, constraints).Solve();
         break;
     case SOLVER_JACOBI:
-        JacobiSolver(constraints).Solve();
+        JacobiSolver(step, constraints).Solve();
         break;
     case SOLVER_GAUSS_SEIDEL:
-        GaussSeidelSolver(*this, constraints).Solve();
+        GaussSeidelSolver(step, constraints).Solve();
         break;
     }
 }
@@ -201,7 +166,8 @@ void Simulation::ExitConstraints(const ConstraintList& constraints)
         constraint->SolveExit();
 }
 
-// A velocity that the sum leaves as it was is not stored; a NaN counts as a change.
+// A velocity that the sum leaves as it was is not stored; a NaN counts as a change. The step
+// length is read anew: the listeners before may have changed it.
 void Simulation::ApplyVelocityChanges()
 {
     const util::ProfileScope scope("Applying velchanges");
@@ -222,7 +188,8 @@ void Simulation::ApplyVelocityChanges()
             body->m_angVel = angVel;
             body->Refresh();
         }
-        const AppliedForce record = {math::Vec2(0, 0), body->m_mass * body->m_velChange / h, 4};
+        const AppliedForce record = {math::Vec2(0, 0), body->m_mass * body->m_velChange / h,
+                                     FORCE_VELOCITY_CHANGE};
         body->m_appliedForces.push_back(record);
     }
 }

@@ -4,6 +4,7 @@
 #include "physics/collision/BroadPhase.h"
 #include "physics/water/SPH.h"
 #include "threads/PhaseWork.h"
+#include "util/LexCast.h"
 #include "util/Profiler.h"
 #include "util/SafeDelete.h"
 #include "util/Time.h"
@@ -21,6 +22,30 @@ namespace
 const math::real kFrozenFactor = 1e-7f;
 // Up to this many objects the position integration stays on the main thread.
 const size_t kSerialIntegrationLimit = 100;
+
+const struct
+{
+    const char* word;
+    SolverKind kind;
+} kSolverWords[] = {
+    {"priority", SOLVER_PRIORITIZED},
+    {"prioritized", SOLVER_PRIORITIZED},
+    {"p", SOLVER_PRIORITIZED},
+    {"sweep", SOLVER_SWEEP},
+    {"s", SOLVER_SWEEP},
+    {"jacobi", SOLVER_JACOBI},
+    {"j", SOLVER_JACOBI},
+};
+
+// Any word not in the table runs Gauss-Seidel.
+SolverKind ChooseSolver(const util::String& word)
+{
+    const util::String lower = util::ToLower(word);
+    for (const auto& entry : kSolverWords)
+        if (lower == entry.word)
+            return entry.kind;
+    return SOLVER_GAUSS_SEIDEL;
+}
 
 } // namespace
 
@@ -84,9 +109,48 @@ void Simulation::SingleStep()
     GetStatistics();
 }
 
+StepContext Simulation::MakeStepContext() const
+{
+    StepContext step;
+    step.timeStep = m_timeDelta.Get();
+    step.gravity = m_gravitySwitch.Get() ? m_gravity : math::Vec2(0, 0);
+    step.airSwitch = m_airSwitch.Get();
+    step.airFrictionMultiplier = m_airFrictionMultiplier.Get();
+    step.airFrictionLinear = m_airFrictionLinear.Get();
+    step.airFrictionQuadratic = m_airFrictionQuadratic.Get();
+    step.rotFrictionLinear = m_rotFrictionLinear.Get();
+    step.airDensity = m_airDensity.Get();
+    step.springForce = m_springForce.Get();
+    step.solver = ChooseSolver(m_solver.Get());
+    step.iterations = m_solveIter.Get();
+    step.stiffIterations = m_solveStiffIter.Get();
+    step.relaxationPre = m_solverSORPre.Get();
+    step.relaxationMiddle = m_solverSORMiddle.Get();
+    step.relaxationPost = m_solverSORPost.Get();
+    step.presortConstraints = m_solvePreSortConstraints.Get();
+    step.randomizeConstraints = m_solveRandomizeConstraints.Get();
+    step.warmStart = m_warmStart.Get();
+    step.warmStartFactor = m_warmStartFactor.Get();
+    step.contacts = ContactCoefficients();
+    step.joints = HingeCoefficients();
+    step.cableCoefficients = SolverCoefficients();
+    step.cables = m_cablesEnabled.Get();
+    step.cableLineConstraint = m_cableLineConstraint.Get();
+    step.cableDistanceConstraint = m_cableDistanceConstraint.Get();
+    step.cableLineInternalize = m_cableLineInternalize.Get();
+    step.cableLineSmartChoice = m_cableLineSmartChoice.Get();
+    step.cableMaxMassRatio = m_cableMaxMassRation.Get();
+    step.cableMaxSlack = m_cableMaxSlack.Get();
+    step.cableAdaptiveSlack = m_cableAdaptiveSlack.Get();
+    step.cableSafetyDistance = m_cableSafetyDistance.Get();
+    step.cableJacobianScale = m_cableJacobianScale.Get();
+    return step;
+}
+
 void Simulation::Step(bool full)
 {
     const util::ProfileScope scope("Simu::Step");
+    StepContext step = MakeStepContext();
     if (full)
         FlushBadStuff();
     CollectStepObjects();
@@ -97,16 +161,16 @@ void Simulation::Step(bool full)
     }
     else
     {
-        IntegratePosition(m_timeDelta.Get());
+        IntegratePosition(step.timeStep);
         for (AbstractBody* object : m_stepObjects)
         {
             object->m_appliedForces.clear();
             object->m_attractionForce = math::Vec2(0, 0);
         }
         CalcContacts();
-        CalcForces();
-        CalcCables();
-        RunSolver(true);
+        CalcForces(step);
+        CalcCables(step);
+        RunSolver(step, true);
         SPH::GetInstance()->VelocitySmoothing();
         {
             const util::ProfileScope propagate("Propagate velocities");
@@ -125,6 +189,22 @@ void Simulation::Step(bool full)
         m_timeDebt -= timeDelta;
         m_time += timeDelta;
     }
+}
+
+// The mass ratio is read only when cables are on: the switch alone is the common case.
+bool Simulation::CalcCables()
+{
+    return m_cablesEnabled.Get() && BuildCables(m_cableMaxMassRation.Get());
+}
+
+bool Simulation::CalcCables(const StepContext& step)
+{
+    return step.cables && BuildCables(step.cableMaxMassRatio);
+}
+
+bool Simulation::BuildCables(math::real massRatioLimit)
+{
+    return CableBuilder(*this, massRatioLimit).Build(m_stepObjects, m_geomSet, m_contacts);
 }
 
 void Simulation::CollectStepObjects()
@@ -204,7 +284,10 @@ void Simulation::CalcContacts()
         throw;
     }
     for (Contact* contact : list)
+    {
+        contact->Start(m_time, m_contactRegularization);
         m_contacts.push_back(ContactPtr(contact));
+    }
     list.clear();
     MatchCache();
     UpdateCache();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Math.h"
+#include "physics/Forward.h"
 #include "util/HashSet_Closed.h"
 #include "util/Pointee.h"
 
@@ -18,7 +19,6 @@ public:
     virtual void OnStep(int stage, math::real stepLength) = 0;
 };
 
-using StepListenerPtr = util::SharedPtr<StepListener>;
 using StepListenerSet = util::HashSet_Closed<StepListenerPtr>;
 
 } // namespace physics

@@ -1,5 +1,6 @@
 #include "util/Color.h"
 
+#include "math/Math.h"
 #include "util/Random.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace
 const float kOneThird = 0.33333334f;
 const float kOneSixth = 0.16666667f;
 const float kTwoThirds = 0.6666667f;
-const float kPi = 3.1415927f;
 
 const math::Vec3 kWhite(1, 1, 1);
 const math::Vec3 kBlack(0, 0, 0);
@@ -181,7 +181,7 @@ math::Vec3 RandomColor(Random& rng)
         y = 2 * rng.GetUniform(0, 1) - 1;
     } while (x * x + y * y > 1);
     const float saturation = std::sqrt(x * x + y * y);
-    const float hue = (x == 0 && y == 0) ? 0.0f : std::atan2(x, y) * 180 / kPi;
+    const float hue = (x == 0 && y == 0) ? 0.0f : std::atan2(x, y) * 180 / math::kPi;
     return HSL2RGB(hue, saturation, lightness);
 }
 

@@ -1,5 +1,6 @@
 #include "util/Random.h"
 
+#include "math/Math.h"
 #include "util/Assert.h"
 
 #include <boost/random/uniform_int.hpp>
@@ -58,7 +59,7 @@ float Random::GetNormal()
         return m_nextNormal;
     }
     const double radius = std::sqrt(-2.0 * std::log(1.0 - m_uniform01()));
-    const double angle = 2.0 * 3.14159265358979323846 * m_uniform01();
+    const double angle = 2.0 * math::kPiDouble * m_uniform01();
     m_nextNormal = static_cast<float>(radius * std::sin(angle));
     m_hasNormal = true;
     return static_cast<float>(radius * std::cos(angle));

@@ -248,7 +248,7 @@ TEST_F(CableTest, GoodWhileTheChainHoldsAndInnerMassesAreAlike)
     cable->GetBodies(bodies);
     EXPECT_TRUE(bodies.empty());
     m_log.Clear();
-    EXPECT_FALSE(cable->SolveInit());
+    EXPECT_FALSE(cable->SolveInit(m_sim.MakeStepContext()));
     EXPECT_EQ(1, CountLogged("SolveInit called on a bad cable"));
 
     // A cable that never joined leaves the links of the one that did alone.
@@ -483,7 +483,8 @@ TEST_F(CableBuildTest, MergingFollowsEachCableAlongItsLongerSide)
                 size_t(std::find(chain.begin() + 1, chain.end(), row.pinned[i]) - chain.begin());
         }
         m_sim.CollectStepObjects();
-        EXPECT_TRUE(m_sim.MergeBodies(BodyOf(links[0]).Get(), hinges, indices)) << row.name;
+        physics::CableBuilder builder(m_sim, m_sim.m_cableMaxMassRation.Get());
+        EXPECT_TRUE(builder.MergeBodies(BodyOf(links[0]).Get(), hinges, indices)) << row.name;
         EXPECT_EQ(Canonical({row.cable}), CableNames(links)) << row.name;
         EXPECT_EQ(m_sim.GetCables()[0].Get(), BodyOf(links[0])->m_cable) << row.name;
     }
@@ -565,18 +566,17 @@ TEST_F(CableSolveTest, EveryNthFreeLinkCarriesAPoint)
         std::vector<size_t> links;
     } rows[] = {{0, {0, 5}}, {2, {0, 2, 4, 5}}, {3, {0, 3, 5}}};
     const CablePtr cable = AddRowCable(Row(6));
-    m_sim.CalcSolverCoefficients();
     for (const auto& row : rows)
     {
         m_sim.m_cableSafetyDistance = row.every;
-        cable->SolveInit();
+        cable->SolveInit(SolveStep());
         EXPECT_EQ(row.links, LinkIndices(*cable)) << row.every;
     }
     // Midway between the link's hinges, at the middle of their arc lengths.
     EXPECT_TRUE(testsupport::Near(Vec2(3, 0), cable->m_externalBodies[1].position));
     EXPECT_FLOAT_EQ(2.5f, cable->m_externalBodies[1].arcLength);
     EXPECT_FALSE(cable->m_lineActive) << "a straight chain is within its slack";
-    EXPECT_FALSE(cable->SolveInit());
+    EXPECT_FALSE(cable->SolveInit(SolveStep()));
     EXPECT_EQ(0, cable->m_lineAccImpulse);
 }
 
@@ -606,7 +606,7 @@ TEST_F(CableSolveTest, ContactPointsTheLinePullsAwayFromAreDropped)
         {"draped over the body", Vec2(0, -1), 3, Vec2(0.5f, 0.5f) / Vec2(0.5f, 0.5f).Length()},
         {"pulled away from it", Vec2(0, 1), 2, Vec2(1, 0)},
     };
-    m_sim.CalcSolverCoefficients();
+    const physics::StepContext step = SolveStep();
     for (const auto& row : rows)
     {
         const util::SharedPtr<physics::Contact> contact(
@@ -614,7 +614,7 @@ TEST_F(CableSolveTest, ContactPointsTheLinePullsAwayFromAreDropped)
                                  Vec2(0.5f, 0.5f), row.normal, 0.01f));
         link->m_touchingContacts.clear();
         link->m_touchingContacts.push_back(contact.Get());
-        cable->SolveInit();
+        cable->SolveInit(step);
         EXPECT_EQ(row.points, cable->m_externalBodies.size()) << row.name;
         EXPECT_TRUE(testsupport::Near(row.firstDirection, cable->m_externalBodies[0].lineDirection))
             << row.name << ": " << testsupport::Show(cable->m_externalBodies[0].lineDirection);
@@ -638,8 +638,7 @@ TEST_F(CableSolveTest, AClosedLineHalvesTheJacobianScale)
     m_sim.AddCable(cable);
     m_sim.m_cableSafetyDistance = 1;
     m_sim.m_cableMaxSlack = -0.5f;
-    m_sim.CalcSolverCoefficients();
-    ASSERT_TRUE(cable->SolveInit());
+    ASSERT_TRUE(cable->SolveInit(SolveStep()));
     ASSERT_TRUE(cable->m_lineActive);
     ASSERT_EQ(3u, cable->m_externalBodies.size()) << "the end on link 1 is gone";
     const Vec2 p0(0, 0);
@@ -664,7 +663,7 @@ TEST_F(CableSolveTest, ImpulsesKeepTheirSignsAtAnyRelaxation)
     const CablePtr cable = AddRowCable(links);
     m_sim.m_cableSafetyDistance = 1;
     m_sim.m_cableMaxSlack = -0.2f;
-    m_sim.CalcSolverCoefficients();
+    const physics::StepContext step = SolveStep();
     for (float relaxation : {1.0f, 0.5f, 0.1f})
     {
         for (size_t i = 0; i < links.size(); ++i)
@@ -675,7 +674,7 @@ TEST_F(CableSolveTest, ImpulsesKeepTheirSignsAtAnyRelaxation)
             body.m_velChange = Vec2(0, 0);
             body.m_angVelChange = 0;
         }
-        ASSERT_TRUE(cable->SolveInit()) << relaxation;
+        ASSERT_TRUE(cable->SolveInit(step)) << relaxation;
         ASSERT_TRUE(cable->m_lineActive);
         ASSERT_FALSE(cable->m_distConstraints.empty());
         for (int i = 0; i < 20; ++i)
@@ -696,9 +695,9 @@ TEST_F(CableSolveTest, TheLineWarmStartsAndItsTensionBreaksHinges)
     const std::vector<GeomPtr> links = Row(3);
     const CablePtr cable = AddRowCable(links);
     Move(links[2], Vec2(1, 0));
-    m_sim.CalcSolverCoefficients();
+    const physics::StepContext step = SolveStep();
     cable->m_lineAccImpulse = 2;
-    ASSERT_TRUE(cable->SolveInit());
+    ASSERT_TRUE(cable->SolveInit(step));
     EXPECT_EQ(1, cable->m_lineAccImpulse);
     // The end links are pulled toward each other by the warm start.
     const AbstractBody& last = *links[2]->GetBodyPtr();
@@ -733,8 +732,7 @@ TEST_F(CableSolveTest, AHingeBrokenInsideADistanceConstraintEndsTheCable)
         const CablePtr cable = AddRowCable(Row(6));
         m_sim.m_cableSafetyDistance = 1;
         m_sim.m_cableMaxSlack = -0.2f;
-        m_sim.CalcSolverCoefficients();
-        ASSERT_TRUE(cable->SolveInit());
+        ASSERT_TRUE(cable->SolveInit(SolveStep()));
         std::vector<std::pair<size_t, size_t>> spans;
         for (const Cable::DistConstraint& constraint : cable->m_distConstraints)
             spans.emplace_back(constraint.pointA->linkIndex, constraint.pointB->linkIndex);
@@ -760,7 +758,7 @@ TEST_F(CableSolveTest, ALineWithoutMovableEndsOrMassIsDropped)
     const std::vector<GeomPtr> links = Row(3);
     const CablePtr cable = AddRowCable(links);
     Move(links[2], Vec2(1, 0));
-    m_sim.CalcSolverCoefficients();
+    const physics::StepContext step = SolveStep();
     const struct
     {
         const char* name;
@@ -780,7 +778,7 @@ TEST_F(CableSolveTest, ALineWithoutMovableEndsOrMassIsDropped)
         for (size_t i : {0u, 2u})
             row.make(*links[i]->GetBodyPtr());
         cable->m_lineAccImpulse = 3;
-        EXPECT_FALSE(cable->SolveInit()) << row.name;
+        EXPECT_FALSE(cable->SolveInit(step)) << row.name;
         EXPECT_FALSE(cable->m_lineActive) << row.name;
         EXPECT_EQ(0, cable->m_lineAccImpulse) << row.name;
     }

@@ -34,10 +34,13 @@ protected:
 
     void ResetChanges() { SolverTest::ResetChanges({m_bodyA, m_bodyB}); }
 
+    // Dated and softened as the world does with the contacts of a step.
     util::SharedPtr<Contact> MakeContact(Vec2 point = Vec2(1, 0), float depth = 0.01f)
     {
-        return util::SharedPtr<Contact>(new Contact(m_bodyA.Get(), m_a.Get(), m_bodyB.Get(),
-                                                    m_b.Get(), 0, point, Vec2(1, 0), depth));
+        const util::SharedPtr<Contact> contact(new Contact(m_bodyA.Get(), m_a.Get(), m_bodyB.Get(),
+                                                           m_b.Get(), 0, point, Vec2(1, 0), depth));
+        contact->Start(m_sim.m_time, m_sim.GetContactRegularization());
+        return contact;
     }
 
     static void Iterate(Contact& contact, int times)
@@ -99,7 +102,7 @@ TEST_F(ContactSolveTest, ANewContactRestitutesItsApproach)
         ResetChanges();
         m_bodyA->m_velChange = row.seedA;
         const util::SharedPtr<Contact> contact = MakeContact(row.point);
-        ASSERT_TRUE(contact->SolveInit()) << row.name;
+        ASSERT_TRUE(contact->SolveInit(m_sim.MakeStepContext())) << row.name;
         Iterate(*contact, 1);
         EXPECT_NEAR(row.finalNormal, FinalRelativeVelocity(row.point).x, 1e-5f) << row.name;
         EXPECT_GE(contact->m_accNormalImpulse, 0) << row.name;
@@ -137,7 +140,7 @@ TEST_F(ContactSolveTest, APersistingContactStartsFromItsScaledTotals)
     {
         m_sim.m_warmStart = row.warmStart;
         m_sim.m_warmStartFactor = row.factor;
-        m_sim.CalcSolverCoefficients();
+        const physics::StepContext step = SolveStep();
         m_bodyA->m_vel = m_bodyB->m_vel = Vec2(0, 0);
         ResetChanges();
         const util::SharedPtr<Contact> contact = MakeContact();
@@ -145,7 +148,7 @@ TEST_F(ContactSolveTest, APersistingContactStartsFromItsScaledTotals)
             Contact::CopyCache(contact.Get(), previous.Get());
         EXPECT_EQ(row.persisting ? 3 : 4, contact->m_startTime) << row.name;
         EXPECT_EQ(!row.persisting, contact->m_isNew) << row.name;
-        ASSERT_TRUE(contact->SolveInit()) << row.name;
+        ASSERT_TRUE(contact->SolveInit(step)) << row.name;
         EXPECT_EQ(row.normal, contact->m_accNormalImpulse) << row.name;
         EXPECT_EQ(row.tangent, contact->m_accTangentImpulse) << row.name;
         // Already in the velocity changes before any iteration.
@@ -174,9 +177,9 @@ TEST_F(ContactSolveTest, TheTotalsStayInTheFrictionCone)
         {"separating while sliding", Vec2(-1, 4), 0, false, 0, 0},
     };
     SetMaterials(0.5f, 0.2f);
-    m_sim.CalcSolverCoefficients();
+    SolveStep();
     m_sim.m_warmStartFactor = 1;
-    m_sim.CalcSolverCoefficients();
+    const physics::StepContext step = SolveStep();
     for (const auto& row : rows)
     {
         m_bodyA->m_vel = row.velA;
@@ -191,7 +194,7 @@ TEST_F(ContactSolveTest, TheTotalsStayInTheFrictionCone)
             previous->m_accTangentImpulse = row.warmTangent;
             Contact::CopyCache(contact.Get(), previous.Get());
         }
-        ASSERT_TRUE(contact->SolveInit()) << row.name;
+        ASSERT_TRUE(contact->SolveInit(step)) << row.name;
         for (int i = 0; i < 10; ++i)
         {
             contact->CalcImpulse(i, 10);
@@ -215,8 +218,8 @@ TEST_F(ContactSolveTest, TheRegularizationComesFromThePreviousSolve)
     const util::SharedPtr<Contact> first = MakeContact();
     EXPECT_EQ(first->m_normalMass, first->m_softNormalMass);
     EXPECT_EQ(first->m_tangentMass, first->m_softTangentMass);
-    m_sim.CalcSolverCoefficients();
-    const float epsilon = Contact::s_coefficients.regularization;
+    const physics::StepContext step = SolveStep();
+    const float epsilon = step.contacts.regularization;
     EXPECT_NEAR(1.905e-5f, epsilon, 1e-8f);
     const util::SharedPtr<Contact> second = MakeContact();
     EXPECT_FLOAT_EQ(1 / (1 / second->m_normalMass + epsilon), second->m_softNormalMass);
@@ -226,10 +229,10 @@ TEST_F(ContactSolveTest, TheRegularizationComesFromThePreviousSolve)
     // A persisting contact is solved against the soft masses, a new one against the hard.
     const util::SharedPtr<Contact> persisting = MakeContact();
     Contact::CopyCache(persisting.Get(), second.Get());
-    ASSERT_TRUE(persisting->SolveInit());
+    ASSERT_TRUE(persisting->SolveInit(step));
     EXPECT_EQ(persisting->m_softNormalMass, persisting->m_normalMassInUse);
     EXPECT_EQ(persisting->m_softTangentMass, persisting->m_tangentMassInUse);
-    ASSERT_TRUE(second->SolveInit());
+    ASSERT_TRUE(second->SolveInit(step));
     EXPECT_EQ(second->m_normalMass, second->m_normalMassInUse);
 }
 
@@ -257,12 +260,12 @@ TEST_F(ContactSolveTest, APersistingContactCorrectsItsDepth)
     {
         m_sim.m_adHocSolver = row.adHoc;
         m_sim.m_maxPositionCorrection = row.maxCorrection;
-        m_sim.CalcSolverCoefficients();
+        const physics::StepContext step = SolveStep();
         ResetChanges();
         const util::SharedPtr<Contact> contact = MakeContact(Vec2(1, 0), row.depth);
         Contact::CopyCache(contact.Get(), contact.Get());
         contact->m_positionCorrectionFactor = row.correctionFactor;
-        ASSERT_TRUE(contact->SolveInit()) << row.name;
+        ASSERT_TRUE(contact->SolveInit(step)) << row.name;
         EXPECT_NEAR(row.target, -contact->m_normalBias / contact->m_normalMassInUse, 2e-4f)
             << row.name;
     }

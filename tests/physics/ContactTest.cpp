@@ -25,8 +25,6 @@ uint32_t DecimalHash(uint32_t lower, uint32_t higher, uint32_t feature)
 
 class ContactTest : public testsupport::PhysicsTest
 {
-protected:
-    ~ContactTest() override { Contact::s_coefficients.regularization = 0; }
 };
 
 TEST_F(ContactTest, TheKeyIgnoresTheOrderOfTheShapes)
@@ -109,11 +107,10 @@ TEST_F(ContactTest, ConstructionStoresTheFeatureAndDerivesTheMasses)
     const GeomPtr b(new physics::Circle(1, Vec2(3, 1)));
     const physics::BodyPtr bodyA = MakeBody({a});
     const physics::BodyPtr bodyB = MakeBody({b});
-    m_sim.m_time = 2.5;
-    Contact::s_coefficients.regularization = 0.5f;
     const Vec2 p(2, 1);
     const Vec2 n(1, 0);
-    const Contact contact(bodyA.Get(), a.Get(), bodyB.Get(), b.Get(), 7, p, n, 0.25f);
+    Contact contact(bodyA.Get(), a.Get(), bodyB.Get(), b.Get(), 7, p, n, 0.25f);
+    contact.Start(2.5, 0.5f);
     EXPECT_EQ(2.5, contact.m_startTime);
     EXPECT_TRUE(contact.m_isNew);
     EXPECT_EQ(p, contact.m_point);
@@ -184,7 +181,7 @@ TEST_F(ContactTest, OnlyContactsWithBothBodiesCheckTheirFigures)
         EXPECT_EQ(nullptr, loose.m_geomA);
         EXPECT_EQ(nullptr, loose.m_bodyB);
         EXPECT_EQ(Vec2(0, 0), loose.m_tangent);
-        EXPECT_FALSE(const_cast<Contact&>(loose).SolveInit());
+        EXPECT_FALSE(const_cast<Contact&>(loose).SolveInit(m_sim.MakeStepContext()));
     }
 }
 
@@ -227,7 +224,7 @@ TEST_F(ContactTest, TwoBodyConstraintsSitOutWithoutAMovableBodyAndApplyImpulsesA
         TestConstraint constraint;
         constraint.m_bodyA = c.hasA ? &a : nullptr;
         constraint.m_bodyB = c.sameBody ? &a : &b;
-        EXPECT_EQ(c.takesPart, constraint.SolveInit()) << c.name;
+        EXPECT_EQ(c.takesPart, constraint.SolveInit(m_sim.MakeStepContext())) << c.name;
     }
 
     // A static body keeps its velocity changes whatever mass it holds.
@@ -242,7 +239,7 @@ TEST_F(ContactTest, TwoBodyConstraintsSitOutWithoutAMovableBodyAndApplyImpulsesA
     constraint.m_bodyB = &b;
     constraint.m_anchorA = Vec2(1, 0);
     constraint.m_anchorB = Vec2(-2, 0);
-    ASSERT_TRUE(constraint.SolveInit());
+    ASSERT_TRUE(constraint.SolveInit(m_sim.MakeStepContext()));
     EXPECT_EQ(Vec2(1.5f, 0), constraint.m_position);
     constraint.ApplyImpulse(Vec2(0, 2));
     EXPECT_EQ(Vec2(0, 0), a.m_velChange);

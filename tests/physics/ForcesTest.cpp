@@ -33,7 +33,7 @@ TEST_F(ForcesTest, GravityDragAndBuoyancyOfAMovingBox)
 {
     const BodyPtr box = AddBody(MakeBox(Vec2(2, 3)));
     box->m_vel = Vec2(1, 0);
-    m_sim.CalcForces();
+    m_sim.CalcForces(m_sim.MakeStepContext());
     ASSERT_EQ(3u, box->m_appliedForces.size());
     ExpectRecord(box->m_appliedForces[0], 0, Vec2(0, 0), Vec2(0, -19.6f), "gravity");
     ExpectRecord(box->m_appliedForces[1], 2, Vec2(0, 0), Vec2(-0.01f, 0), "drag");
@@ -46,7 +46,7 @@ TEST_F(ForcesTest, GravityDragAndBuoyancyOfAMovingBox)
     box->m_appliedForces.clear();
     box->m_vel = Vec2(0, 0);
     box->m_angVel = 3;
-    m_sim.CalcForces();
+    m_sim.CalcForces(m_sim.MakeStepContext());
     ASSERT_EQ(2u, box->m_appliedForces.size());
     EXPECT_EQ(3, box->m_appliedForces[1].kind);
     EXPECT_EQ(0, box->m_torque);
@@ -55,7 +55,7 @@ TEST_F(ForcesTest, GravityDragAndBuoyancyOfAMovingBox)
     box->m_force = Vec2(0, 0);
     box->m_appliedForces.clear();
     m_sim.m_gravitySwitch = false;
-    m_sim.CalcForces();
+    m_sim.CalcForces(m_sim.MakeStepContext());
     ASSERT_EQ(2u, box->m_appliedForces.size());
     ExpectRecord(box->m_appliedForces[0], 0, Vec2(0, 0), Vec2(0, 0), "no gravity");
     ExpectRecord(box->m_appliedForces[1], 3, Vec2(0, 0), Vec2(0, 0), "no buoyancy");
@@ -76,7 +76,7 @@ TEST_F(ForcesTest, WhatStaticObjectsAndTheAirSwitchLeaveOut)
     m_sim.AddParticle(drop);
     m_sim.AddParticle(fixed);
     m_sim.m_airSwitch = false;
-    m_sim.CalcForces();
+    m_sim.CalcForces(m_sim.MakeStepContext());
     EXPECT_TRUE(wall->m_appliedForces.empty());
     EXPECT_EQ(Vec2(0, 0), wall->m_force);
     ASSERT_EQ(1u, box->m_appliedForces.size());

@@ -23,9 +23,8 @@ class HingeTest : public testsupport::SolverTest
 protected:
     HingeTest()
         : m_a(MakeBox(Vec2(0, 0))), m_b(MakeBox(Vec2(2, 0))), m_bodyA(MakeBody({m_a})),
-          m_bodyB(MakeBody({m_b}))
+          m_bodyB(MakeBody({m_b})), m_step(SolveStep())
     {
-        m_sim.CalcSolverCoefficients();
     }
 
     // Anchored at the shapes' centres unless told otherwise.
@@ -49,6 +48,7 @@ protected:
     GeomPtr m_b;
     BodyPtr m_bodyA;
     BodyPtr m_bodyB;
+    physics::StepContext m_step;
 };
 
 TEST_F(HingeTest, ConstructionMapsTheWorldPointAndChecksBothShapes)
@@ -150,7 +150,7 @@ TEST_F(HingeTest, GoodWhileBothBodiesAreInTheWorldAndItHoldsTwoShapes)
 
     // A shape without a body makes the hinge sit out and go bad.
     m_b->SetBody(nullptr);
-    EXPECT_FALSE(hinge->SolveInit());
+    EXPECT_FALSE(hinge->SolveInit(m_step));
     EXPECT_FALSE(hinge->IsGood());
     m_b->SetBody(m_bodyB.Get());
 }
@@ -171,14 +171,14 @@ TEST_F(HingeTest, ThePositionTermPullsTheAnchorsTogether)
         {"2 apart, capped at 0.5", 0.5f, Vec2(0, 0), Vec2(0.5f, 0), Vec2(1, 0)},
         {"coincident", 0.5f, Vec2(-2, 0), Vec2(0, 0), Vec2(0, 0)},
     };
-    const float a = physics::Hinge::s_coefficients.distance;
+    const float a = m_step.joints.distance;
     for (const auto& row : rows)
     {
         m_sim.m_maxPositionCorrection = row.maxCorrection;
-        m_sim.CalcSolverCoefficients();
+        m_step = SolveStep();
         ResetChanges();
         const HingePtr hinge = MakeHinge(Vec2(0, 0), row.local1);
-        ASSERT_TRUE(hinge->SolveInit()) << row.name;
+        ASSERT_TRUE(hinge->SolveInit(m_step)) << row.name;
         EXPECT_TRUE(testsupport::Near(-a * row.correction, hinge->m_bias, 1e-4f))
             << row.name << ": " << testsupport::Show(hinge->m_bias);
         EXPECT_EQ(row.direction, hinge->m_direction) << row.name;
@@ -198,7 +198,7 @@ TEST_F(HingeTest, IterationsReachTheBiasAndSpareAStaticBody)
         m_bodyA->m_static = staticA;
         ResetChanges();
         const HingePtr hinge = MakeHinge(Vec2(1, 0), Vec2(-1, 0.2f));
-        ASSERT_TRUE(hinge->SolveInit());
+        ASSERT_TRUE(hinge->SolveInit(m_step));
         Iterate(*hinge, 30);
         EXPECT_TRUE(
             testsupport::Near(hinge->m_bias, physics::RelativeVelocityChange(*hinge), 1e-3f))
@@ -212,7 +212,7 @@ TEST_F(HingeTest, IterationsReachTheBiasAndSpareAStaticBody)
     }
     m_bodyB->m_static = true;
     m_bodyA->m_static = true;
-    EXPECT_FALSE(MakeHinge()->SolveInit()) << "both static";
+    EXPECT_FALSE(MakeHinge()->SolveInit(m_step)) << "both static";
 }
 
 TEST_F(HingeTest, LimitsBreakTheHinge)
@@ -222,12 +222,12 @@ TEST_F(HingeTest, LimitsBreakTheHinge)
     const HingePtr far = MakeHinge();
     far->m_accImpulse = Vec2(3, 0);
     far->m_distanceLimit = 1.5f;
-    EXPECT_FALSE(far->SolveInit());
+    EXPECT_FALSE(far->SolveInit(m_step));
     EXPECT_TRUE(far->m_broken);
     EXPECT_EQ(Vec2(0, 0), m_bodyA->m_velChange) << "no warm start";
     far->m_broken = false;
     far->m_distanceLimit = 2.5f;
-    EXPECT_TRUE(far->SolveInit());
+    EXPECT_TRUE(far->SolveInit(m_step));
     EXPECT_FALSE(far->m_broken);
 
     // The impulse limit: a limit of 0 breaks at the first non-zero total, whose impulse is not
@@ -235,11 +235,11 @@ TEST_F(HingeTest, LimitsBreakTheHinge)
     for (float limit : {0.0f, math::Infinity()})
     {
         m_sim.m_warmStart = false;
-        m_sim.CalcSolverCoefficients();
+        m_step = SolveStep();
         ResetChanges();
         const HingePtr hinge = MakeHinge();
         hinge->m_impulseLimit = limit;
-        ASSERT_TRUE(hinge->SolveInit());
+        ASSERT_TRUE(hinge->SolveInit(m_step));
         Iterate(*hinge, 5);
         EXPECT_EQ(limit == 0, hinge->m_broken) << limit;
         EXPECT_EQ(limit == 0, m_bodyB->m_velChange == Vec2(0, 0)) << limit;
@@ -255,8 +255,8 @@ TEST_F(HingeTest, TheMotorIsBoundedByItsTorque)
 {
     m_sim.m_warmStart = true;
     m_sim.m_warmStartFactor = 0.5f;
-    m_sim.CalcSolverCoefficients();
-    const physics::HingeCoefficients& k = physics::Hinge::s_coefficients;
+    m_step = SolveStep();
+    const physics::HingeCoefficients& k = m_step.joints;
     const float ii = m_bodyA->m_inertiaInv;
     const struct
     {
@@ -280,7 +280,7 @@ TEST_F(HingeTest, TheMotorIsBoundedByItsTorque)
         hinge->m_motorTorque = row.torque;
         hinge->m_motorSpeed = row.speed;
         hinge->m_motorAccImpulse = row.warmTotal;
-        ASSERT_TRUE(hinge->SolveInit()) << row.name;
+        ASSERT_TRUE(hinge->SolveInit(m_step)) << row.name;
         EXPECT_FLOAT_EQ(row.warmTotal / 2, hinge->m_motorAccImpulse) << row.name;
         Iterate(*hinge, 10);
         EXPECT_NEAR(row.expectedTotal, hinge->m_motorAccImpulse, 1e-5f) << row.name;
@@ -307,14 +307,14 @@ TEST_F(HingeTest, WarmStartScalesBothTotals)
     for (const auto& row : rows)
     {
         m_sim.m_warmStart = row.warmStart;
-        m_sim.CalcSolverCoefficients();
+        m_step = SolveStep();
         ResetChanges();
         const HingePtr hinge = MakeHinge(Vec2(1, 0), Vec2(-1, 0));
         hinge->m_warmStartFactor = row.ownFactor;
         hinge->m_motor = true;
         hinge->m_accImpulse = Vec2(0, 4);
         hinge->m_motorAccImpulse = 8;
-        ASSERT_TRUE(hinge->SolveInit()) << row.name;
+        ASSERT_TRUE(hinge->SolveInit(m_step)) << row.name;
         EXPECT_EQ(Vec2(0, 4 * row.scale), hinge->m_accImpulse) << row.name;
         EXPECT_EQ(8 * row.scale, hinge->m_motorAccImpulse) << row.name;
         // Mass 2: the impulse moves B by half of it, A the other way.

@@ -49,6 +49,15 @@ protected:
         return set;
     }
 
+    // The step record of a solve now, its coefficient groups written as the solver run
+    // writes them.
+    physics::StepContext SolveStep()
+    {
+        physics::StepContext step = m_sim.MakeStepContext();
+        m_sim.CalcSolverCoefficients(step);
+        return step;
+    }
+
     int CountLogged(const util::String& text) const
     {
         int count = 0;

@@ -1,10 +1,13 @@
 #include "physics/water/SPH.h"
 #include "WaterFixture.h"
 #include "physics/body/Constants.h"
+#include "physics/mesh/MeshSettings.h"
+#include "physics/water/WaterSettings.h"
 #include "util/Random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -54,6 +57,54 @@ TEST_F(SPHTest, EveryWaterSettingStartsAtItsDefault)
     const std::string text = testsupport::ThrownText<BadCoderException>([] { new physics::SPH(); });
     EXPECT_NE(std::string::npos, text.find("!s_instance")) << text;
     EXPECT_EQ(&sph, physics::SPH::GetInstance());
+}
+
+// Particles, collision, the kernels and the meshes' padding read the water settings from
+// records that follow every change; put back, the settings leave the records as they start,
+// before there is a water model.
+TEST_F(SPHTest, TheSettingsRecordsFollowTheSettings)
+{
+    const physics::WaterSettings& water = physics::g_waterSettings;
+    const physics::WaterSettings start;
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        std::function<float()> published;
+        float value;
+        float initial;
+    } rows[] = {
+        {"radius", [&] { m_sph.m_radius = 0.1f; }, [&] { return water.radius; }, 0.1f,
+         start.radius},
+        {"influence", [&] { m_sph.m_influence = 3; }, [&] { return water.influence; }, 3,
+         start.influence},
+        {"density", [&] { m_sph.m_density = 2; }, [&] { return water.density; }, 2, start.density},
+        {"friction", [&] { m_sph.m_friction = 0.5f; }, [&] { return water.friction; }, 0.5f,
+         start.friction},
+        {"restitution", [&] { m_sph.m_restitution = 0.25f; }, [&] { return water.restitution; },
+         0.25f, start.restitution},
+        {"nonPenetration", [&] { m_sph.m_nonPenetration = false; },
+         [&] { return float(water.nonPenetration); }, 0, float(start.nonPenetration)},
+        {"geomFieldOffset", [&] { m_sph.m_geomFieldOffset = 0.5f; },
+         [&] { return water.geomFieldOffset; }, 0.5f, start.geomFieldOffset},
+        {"kernelMultiplier", [&] { m_sph.m_kernelMultiplier = 2; },
+         [&] { return water.kernelMultiplier; }, 2, start.kernelMultiplier},
+        {"geometryFields", [&] { m_sph.m_geometryFields = true; },
+         [&] { return float(water.geometryFields); }, 1, float(start.geometryFields)},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.initial, row.published()) << row.name;
+        row.change();
+        EXPECT_EQ(row.value, row.published()) << row.name;
+    }
+    // The meshes' padding is the reach of the fields, a tenth of the radius without them.
+    EXPECT_EQ(0.1f * 3 * 0.5f, physics::g_meshSettings.waterMargin);
+    for (script::VariablePtr variable : m_sph.GetVariables())
+        variable->ResetToDefault();
+    for (const auto& row : rows)
+        EXPECT_EQ(row.initial, row.published()) << row.name;
+    EXPECT_EQ(physics::MeshSettings().waterMargin, physics::g_meshSettings.waterMargin);
 }
 
 TEST_F(SPHTest, TheFirstSearchAndTheAveragesArePublishedByUpdatesWithWater)

@@ -35,7 +35,7 @@ private:
 class RecordingConstraint : public physics::Constraint
 {
 public:
-    bool SolveInit() override { return false; }
+    bool SolveInit(const physics::StepContext&) override { return false; }
     void CalcImpulse(int, int) override {}
     void ApplyImpulse() override {}
     void GetBodies(util::VectorPOD<physics::AbstractBody*>&) const override {}

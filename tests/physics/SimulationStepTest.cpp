@@ -253,7 +253,8 @@ TEST_F(StepTest, AStepRunsItsPhasesInOrderAndOneNotFullOnlyRefreshesContacts)
         body->m_vel = Vec2(1, 0);
         body->m_force = Vec2(2, 3);
         body->m_appliedForces.clear();
-        body->m_appliedForces.push_back(physics::AppliedForce{Vec2(0, 0), Vec2(2, 3), 0});
+        body->m_appliedForces.push_back(
+            physics::AppliedForce{Vec2(0, 0), Vec2(2, 3), physics::FORCE_GRAVITY});
         trace.clear();
         body->m_trace = &trace;
     };

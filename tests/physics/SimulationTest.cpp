@@ -2,11 +2,16 @@
 #include "physics/body/Constants.h"
 #include "physics/body/Plane.h"
 #include "physics/body/WorldGeom.h"
+#include "physics/body/WorldMembership.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/collision/BroadPhase.h"
+#include "physics/constraint/SpringConstraint.h"
+#include "physics/mesh/MeshSettings.h"
 #include "physics/water/SPH.h"
 #include "script/Parser.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace
@@ -103,6 +108,53 @@ TEST_F(SimulationTest, EverySettingStartsAtItsDefault)
     // The settings and the four commands, nothing else.
     EXPECT_EQ(57u, m_sim.GetVariables().size());
     EXPECT_EQ("Sim", m_sim.GetReflectedName());
+}
+
+// Shapes, springs, cables and meshes read the settings they need outside the step from records
+// that follow every change, script assignments included; put back, the settings leave the
+// records as they start, before there is a world.
+TEST_F(SimulationTest, TheSettingsRecordsFollowTheSettings)
+{
+    const physics::WorldSettings& world = physics::g_worldSettings;
+    const physics::WorldSettings start;
+    const math::Vec2i startGrid = physics::MeshSettings().gridSize;
+    const struct
+    {
+        const char* code;
+        std::function<float()> published;
+        float value;
+        float initial;
+    } rows[] = {
+        {"Sim.defaultBodyDensity = 3", [&] { return world.bodyDensity; }, 3, start.bodyDensity},
+        {"Sim.defaultBodyFriction = 0.25", [&] { return world.bodyFriction; }, 0.25f,
+         start.bodyFriction},
+        {"Sim.defaultBodyRestitution = 0.75", [&] { return world.bodyRestitution; }, 0.75f,
+         start.bodyRestitution},
+        {"Sim.springForce = 50", [&] { return world.springForce; }, 50, start.springForce},
+        {"Sim.timeDelta = 0.02", [&] { return world.timeStep; }, 0.02f, start.timeStep},
+        {"Sim.cableMaxMassRation = 4", [&] { return world.cableMaxMassRatio; }, 4,
+         start.cableMaxMassRatio},
+        {"Sim.warmStart = false", [&] { return float(world.warmStart); }, 0,
+         float(start.warmStart)},
+        {"Sim.warmStartFactor = 0.125", [&] { return world.warmStartFactor; }, 0.125f,
+         start.warmStartFactor},
+        {"Sim.polygonMeshSize = [64, 32]",
+         [] {
+             return float(physics::g_meshSettings.gridSize.x * 1000 +
+                          physics::g_meshSettings.gridSize.y);
+         },
+         64032, float(startGrid.x * 1000 + startGrid.y)},
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.initial, row.published()) << row.code;
+        Run(row.code);
+        EXPECT_EQ(row.value, row.published()) << row.code;
+    }
+    for (script::VariablePtr variable : m_sim.GetVariables())
+        variable->ResetToDefault();
+    for (const auto& row : rows)
+        EXPECT_EQ(row.initial, row.published()) << row.code;
 }
 
 TEST_F(SimulationTest, ScriptsReadTheCountsAndTimeAndSetTheSettings)
@@ -288,6 +340,45 @@ TEST_F(SimulationTest, ConstraintsAndJointsAreActivatedWhenTheyJoinAndLeave)
         [&](physics::JointPtr j) { m_sim.AddJoint(j); },
         [&](physics::JointPtr j) { m_sim.RemoveJoint(j); },
         [&](physics::JointPtr j) { return m_sim.HasJoint(j); }, "\"joint\"");
+}
+
+// Bodies, joints and constraints ask the world that installed itself; while none is, nothing
+// is in a world, and a body's shapes go nowhere.
+TEST_F(SimulationTest, WithoutAnInstalledWorldNothingIsInOne)
+{
+    const GeomPtr a = MakeBox(Vec2(0, 0));
+    const GeomPtr b = MakeBox(Vec2(3, 0));
+    const BodyPtr bodyA = AddBody(a);
+    AddBody(b);
+    const physics::HingePtr hinge(new physics::Hinge(a, b, Vec2(1.5f, 0)));
+    const physics::JointPtr joint(new physics::Joint(a, b));
+    const physics::SpringConstraintPtr spring(
+        new physics::SpringConstraint(a, b, Vec2(0, 0), Vec2(3, 0)));
+    m_sim.AddConstraint(hinge);
+    const struct
+    {
+        const char* name;
+        std::function<bool()> good;
+    } rows[] = {
+        {"hinge", [&] { return hinge->IsGood(); }},
+        {"joint", [&] { return joint->IsGood(); }},
+        {"spring constraint", [&] { return spring->IsGood(); }},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(row.good()) << row.name;
+
+    struct Reinstall
+    {
+        physics::WorldMembership* world;
+        ~Reinstall() { physics::WorldMembership::Install(world); }
+    } reinstall{physics::WorldMembership::Get()};
+    ASSERT_EQ(&m_sim, reinstall.world);
+    physics::WorldMembership::Install(nullptr);
+    for (const auto& row : rows)
+        EXPECT_FALSE(row.good()) << row.name;
+    const GeomPtr added = MakeBox(Vec2(0, 5));
+    bodyA->AddGeom(added);
+    EXPECT_FALSE(m_sim.HasGeom(added));
 }
 
 TEST_F(SimulationTest, AJointIsGoodWhileBothBodiesAreSolidBodiesOfTheWorld)

@@ -18,10 +18,10 @@ class ProbeConstraint : public physics::BinaryConstraint
 public:
     ProbeConstraint(std::string name, std::vector<std::string>& log) : m_name(name), m_log(log) {}
 
-    bool SolveInit() override
+    bool SolveInit(const physics::StepContext& step) override
     {
         m_log.push_back(m_name + " init");
-        return accept && BinaryConstraint::SolveInit();
+        return accept && BinaryConstraint::SolveInit(step);
     }
     // The error is what is still to apply; applying it leaves nothing.
     void CalcImpulse(int iteration, int iterations) override
@@ -61,17 +61,11 @@ private:
     std::vector<std::string>& m_log;
 };
 
-// A world whose solver coefficients are put back to their start values after the test.
+// A world for solving by hand, whose contacts soften nothing again after the test.
 class SolverTest : public WorldTest
 {
 protected:
-    ~SolverTest() override
-    {
-        physics::Contact::s_coefficients = physics::ContactCoefficients();
-        physics::Hinge::s_coefficients = physics::HingeCoefficients();
-        physics::SpringConstraint::s_coefficients = physics::JointCoefficients();
-        physics::Cable::s_coefficients = physics::SolverCoefficients();
-    }
+    ~SolverTest() override { m_sim.ForgetContactRegularization(); }
 
     // A probe between two bodies, in the world.
     util::SharedPtr<ProbeConstraint> AddProbe(const std::string& name, physics::AbstractBody* a,
@@ -98,7 +92,8 @@ protected:
     void Solve()
     {
         m_sim.CollectStepObjects();
-        m_sim.RunSolver(true);
+        physics::StepContext step = m_sim.MakeStepContext();
+        m_sim.RunSolver(step, true);
     }
 
     // The calls of the log that contain the word.

@@ -35,6 +35,7 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
         {"ad hoc", true, 1, 1, 1, 100, 0, 0},
         {"ad hoc scaled", true, 2, 2, 2, 200, 0, 0},
     };
+    physics::StepContext step;
     for (const Row& row : rows)
     {
         m_sim.m_adHocSolver = row.adHoc;
@@ -42,10 +43,9 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
         m_sim.m_solveVelFactor = row.velFactor;
         m_sim.m_solveRegularizationFactor = row.regFactor;
         m_sim.m_solveAccFactor = 5;
-        m_sim.CalcSolverCoefficients();
-        const physics::SolverCoefficients* groups[] = {
-            &physics::Contact::s_coefficients, &physics::Hinge::s_coefficients,
-            &physics::SpringConstraint::s_coefficients, &physics::Cable::s_coefficients};
+        step = SolveStep();
+        const physics::SolverCoefficients* groups[] = {&step.contacts, &step.joints,
+                                                       &step.cableCoefficients};
         for (const physics::SolverCoefficients* group : groups)
         {
             EXPECT_NEAR(row.a, group->distance, 1e-4f * row.a) << row.name;
@@ -54,18 +54,17 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
             EXPECT_NEAR(row.epsilon, group->regularization, 1e-4f * row.epsilon) << row.name;
         }
     }
-    EXPECT_EQ(0.01f, physics::Hinge::s_coefficients.timeStep);
-    EXPECT_EQ(0.01f, physics::SpringConstraint::s_coefficients.timeStep);
-    EXPECT_EQ(0.001f, physics::Contact::s_coefficients.targetPenetration);
+    EXPECT_EQ(0.01f, step.joints.timeStep);
+    EXPECT_EQ(0.001f, step.contacts.targetPenetration);
 
     // At the defaults, worked by hand: 4 / (0.01 (1 + 4 * 5)) and 4 / (0.01^2 1e8 (1 + 4 * 5)).
     m_sim.m_adHocSolver = false;
     m_sim.m_solveDistFactor = 1;
     m_sim.m_solveVelFactor = 1;
     m_sim.m_solveRegularizationFactor = 1;
-    m_sim.CalcSolverCoefficients();
-    EXPECT_NEAR(19.05f, physics::Contact::s_coefficients.distance, 0.005f);
-    EXPECT_NEAR(1.905e-5f, physics::Contact::s_coefficients.regularization, 1e-8f);
+    step = SolveStep();
+    EXPECT_NEAR(19.05f, step.contacts.distance, 0.005f);
+    EXPECT_NEAR(1.905e-5f, step.contacts.regularization, 1e-8f);
 
     // Each family has its own stiffness and relaxation time.
     m_sim.m_solveDcontacts = 0;
@@ -73,13 +72,13 @@ TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
     m_sim.m_solveDCables = 5;
     m_sim.m_solveConstCables = 1e4f;
     m_sim.m_timeDelta = 0.02f;
-    m_sim.CalcSolverCoefficients();
-    EXPECT_FLOAT_EQ(200, physics::Contact::s_coefficients.distance);
-    EXPECT_FLOAT_EQ(0, physics::Contact::s_coefficients.velocity);
-    EXPECT_FLOAT_EQ(40, physics::Hinge::s_coefficients.distance);
-    EXPECT_FLOAT_EQ(0.8f, physics::Hinge::s_coefficients.velocity);
-    EXPECT_FLOAT_EQ(4 / (0.02f * 0.02f * 1e4f * 21), physics::Cable::s_coefficients.regularization);
-    EXPECT_EQ(0.02f, physics::Hinge::s_coefficients.timeStep);
+    step = SolveStep();
+    EXPECT_FLOAT_EQ(200, step.contacts.distance);
+    EXPECT_FLOAT_EQ(0, step.contacts.velocity);
+    EXPECT_FLOAT_EQ(40, step.joints.distance);
+    EXPECT_FLOAT_EQ(0.8f, step.joints.velocity);
+    EXPECT_FLOAT_EQ(4 / (0.02f * 0.02f * 1e4f * 21), step.cableCoefficients.regularization);
+    EXPECT_EQ(0.02f, step.joints.timeStep);
 }
 
 // Each solver leaves its own trace: the sweep places its constraints, the prioritized solver
@@ -363,7 +362,10 @@ TEST_F(SolverRunTest, AFailingPassIsNotedAndPassedOn)
     {
     public:
         using ProbeConstraint::ProbeConstraint;
-        bool SolveInit() override { throw std::runtime_error("no init"); }
+        bool SolveInit(const physics::StepContext&) override
+        {
+            throw std::runtime_error("no init");
+        }
     };
     const BodyPtr a = AddBox(Vec2(0, 0));
     const BodyPtr b = AddBox(Vec2(3, 0));
@@ -372,7 +374,8 @@ TEST_F(SolverRunTest, AFailingPassIsNotedAndPassedOn)
     probe->m_bodyB = b.Get();
     m_sim.AddConstraint(probe);
     m_sim.CollectStepObjects();
-    EXPECT_THROW(m_sim.RunSolver(true), std::runtime_error);
+    physics::StepContext step = m_sim.MakeStepContext();
+    EXPECT_THROW(m_sim.RunSolver(step, true), std::runtime_error);
     bool noted = false;
     for (const testsupport::LogCapture::Entry& entry : m_log.Entries())
         noted |=

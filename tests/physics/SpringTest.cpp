@@ -73,7 +73,7 @@ TEST_F(SpringTest, ConstantsFollowTheMassesAndStayNaNUntilFinite)
     EXPECT_TRUE(std::isnan(stuck->m_stiffness));
     EXPECT_TRUE(std::isnan(stuck->m_damping));
     EXPECT_TRUE(std::isnan(stuck->m_activeLength));
-    stuck->ApplyForce();
+    stuck->ApplyForce(m_sim.MakeStepContext());
     EXPECT_TRUE(m_bodyA->m_appliedForces.empty());
     EXPECT_TRUE(m_bodyB->m_appliedForces.empty());
     // An infinite spring force keeps the previous constants.
@@ -82,7 +82,7 @@ TEST_F(SpringTest, ConstantsFollowTheMassesAndStayNaNUntilFinite)
     EXPECT_FLOAT_EQ(2000, stuck->m_stiffness);
     m_sim.m_springForce = math::Infinity();
     stuck->SetLength(1);
-    stuck->ApplyForce();
+    stuck->ApplyForce(m_sim.MakeStepContext());
     EXPECT_FLOAT_EQ(2000, stuck->m_stiffness);
     EXPECT_EQ(4, stuck->m_activeLength);
     EXPECT_TRUE(m_bodyB->m_appliedForces.empty());
@@ -111,7 +111,7 @@ TEST_F(SpringTest, TheForceIsStiffnessTimesStretchPlusDamping)
         m_bodyB->m_vel = row.velB;
         const SpringJointPtr spring = MakeSpring();
         spring->SetLength(row.restLength);
-        spring->ApplyForce();
+        spring->ApplyForce(m_sim.MakeStepContext());
         EXPECT_TRUE(testsupport::Near(row.forceOnA, m_bodyA->m_force, 1e-2f))
             << row.name << ": " << testsupport::Show(m_bodyA->m_force);
         EXPECT_TRUE(testsupport::Near(-row.forceOnA, m_bodyB->m_force, 1e-2f)) << row.name;
@@ -128,7 +128,7 @@ TEST_F(SpringTest, AStaticEndIsRecordedButNotMoved)
     m_bodyA->m_static = true;
     const SpringJointPtr spring = MakeSpring(Vec2(0, 0.5f), Vec2(3, 0.5f));
     spring->SetLength(2);
-    spring->ApplyForce();
+    spring->ApplyForce(m_sim.MakeStepContext());
     EXPECT_EQ(Vec2(0, 0), m_bodyA->m_force);
     EXPECT_EQ(0, m_bodyA->m_torque);
     ASSERT_EQ(1u, m_bodyA->m_appliedForces.size());
@@ -150,7 +150,7 @@ TEST_F(SpringTest, CoincidentEndsPushAlongX)
     const SpringJointPtr spring = MakeSpring(Vec2(1, 1), Vec2(1, 1));
     EXPECT_EQ(0, spring->GetLength());
     spring->SetLength(1);
-    spring->ApplyForce();
+    spring->ApplyForce(m_sim.MakeStepContext());
     EXPECT_FLOAT_EQ(1000, spring->m_stiffness);
     EXPECT_NEAR(1000 * (1 - 1e-6f), m_bodyB->m_force.x, 1e-3f);
     EXPECT_NEAR(-1000 * (1 - 1e-6f), m_bodyA->m_force.x, 1e-3f);
@@ -179,7 +179,7 @@ TEST_F(SpringTest, ABodyThatIsNotRigidMakesTheSpringInert)
     loose->SetBody(particle.Get());
     const SpringJointPtr inert(new SpringJoint(m_a, loose, Vec2(0, 0), Vec2(5, 0)));
     EXPECT_FALSE(inert->IsGood());
-    inert->ApplyForce();
+    inert->ApplyForce(m_sim.MakeStepContext());
     EXPECT_TRUE(m_bodyA->m_appliedForces.empty());
     EXPECT_EQ(0, inert->CalcEnergy());
     EXPECT_TRUE(std::isnan(inert->m_stiffness));
@@ -270,8 +270,7 @@ TEST_F(SpringWorldTest, TheSpringConstraintActsThroughItsSolverRow)
         SpringConstraintPtr(new SpringConstraint(bob, bob, Vec2(0, 0), Vec2(1, 0)))->IsGood());
 
     // One row alone: its first impulse reaches the bias, pulling B toward the world's end.
-    m_sim.CalcSolverCoefficients();
-    ASSERT_TRUE(spring->SolveInit());
+    ASSERT_TRUE(spring->SolveInit(SolveStep()));
     const float k = spring->m_stiffness;
     const float c = spring->m_damping;
     const float h = 0.01f;
@@ -279,11 +278,12 @@ TEST_F(SpringWorldTest, TheSpringConstraintActsThroughItsSolverRow)
     EXPECT_EQ(Vec2(-1, 0), spring->m_direction);
     EXPECT_FLOAT_EQ(body->m_mass, spring->m_effectiveMass);
     const float d = 4 * c / (k * h);
-    const physics::JointCoefficients& row = SpringConstraint::s_coefficients;
+    const physics::JointCoefficients& row = spring->m_coefficients;
     EXPECT_FLOAT_EQ(4 / (h * (k * h + 4 * c)) - 1 / body->m_mass, row.regularization);
     EXPECT_FLOAT_EQ(d / (1 + d), row.velocity);
     EXPECT_FLOAT_EQ(4 / ((1 + d) * h), row.distance);
     EXPECT_FLOAT_EQ(h / 2, row.acceleration);
+    EXPECT_EQ(h, row.timeStep);
     EXPECT_FLOAT_EQ(spring->m_softMass * row.distance * 0.5f, spring->m_bias);
     for (int i = 0; i < 3; ++i)
     {
@@ -304,7 +304,7 @@ TEST_F(SpringWorldTest, TheSpringConstraintActsThroughItsSolverRow)
 
     // A spring of no stiffness sits out instead of spreading NaN.
     spring->SetStrengthFactor(0);
-    EXPECT_FALSE(spring->SolveInit());
+    EXPECT_FALSE(spring->SolveInit(SolveStep()));
 }
 
 } // namespace

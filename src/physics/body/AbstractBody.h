@@ -2,6 +2,7 @@
 
 #include "math/Mat2D.h"
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "util/Pointee.h"
 #include "util/VectorPOD.h"
 
@@ -10,20 +11,29 @@
 namespace physics
 {
 
-class Cable;
-class Constraint;
-class Contact;
-class Hinge;
-
 using Transform = math::TMat2D<math::real>;
+
+// What a force record stands for; the numbers are what readers of the records see.
+enum ForceKind : int32_t
+{
+    FORCE_GRAVITY = 0,
+    FORCE_AIR_DRAG = 2,
+    FORCE_AIR_BUOYANCY = 3,
+    // The solver's velocity change over the step, as a force.
+    FORCE_VELOCITY_CHANGE = 4,
+    FORCE_SPRING = 5,
+    // The movement controller of a geometry entity.
+    FORCE_MOVEMENT = 6,
+};
 
 // A force the solver applied during a step, at an offset from the body's position.
 struct AppliedForce
 {
     math::Vec2 offset;
     math::Vec2 force;
-    int32_t kind;
+    ForceKind kind;
 };
+static_assert(sizeof(AppliedForce) == 5 * sizeof(int32_t), "a force record is five words");
 
 // The rigid transform of a pose.
 Transform PoseTransform(const math::Vec2& pos, math::real angle);
@@ -90,7 +100,5 @@ public:
 private:
     int32_t m_bodyID;
 };
-
-using AbstractBodyPtr = util::SharedPtr<AbstractBody>;
 
 } // namespace physics

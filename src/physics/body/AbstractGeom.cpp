@@ -1,6 +1,6 @@
 #include "physics/body/AbstractGeom.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldSettings.h"
 #include "script/Reflected.h"
 
 namespace physics
@@ -15,12 +15,10 @@ int32_t s_nextGeomID = 0;
 } // namespace
 
 AbstractGeom::AbstractGeom(int type)
-    : m_type(type), m_geomID(s_nextGeomID++), m_friction(0), m_restitution(0), m_airFrictionMult(1),
-      m_killer(false), m_immortal(false)
+    : m_type(type), m_geomID(s_nextGeomID++), m_friction(g_worldSettings.bodyFriction),
+      m_restitution(g_worldSettings.bodyRestitution), m_airFrictionMult(1), m_killer(false),
+      m_immortal(false)
 {
-    const Simulation* simulation = Simulation::GetInstance();
-    m_friction = simulation->m_defaultBodyFriction.Get();
-    m_restitution = simulation->m_defaultBodyRestitution.Get();
 }
 
 AbstractGeom::~AbstractGeom() = default;

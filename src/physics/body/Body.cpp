@@ -1,6 +1,6 @@
 #include "physics/body/Body.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
 
 #include <cmath>
 
@@ -218,15 +218,15 @@ void Body::DetachParts()
 // A simulated body keeps the world's shape set in step with its own.
 void Body::UpdateSimulation(const GeomSet& old)
 {
-    Simulation* simulation = Simulation::GetInstance();
-    if (!simulation->HasSolidBody(BodyPtr(this)))
+    WorldMembership* world = WorldMembership::Get();
+    if (!world || !world->HasSolidBody(BodyPtr(this)))
         return;
     for (const GeomPtr& geom : old)
         if (m_geoms.find(geom) == m_geoms.end())
-            simulation->RemoveGeom(geom);
+            world->RemoveGeom(geom);
     for (const GeomPtr& geom : m_geoms)
         if (old.find(geom) == old.end())
-            simulation->AddGeom(geom);
+            world->AddGeom(geom);
 }
 
 void Body::AddGeom(GeomPtr geom)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/Geom.h"
 
 #include <vector>
@@ -60,7 +61,6 @@ private:
     GeomSet m_geoms;
 };
 
-using BodyPtr = util::SharedPtr<Body>;
 using BodyList = std::vector<BodyPtr>;
 
 } // namespace physics

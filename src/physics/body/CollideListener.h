@@ -1,12 +1,10 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "util/Pointee.h"
 
 namespace physics
 {
-
-class AbstractGeom;
-class Contact;
 
 // Told of every new contact of the shape it is registered on.
 class CollideListener : public util::Pointee
@@ -16,7 +14,5 @@ public:
 
     virtual void OnCollide(AbstractGeom* self, AbstractGeom* other, Contact* contact) = 0;
 };
-
-using CollideListenerPtr = util::SharedPtr<CollideListener>;
 
 } // namespace physics

@@ -1,8 +1,8 @@
 #include "physics/body/Geom.h"
 
-#include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "physics/body/Constants.h"
+#include "physics/body/WorldSettings.h"
 
 #include <cmath>
 
@@ -10,9 +10,9 @@ namespace physics
 {
 
 Geom::Geom(int type)
-    : AbstractGeom(type), m_density(Simulation::GetInstance()->m_defaultBodyDensity.Get()),
-      m_refractiveIndex(1.5f), m_zDepth(0), m_attraction(0), m_attractType(ATTRACT_QUADRATIC),
-      m_collideWater(true), m_heteroCollide(false), m_collideSet(1), m_updateBody(true)
+    : AbstractGeom(type), m_density(g_worldSettings.bodyDensity), m_refractiveIndex(1.5f),
+      m_zDepth(0), m_attraction(0), m_attractType(ATTRACT_QUADRATIC), m_collideWater(true),
+      m_heteroCollide(false), m_collideSet(1), m_updateBody(true)
 {
 }
 

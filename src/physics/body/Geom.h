@@ -4,6 +4,7 @@
 #include "math/Matrix3.h"
 #include "math/OBB2D.h"
 #include "math/Vector4.h"
+#include "physics/Forward.h"
 #include "physics/body/AbstractGeom.h"
 #include "util/HashMap_Closed.h"
 
@@ -132,7 +133,6 @@ private:
     bool m_updateBody;
 };
 
-using GeomPtr = util::SharedPtr<Geom>;
 // The shapes of one body.
 using GeomSet = util::HashSet_Closed<GeomPtr>;
 

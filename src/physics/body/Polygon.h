@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/FiniteGeom.h"
 #include "physics/mesh/PolygonMesh.h"
 #include "util/ClassTracker.h"
@@ -8,9 +9,6 @@
 
 namespace physics
 {
-
-class Polygon;
-using PolygonPtr = util::SharedPtr<Polygon>;
 
 // A polygon with holes: a shared mesh placed in the world by the shape's transform under a
 // uniform scale and a rotation that may mirror. World vertices, edges and bounding figures

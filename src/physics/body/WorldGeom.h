@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/InfGeom.h"
 
 namespace physics
@@ -13,7 +14,5 @@ public:
     WorldGeom();
     ~WorldGeom() override;
 };
-
-using WorldGeomPtr = util::SharedPtr<WorldGeom>;
 
 } // namespace physics

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Math.h"
+#include "physics/Forward.h"
 #include "util/HashMap_Closed.h"
 #include "util/HashSet_Closed.h"
 #include "util/Pointee.h"
@@ -13,9 +14,6 @@
 
 namespace physics
 {
-
-class AbstractGeom;
-class Plane;
 
 using GeomPair = std::pair<AbstractGeom*, AbstractGeom*>;
 // Each overlapping pair once, the geometry of lower address first.

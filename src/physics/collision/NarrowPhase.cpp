@@ -1,15 +1,15 @@
 #include "physics/collision/NarrowPhase.h"
 
 #include "logging/Log.h"
-#include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "physics/body/Circle.h"
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
+#include "physics/body/WorldMembership.h"
 #include "physics/collision/PairCollision.h"
 #include "physics/constraint/Contact.h"
 #include "physics/water/Particle.h"
-#include "physics/water/SPH.h"
+#include "physics/water/WaterSettings.h"
 #include "threads/PhaseWork.h"
 #include "util/Profiler.h"
 #include "util/SafeDelete.h"
@@ -91,21 +91,16 @@ bool IsParticle(const AbstractGeom* geom)
     return geom->GetType() == AbstractGeom::TYPE_PARTICLE;
 }
 
-void HandOver(const FieldContact& field)
-{
-    SPH::GetInstance()->AddGeomContact(field.particle, field.body, field.normal, field.value);
-}
-
 } // namespace
 
 Collider::Collider() : m_dispatch()
 {
-    const SPH& sph = *SPH::GetInstance();
-    const math::real radius = sph.m_radius.Get();
-    m_geometryFields = sph.m_geometryFields.Get();
-    m_nonPenetrationDistance = sph.m_nonPenetration.Get() ? 0.1f * radius : -math::Infinity();
-    m_fieldDistance =
-        m_geometryFields ? sph.m_geomFieldOffset.Get() * radius * sph.m_influence.Get() : 0;
+    const WaterSettings& water = g_waterSettings;
+    const math::real radius = water.radius;
+    m_geometryFields = water.geometryFields;
+    m_nonPenetrationDistance = water.nonPenetration ? 0.1f * radius : -math::Infinity();
+    m_fieldDistance = m_geometryFields ? water.geomFieldOffset * radius * water.influence : 0;
+    m_influenceRadius = water.influence * water.radius;
     for (const auto& row : kDispatchTable)
         m_dispatch[row.first * kTypeCount + row.second] = row.collide;
 }
@@ -180,6 +175,11 @@ void Collider::CollideWater(Particle* particle, Geom* shape, FastContactList& li
                       m_nonPenetrationDistance - d);
 }
 
+void Collider::HandOver(const FieldContact& field) const
+{
+    field.particle->AddGeomContact(field.body, field.normal, m_influenceRadius - field.value);
+}
+
 void AddContact(FastContactList& list, AbstractGeom* a, AbstractGeom* b, size_t feature,
                 const math::Vec2& point, const math::Vec2& normal, math::real depth)
 {
@@ -238,7 +238,7 @@ public:
             list.push_back(contact);
         m_contacts.clear();
         for (const FieldContact& field : m_fieldContacts)
-            HandOver(field);
+            m_collider->HandOver(field);
         m_fieldContacts.clear();
     }
 
@@ -291,8 +291,9 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
     }
     {
         util::ProfileScope scope("Polygon precalc");
-        for (const GeomPtr& geom : Simulation::GetInstance()->GetGeoms())
-            geom->Precalc();
+        if (const WorldMembership* world = WorldMembership::Get())
+            for (const GeomPtr& geom : world->GetGeoms())
+                geom->Precalc();
     }
 
     std::vector<GeomPair> pairArray;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "physics/collision/BroadPhase.h"
 #include "util/VectorPOD.h"
 
@@ -9,11 +10,6 @@
 
 namespace physics
 {
-
-class AbstractBody;
-class Contact;
-class Geom;
-class Particle;
 
 // Contacts as collision appends them; whoever owns the list owns the contacts.
 using FastContactList = util::VectorPOD<Contact*>;
@@ -30,7 +26,7 @@ struct FieldContact
 using FieldContactList = util::VectorPOD<FieldContact>;
 
 // The collision filter, the table that picks a pair routine by the two shape types, and the
-// water rule, with the water settings read once when it is made.
+// water rule, with the water settings taken once when it is made.
 class Collider
 {
 public:
@@ -51,11 +47,15 @@ public:
     // that pushes it out. Neither the filter nor the force flag plays a part.
     void CollideWater(Particle* particle, Geom* shape, FastContactList& list,
                       FieldContactList* fields = nullptr) const;
+    // Gives the field record to its particle.
+    void HandOver(const FieldContact& field) const;
 
 private:
     bool m_geometryFields;
     math::real m_nonPenetrationDistance;
     math::real m_fieldDistance;
+    // Where the wall of a field stands at value 0.
+    math::real m_influenceRadius;
     PairFunction m_dispatch[36];
 };
 
@@ -68,6 +68,7 @@ Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom*
 // Frees every contact of the list and empties it.
 void DeleteContacts(FastContactList& list);
 
+// The pair routines make solver contacts directly: no manifold is copied, unlike Box2D.
 namespace NarrowPhase
 {
 // Every pair on the calling thread; the contacts follow the set's iteration order.

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "math/Vector3.h"
+#include "physics/Forward.h"
 #include "physics/collision/NarrowPhase.h"
 
 #include <cstddef>
 
 namespace physics
 {
-
-class Box;
-class Circle;
-class Plane;
-class Polygon;
 
 // The one contact of a circle whose centre lies inside a polygon: all bits of the key's
 // feature word set.

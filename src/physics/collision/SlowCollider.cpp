@@ -5,7 +5,7 @@
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
 #include "physics/collision/PairCollision.h"
-#include "physics/water/SPH.h"
+#include "physics/water/WaterSettings.h"
 #include "util/Assert.h"
 #include "util/Profiler.h"
 
@@ -91,7 +91,7 @@ void SlowCollider::AssignBodies(const BodyList& bodies, const ParticleList& part
     m_particleList.reserve(particles.size());
     for (const ParticlePtr& particle : particles)
         m_particleList.push_back(particle.Get());
-    m_waterMargin = 0.1f * SPH::GetInstance()->m_radius.Get();
+    m_waterMargin = 0.1f * g_waterSettings.radius;
 
     for (const BodyPtr& body : bodies)
     {

@@ -2,6 +2,7 @@
 
 #include "math/Math.h"
 #include "math/Vector3.h"
+#include "physics/Forward.h"
 #include "physics/body/Body.h"
 #include "physics/collision/NarrowPhase.h"
 #include "physics/water/Particle.h"
@@ -10,11 +11,6 @@
 
 namespace physics
 {
-
-class Box;
-class Circle;
-class Plane;
-class Polygon;
 
 // Every contact of a set of bodies and particles without a broad phase: each pair of shape
 // lists is tested pair by pair, and every particle against every shape near the water. Its

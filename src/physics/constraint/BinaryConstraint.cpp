@@ -18,7 +18,7 @@ BinaryConstraint::BinaryConstraint() : m_bodyA(nullptr), m_bodyB(nullptr) {}
 
 BinaryConstraint::~BinaryConstraint() = default;
 
-bool BinaryConstraint::SolveInit()
+bool BinaryConstraint::SolveInit(const StepContext&)
 {
     if (!m_bodyA || !m_bodyB || m_bodyA == m_bodyB)
         return false;
@@ -28,8 +28,9 @@ bool BinaryConstraint::SolveInit()
     return true;
 }
 
-bool BinaryConstraint::SolveInitAt(AbstractBody* bodyA, AbstractBody* bodyB,
-                                   const math::Vec2& pointA, const math::Vec2& pointB)
+bool BinaryConstraint::SolveInitAt(const StepContext& step, AbstractBody* bodyA,
+                                   AbstractBody* bodyB, const math::Vec2& pointA,
+                                   const math::Vec2& pointB)
 {
     m_bodyA = bodyA;
     m_bodyB = bodyB;
@@ -37,7 +38,7 @@ bool BinaryConstraint::SolveInitAt(AbstractBody* bodyA, AbstractBody* bodyB,
         return false;
     m_anchorA = pointA - m_bodyA->m_pos;
     m_anchorB = pointB - m_bodyB->m_pos;
-    return BinaryConstraint::SolveInit();
+    return BinaryConstraint::SolveInit(step);
 }
 
 } // namespace physics

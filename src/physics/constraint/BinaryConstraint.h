@@ -15,11 +15,11 @@ public:
 
     // Sits out without two distinct bodies of which one can move; places the constraint
     // midway between the anchors.
-    bool SolveInit() override;
+    bool SolveInit(const StepContext& step) override;
     // Takes the bodies and the world anchor points, then runs the test above; false also
     // without both bodies.
-    bool SolveInitAt(AbstractBody* bodyA, AbstractBody* bodyB, const math::Vec2& pointA,
-                     const math::Vec2& pointB);
+    bool SolveInitAt(const StepContext& step, AbstractBody* bodyA, AbstractBody* bodyB,
+                     const math::Vec2& pointA, const math::Vec2& pointB);
 
     using Constraint::ApplyImpulse;
     // The impulse at anchor B, its negative at anchor A.

@@ -1,7 +1,8 @@
 #include "physics/constraint/Cable.h"
 
 #include "logging/Log.h"
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "physics/constraint/Contact.h"
 #include "util/Assert.h"
@@ -54,8 +55,6 @@ Cable::ExternalBodyInfo MakePoint(AbstractBody* body, size_t linkIndex, const ma
 
 } // namespace
 
-SolverCoefficients Cable::s_coefficients = {0, 0, 0, 0};
-
 math::Vec2 GetHingeAnchor(const Hinge* hinge, const AbstractBody* body)
 {
     const int i = body == hinge->m_geoms[0]->GetBodyPtr() ? 0 : 1;
@@ -81,7 +80,7 @@ bool MassRatioHolds(const AbstractBody* y, const AbstractBody* x, math::real lim
 
 Cable::Cable(const AbstractBodyList& bodies, const HingeList& hinges)
     : m_isGood(true), m_bodies(bodies), m_hinges(hinges), m_lineActive(false), m_lineTarget(0),
-      m_lineMass(0), m_lineImpulse(0), m_lineAccImpulse(0)
+      m_lineMass(0), m_lineImpulse(0), m_lineAccImpulse(0), m_lineRegularization(0)
 {
     // clang-format off
     CODE_ASSERT(m_bodies.size() >= 3);
@@ -180,14 +179,14 @@ void Cable::Activate()
 bool Cable::IsGood() const
 {
     const util::ProfileScope scope("Cable::IsGood()");
-    const Simulation& sim = *Simulation::GetInstance();
+    const WorldMembership* world = WorldMembership::Get();
     for (const AbstractBodyPtr& body : m_bodies)
-        if (!sim.HasBody(body))
+        if (!world || !world->HasBody(body))
             return false;
     for (size_t k = 0; k < m_hinges.size(); ++k)
     {
         const HingePtr& hinge = m_hinges[k];
-        if (!sim.HasConstraint(hinge) || !hinge->m_allowCable)
+        if (!world || !world->HasConstraint(hinge) || !hinge->m_allowCable)
             return false;
         const AbstractBody* body0 = hinge->m_geoms[0]->GetBodyPtr();
         const AbstractBody* body1 = hinge->m_geoms[1]->GetBodyPtr();
@@ -196,7 +195,7 @@ bool Cable::IsGood() const
         if (!((body0 == a && body1 == b) || (body0 == b && body1 == a)))
             return false;
     }
-    const math::real limit = sim.m_cableMaxMassRation.Get();
+    const math::real limit = g_worldSettings.cableMaxMassRatio;
     for (size_t i = 2; i + 1 < m_bodies.size(); ++i)
         if (!MassRatioHolds(m_bodies[i].Get(), m_bodies[i - 1].Get(), limit))
             return false;
@@ -237,7 +236,7 @@ void Cable::Detach()
     m_distConstraints.clear();
 }
 
-bool Cable::SolveInit()
+bool Cable::SolveInit(const StepContext& step)
 {
     if (!IsGood())
     {
@@ -246,16 +245,15 @@ bool Cable::SolveInit()
     }
     m_constraintBodies.clear();
     m_externalBodies.clear();
-    const Simulation& sim = *Simulation::GetInstance();
-    if (!sim.m_cablesEnabled.Get() ||
-        (!sim.m_cableDistanceConstraint.Get() && !sim.m_cableLineConstraint.Get()))
+    if (!step.cables || (!step.cableDistanceConstraint && !step.cableLineConstraint))
         return false;
     const util::ProfileScope scope("Cable::SolveInit");
-    AddExternalBodies();
+    m_lineRegularization = step.cableCoefficients.regularization;
+    AddExternalBodies(step);
     Jacobians();
 
-    math::real slack = sim.m_cableMaxSlack.Get();
-    if (sim.m_cableAdaptiveSlack.Get())
+    math::real slack = step.cableMaxSlack;
+    if (step.cableAdaptiveSlack)
         slack *= math::real(m_hinges.size());
     const math::real s = 1 + slack;
     math::real rest = m_arcLengths.back();
@@ -272,13 +270,13 @@ bool Cable::SolveInit()
 
     bool closed = false;
     CloseLine(closed);
-    if (!sim.m_cableLineConstraint.Get())
+    if (!step.cableLineConstraint)
         DropLine();
     else if (!m_lineActive)
         m_lineAccImpulse = 0;
     else
-        InitLine(length, allowed, closed);
-    InitDistanceConstraints(s);
+        InitLine(step, length, allowed, closed);
+    InitDistanceConstraints(step, s);
     return m_lineActive || !m_distConstraints.empty();
 }
 
@@ -305,11 +303,11 @@ void Cable::DropLine()
     m_lineAccImpulse = 0;
 }
 
-void Cable::InitLine(math::real length, math::real allowed, bool closed)
+void Cable::InitLine(const StepContext& step, math::real length, math::real allowed, bool closed)
 {
     for (ExternalBodyInfo& point : m_externalBodies)
         point.offset = point.position - point.body->m_pos;
-    CalcConstraintBodies(closed);
+    CalcConstraintBodies(step, closed);
     if (m_constraintBodies.empty())
     {
         DropLine();
@@ -333,15 +331,13 @@ void Cable::InitLine(math::real length, math::real allowed, bool closed)
         DropLine();
         return;
     }
-    const SolverCoefficients& c = s_coefficients;
+    const SolverCoefficients& c = step.cableCoefficients;
     m_lineMass = 1 / k;
     m_lineTarget =
         c.distance * (length - allowed) - c.velocity * velocity - c.acceleration * acceleration;
-    const Simulation& sim = *Simulation::GetInstance();
-    if (sim.m_warmStart.Get() && math::IsFinite(m_lineAccImpulse) &&
-        std::fabs(m_lineAccImpulse) >= kShort)
+    if (step.warmStart && math::IsFinite(m_lineAccImpulse) && std::fabs(m_lineAccImpulse) >= kShort)
     {
-        m_lineAccImpulse *= sim.m_warmStartFactor.Get();
+        m_lineAccImpulse *= step.warmStartFactor;
         ApplyLineImpulse(m_lineAccImpulse);
     }
     else
@@ -350,7 +346,7 @@ void Cable::InitLine(math::real length, math::real allowed, bool closed)
 
 // From the first hinge over the links that touch something outside the chain (and every
 // "cableSafetyDistance"-th free link) to the last hinge.
-void Cable::AddExternalBodies()
+void Cable::AddExternalBodies(const StepContext& step)
 {
     const util::ProfileScope scope("Cable::AddExternalBodies");
     m_externalBodies.clear();
@@ -358,7 +354,7 @@ void Cable::AddExternalBodies()
     m_externalBodies.push_back(
         MakePoint(m_bodies[0].Get(), 0, GetHingeAnchor(m_hinges[0], m_bodies[0]), 0));
     for (size_t i = 1; i + 1 < n; ++i)
-        AddTouchPoint(i);
+        AddTouchPoint(step, i);
     m_externalBodies.push_back(MakePoint(m_bodies[n - 1].Get(), n - 1,
                                          GetHingeAnchor(m_hinges.back(), m_bodies[n - 1]),
                                          m_arcLengths.back()));
@@ -366,12 +362,12 @@ void Cable::AddExternalBodies()
 
 // The point of inner link i: where the heaviest body outside the chain touches it, projected
 // onto the link's hinge line.
-void Cable::AddTouchPoint(size_t i)
+void Cable::AddTouchPoint(const StepContext& step, size_t i)
 {
     AbstractBody* link = m_bodies[i].Get();
     if (link->m_attachedHinges.size() < 3 && link->m_touchingContacts.empty())
     {
-        const int every = Simulation::GetInstance()->m_cableSafetyDistance.Get();
+        const int every = step.cableSafetyDistance;
         if (every <= 0 || i % size_t(every) != 0)
             return;
         const BodyAnchors& anchors = m_bodyAnchors[i];
@@ -418,12 +414,11 @@ void Cable::AddTouchPoint(size_t i)
     const math::Vec2 along = p1 - p0;
     math::real t = math::Dot(contactPoint - p0, along) / along.SqrLength();
     t = t == t ? std::min(std::max(t, math::real(0)), math::real(1)) : 0;
-    const Simulation& sim = *Simulation::GetInstance();
     AbstractBody* carrier;
-    if (sim.m_cableLineSmartChoice.Get())
+    if (step.cableLineSmartChoice)
         carrier = CableMass(link) <= CableMass(touching) ? touching : link;
     else
-        carrier = sim.m_cableLineInternalize.Get() ? link : touching;
+        carrier = step.cableLineInternalize ? link : touching;
     ExternalBodyInfo point =
         MakePoint(carrier, i, p0 + t * along, (1 - t) * m_arcLengths[i - 1] + t * m_arcLengths[i]);
     point.normal = normal;
@@ -465,7 +460,7 @@ void Cable::Jacobians()
 }
 
 // One Jacobian entry per distinct movable body, pulling each point toward both neighbours.
-void Cable::CalcConstraintBodies(bool closed)
+void Cable::CalcConstraintBodies(const StepContext& step, bool closed)
 {
     const util::ProfileScope scope("CalcConstraintBodies");
     const util::VectorPOD<ExternalBodyInfo>& p = m_externalBodies;
@@ -488,7 +483,7 @@ void Cable::CalcConstraintBodies(bool closed)
         entry.linear += ahead - back;
         entry.angular += math::Cross(r, ahead) - math::Cross(r, back);
     }
-    math::real scale = Simulation::GetInstance()->m_cableJacobianScale.Get();
+    math::real scale = step.cableJacobianScale;
     if (closed)
         scale /= 2;
     if (scale != 1)
@@ -514,11 +509,10 @@ void Cable::CalcConstraintBodies(bool closed)
 
 // Between line points that are not contact points, skipping neighbouring links of the chain,
 // which their hinge already holds together.
-void Cable::InitDistanceConstraints(math::real slack)
+void Cable::InitDistanceConstraints(const StepContext& step, math::real slack)
 {
     m_distConstraints.clear();
-    const Simulation& sim = *Simulation::GetInstance();
-    if (m_externalBodies.size() <= 2 || !sim.m_cableDistanceConstraint.Get())
+    if (m_externalBodies.size() <= 2 || !step.cableDistanceConstraint)
         return;
     const util::ProfileScope scope("DistConstraints");
     ExternalBodyInfo* first = &m_externalBodies[0];
@@ -536,13 +530,14 @@ void Cable::InitDistanceConstraints(math::real slack)
                                                             : anchor->linkIndex - q->linkIndex;
         if (ownLinks && gap == 1)
             continue;
-        AddDistanceConstraint(anchor, q, slack);
+        AddDistanceConstraint(step.cableCoefficients, anchor, q, slack);
         anchor = q;
     }
 }
 
 // Only for a pair that has reached its limit: the constraint only ever pulls.
-void Cable::AddDistanceConstraint(ExternalBodyInfo* p, ExternalBodyInfo* q, math::real slack)
+void Cable::AddDistanceConstraint(const SolverCoefficients& c, ExternalBodyInfo* p,
+                                  ExternalBodyInfo* q, math::real slack)
 {
     if (p->body == q->body)
         return;
@@ -571,7 +566,6 @@ void Cable::AddDistanceConstraint(ExternalBodyInfo* p, ExternalBodyInfo* q, math
     const math::real mass = EffectiveMass(&a, &b, rA, rB, direction);
     if (!math::IsFinite(mass))
         return;
-    const SolverCoefficients& c = s_coefficients;
     const math::Vec2 velocity =
         PointVelocity(b.m_vel, b.m_angVel, rB) - PointVelocity(a.m_vel, a.m_angVel, rA);
     const math::Vec2 acceleration = PointVelocity(imB * b.m_force, iiB * b.m_torque, rB) -
@@ -602,7 +596,7 @@ void Cable::CalcImpulse(int, int)
     m_lineImpulse = 0;
     if (m_lineActive)
     {
-        math::real x = m_lineTarget - s_coefficients.regularization * m_lineAccImpulse;
+        math::real x = m_lineTarget - m_lineRegularization * m_lineAccImpulse;
         for (const ConstraintBodyInfo& entry : m_constraintBodies)
         {
             const AbstractBody& body = *entry.body;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/AbstractBody.h"
 #include "physics/constraint/Constraint.h"
 #include "physics/constraint/Hinge.h"
@@ -87,7 +88,7 @@ public:
 
     // Builds the line for the current pose; false when neither the line nor any distance
     // constraint takes part.
-    bool SolveInit() override;
+    bool SolveInit(const StepContext& step) override;
     void CalcImpulse(int iteration, int iterations) override;
     void ApplyImpulse() override;
     // Breaks the hinges whose limit the line's tension passed; a broken hinge ends the cable.
@@ -104,9 +105,6 @@ public:
 
     // Undoes the cable for good: the inner bodies forget it and it lets go of everything.
     void Detach();
-
-    // The cable family's coefficients, rewritten before every solve.
-    static SolverCoefficients s_coefficients;
 
     // Once false, never true again.
     bool m_isGood;
@@ -125,25 +123,26 @@ public:
     math::real m_lineImpulse;
     // Never negative; kept for the next step's warm start.
     math::real m_lineAccImpulse;
+    // The cables' regularization of the solve, which softens the line in every iteration.
+    math::real m_lineRegularization;
     util::VectorPOD<DistConstraint> m_distConstraints;
 
 private:
     void Shorten();
     void CheckChain();
     void MeasureChain();
-    void AddExternalBodies();
-    void AddTouchPoint(size_t i);
+    void AddExternalBodies(const StepContext& step);
+    void AddTouchPoint(const StepContext& step, size_t i);
     void Jacobians();
     void CloseLine(bool& closed);
-    void InitLine(math::real length, math::real allowed, bool closed);
-    void CalcConstraintBodies(bool closed);
-    void InitDistanceConstraints(math::real slack);
-    void AddDistanceConstraint(ExternalBodyInfo* p, ExternalBodyInfo* q, math::real slack);
+    void InitLine(const StepContext& step, math::real length, math::real allowed, bool closed);
+    void CalcConstraintBodies(const StepContext& step, bool closed);
+    void InitDistanceConstraints(const StepContext& step, math::real slack);
+    void AddDistanceConstraint(const SolverCoefficients& c, ExternalBodyInfo* p,
+                               ExternalBodyInfo* q, math::real slack);
     void ApplyLineImpulse(math::real impulse);
     void DropLine();
 };
-
-using CablePtr = util::SharedPtr<Cable>;
 
 // The world position of the hinge's anchor on the body: shape 0's anchor for shape 0's body,
 // shape 1's for any other.

@@ -2,33 +2,13 @@
 
 #include "math/Math.h"
 #include "math/Vector2.h"
+#include "physics/Forward.h"
+#include "physics/StepContext.h"
 #include "util/Pointee.h"
 #include "util/VectorPOD.h"
 
 namespace physics
 {
-
-class AbstractBody;
-
-// The weights one family of constraints builds its biases and soft masses from, written by
-// the solver run at the start of every solve.
-struct SolverCoefficients
-{
-    // Of the position error.
-    math::real distance;
-    // Of the relative velocity.
-    math::real velocity;
-    // Of the relative acceleration.
-    math::real acceleration;
-    // Added to the inverse effective masses.
-    math::real regularization;
-};
-
-// The group of the two-body joints, which also need the step length.
-struct JointCoefficients : SolverCoefficients
-{
-    math::real timeStep;
-};
 
 // A velocity-level constraint as the iterative solvers drive it: prepared once per solve,
 // then impulses computed and applied per iteration, always through the bodies' velocity
@@ -39,8 +19,8 @@ public:
     Constraint();
     ~Constraint() override;
 
-    // False when the constraint sits out this solve.
-    virtual bool SolveInit() = 0;
+    // False when the constraint sits out this solve; the step's coefficients are written.
+    virtual bool SolveInit(const StepContext& step) = 0;
     // Computes this iteration's impulse and the error; changes no body.
     virtual void CalcImpulse(int iteration, int iterations) = 0;
     virtual void SolveStiff();
@@ -63,7 +43,6 @@ public:
     math::Vec2 m_position;
 };
 
-using ConstraintPtr = util::SharedPtr<Constraint>;
 // Plain pointers, valid for one solve.
 using ConstraintList = util::VectorPOD<Constraint*>;
 

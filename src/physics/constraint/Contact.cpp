@@ -1,6 +1,5 @@
 #include "physics/constraint/Contact.h"
 
-#include "physics/Simulation.h"
 #include "physics/body/AbstractGeom.h"
 #include "util/Hashers.h"
 
@@ -29,8 +28,6 @@ math::Vec2 RelativeVelocity(const Contact& c)
 
 } // namespace
 
-ContactCoefficients Contact::s_coefficients = {{0, 0, 0, 0}, 0, 0, false, 0};
-
 ContactKey MakeContactKey(uint32_t geomID0, uint32_t geomID1, uint32_t feature)
 {
     ContactKey key;
@@ -52,11 +49,11 @@ math::real MixMaterial(math::real x, math::real y)
 
 Contact::Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, AbstractGeom* geomB,
                  size_t feature, const math::Vec2& p, const math::Vec2& n, math::real d)
-    : m_geomA(nullptr), m_geomB(nullptr), m_startTime(Simulation::GetInstance()->m_time),
-      m_point(p), m_normal(n), m_depth(d), m_friction(0), m_restitution(0), m_isNew(true),
-      m_normalMass(0), m_tangentMass(0), m_softNormalMass(0), m_softTangentMass(0),
-      m_normalMassInUse(0), m_tangentMassInUse(0), m_normalBias(0), m_tangentBias(0),
-      m_accNormalImpulse(0), m_accTangentImpulse(0), m_normalImpulse(0), m_tangentImpulse(0),
+    : m_geomA(nullptr), m_geomB(nullptr), m_startTime(0), m_point(p), m_normal(n), m_depth(d),
+      m_friction(0), m_restitution(0), m_isNew(true), m_normalMass(0), m_tangentMass(0),
+      m_softNormalMass(0), m_softTangentMass(0), m_normalMassInUse(0), m_tangentMassInUse(0),
+      m_normalBias(0), m_tangentBias(0), m_accNormalImpulse(0), m_accTangentImpulse(0),
+      m_normalImpulse(0), m_tangentImpulse(0),
       m_key(MakeContactKey(uint32_t(geomA->GetGeomID()), uint32_t(geomB->GetGeomID()),
                            uint32_t(feature)))
 {
@@ -77,19 +74,28 @@ Contact::Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, 
     m_anchorB = p - bodyB->m_pos;
     m_normalMass = EffectiveMass(*this, m_normal);
     m_tangentMass = EffectiveMass(*this, m_tangent);
-    m_softNormalMass = Softened(m_normalMass, s_coefficients.regularization);
-    m_softTangentMass = Softened(m_tangentMass, s_coefficients.regularization);
+    m_softNormalMass = m_normalMass;
+    m_softTangentMass = m_tangentMass;
     m_normalMassInUse = m_normalMass;
     m_tangentMassInUse = m_tangentMass;
 }
 
 Contact::~Contact() = default;
 
-bool Contact::SolveInit()
+void Contact::Start(double time, math::real regularization)
 {
-    if (!BinaryConstraint::SolveInit())
+    m_startTime = time;
+    if (!m_bodyA || !m_bodyB)
+        return;
+    m_softNormalMass = Softened(m_normalMass, regularization);
+    m_softTangentMass = Softened(m_tangentMass, regularization);
+}
+
+bool Contact::SolveInit(const StepContext& step)
+{
+    if (!BinaryConstraint::SolveInit(step))
         return false;
-    const ContactCoefficients& k = s_coefficients;
+    const ContactCoefficients& k = step.contacts;
     const math::Vec2 vRel = RelativeVelocity(*this);
     const math::Vec2 aRel = RelativeAcceleration(*this);
     const math::real vn = math::Dot(vRel, m_normal);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "util/HashMap_Closed.h"
 
@@ -8,8 +9,6 @@
 
 namespace physics
 {
-
-class AbstractGeom;
 
 // Names a contact from one step to the next: the two shape numbers in ascending order, the
 // feature index of the routine that made it, and a hash of the three computed once.
@@ -36,30 +35,25 @@ struct ContactKeyHasher
     uint32_t operator()(const ContactKey& key) const { return key.hash; }
 };
 
-// The weights every contact's biases and soft masses use, and the "Sim" settings its
-// SolveInit reads, written by the solver run at the start of every solve.
-struct ContactCoefficients : SolverCoefficients
-{
-    math::real targetPenetration;
-    math::real maxPositionCorrection;
-    bool warmStart;
-    math::real warmStartFactor;
-};
-
 // One touching feature pair of two shapes in one step: keeps the bodies apart along the
 // normal, with friction along the tangent. Made new by the narrow phase every step.
 class Contact : public BinaryConstraint
 {
 public:
     // Bodies and shapes are not owned. Without both bodies only the key is set, and the
-    // contact never takes part in a solve.
+    // contact never takes part in a solve. It reads nothing of the world, so that pooled
+    // threads can make contacts: Start dates it and softens its masses.
     Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, AbstractGeom* geomB,
             size_t feature, const math::Vec2& p, const math::Vec2& n, math::real d);
     ~Contact() override;
 
+    // The simulated time at which the contact was made, and the regularization of the
+    // solve before, which its soft masses take.
+    void Start(double time, math::real regularization);
+
     // Biases from the current motion: a restitution target for a new contact, a stabilising
     // one against the soft masses and the scaled warm start for a persisting one.
-    bool SolveInit() override;
+    bool SolveInit(const StepContext& step) override;
     // The normal total never pulls; friction stays within the cone of the new normal total.
     void CalcImpulse(int iteration, int iterations) override;
     // Restitution from the real velocities, applied at once and not accumulated.
@@ -73,8 +67,6 @@ public:
 
     // Hands the warm start of last step's contact with the same key on to its successor.
     static void CopyCache(Contact* to, const Contact* from);
-
-    static ContactCoefficients s_coefficients;
 
     AbstractGeom* m_geomA;
     AbstractGeom* m_geomB;
@@ -104,7 +96,6 @@ public:
     ContactKey m_key;
 };
 
-using ContactPtr = util::SharedPtr<Contact>;
 // Last step's contacts by key, for warm starting.
 using ContactCache = util::HashMap_Closed<ContactKey, ContactPtr, ContactKeyHasher>;
 

@@ -1,6 +1,5 @@
 #include "physics/constraint/GaussSeidelSolver.h"
 
-#include "physics/Simulation.h"
 #include "util/Profiler.h"
 
 #include <algorithm>
@@ -27,9 +26,8 @@ math::real SmoothStep(math::real s)
 
 } // namespace
 
-GaussSeidelSolver::GaussSeidelSolver(const Simulation& simulation,
-                                     const ConstraintList& constraints)
-    : m_simulation(simulation), m_order(constraints)
+GaussSeidelSolver::GaussSeidelSolver(const StepContext& step, const ConstraintList& constraints)
+    : m_step(step), m_order(constraints)
 {
 }
 
@@ -51,14 +49,14 @@ math::real GaussSeidelSolver::Relaxation(int t, int n, math::real pre, math::rea
 void GaussSeidelSolver::Solve()
 {
     const util::ProfileScope scope("GaussSeidelSolver");
-    const int iterations = m_simulation.m_solveIter.Get();
-    if (m_simulation.m_solveRandomizeConstraints.Get())
+    const int iterations = m_step.iterations;
+    if (m_step.randomizeConstraints)
         Shuffle();
-    else if (m_simulation.m_solvePreSortConstraints.Get())
+    else if (m_step.presortConstraints)
         SortByError(iterations);
-    const math::real pre = m_simulation.m_solverSORPre.Get();
-    const math::real middle = m_simulation.m_solverSORMiddle.Get();
-    const math::real post = m_simulation.m_solverSORPost.Get();
+    const math::real pre = m_step.relaxationPre;
+    const math::real middle = m_step.relaxationMiddle;
+    const math::real post = m_step.relaxationPost;
     Constraint* const* first = m_order.begin();
     Constraint* const* last = m_order.end();
     for (int t = 0; t < iterations; ++t)

@@ -5,15 +5,13 @@
 namespace physics
 {
 
-class Simulation;
-
 // Sequential impulses: every pass visits the constraints one after another, each seeing the
 // velocity changes of those before it. The order is shuffled or sorted by error once per solve,
-// and the relaxation blends from "solverSORPre" through "solverSORMiddle" to "solverSORPost".
+// and the relaxation blends from the step's pre through middle to post value.
 class GaussSeidelSolver
 {
 public:
-    GaussSeidelSolver(const Simulation& simulation, const ConstraintList& constraints);
+    GaussSeidelSolver(const StepContext& step, const ConstraintList& constraints);
 
     void Solve();
 
@@ -25,7 +23,7 @@ private:
     void Shuffle();
     void SortByError(int iterations);
 
-    const Simulation& m_simulation;
+    const StepContext& m_step;
     ConstraintList m_order;
 };
 

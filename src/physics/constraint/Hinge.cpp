@@ -1,6 +1,6 @@
 #include "physics/constraint/Hinge.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
 #include "util/Assert.h"
 
 #include <algorithm>
@@ -42,8 +42,6 @@ void Unlist(util::VectorPOD<Hinge*>& hinges, Hinge* hinge)
 
 } // namespace
 
-HingeCoefficients Hinge::s_coefficients = {{{0, 0, 0, 0}, 0}, 0, false, 0};
-
 Hinge::Hinge(GeomPtr g0, GeomPtr g1, math::Vec2 worldPoint)
     : Hinge(g0, g1, math::Vec2(0, 0), math::Vec2(0, 0))
 {
@@ -75,11 +73,11 @@ math::Vec2 Hinge::GetWorldAnchor(int i) const
     return math::TransformPoint(m_geoms[i]->GetWorldTransform(), m_localAnchors[i]);
 }
 
-bool Hinge::SolveInit()
+bool Hinge::SolveInit(const StepContext& step)
 {
     const math::Vec2 w0 = GetWorldAnchor(0);
     const math::Vec2 w1 = GetWorldAnchor(1);
-    if (!SolveInitAt(m_geoms[0]->GetBodyPtr(), m_geoms[1]->GetBodyPtr(), w0, w1))
+    if (!SolveInitAt(step, m_geoms[0]->GetBodyPtr(), m_geoms[1]->GetBodyPtr(), w0, w1))
         return false;
     math::Vec2 d = w1 - w0;
     if (d.SqrLength() > m_distanceLimit * m_distanceLimit)
@@ -87,7 +85,7 @@ bool Hinge::SolveInit()
         m_broken = true;
         return false;
     }
-    const HingeCoefficients& k = s_coefficients;
+    const HingeCoefficients& k = step.joints;
     const AbstractBody& a = *m_bodyA;
     const AbstractBody& b = *m_bodyB;
     const math::real im = InverseMass(&a) + InverseMass(&b);
@@ -113,13 +111,12 @@ bool Hinge::SolveInit()
         m_motorBias = k.velocity * (m_motorSpeed - (b.m_angVel - a.m_angVel)) -
                       k.acceleration * (iiB * b.m_torque - iiA * a.m_torque);
     }
-    WarmStart();
+    WarmStart(k);
     return true;
 }
 
-void Hinge::WarmStart()
+void Hinge::WarmStart(const HingeCoefficients& k)
 {
-    const HingeCoefficients& k = s_coefficients;
     if (!k.warmStart)
     {
         m_accImpulse = math::Vec2(0, 0);
@@ -202,8 +199,9 @@ bool Hinge::IsGood() const
 {
     if (m_geoms[0] == m_geoms[1])
         return false;
-    const Simulation& sim = *Simulation::GetInstance();
-    return sim.HasBody(m_geoms[0]->GetBody()) && sim.HasBody(m_geoms[1]->GetBody()) && !m_broken;
+    const WorldMembership* world = WorldMembership::Get();
+    return world && world->HasBody(m_geoms[0]->GetBody()) &&
+           world->HasBody(m_geoms[1]->GetBody()) && !m_broken;
 }
 
 void Hinge::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const

@@ -1,20 +1,12 @@
 #pragma once
 
 #include "math/Matrix2.h"
+#include "physics/Forward.h"
 #include "physics/body/Geom.h"
 #include "physics/constraint/BinaryConstraint.h"
 
 namespace physics
 {
-
-// The joint group of the solver coefficients with the "Sim" settings a hinge's SolveInit
-// reads, written by the solver run at the start of every solve.
-struct HingeCoefficients : JointCoefficients
-{
-    math::real maxPositionCorrection;
-    bool warmStart;
-    math::real warmStartFactor;
-};
 
 // Pins a point of one shape to a point of another, so that their bodies can only turn about
 // it; optionally drives their relative spin with a bounded motor, and breaks for good (while
@@ -31,7 +23,7 @@ public:
 
     // Effective mass, bias, motor row and warm start from the current poses; false without
     // both bodies, or once the anchors drifted past the distance limit.
-    bool SolveInit() override;
+    bool SolveInit(const StepContext& step) override;
     void CalcImpulse(int iteration, int iterations) override;
     // Breaks instead of applying once the step's total passes the impulse limit.
     void ApplyImpulse() override;
@@ -49,8 +41,6 @@ public:
     // The body at the other end from the given one; shape 0's for anything but shape 0's.
     AbstractBody* GetOtherBody(const AbstractBody* body) const;
     math::Vec2 GetWorldAnchor(int i) const;
-
-    static HingeCoefficients s_coefficients;
 
     bool m_isInSim;
     GeomPtr m_geoms[2];
@@ -79,9 +69,7 @@ public:
     math::real m_motorAccImpulse;
 
 private:
-    void WarmStart();
+    void WarmStart(const HingeCoefficients& k);
 };
-
-using HingePtr = util::SharedPtr<Hinge>;
 
 } // namespace physics

@@ -1,6 +1,5 @@
 #include "physics/constraint/JacobiSolver.h"
 
-#include "physics/Simulation.h"
 #include "physics/body/AbstractBody.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "util/Profiler.h"
@@ -10,13 +9,16 @@
 namespace physics
 {
 
-JacobiSolver::JacobiSolver(const ConstraintList& constraints) : m_constraints(constraints) {}
+JacobiSolver::JacobiSolver(const StepContext& step, const ConstraintList& constraints)
+    : m_step(step), m_constraints(constraints)
+{
+}
 
 void JacobiSolver::Solve()
 {
     const util::ProfileScope scope("Jacobi solver");
     Setup();
-    const int iterations = Simulation::GetInstance()->m_solveIter.Get();
+    const int iterations = m_step.iterations;
     for (int t = 0; t < iterations; ++t)
     {
         for (Constraint* constraint : m_constraints)

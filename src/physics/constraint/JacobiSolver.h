@@ -11,14 +11,14 @@ namespace physics
 class JacobiSolver
 {
 public:
-    // Reads "solveIter" from the simulation.
-    explicit JacobiSolver(const ConstraintList& constraints);
+    JacobiSolver(const StepContext& step, const ConstraintList& constraints);
 
     void Solve();
 
 private:
     void Setup();
 
+    const StepContext& m_step;
     const ConstraintList& m_constraints;
 };
 

@@ -1,6 +1,6 @@
 #include "physics/constraint/Joint.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
 
 namespace physics
 {
@@ -23,15 +23,15 @@ void Joint::Activate() {}
 
 void Joint::Deactivate() {}
 
-void Joint::ApplyForce() {}
+void Joint::ApplyForce(const StepContext&) {}
 
 bool Joint::IsGood() const
 {
     BodyPtr body0;
     BodyPtr body1;
     GetBodies(body0, body1);
-    const Simulation& sim = *Simulation::GetInstance();
-    return sim.HasSolidBody(body0) && sim.HasSolidBody(body1);
+    const WorldMembership* world = WorldMembership::Get();
+    return world && world->HasSolidBody(body0) && world->HasSolidBody(body1);
 }
 
 void Joint::GetBodies(BodyPtr& body0, BodyPtr& body1) const

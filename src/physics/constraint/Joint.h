@@ -1,5 +1,7 @@
 #pragma once
 
+#include "physics/Forward.h"
+#include "physics/StepContext.h"
 #include "physics/body/Body.h"
 
 namespace physics
@@ -15,7 +17,7 @@ public:
 
     virtual void Activate();
     virtual void Deactivate();
-    virtual void ApplyForce();
+    virtual void ApplyForce(const StepContext& step);
     // Both bodies are still solid bodies of the simulation.
     virtual bool IsGood() const;
 
@@ -25,7 +27,5 @@ public:
 
     GeomPtr m_geoms[2];
 };
-
-using JointPtr = util::SharedPtr<Joint>;
 
 } // namespace physics

@@ -1,6 +1,5 @@
 #include "physics/constraint/PrioritizedSolver.h"
 
-#include "physics/Simulation.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "util/Profiler.h"
 
@@ -9,18 +8,19 @@
 namespace physics
 {
 
-PrioritizedSolver::PrioritizedSolver(const Simulation& simulation,
+PrioritizedSolver::PrioritizedSolver(const StepContext& step,
+                                     const util::VectorPOD<AbstractBody*>& bodies,
                                      const ConstraintList& constraints)
-    : m_simulation(simulation), m_constraints(constraints)
+    : m_step(step), m_stepBodies(bodies), m_constraints(constraints)
 {
 }
 
 void PrioritizedSolver::Solve()
 {
     const util::ProfileScope scope("PrioritizedSolver");
-    for (AbstractBody* body : m_simulation.GetStepObjects())
+    for (AbstractBody* body : m_stepBodies)
         body->m_solverConstraints.clear();
-    const int steps = m_simulation.m_solveIter.Get() * int(m_constraints.size());
+    const int steps = m_step.iterations * int(m_constraints.size());
     for (Constraint* constraint : m_constraints)
     {
         ListOnMovableBodies(constraint, m_bodies);

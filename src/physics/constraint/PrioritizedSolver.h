@@ -8,14 +8,14 @@
 namespace physics
 {
 
-class Simulation;
-
 // Always re-applies the constraint with the largest error, then re-evaluates every constraint
 // that shares a body with it. Quadratic in the worst case.
 class PrioritizedSolver
 {
 public:
-    PrioritizedSolver(const Simulation& simulation, const ConstraintList& constraints);
+    // bodies: the step's, whose constraint lists it fills.
+    PrioritizedSolver(const StepContext& step, const util::VectorPOD<AbstractBody*>& bodies,
+                      const ConstraintList& constraints);
 
     void Solve();
 
@@ -36,7 +36,8 @@ private:
     void Erase(Constraint* constraint);
     void GatherNeighbours(const Constraint* constraint);
 
-    const Simulation& m_simulation;
+    const StepContext& m_step;
+    const util::VectorPOD<AbstractBody*>& m_stepBodies;
     const ConstraintList& m_constraints;
     PrioritySet m_priority;
     util::VectorPOD<AbstractBody*> m_bodies;

@@ -1,18 +1,18 @@
 #include "physics/constraint/SpringConstraint.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldMembership.h"
+#include "physics/body/WorldSettings.h"
 
 #include <cmath>
 
 namespace physics
 {
 
-JointCoefficients SpringConstraint::s_coefficients = {{0, 0, 0, 0}, 0};
-
 SpringConstraint::SpringConstraint(GeomPtr geom0, GeomPtr geom1, math::Vec2 end0, math::Vec2 end1)
-    : SpringParameters((end1 - end0).Length()), m_geoms{geom0, geom1}, m_direction(1, 0),
-      m_effectiveMass(0), m_softMass(0), m_currentLength(0), m_bias(0), m_impulse(0),
-      m_accImpulse(0)
+    : SpringParameters((end1 - end0).Length()), m_geoms{geom0, geom1}, m_coefficients{{0, 0, 0, 0},
+                                                                                      0},
+      m_direction(1, 0), m_effectiveMass(0), m_softMass(0), m_currentLength(0), m_bias(0),
+      m_impulse(0), m_accImpulse(0)
 {
     m_localAnchors[0] = math::TransformPoint(m_geoms[0]->GetWorldTransformInv(), end0);
     m_localAnchors[1] = math::TransformPoint(m_geoms[1]->GetWorldTransformInv(), end1);
@@ -31,16 +31,16 @@ void SpringConstraint::UpdateConstants()
     const AbstractBody* body0 = m_geoms[0]->GetBodyPtr();
     const AbstractBody* body1 = m_geoms[1]->GetBodyPtr();
     if (body0 && body1)
-        SetConstants(LinearReducedMass(*body0, *body1));
+        SetConstants(LinearReducedMass(*body0, *body1), g_worldSettings.springForce);
 }
 
 // SPOOK's coefficients for a constraint as soft as the spring, so that the row damps and
 // pulls as the spring would, but implicitly.
-bool SpringConstraint::SolveInit()
+bool SpringConstraint::SolveInit(const StepContext& step)
 {
     const math::Vec2 w0 = GetWorldEnd(0);
     const math::Vec2 w1 = GetWorldEnd(1);
-    if (!SolveInitAt(m_geoms[0]->GetBodyPtr(), m_geoms[1]->GetBodyPtr(), w0, w1))
+    if (!SolveInitAt(step, m_geoms[0]->GetBodyPtr(), m_geoms[1]->GetBodyPtr(), w0, w1))
         return false;
     if (!math::IsFinite(m_stiffness))
         UpdateConstants();
@@ -56,7 +56,8 @@ bool SpringConstraint::SolveInit()
         m_direction = e / m_currentLength;
     m_effectiveMass = EffectiveMass(*this, m_direction);
 
-    JointCoefficients& c = s_coefficients;
+    JointCoefficients& c = m_coefficients;
+    c = step.joints;
     const math::real h = c.timeStep;
     const math::real k = m_stiffness;
     const math::real d = 4 * m_damping / (k * h);
@@ -64,7 +65,7 @@ bool SpringConstraint::SolveInit()
     c.velocity = d / (1 + d);
     c.distance = 4 / ((1 + d) * h);
     c.acceleration = h / 2;
-    c.timeStep = Simulation::GetInstance()->m_timeDelta.Get();
+    c.timeStep = step.timeStep;
 
     m_softMass = Softened(m_effectiveMass, c.regularization);
     m_accImpulse = 0;
@@ -93,8 +94,8 @@ bool SpringConstraint::IsGood() const
 {
     if (!m_geoms[0] || !m_geoms[1] || m_geoms[0] == m_geoms[1])
         return false;
-    const Simulation& sim = *Simulation::GetInstance();
-    return sim.HasGeom(m_geoms[0]) && sim.HasGeom(m_geoms[1]);
+    const WorldMembership* world = WorldMembership::Get();
+    return world && world->HasGeom(m_geoms[0]) && world->HasGeom(m_geoms[1]);
 }
 
 void SpringConstraint::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/Geom.h"
 #include "physics/constraint/BinaryConstraint.h"
 #include "physics/constraint/SpringJoint.h"
@@ -17,9 +18,9 @@ public:
     SpringConstraint(GeomPtr geom0, GeomPtr geom1, math::Vec2 end0, math::Vec2 end1);
     ~SpringConstraint() override;
 
-    // Turns stiffness and damping into this row's own coefficients, which it leaves in the
-    // class-wide set.
-    bool SolveInit() override;
+    // Turns stiffness and damping into this row's own coefficients, which overwrite its copy
+    // of the joints' group.
+    bool SolveInit(const StepContext& step) override;
     void CalcImpulse(int iteration, int iterations) override;
     // Unclamped and not relaxed.
     void ApplyImpulse() override;
@@ -35,11 +36,10 @@ public:
 
     math::Vec2 GetWorldEnd(int i) const;
 
-    // A copy of the hinges' group, refreshed before every solve.
-    static JointCoefficients s_coefficients;
-
     GeomPtr m_geoms[2];
     math::Vec2 m_localAnchors[2];
+    // The joints' group of the last solve, overwritten with this row's own values.
+    JointCoefficients m_coefficients;
     // Unit, from world end 1 toward world end 0.
     math::Vec2 m_direction;
     math::real m_effectiveMass;
@@ -49,7 +49,5 @@ public:
     math::real m_impulse;
     math::real m_accImpulse;
 };
-
-using SpringConstraintPtr = util::SharedPtr<SpringConstraint>;
 
 } // namespace physics

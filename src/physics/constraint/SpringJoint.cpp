@@ -1,6 +1,6 @@
 #include "physics/constraint/SpringJoint.h"
 
-#include "physics/Simulation.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/constraint/BinaryConstraint.h"
 
 #include <cmath>
@@ -21,7 +21,7 @@ void AddSpringForce(Body& body, const math::Vec2& r, const math::Vec2& f)
         body.m_force += f;
         body.m_torque += math::Cross(r, f);
     }
-    body.m_appliedForces.push_back(AppliedForce{r, f, 5});
+    body.m_appliedForces.push_back(AppliedForce{r, f, FORCE_SPRING});
 }
 
 } // namespace
@@ -32,10 +32,9 @@ SpringParameters::SpringParameters(math::real length)
 {
 }
 
-bool SpringParameters::SetConstants(math::real reducedMass)
+bool SpringParameters::SetConstants(math::real reducedMass, math::real springForce)
 {
-    const math::real k =
-        Simulation::GetInstance()->m_springForce.Get() * reducedMass * m_strengthFactor;
+    const math::real k = springForce * reducedMass * m_strengthFactor;
     if (!math::IsFinite(k))
         return false;
     m_stiffness = k;
@@ -93,11 +92,11 @@ void SpringJoint::UpdateConstants()
     BodyPtr body1;
     GetBodies(body0, body1);
     if (body0 && body1)
-        SetConstants(LinearReducedMass(*body0, *body1));
+        SetConstants(LinearReducedMass(*body0, *body1), g_worldSettings.springForce);
 }
 
 // The constants follow the effective mass along the current spring line at every step.
-void SpringJoint::ApplyForce()
+void SpringJoint::ApplyForce(const StepContext& step)
 {
     BodyPtr body0;
     BodyPtr body1;
@@ -114,7 +113,7 @@ void SpringJoint::ApplyForce()
     const math::Vec2 e = p1 - p0;
     math::real length = e.Length();
     math::Vec2 n = std::fabs(length) < kCoincident ? math::Vec2(0, 0) : e / length;
-    if (!SetConstants(EffectiveMass(body0.Get(), body1.Get(), r0, r1, n)))
+    if (!SetConstants(EffectiveMass(body0.Get(), body1.Get(), r0, r1, n), step.springForce))
         return;
 
     // Coincident ends push apart along x, from a length just above 0.
@@ -139,7 +138,7 @@ math::real SpringJoint::CalcEnergy() const
     GetBodies(body0, body1);
     if (!body0 || !body1 || body0 == body1)
         return 0;
-    const math::real half = Simulation::GetInstance()->m_timeDelta.Get() / 2;
+    const math::real half = g_worldSettings.timeStep / 2;
     const math::Vec2 q0 =
         p0 + half * PointVelocity(body0->m_vel, body0->m_angVel, p0 - body0->m_pos);
     const math::Vec2 q1 =

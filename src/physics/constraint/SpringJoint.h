@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/constraint/Joint.h"
 
 namespace physics
@@ -24,9 +25,9 @@ public:
     // From the linear masses alone: the values before the first step.
     virtual void UpdateConstants() = 0;
 
-    // From the reduced mass along the spring; false, with nothing changed, where the
-    // stiffness is not finite.
-    bool SetConstants(math::real reducedMass);
+    // From the reduced mass along the spring and "springForce"; false, with nothing changed,
+    // where the stiffness is not finite.
+    bool SetConstants(math::real reducedMass, math::real springForce);
     // Of a spring whose ends are the distance apart.
     math::real Energy(math::real distance) const;
 
@@ -57,7 +58,7 @@ public:
 
     // Pulls the ends toward the rest length, damped along the spring, and records the force
     // on both bodies, static ones included.
-    void ApplyForce() override;
+    void ApplyForce(const StepContext& step) override;
 
     void UpdateConstants() override;
     // With the ends half a step ahead along their velocities; 0 for an inert spring.
@@ -67,7 +68,5 @@ public:
 
     math::Vec2 m_localAnchors[2];
 };
-
-using SpringJointPtr = util::SharedPtr<SpringJoint>;
 
 } // namespace physics

@@ -1,6 +1,5 @@
 #include "physics/constraint/SweepSolver.h"
 
-#include "physics/Simulation.h"
 #include "util/Profiler.h"
 
 #include <algorithm>
@@ -19,8 +18,8 @@ bool Before(math::real a, math::real b)
 
 } // namespace
 
-SweepSolver::SweepSolver(const Simulation& simulation, const ConstraintList& constraints)
-    : m_simulation(simulation), m_constraints(constraints)
+SweepSolver::SweepSolver(const StepContext& step, const ConstraintList& constraints)
+    : m_step(step), m_constraints(constraints)
 {
 }
 
@@ -33,8 +32,8 @@ void SweepSolver::Solve()
             constraint->CalcPosition();
     }
     Sort();
-    const int stiffIterations = m_simulation.m_solveStiffIter.Get();
-    const int iterations = m_simulation.m_solveIter.Get();
+    const int stiffIterations = m_step.stiffIterations;
+    const int iterations = m_step.iterations;
     int p = 0;
     for (; p < stiffIterations; ++p)
         for (size_t i = m_byX.size(); i-- > 0;)

@@ -5,15 +5,13 @@
 namespace physics
 {
 
-class Simulation;
-
 // Stiff restitution passes over the constraints sorted by x, then velocity passes that sweep
 // the x- and the y-sorted order forwards and backwards in turn, so that impulses travel
 // through a pile in every direction.
 class SweepSolver
 {
 public:
-    SweepSolver(const Simulation& simulation, const ConstraintList& constraints);
+    SweepSolver(const StepContext& step, const ConstraintList& constraints);
 
     void Solve();
 
@@ -22,7 +20,7 @@ private:
     // Pass p of the given count over the order, forwards or backwards.
     static void Pass(const ConstraintList& order, bool forwards, int p, int iterations);
 
-    const Simulation& m_simulation;
+    const StepContext& m_step;
     const ConstraintList& m_constraints;
     ConstraintList m_byX;
     ConstraintList m_byY;

@@ -2,14 +2,13 @@
 
 #include "math/Math.h"
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "physics/mesh/LineID.h"
 
 #include <cstdint>
 
 namespace physics
 {
-
-class PolygonMesh;
 
 // A cell of the grid the closest-edge map is built on.
 struct BuildCell

@@ -1,8 +1,7 @@
 #include "physics/mesh/PolygonMesh.h"
 
 #include "geom/Intersection.h"
-#include "physics/Simulation.h"
-#include "physics/water/SPH.h"
+#include "physics/mesh/MeshSettings.h"
 #include "rendering/Texture.h"
 #include "util/Assert.h"
 #include "util/Mentor.h"
@@ -303,7 +302,7 @@ void PolygonMesh::CalcBoundingCircle()
 
 math::Vec2u PolygonMesh::CalcGridSize(real hx, real hy)
 {
-    const math::Vec2i setting = Simulation::GetInstance()->m_polygonMeshSize.Get();
+    const math::Vec2i setting = g_meshSettings.gridSize;
     uint64_t width = CeilPowerOfTwo(setting.x);
     uint64_t height = CeilPowerOfTwo(setting.y);
     // One factor of two at most, so elongated shapes get square-ish cells.
@@ -323,10 +322,7 @@ math::Vec2u PolygonMesh::CalcGridSize(real hx, real hy)
 // The padding is at least one cell, and at least the reach of the water's fields.
 void PolygonMesh::CalcGridBox()
 {
-    const SPH& sph = *SPH::GetInstance();
-    const real margin = sph.m_geometryFields.Get() ? sph.m_radius.Get() * sph.m_influence.Get() *
-                                                         sph.m_geomFieldOffset.Get()
-                                                   : 0.1f * sph.m_radius.Get();
+    const real margin = g_meshSettings.waterMargin;
     const real hx = m_obb.halfExtents.x;
     const real hy = m_obb.halfExtents.y;
     const real cx = 2 * hx / real(m_gridSize.x);

@@ -3,6 +3,7 @@
 #include "geom/Poly.h"
 #include "math/Matrix3.h"
 #include "math/OBB2D.h"
+#include "physics/Forward.h"
 #include "physics/mesh/LineID.h"
 #include "util/Array2D.h"
 #include "util/ClassTracker.h"
@@ -29,12 +30,9 @@ namespace physics
 {
 
 struct BuildCell;
-class PolygonMesh;
 
 // The loader of a mesh's distance texture; null, with a warning, once the mesh is gone.
 rendering::Texture* CreateDistanceTexture(util::WeakPtr<const PolygonMesh> mesh);
-
-using PolygonMeshPtr = util::SharedPtr<PolygonMesh>;
 
 // Block keys of the edge index, ordered by x, then y.
 struct BlockKeyOrder

@@ -1,7 +1,7 @@
 #include "physics/water/Particle.h"
 
 #include "physics/body/Constants.h"
-#include "physics/water/SPH.h"
+#include "physics/water/WaterSettings.h"
 
 namespace physics
 {
@@ -12,13 +12,17 @@ Particle::Particle(const math::Vec2& position, const math::Vec2& velocity)
 {
     m_pos = position;
     m_vel = velocity;
-    const SPH& sph = *SPH::GetInstance();
-    const math::real radius = sph.m_radius.Get();
-    const math::real size = sph.m_geometryFields.Get()
-                                ? radius * sph.m_influence.Get() * sph.m_geomFieldOffset.Get()
-                                : radius * 0.1f;
-    SetSPHProperties(size, radius, sph.m_density.Get(), sph.m_friction.Get(),
-                     sph.m_restitution.Get());
+    const WaterSettings& water = g_waterSettings;
+    const math::real radius = water.radius;
+    const math::real size =
+        water.geometryFields ? radius * water.influence * water.geomFieldOffset : radius * 0.1f;
+    SetSPHProperties(size, radius, water.density, water.friction, water.restitution);
+}
+
+void Particle::AddGeomContact(AbstractBody* body, const math::Vec2& normal, math::real distance)
+{
+    const ParticleGeomContact contact = {body, distance, -normal, math::Vec2(0, 0)};
+    m_geomContacts.push_back(contact);
 }
 
 Particle::~Particle() = default;

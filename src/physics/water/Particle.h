@@ -1,5 +1,6 @@
 #pragma once
 
+#include "physics/Forward.h"
 #include "physics/body/AbstractGeom.h"
 #include "util/VectorPOD.h"
 
@@ -7,8 +8,6 @@
 
 namespace physics
 {
-
-class Particle;
 
 // A particle within the influence radius, found anew every step.
 struct ParticleNeighbor
@@ -40,12 +39,16 @@ struct ParticleGeomContact
 class Particle : public AbstractGeom
 {
 public:
-    // Reaches the water model, creating it when it does not exist yet.
+    // Size and material from the water settings.
     Particle(const math::Vec2& position, const math::Vec2& velocity);
     ~Particle() override;
 
     // Position minus and plus the contact extent in both axes.
     math::BoundingBox2 GetBoundingBox() const override;
+
+    // Records that the particle is in the geometry field of a shape of the body, with the
+    // wall at the distance; the normal given points out of the shape. Not synchronised.
+    void AddGeomContact(AbstractBody* body, const math::Vec2& normal, math::real distance);
 
     // Area pi radius^2; mass and inertia area times density.
     void SetSPHProperties(math::real size, math::real radius, math::real density,
@@ -66,7 +69,6 @@ public:
     math::real m_lambda;
 };
 
-using ParticlePtr = util::SharedPtr<Particle>;
 // In the order the particles joined the world.
 using ParticleList = std::vector<ParticlePtr>;
 

@@ -3,7 +3,10 @@
 #include "physics/CountAttrib.h"
 #include "physics/PositiveAttrib.h"
 #include "physics/body/Constants.h"
+#include "physics/mesh/MeshSettings.h"
 #include "physics/water/Particle.h"
+#include "physics/water/WaterSettings.h"
+#include "util/Callback.h"
 #include "util/Profiler.h"
 #include "util/Random.h"
 
@@ -28,15 +31,16 @@ math::real SPH::s_particleMass = 0;
 
 SPH::SPH()
     : script::Reflected("SPH", util::WeakPtr<script::ClassObject>()),
-      m_radius(CreatePositiveAttrib(this, "radius", 0.05f, kLengthReason)),
-      m_influence(CreatePositiveAttrib(this, "influence", 2.0f, kLengthReason)),
+      m_radius(CreatePositiveAttrib(this, "radius", WaterSettings().radius, kLengthReason)),
+      m_influence(
+          CreatePositiveAttrib(this, "influence", WaterSettings().influence, kLengthReason)),
       m_specialPressure(script::CreateAttrib(this, "specialPressure", true)),
       m_velocitySmoothing(script::CreateAttrib(this, "velocitySmoothing", true)),
       m_vaporizeTime(script::CreateAttrib(this, "vaporizeTime", 5.0f)),
-      m_friction(script::CreateAttrib(this, "friction", 0.01f)),
-      m_restitution(script::CreateAttrib(this, "restitution", 0.0f)),
+      m_friction(script::CreateAttrib(this, "friction", WaterSettings().friction)),
+      m_restitution(script::CreateAttrib(this, "restitution", WaterSettings().restitution)),
       m_soundSpeed(script::CreateAttrib(this, "soundSpeed", 20.0f)),
-      m_density(script::CreateAttrib(this, "density", 1.0f)),
+      m_density(script::CreateAttrib(this, "density", WaterSettings().density)),
       m_viscosity(script::CreateAttrib(this, "viscosity", 0.5f)),
       m_pressMultiplier(script::CreateAttrib(this, "pressMultiplier", 1.0f)),
       m_viscMultiplier(script::CreateAttrib(this, "viscMultiplier", 1.0f)),
@@ -46,18 +50,51 @@ SPH::SPH()
       m_kernelNormalize(script::CreateAttrib(this, "kernelNormalize", true)),
       m_spikyKernel(script::CreateAttrib(this, "spikyKernel", false)),
       m_bodin(script::CreateAttrib(this, "bodin", false)),
-      m_geometryFields(script::CreateAttrib(this, "geometryFields", false)),
-      m_nonPenetration(script::CreateAttrib(this, "nonPenetration", true)),
-      m_geomFieldOffset(script::CreateAttrib(this, "geomFieldOffset", 0.6f)),
+      m_geometryFields(
+          script::CreateAttrib(this, "geometryFields", WaterSettings().geometryFields)),
+      m_nonPenetration(
+          script::CreateAttrib(this, "nonPenetration", WaterSettings().nonPenetration)),
+      m_geomFieldOffset(
+          script::CreateAttrib(this, "geomFieldOffset", WaterSettings().geomFieldOffset)),
       m_solveD(script::CreateAttrib(this, "solveD", 5.0f)),
       m_solveConst(script::CreateAttrib(this, "solveConst", 1e8f)),
       m_solveIters(CreateCountAttrib(this, "solveIters", 1, kMaxIterations)),
       m_geomFriction(script::CreateAttrib(this, "geomFriction", 0.005f)),
-      m_kernelMultiplier(script::CreateAttrib(this, "kernelMultiplier", 1.0f)),
+      m_kernelMultiplier(
+          script::CreateAttrib(this, "kernelMultiplier", WaterSettings().kernelMultiplier)),
       m_unilateral(script::CreateAttrib(this, "unilateral", true)), m_dt(0), m_spookA(0),
       m_spookB(0), m_halfDt(0), m_spookEps(0)
 {
+    const auto publish = [this] { return util::MakeCallback(&SPH::PublishSettings, this); };
+    m_radius->AddCallback(publish());
+    m_influence->AddCallback(publish());
+    m_density->AddCallback(publish());
+    m_friction->AddCallback(publish());
+    m_restitution->AddCallback(publish());
+    m_geometryFields->AddCallback(publish());
+    m_nonPenetration->AddCallback(publish());
+    m_geomFieldOffset->AddCallback(publish());
+    m_kernelMultiplier->AddCallback(publish());
+    PublishSettings();
     ReleaseAtExit();
+}
+
+void SPH::PublishSettings()
+{
+    WaterSettings& water = g_waterSettings;
+    water.radius = m_radius.Get();
+    water.influence = m_influence.Get();
+    water.density = m_density.Get();
+    water.friction = m_friction.Get();
+    water.restitution = m_restitution.Get();
+    water.geometryFields = m_geometryFields.Get();
+    water.nonPenetration = m_nonPenetration.Get();
+    water.geomFieldOffset = m_geomFieldOffset.Get();
+    water.kernelMultiplier = m_kernelMultiplier.Get();
+    // The padding of new meshes covers the reach of the geometry fields.
+    g_meshSettings.waterMargin = water.geometryFields
+                                     ? water.radius * water.influence * water.geomFieldOffset
+                                     : 0.1f * water.radius;
 }
 
 SPH::~SPH() = default;

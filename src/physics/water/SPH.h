@@ -2,6 +2,7 @@
 
 #include "math/Math.h"
 #include "math/Vector2.h"
+#include "physics/Forward.h"
 #include "physics/water/Particle.h"
 #include "script/Attributes.h"
 #include "script/Reflected.h"
@@ -11,8 +12,6 @@
 
 namespace physics
 {
-
-class AbstractBody;
 
 // The particles of one cell of the neighbour grid; not owning.
 using ParticleCell = util::VectorPOD<Particle*>;
@@ -110,6 +109,8 @@ public:
     math::real m_spookEps;
 
 private:
+    // Copies the settings others read into g_waterSettings.
+    void PublishSettings();
     void UpdateMaterial();
     // Couples the tangential velocities of water and shapes in the geometry fields.
     void ApplyGeomFriction();

@@ -1,6 +1,6 @@
 #include "logging/Log.h"
-#include "physics/Simulation.h"
 #include "physics/body/Constants.h"
+#include "physics/body/WorldSettings.h"
 #include "physics/water/Particle.h"
 #include "physics/water/SPH.h"
 #include "util/Assert.h"
@@ -61,9 +61,7 @@ void SPH::PreCollision(const ParticleList& particles) const
 void SPH::AddGeomContact(Particle* particle, AbstractBody* body, const math::Vec2& normal,
                          math::real value) const
 {
-    const ParticleGeomContact contact = {body, m_influence.Get() * m_radius.Get() - value, -normal,
-                                         math::Vec2(0, 0)};
-    particle->m_geomContacts.push_back(contact);
+    particle->AddGeomContact(body, normal, m_influence.Get() * m_radius.Get() - value);
 }
 
 // The force follows the relative tangential velocity, weighted by the kernel at the wall's
@@ -185,10 +183,9 @@ bool SPH::InitConstraint(Particle* p, math::real m)
     p->m_neighbors[0].grad = own;
     p->m_invDiag = m / (squares + own.SqrLength());
 
-    const Simulation& sim = *Simulation::GetInstance();
-    if (sim.m_warmStart.Get())
+    if (g_worldSettings.warmStart)
     {
-        p->m_lambda *= sim.m_warmStartFactor.Get();
+        p->m_lambda *= g_worldSettings.warmStartFactor;
         ApplyConstraintImpulse(*p, p->m_lambda, m);
     }
     else

@@ -1,6 +1,7 @@
 #include "physics/body/Constants.h"
 #include "physics/water/Particle.h"
 #include "physics/water/SPH.h"
+#include "physics/water/WaterSettings.h"
 #include "util/HashMap_Closed.h"
 #include "util/Profiler.h"
 
@@ -71,9 +72,9 @@ util::String HashInfo(const NeighborGrid& grid)
 // The powers in double precision; 201.06194 is 64 pi.
 void UpdateKernelConstants()
 {
-    const SPH& sph = *SPH::GetInstance();
-    const math::real h = sph.m_radius.Get() * sph.m_influence.Get();
-    const math::real k = sph.m_kernelMultiplier.Get();
+    const WaterSettings& water = g_waterSettings;
+    const math::real h = water.radius * water.influence;
+    const math::real k = water.kernelMultiplier;
     s_kernelRadius = h;
     s_spikyNorm = 10 * k / (math::real(std::pow(double(h), 5)) * kPi);
     s_poly6Norm = k / (math::real(std::pow(double(h), 9)) * 201.06194f);
@@ -152,7 +153,7 @@ void AddNeighborPairs(const ParticleCell& a, const ParticleCell& b, math::real h
 {
     if (a.empty())
         return;
-    const math::real separation = 0.01f * SPH::GetInstance()->m_radius.Get();
+    const math::real separation = 0.01f * g_waterSettings.radius;
     const bool sameCell = &a == &b;
     for (size_t i = 0; i < a.size(); ++i)
     {

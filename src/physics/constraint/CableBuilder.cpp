@@ -1,16 +1,14 @@
+#include "physics/constraint/CableBuilder.h"
+
 #include "logging/Log.h"
-#include "physics/Simulation.h"
+#include "physics/body/Geom.h"
 #include "physics/constraint/BinaryConstraint.h"
+#include "physics/constraint/Contact.h"
 #include "util/Assert.h"
 #include "util/Profiler.h"
 
 #include <algorithm>
 #include <vector>
-
-// Cables grow from chains of cable hinges, one body at a time: a free body with two hinges
-// starts a cable of three, a body at a cable's end extends it or joins two cables ending
-// there, and an inner body with further hinges re-routes two cables so that the longest
-// chains run through it. Every change builds a new cable from the old ones' lists.
 
 namespace physics
 {
@@ -76,18 +74,124 @@ Cable* NeighbourCable(AbstractBody* b, Hinge* hinge, math::real limit, AbstractB
     return other->m_cable;
 }
 
+// The two hinges' other bodies and the cables they belong to, which must differ.
+void FindCablesBehind(AbstractBody* b, Hinge** hinges, AbstractBody** bodies, Cable** cables)
+{
+    for (int i = 0; i < 2; ++i)
+        bodies[i] = hinges[i]->GetOtherBody(b);
+    CODE_ASSERT(hinges[0]->GetOtherBody(b) != hinges[1]->GetOtherBody(b));
+    for (int i = 0; i < 2; ++i)
+    {
+        cables[i] = bodies[i]->m_cable;
+        CODE_ASSERT(cables[i]);
+    }
+    CODE_ASSERT(cables[0] != cables[1]);
+    CODE_ASSERT(bodies[0] != b);
+    CODE_ASSERT(bodies[1] != b);
+}
+
+// Which way a merge follows the cable from the link at k: away from the body and the hinge
+// where they lie on one side (judged again without the outermost links when on both),
+// otherwise along the longer side.
+bool GoesRight(const AbstractBodyList& bodiesCable, const HingeList& hingesCable, size_t k,
+               const AbstractBody* b, const Hinge* hinge)
+{
+    const size_t lastBody = bodiesCable.size() - 1;
+    const size_t lastHinge = hingesCable.size() - 1;
+    bool dontGoLeft =
+        (k > 0 && (Contains(bodiesCable, 0, k - 1, b) || Contains(hingesCable, 0, k - 1, hinge)));
+    bool dontGoRight =
+        Contains(bodiesCable, k + 1, lastBody, b) || Contains(hingesCable, k, lastHinge, hinge);
+    if (dontGoLeft && dontGoRight)
+    {
+        // Without the cable's outermost links.
+        dontGoLeft =
+            k > 1 && (Contains(hingesCable, 1, k - 1, hinge) || Contains(bodiesCable, 1, k - 1, b));
+        dontGoRight = Contains(hingesCable, k, lastHinge - 1, hinge) ||
+                      Contains(bodiesCable, k + 1, lastBody - 1, b);
+    }
+    if (!dontGoLeft && !dontGoRight)
+        return k < bodiesCable.size() / 2;
+    if (dontGoLeft)
+        CODE_ASSERT(!dontGoRight);
+    return dontGoLeft;
+}
+
+// The first cable's part that ends at its link at k, walked toward it.
+void AppendPartEndingAt(AbstractBodyList& bodiesSum, HingeList& hingesSum,
+                        const AbstractBodyList& bodiesCable, const HingeList& hingesCable, size_t k,
+                        bool goRight, AbstractBody* b)
+{
+    using std::find;
+    if (goRight)
+    {
+        for (size_t j = bodiesCable.size(); j-- > k;)
+            bodiesSum.push_back(bodiesCable[j]);
+        for (size_t j = hingesCable.size(); j-- > k;)
+            hingesSum.push_back(hingesCable[j]);
+    }
+    else
+    {
+        bodiesSum.insert(bodiesSum.end(), bodiesCable.begin(), bodiesCable.begin() + k + 1);
+        hingesSum.insert(hingesSum.end(), hingesCable.begin(), hingesCable.begin() + k);
+    }
+    // clang-format off
+    CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
+    CODE_ASSERT(find(bodiesSum.begin()+1, bodiesSum.end(), AbstractBodyPtr(b)) == bodiesSum.end());
+    // clang-format on
+}
+
+// The two hinges with the body between them.
+void AppendThroughBody(AbstractBodyList& bodiesSum, HingeList& hingesSum, AbstractBody* b,
+                       Hinge** hinges)
+{
+    hingesSum.push_back(HingePtr(hinges[0]));
+    bodiesSum.push_back(AbstractBodyPtr(b));
+    hingesSum.push_back(HingePtr(hinges[1]));
+    CODE_ASSERT(bodiesSum.size() == hingesSum.size());
+}
+
+// The second cable's part that starts at its link at k, walked away from it.
+void AppendPartStartingAt(AbstractBodyList& bodiesSum, HingeList& hingesSum,
+                          const AbstractBodyList& bodiesCable, const HingeList& hingesCable,
+                          size_t k, bool goRight, AbstractBody* b)
+{
+    using std::find;
+    const size_t numBodiesPre1 = bodiesSum.size();
+    if (goRight)
+    {
+        bodiesSum.insert(bodiesSum.end(), bodiesCable.begin() + k, bodiesCable.end());
+        hingesSum.insert(hingesSum.end(), hingesCable.begin() + k, hingesCable.end());
+    }
+    else
+    {
+        for (size_t j = k + 1; j-- > 0;)
+            bodiesSum.push_back(bodiesCable[j]);
+        for (size_t j = k; j-- > 0;)
+            hingesSum.push_back(hingesCable[j]);
+    }
+    // clang-format off
+    CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
+    CODE_ASSERT(find(bodiesSum.begin()+numBodiesPre1, bodiesSum.end()-1, AbstractBodyPtr(b)) == bodiesSum.end()-1);
+    // clang-format on
+}
+
 } // namespace
 
-bool Simulation::CalcCables()
+CableBuilder::CableBuilder(CableWorld& world, math::real massRatioLimit)
+    : m_world(world), m_massRatioLimit(massRatioLimit)
 {
-    if (!m_cablesEnabled.Get())
-        return false;
+}
+
+bool CableBuilder::Build(const util::VectorPOD<AbstractBody*>& bodies, const GeomSet& geoms,
+                         const std::vector<ContactPtr>& contacts)
+{
     const util::ProfileScope scope("CalcCables");
-    PropagateCableLists();
+    PropagateCableLists(bodies, geoms, contacts);
     bool changed = false;
-    for (size_t i = 0; i < m_stepObjects.size(); ++i)
+    for (size_t i = 0; i < bodies.size(); ++i)
     {
-        AbstractBody* body = m_stepObjects[i];
+        AbstractBody* body = bodies[i];
         if (IsImmovable(body))
             continue;
         if (body->m_cable ? JoinCablesAtBody(body) : ExtendCablesAtBody(body))
@@ -97,26 +201,28 @@ bool Simulation::CalcCables()
 }
 
 // Every body lists the hinges of its shapes and the contacts touching it.
-void Simulation::PropagateCableLists()
+void CableBuilder::PropagateCableLists(const util::VectorPOD<AbstractBody*>& bodies,
+                                       const GeomSet& geoms,
+                                       const std::vector<ContactPtr>& contacts) const
 {
     const util::ProfileScope scope("Propagate constraints");
     {
         const util::ProfileScope clear("Clear");
-        for (AbstractBody* body : m_stepObjects)
+        for (AbstractBody* body : bodies)
         {
             body->m_attachedHinges.clear();
             body->m_touchingContacts.clear();
         }
     }
     {
-        const util::ProfileScope geoms("Geom->Body");
-        for (const GeomPtr& geom : m_geomSet)
+        const util::ProfileScope shapes("Geom->Body");
+        for (const GeomPtr& geom : geoms)
             if (AbstractBody* body = geom->GetBodyPtr())
                 for (Hinge* hinge : geom->m_attachedHinges)
                     body->m_attachedHinges.push_back(hinge);
     }
-    const util::ProfileScope contacts("Contacts");
-    for (const ContactPtr& contact : m_contacts)
+    const util::ProfileScope touching("Contacts");
+    for (const ContactPtr& contact : contacts)
         for (AbstractGeom* side : {contact->m_geomA, contact->m_geomB})
             if (Geom* geom = dynamic_cast<Geom*>(side))
                 if (AbstractBody* body = geom->GetBodyPtr())
@@ -125,9 +231,9 @@ void Simulation::PropagateCableLists()
 
 // At a body outside every cable: join the cables ending here, extend the one that does, or
 // start a new one.
-bool Simulation::ExtendCablesAtBody(AbstractBody* b)
+bool CableBuilder::ExtendCablesAtBody(AbstractBody* b)
 {
-    const math::real limit = m_cableMaxMassRation.Get();
+    const math::real limit = m_massRatioLimit;
     std::vector<Branch> ends;
     for (Hinge* hinge : b->m_attachedHinges)
     {
@@ -168,7 +274,7 @@ bool Simulation::ExtendCablesAtBody(AbstractBody* b)
 }
 
 // Lengthens the cable ending at the body over its hinge to the heaviest further neighbour.
-bool Simulation::ExtendCable(AbstractBody* b, Hinge* neighCableHinge)
+bool CableBuilder::ExtendCable(AbstractBody* b, Hinge* neighCableHinge)
 {
     const AbstractBodyPtr neighCableBody(neighCableHinge->GetOtherBody(b));
     Cable* cable = neighCableBody->m_cable;
@@ -213,7 +319,7 @@ bool Simulation::ExtendCable(AbstractBody* b, Hinge* neighCableHinge)
 }
 
 // A cable of three from the body's first two cable hinges to different neighbours.
-bool Simulation::StartCable(AbstractBody* b)
+bool CableBuilder::StartCable(AbstractBody* b)
 {
     Hinge* first = nullptr;
     AbstractBody* firstBody = nullptr;
@@ -235,9 +341,9 @@ bool Simulation::StartCable(AbstractBody* b)
     return false;
 }
 
-bool Simulation::JoinCablesAtBody(AbstractBody* b)
+bool CableBuilder::JoinCablesAtBody(AbstractBody* b)
 {
-    const math::real limit = m_cableMaxMassRation.Get();
+    const math::real limit = m_massRatioLimit;
     if (!b->m_cable || b->m_attachedHinges.size() < 3)
         return false;
     std::vector<Branch> branches;
@@ -274,22 +380,11 @@ bool Simulation::JoinCablesAtBody(AbstractBody* b)
     return MergeBodies(b, hinges, indices);
 }
 
-bool Simulation::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexInCable)
+bool CableBuilder::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexInCable)
 {
-    using std::find;
     AbstractBody* bodies[2];
     Cable* cables[2];
-    for (int i = 0; i < 2; ++i)
-        bodies[i] = hinges[i]->GetOtherBody(b);
-    CODE_ASSERT(hinges[0]->GetOtherBody(b) != hinges[1]->GetOtherBody(b));
-    for (int i = 0; i < 2; ++i)
-    {
-        cables[i] = bodies[i]->m_cable;
-        CODE_ASSERT(cables[i]);
-    }
-    CODE_ASSERT(cables[0] != cables[1]);
-    CODE_ASSERT(bodies[0] != b);
-    CODE_ASSERT(bodies[1] != b);
+    FindCablesBehind(b, hinges, bodies, cables);
     // The body becomes an inner body of the new cable, so it leaves its own.
     Cable* own =
         b->m_cable && b->m_cable != cables[0] && b->m_cable != cables[1] ? b->m_cable : nullptr;
@@ -305,79 +400,26 @@ bool Simulation::MergeBodies(AbstractBody* b, Hinge** hinges, size_t* bodyIndexI
         CODE_ASSERT(bodiesCable.size() == hingesCable.size()+1);
         CODE_ASSERT(bodies[i]==bodiesCable[bodyIndexInCable[i]]);
         // clang-format on
-        const size_t lastBody = bodiesCable.size() - 1;
-        const size_t lastHinge = hingesCable.size() - 1;
-        bool dontGoLeft = (k > 0 && (Contains(bodiesCable, 0, k - 1, b) ||
-                                     Contains(hingesCable, 0, k - 1, hinges[i])));
-        bool dontGoRight = Contains(bodiesCable, k + 1, lastBody, b) ||
-                           Contains(hingesCable, k, lastHinge, hinges[i]);
-        if (dontGoLeft && dontGoRight)
-        {
-            // Without the cable's outermost links.
-            dontGoLeft = k > 1 && (Contains(hingesCable, 1, k - 1, hinges[i]) ||
-                                   Contains(bodiesCable, 1, k - 1, b));
-            dontGoRight = Contains(hingesCable, k, lastHinge - 1, hinges[i]) ||
-                          Contains(bodiesCable, k + 1, lastBody - 1, b);
-        }
-        bool goRight;
-        if (!dontGoLeft && !dontGoRight)
-            goRight = k < bodiesCable.size() / 2;
-        else
-        {
-            if (dontGoLeft)
-                CODE_ASSERT(!dontGoRight);
-            goRight = dontGoLeft;
-        }
+        const bool goRight = GoesRight(bodiesCable, hingesCable, k, b, hinges[i]);
         if (i == 0)
         {
-            if (goRight)
-            {
-                for (size_t j = lastBody + 1; j-- > k;)
-                    bodiesSum.push_back(bodiesCable[j]);
-                for (size_t j = lastHinge + 1; j-- > k;)
-                    hingesSum.push_back(hingesCable[j]);
-            }
-            else
-            {
-                bodiesSum.insert(bodiesSum.end(), bodiesCable.begin(), bodiesCable.begin() + k + 1);
-                hingesSum.insert(hingesSum.end(), hingesCable.begin(), hingesCable.begin() + k);
-            }
-            // clang-format off
-            CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
-            CODE_ASSERT(find(bodiesSum.begin()+1, bodiesSum.end(), AbstractBodyPtr(b)) == bodiesSum.end());
-            // clang-format on
-            hingesSum.push_back(HingePtr(hinges[0]));
-            bodiesSum.push_back(AbstractBodyPtr(b));
-            hingesSum.push_back(HingePtr(hinges[1]));
-            CODE_ASSERT(bodiesSum.size() == hingesSum.size());
+            AppendPartEndingAt(bodiesSum, hingesSum, bodiesCable, hingesCable, k, goRight, b);
+            AppendThroughBody(bodiesSum, hingesSum, b, hinges);
             continue;
         }
-        const size_t numBodiesPre1 = bodiesSum.size();
         if (goRight)
         {
             // clang-format off
             CODE_ASSERT(bodiesSum[bodiesSum.size()-2] != bodiesCable[bodyIndexInCable[i]]);
             // clang-format on
-            bodiesSum.insert(bodiesSum.end(), bodiesCable.begin() + k, bodiesCable.end());
-            hingesSum.insert(hingesSum.end(), hingesCable.begin() + k, hingesCable.end());
         }
-        else
-        {
-            for (size_t j = k + 1; j-- > 0;)
-                bodiesSum.push_back(bodiesCable[j]);
-            for (size_t j = k; j-- > 0;)
-                hingesSum.push_back(hingesCable[j]);
-        }
-        // clang-format off
-        CODE_ASSERT(bodiesSum.size() == hingesSum.size()+1);
-        CODE_ASSERT(find(bodiesSum.begin()+numBodiesPre1, bodiesSum.end()-1, AbstractBodyPtr(b)) == bodiesSum.end()-1);
-        // clang-format on
+        AppendPartStartingAt(bodiesSum, hingesSum, bodiesCable, hingesCable, k, goRight, b);
     }
     return ReplaceCables(bodiesSum, hingesSum, {own, cables[0], cables[1]});
 }
 
-bool Simulation::ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
-                               std::initializer_list<Cable*> old)
+bool CableBuilder::ReplaceCables(const AbstractBodyList& bodies, const HingeList& hinges,
+                                 std::initializer_list<Cable*> old)
 {
     CablePtr cable;
     try
@@ -391,8 +433,8 @@ bool Simulation::ReplaceCables(const AbstractBodyList& bodies, const HingeList& 
     }
     for (Cable* replaced : old)
         if (replaced)
-            RemoveCable(CablePtr(replaced));
-    AddCable(cable);
+            m_world.RemoveCable(CablePtr(replaced));
+    m_world.AddCable(cable);
     return true;
 }
 
