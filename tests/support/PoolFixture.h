@@ -25,6 +25,24 @@ protected:
     threads::ThreadPool& Pool() { return *util::Singleton<threads::ThreadPool>::s_instance; }
 };
 
+// Makes the pool see count hardware threads while it lives.
+class FakeHardwareThreads
+{
+public:
+    explicit FakeHardwareThreads(unsigned count) : m_old(threads::ThreadPool::s_hardwareThreads)
+    {
+        s_count = count;
+        threads::ThreadPool::s_hardwareThreads = [] { return s_count; };
+    }
+    ~FakeHardwareThreads() { threads::ThreadPool::s_hardwareThreads = m_old; }
+    FakeHardwareThreads(const FakeHardwareThreads&) = delete;
+    FakeHardwareThreads& operator=(const FakeHardwareThreads&) = delete;
+
+private:
+    static inline unsigned s_count = 0;
+    threads::ThreadPool::HardwareThreadsFunction m_old;
+};
+
 // Polls until the condition holds; false after ten seconds, so a broken hand-over fails the
 // test instead of hanging it.
 inline bool WaitUntil(const std::function<bool()>& condition)
