@@ -1,4 +1,5 @@
 #include "util/Zip.h"
+#include "support/Crc32.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
@@ -546,18 +547,6 @@ TEST_F(ZipTest, MemberNamesThatLeaveTheSceneFolderAreNotRegistered)
     fs->ClearExtraFiles();
 }
 
-uint32_t Crc32(const String& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char c : bytes)
-    {
-        crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // Little-endian, padded with zero bytes past the fourth.
 void Append(String& bytes, uint32_t value, int size)
 {
@@ -574,7 +563,7 @@ String SharedHeader(const Member& member)
     Append(header, 20, 2);
     Append(header, 0, 2 + 2 + 2);
     Append(header, 0x21, 2);
-    Append(header, Crc32(member.bytes), 4);
+    Append(header, testsupport::Crc32(member.bytes.data(), member.bytes.size()), 4);
     Append(header, size, 4);
     Append(header, size, 4);
     Append(header, static_cast<uint32_t>(member.name.size()), 2);
