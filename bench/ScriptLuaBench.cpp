@@ -1,10 +1,11 @@
 #include "AgainstPeer.h"
-#include "ConfigText.h"
+#include "ConfigFile.h"
+#include "LuaState.h"
 #include "ServiceScope.h"
-#include "logging/Log.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
+#include "script/Tokenizer.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -20,50 +21,9 @@
 namespace
 {
 
+using benchlua::Lua;
 using benchscope::IntOf;
 using benchscope::ServiceScope;
-using script::ObjectPtr;
-
-// One Lua 5.4 state with the standard libraries.
-class Lua
-{
-public:
-    Lua() : m_state(luaL_newstate()) { luaL_openlibs(m_state); }
-    ~Lua() { lua_close(m_state); }
-    Lua(const Lua&) = delete;
-    Lua& operator=(const Lua&) = delete;
-
-    void Run(const std::string& code)
-    {
-        if (luaL_dostring(m_state, code.c_str()) != LUA_OK)
-            Fail();
-    }
-
-    // The global function called with integer arguments; its integer result.
-    long long Call(const char* function, std::initializer_list<long long> args)
-    {
-        lua_getglobal(m_state, function);
-        for (long long arg : args)
-            lua_pushinteger(m_state, arg);
-        if (lua_pcall(m_state, int(args.size()), 1, 0) != LUA_OK)
-            Fail();
-        const long long result = lua_tointeger(m_state, -1);
-        lua_pop(m_state, 1);
-        return result;
-    }
-
-    lua_State* Get() const { return m_state; }
-
-    [[noreturn]] void Fail()
-    {
-        const std::string message = lua_tostring(m_state, -1);
-        lua_pop(m_state, 1);
-        throw std::runtime_error("Lua: " + message);
-    }
-
-private:
-    lua_State* m_state;
-};
 
 // Recursive fib with braced branches: 242785 calls for fib(25).
 void BM_LuaFib25(benchmark::State& state)
@@ -161,94 +121,6 @@ void BM_LuaListSum(benchmark::State& state)
 }
 BENCHMARK(BM_LuaListSum)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
-// The configuration's objects, published in the scope, each with the members the text sets,
-// as the objects of a real configuration have their attributes.
-class ConfigFixture
-{
-public:
-    ConfigFixture() : m_texts(benchconfig::MakeConfigTexts(1 << 20))
-    {
-        for (int object = 0; object < benchconfig::kObjects; ++object)
-        {
-            const script::ReflectedPtr target(
-                new script::Reflected("Obj" + std::to_string(object), nullptr));
-            for (int a = 0; a < benchconfig::kAttributes; ++a)
-                target->AddVariable("attr" + std::to_string(a),
-                                    ObjectPtr(new script::Value<int>(0)));
-            target->AddVariable("done", ObjectPtr(new script::Value<bool>(false)));
-            m_vexo.m_scope->AddReflectedChild(target);
-        }
-    }
-
-    // Compiles the Lua table's chunk and keeps it as the global "chunk".
-    void LoadLua()
-    {
-        if (luaL_loadbuffer(m_lua.Get(), m_texts.lua.data(), m_texts.lua.size(), "config") !=
-            LUA_OK)
-            m_lua.Fail();
-        lua_setglobal(m_lua.Get(), "chunk");
-    }
-
-    // Runs the compiled chunk and keeps the table it builds as the global "config".
-    void RunLua()
-    {
-        lua_getglobal(m_lua.Get(), "chunk");
-        if (lua_pcall(m_lua.Get(), 0, 1, 0) != LUA_OK)
-            m_lua.Fail();
-        lua_setglobal(m_lua.Get(), "config");
-    }
-
-    ServiceScope m_vexo{true};
-    Lua m_lua;
-    const benchconfig::ConfigTexts m_texts;
-};
-
-void CheckParsed(const script::CodeBlockPtr& code)
-{
-    if (!code)
-        throw std::runtime_error("the configuration does not parse");
-}
-
-// Tokenize and parse the 1 MB configuration, against luaL_loadbuffer of the Lua table.
-void BM_LuaConfigParse(benchmark::State& state)
-{
-    ConfigFixture config;
-    benchpeer::RunAgainstPeer(
-        state, [&] { CheckParsed(config.m_vexo.Parse(config.m_texts.script)); },
-        [&] { config.LoadLua(); });
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(config.m_texts.script.size()));
-}
-BENCHMARK(BM_LuaConfigParse)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
-
-// Execute the parsed configuration, against running the compiled Lua chunk.
-void BM_LuaConfigExecute(benchmark::State& state)
-{
-    ConfigFixture config;
-    const script::CodeBlockPtr code = config.m_vexo.Parse(config.m_texts.script);
-    CheckParsed(code);
-    config.LoadLua();
-    benchpeer::RunAgainstPeer(
-        state, [&] { benchmark::DoNotOptimize(config.m_vexo.Execute(code)); },
-        [&] { config.RunLua(); });
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(config.m_texts.script.size()));
-}
-BENCHMARK(BM_LuaConfigExecute)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
-
-// The whole load: parse and execute, against load and run.
-void BM_LuaConfigLoad(benchmark::State& state)
-{
-    ConfigFixture config;
-    benchpeer::RunAgainstPeer(
-        state, [&] { benchmark::DoNotOptimize(config.m_vexo.Run(config.m_texts.script)); },
-        [&]
-        {
-            config.LoadLua();
-            config.RunLua();
-        });
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(config.m_texts.script.size()));
-}
-BENCHMARK(BM_LuaConfigLoad)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
-
 // Writes every object of the table as "name = {...}" with one member a line.
 const char* const kLuaSerializer = R"(
 local function value(v)
@@ -276,21 +148,18 @@ end
 // loaded table; both write a file.
 void BM_LuaConfigSave(benchmark::State& state)
 {
-    ConfigFixture config;
-    logging::SetLogTap([](void*, logging::LogLevel, const util::String&) {}, nullptr);
-    config.m_vexo.Run(config.m_texts.script);
-    logging::SetLogTap(nullptr, nullptr);
-    config.LoadLua();
+    benchconfig::ConfigFile config;
+    config.Execute(config.Parse(script::Tokenizer::Tokenize(config.Read())));
+    config.LoadLua(false);
     config.RunLua();
     config.m_lua.Run(kLuaSerializer);
     const std::string directory = "/tmp/vexo_bench_" + std::to_string(getpid());
-    const std::string ours = directory + "_config.cfg";
-    const std::string theirs = directory + "_config.lua";
-    lua_pushstring(config.m_lua.Get(), theirs.c_str());
-    lua_setglobal(config.m_lua.Get(), "savePath");
+    const std::string ours = directory + "_saved.cfg";
+    const std::string theirs = directory + "_saved.lua";
+    config.m_lua.SetGlobal("savePath", theirs);
     config.m_lua.Run("function saveConfig() return save(savePath) end");
     benchpeer::RunAgainstPeer(
-        state, [&] { config.m_vexo.m_parser.SaveConfig(ours); },
+        state, [&] { config.m_parser.SaveConfig(ours); },
         [&] { config.m_lua.Call("saveConfig", {}); });
     std::remove(ours.c_str());
     std::remove(theirs.c_str());

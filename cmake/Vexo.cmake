@@ -48,7 +48,12 @@ function(vexo_headers name)
   endif()
 endfunction()
 
-# One test executable per namespace directory under tests/.
+# One test executable per namespace directory under tests/. Its cases share one process, the
+# CTest entry named after the program; the cases that VEXO_OWN_PROCESS_<ns> names (gtest
+# patterns, for cases that need a process where nothing ran before them, or run long enough
+# to be worth running beside the rest) get a process each, entries named after the case.
+# Every process writes its results into test-results/, from which scripts/test-report.py lists
+# each case by name.
 function(vexo_test ns)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${ns}/*.cpp)
@@ -59,10 +64,26 @@ function(vexo_test ns)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE vexo_${ns} vexo_testsupport GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/${ns}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VEXO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/${ns}/data")
+  set(directory ${PROJECT_SOURCE_DIR}/tests/${ns})
+  set(environment "VEXO_TEST_DATA=${directory}/data")
+  set(results ${PROJECT_BINARY_DIR}/test-results)
+  set(shared "*")
+  set(own ${VEXO_OWN_PROCESS_${ns}})
+  if(own)
+    list(JOIN own ":" own)
+    set(shared "-${own}")
+    gtest_discover_tests(${target}
+      TEST_FILTER ${own}
+      WORKING_DIRECTORY ${directory}
+      DISCOVERY_MODE PRE_TEST
+      XML_OUTPUT_DIR ${results}/${target}
+      PROPERTIES ENVIRONMENT "${environment}")
+  endif()
+  add_test(NAME ${target}
+           COMMAND ${target} --gtest_filter=${shared}
+                   --gtest_output=xml:${results}/${target}.xml
+           WORKING_DIRECTORY ${directory})
+  set_tests_properties(${target} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # What one link item stands for in the link graph: a library of the project by its name, an

@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vexo needs to build, test and run; only what is missing.
+# Installs the Debian packages Vexo needs, only what is missing: those that build and run the
+# program, and with --tests also those the tests, the checks and the benchmarks add.
 set -euo pipefail
 
-packages=(
+program=(
   build-essential cmake ninja-build ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libboost-filesystem-dev libboost-random-dev
   libsdl1.2-dev libsdl-image1.2-dev libpng-dev
   libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri
-  libzip-dev xvfb xauth unzip zip libx11-dev xclip xdotool x11-utils
-  python3 clang-format imagemagick pngcheck glslang-tools
-  liblua5.4-dev libabsl-dev libfreetype-dev fonts-dejavu-core
-  libbox2d-dev
+  libzip-dev libx11-dev libfreetype-dev
+)
+tests=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth unzip zip xclip xdotool x11-utils
+  python3 clang-format imagemagick pngcheck glslang-tools fonts-dejavu-core
+  liblua5.4-dev libabsl-dev libbox2d-dev
 )
 
+packages=("${program[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${tests[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
+
+# One query for the whole list (a call per package costs seconds); a package dpkg does not
+# know prints nothing but an error, so it counts as missing too.
+installed=" $(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+  awk '$1 == "installed" { printf "%s ", $2 }') "
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -186,7 +186,24 @@ const ImageJob kImages[] = {
     {"gui/radio-on.png", 16, &PaintShape<DottedRing>},
 };
 
-// libpng reports errors by a long jump; the file is closed on every path.
+// libpng reports errors by a long jump back here; nothing local changes after the jump point,
+// so nothing can be clobbered by it.
+bool EncodePNG(png_structp png, png_infop info, FILE* file, int side,
+               const std::vector<png_const_bytep>& rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (png_const_bytep row : rows)
+        png_write_row(png, row);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// The file is closed on every path.
 void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -197,18 +214,7 @@ void WritePNG(const std::string& path, int side, const std::vector<unsigned char
     std::vector<png_const_bytep> rows(static_cast<size_t>(side));
     for (int y = 0; y < side; ++y)
         rows[size_t(y)] = &pixels[size_t(y) * size_t(side) * 4];
-    bool written = false;
-    if (info && setjmp(png_jmpbuf(png)) == 0)
-    {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (png_const_bytep row : rows)
-            png_write_row(png, row);
-        png_write_end(png, nullptr);
-        written = true;
-    }
+    const bool written = info && EncodePNG(png, info, file, side, rows);
     png_destroy_write_struct(&png, &info);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed)

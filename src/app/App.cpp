@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 
+#include "app/Scene.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
@@ -49,6 +50,12 @@ void App::DrawComp()
     rendering::GL().ClearColor(0, 0, 0, 0);
     rendering::GL().ClearStencil(0);
     rendering::GL().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void App::Update(math::real dt)
+{
+    Scene::GetInstance()->Update(dt);
+    gui::Component::Update(dt);
 }
 
 } // namespace app

@@ -27,8 +27,8 @@ private:
 using AppGUIPtr = util::SharedPtr<AppGUI>;
 
 // "App": the application, a component that fills the GUI root's application layer below
-// the windows. Until the scene is drawn its drawing is the scene drawer's clear, so that
-// every frame starts black.
+// the windows. It updates the scene once per frame. Until the scene is drawn its drawing is
+// the scene drawer's clear, so that every frame starts black.
 class App : public gui::Component, public util::Singleton<App>
 {
 public:
@@ -36,6 +36,8 @@ public:
     ~App() override;
 
     void DrawComp() override;
+    // The scene's update, then the children's.
+    void Update(math::real dt) override;
 
     AppGUI& GetGUI() const { return *m_gui; }
 

@@ -28,6 +28,13 @@ void HingeEntity::AddToSimulation()
         physics::Simulation::GetInstance()->AddConstraint(m_hinge);
 }
 
+void HingeEntity::EnsureInSimulation()
+{
+    physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    if (m_hinge && !simulation.HasConstraint(m_hinge))
+        simulation.AddConstraint(m_hinge);
+}
+
 void HingeEntity::RemoveFromSimulation()
 {
     if (m_hinge)

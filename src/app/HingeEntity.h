@@ -20,6 +20,7 @@ public:
     // The hinge constraint joins the simulation's constraints, when there is one.
     void AddToSimulation() override;
     void RemoveFromSimulation() override;
+    void EnsureInSimulation() override;
     // While the simulation holds the constraint and both ends are in it.
     bool IsAlive() const override;
     // The square around the marker.

@@ -24,6 +24,8 @@ void JointEntity::AddPoints(math::Vec2List& points) const
     points.push_back(m_worldPos[1]);
 }
 
+void JointEntity::EnsureInSimulation() {}
+
 math::Vec2 JointEntity::GetCenter() const
 {
     return (m_worldPos[0] + m_worldPos[1]) * math::real(0.5);

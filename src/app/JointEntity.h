@@ -18,6 +18,9 @@ public:
     bool IsAlive() const override;
     // The world anchors of end 0 and end 1.
     void AddPoints(math::Vec2List& points) const override;
+    // Puts the physics joint back into the simulation when the simulation no longer holds
+    // it; nothing for a joint that has none.
+    virtual void EnsureInSimulation();
 
     // The marker's diameter in world units.
     math::real m_size;

@@ -1,40 +1,139 @@
 #pragma once
 
 #include "app/Entity.h"
+#include "app/LayerFilter.h"
+#include "math/Vector3.h"
+#include "physics/body/Geom.h"
+#include "script/TypedAttributes.h"
+#include "util/CallbackSet.h"
 #include "util/Singleton.h"
 
 namespace app
 {
 
+class Camera;
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
+using GroupSet = util::HashSet_Closed<GroupPtr>;
 
-// "Scene": the one scene. Until it keeps its entities in drawing order, it holds them as a
-// set, has them join and leave the simulation, and keeps the selection group; clearing it
-// empties the simulation and makes the application object that a clear reaches.
+// The names of the groups with a role: the selection, the group the camera follows and the
+// group that turns gravity.
+extern const char* const kSelectedGroup;
+extern const char* const kTrackedGroup;
+extern const char* const kGravityGroup;
+// The picking queries look between minus and plus this depth unless told otherwise.
+extern const math::real kUnboundedDepth;
+
+// The distance term of the four killer planes around every empty scene.
+math::real GetDefaultPlaneDistance();
+// A killer plane entity at the default distance, whatever its normal.
+bool IsDefaultPlane(const EntityPtr& entity);
+// The order of SortByZDepth.
+bool CompareZDepth(const EntityPtr& a, const EntityPtr& b);
+// How close to a point a water particle must lie to be picked there.
+math::real GetWaterPickRadius();
+
+// "Scene": the one scene. It holds every entity in drawing order, the registered groups
+// with the selection among them, the gravity group, the collision-layer filter and the
+// camera, and updates and flushes them once per frame.
 class Scene : public script::Reflected, public util::Singleton<Scene>
 {
 public:
-    // Starts cleared.
+    // Starts cleared: four default planes and the empty selection.
     Scene();
+    // Releases the members in the reverse of their order here.
     ~Scene() override;
 
-    void Clear();
+    // Empties the scene and the simulation and adds the default planes.
+    void ClearScene();
+    // Attaches a killer, immortal plane of that equation to the world body and adds its
+    // entity, unless an equal default plane is there.
+    void AddDefaultPlane(const math::Vec3& equation);
 
-    // Puts the entity into the simulation; nothing for null or an entity already here.
+    // Places the entity by depth and puts it into the simulation. Nothing for null, for an
+    // entity already here and for a default plane that a killer plane of the same equation
+    // already stands for; an entity that fails to join the simulation is taken out again.
     void AddEntity(EntityPtr entity);
-    // Takes the entity out of the simulation; nothing for one that is not here. Groups keep
-    // it until they are trimmed.
+    // The others keep their order and depths; groups keep the entity until the next flush.
     void RemoveEntity(EntityPtr entity);
+    // Last to first; touches nothing else.
+    void RemoveAllEntities();
     // False for null.
-    bool HasEntity(EntityPtr entity) const;
+    bool HasEntity(const EntityPtr& entity) const;
+    // Stable; depths are not changed.
+    void SortByZDepth();
+    // Every entity's depth becomes its index in the list.
+    void NormalizeZDepths();
+    // Exact and case-sensitive; null for none.
+    GroupPtr FindGroupByName(const util::String& name) const;
+
+    // Registers the group; nothing when it is registered already.
+    void AddGroup(GroupPtr group);
+    // The registered group of that name, made and registered when there is none.
+    GroupPtr GetGroup(const util::String& name);
+    // Never the selection; nothing for a group that is not registered.
+    void RemoveGroup(GroupPtr group);
+    // Null clears it. The group is named "gravityGroup"; a "gravityRotationOffset" that is not
+    // set starts at minus the group's angle, so that gravity does not jump, and a group
+    // without an angle is not taken.
+    void SetGravityGroup(GroupPtr group);
+    const GroupPtr& GetGravityGroup() const { return m_gravityGroup; }
+    // The selection holds exactly the group's entities and particles.
+    void Select(GroupPtr group);
+
+    // Once per frame: gravity, the entity updates, the removal of the dead, the flush and the
+    // selection's subscribers.
+    void Update(math::real timeStep);
+    // Gravity points down, turned by "gravityAngleOffset" of "Sim" and, with a gravity group,
+    // by the group's angle and "gravityRotationOffset".
+    void UpdateGravity();
+    // Trims every group to what still exists and unregisters the emptied ones.
+    void Flush();
     // The selection group changed; its subscribers hear of it once, at the next update.
     void MarkSelectionChanged() { m_selectionChanged = true; }
+    // Whether the collision-layer filter shows the entity; true for null.
+    bool PassesFilter(const EntityPtr& entity) const;
+    // Every joint puts its physics joint back when the simulation lost it.
+    void RestoreJoints();
+    // The shapes of the live geometry entities and the world geometry.
+    physics::GeomSet GetWorldGeoms() const;
 
+    Camera& GetCamera() const { return *m_camera; }
+
+    script::AttribHandle<math::real> m_gravityRotationOffset;
+    script::AttribHandle<util::String> m_title;
+    script::AttribHandle<util::String> m_author;
+    script::AttribHandle<util::String> m_description;
+    // "my": the scripts' own values, a new empty object after every clear.
+    script::ReflectedPtr m_userObject;
+    // The drawing order: first drawn furthest back. Depths never decrease along it.
+    EntityList m_entityList;
+    // The same entities.
     EntitySet m_entitySet;
-    // "selected": made once and never replaced.
+    GroupSet m_groups;
+    // "selected": made once and never replaced, registered after every clear.
     GroupPtr m_selection;
+    util::SharedPtr<Camera> m_camera;
+    LayerFilter m_filter;
+    // Called at the end of the update after the selection changed.
+    util::CallbackSet m_selectionChangedCallbacks;
     bool m_selectionChanged;
+    GroupPtr m_gravityGroup;
+
+private:
+    bool IsDuplicatePlane(const EntityPtr& plane) const;
+    void RefuseDuplicatePlane(const EntityPtr& plane) const;
+    void PlaceByDepth();
+    void TakeBackFailedEntity(const EntityPtr& entity, bool wasNew);
+    void EraseFromList(const EntityPtr& entity);
+    void TakeOutOfSimulation(const EntityPtr& entity);
+    void RemoveEveryEntity();
+    void EmptyGroups();
+    void PublishUserObject();
+    void UpdateEntities(math::real timeStep, EntitySet& dead);
+    void RemoveDead(const EntitySet& dead);
+    void ResetGravityRotationOffset();
+    void CallSelectionCallbacks();
 };
 
 } // namespace app

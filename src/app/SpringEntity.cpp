@@ -33,6 +33,13 @@ void SpringEntity::AddToSimulation()
         physics::Simulation::GetInstance()->AddJoint(m_spring);
 }
 
+void SpringEntity::EnsureInSimulation()
+{
+    physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    if (m_spring && !simulation.HasJoint(m_spring))
+        simulation.AddJoint(m_spring);
+}
+
 void SpringEntity::RemoveFromSimulation()
 {
     if (m_spring)

@@ -20,6 +20,7 @@ public:
     // The physics spring joins the simulation's force joints, when there is one.
     void AddToSimulation() override;
     void RemoveFromSimulation() override;
+    void EnsureInSimulation() override;
     // The rectangle of width size around the physics spring's ends.
     math::BoundingBox2 CalcAABB() const override;
 

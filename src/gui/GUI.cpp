@@ -500,6 +500,10 @@ void SetSDLCursor(const rendering::TextureProxy& texture)
     }
     const auto* image = dynamic_cast<const rendering::ImageRGBA32*>(shown->GetImage().Get());
     CODE_ASSERT(image);
+    // SDL 1.2 makes cursors through its video driver and crashes without one; programs that
+    // build the GUI without a window (benchmarks, tools) keep the system's cursor.
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return;
     CursorPlanes planes = MakeCursorPlanes(*image);
     SDL_Cursor* cursor =
         SDL_CreateCursor(planes.data.data(), planes.mask.data(), planes.width, planes.height, 0, 0);

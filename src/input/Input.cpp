@@ -7,6 +7,7 @@
 #include "input/Tablet.h"
 #include "logging/Log.h"
 #include "os/OS.h"
+#include "os/RetypedKeys.h"
 #include "util/Assert.h"
 #include "util/Profiler.h"
 #include "util/Time.h"
@@ -56,7 +57,7 @@ char CharacterOf(Uint16 unicode)
 
 Input::Input()
     : InputDelegator(50), m_clickState(kIdle), m_pressTime(util::GetTime()), m_pressKey(0),
-      m_clickCount(0)
+      m_clickCount(0), m_keepRetypedKeys(false)
 {
     ChordCombination::InstallReader();
     std::atexit(ReleaseInputAtExit);
@@ -75,6 +76,7 @@ void Input::Init()
     GrabInput(false);
     SetUnicode(true);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    m_keepRetypedKeys = os::RepeatHeldKeysWithPressesOnly();
 }
 
 void Input::SetUnicode(bool on)
@@ -159,8 +161,20 @@ void Input::PollEvents()
     util::ProfileScope scope("Poll loop");
     const uint32_t start = util::GetTicks();
     SDL_Event event;
-    while (util::GetTicks() - start < kPollBudgetMs && SDL_PollEvent(&event))
+    while (util::GetTicks() - start < kPollBudgetMs && NextEvent(event))
         HandleEvent(event);
+}
+
+// What SDL_PollEvent does, but the window system is read only once SDL's queue is empty, so
+// that the keys typed again are mended just before SDL reads them.
+bool Input::NextEvent(SDL_Event& event)
+{
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0)
+        return true;
+    if (m_keepRetypedKeys)
+        os::SeparateRetypedKeys();
+    SDL_PumpEvents();
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0;
 }
 
 void Input::EndTimedOutPress()

@@ -5,6 +5,7 @@
 #include "util/LexCast.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace script
 {
@@ -28,13 +29,13 @@ namespace script
 bool IsClosingBracket(const Token& token)
 {
     return token.type == Token::TYPE_SYMBOL &&
-           (token.text == ")" || token.text == "}" || token.text == "]");
+           (TextIs(token.text, ")") || TextIs(token.text, "}") || TextIs(token.text, "]"));
 }
 
 bool IsExpressionEnd(const Token& token)
 {
-    return IsClosingBracket(token) ||
-           (token.type == Token::TYPE_SYMBOL && (token.text == ";" || token.text == ","));
+    return IsClosingBracket(token) || (token.type == Token::TYPE_SYMBOL &&
+                                       (TextIs(token.text, ";") || TextIs(token.text, ",")));
 }
 
 bool IsKeyword(const ExpressionPtr& item, const util::String& keyword)
@@ -124,7 +125,7 @@ bool Parser::IsFunctionLiteralStart(TokenIt it) const
 {
     const size_t close = m_matchingParenthesis[size_t(it - m_begin)];
     const size_t count = size_t(m_end - m_begin);
-    return close + 1 < count && m_begin[close + 1].text == "=>";
+    return close + 1 < count && TextIs(m_begin[close + 1].text, "=>");
 }
 
 // The cursor state is kept aside: text may be parsed again while another parse is under way.
@@ -172,12 +173,13 @@ CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
     return block;
 }
 
-void Parser::Expect(TokenIt& it, const util::String& text)
+void Parser::Expect(TokenIt& it, const char* text)
 {
     if (it == m_end)
-        ParserAssert(EndLine(), false, "Missing " + text + " at the end of expression.");
-    if (it->text != text)
-        ParserAssert(*it, false, "Missing " + text);
+        ParserAssert(EndLine(), false,
+                     "Missing " + util::String(text) + " at the end of expression.");
+    if (it->text.compare(0, util::String::npos, text, std::strlen(text)) != 0)
+        ParserAssert(*it, false, "Missing " + util::String(text));
     ++it;
 }
 
@@ -186,7 +188,7 @@ void Parser::Expect(TokenIt& it, const util::String& text)
 // statement -> infixdecl | expr
 ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
 {
-    if (it != m_end && it->type == Token::TYPE_SYMBOL && it->text == "infix")
+    if (it != m_end && it->type == Token::TYPE_SYMBOL && TextIs(it->text, "infix"))
     {
         const NestingGuard nesting(*this, TokenPos(it->line));
         return ParseInfixDeclaration(scope, it);
@@ -215,13 +217,13 @@ ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
                     ParserAssert(token, false, "Empty expression");
                 break;
             }
-            if (token.text == ".")
+            if (TextIs(token.text, "."))
             {
                 ApplyMemberAccess(items, it);
                 CheckNesting(position, items.size() + ++dots);
                 continue;
             }
-            if (token.text == "=" || token.text == ":=" || token.text == "->")
+            if (TextIs(token.text, "=") || TextIs(token.text, ":=") || TextIs(token.text, "->"))
                 return ParseBinding(scope, it, items);
         }
         items.push_back(ReadItem(scope, it));
@@ -251,14 +253,14 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
     default:
         break;
     }
-    if (token.text == "(")
+    if (TextIs(token.text, "("))
         return IsFunctionLiteralStart(it) ? ParseFunctionLiteral(scope, it) : ParseBlock(scope, it);
-    if (token.text == "[")
+    if (TextIs(token.text, "["))
         return ParseList(scope, it);
-    if (token.text == "{")
+    if (TextIs(token.text, "{"))
         return ParseFunctionLiteral(scope, it);
     ++it;
-    if (token.text == "null")
+    if (TextIs(token.text, "null"))
         return ExpressionPtr(new NullLiteral());
     return ExpressionPtr(new Identifier(ExpressionPtr(), token.text));
 }
@@ -289,14 +291,14 @@ ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, Expre
         const util::String info = next == m_end ? util::String() : next->text;
         ParserAssert(op, false, "Bad placement of " + op.text + " (info: " + info + ")");
     }
-    if (op.text == "->")
+    if (TextIs(op.text, "->"))
     {
         ++it;
         const ExpressionPtr post = ParseExpression(scope, it);
         return ExpressionPtr(new Indirection(items.front(), post));
     }
     const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(items.front());
-    const bool isAssignment = op.text == "=";
+    const bool isAssignment = TextIs(op.text, "=");
     if (!id)
         ParserAssert(op, false,
                      isAssignment ? "You can only assign to an identifier"
@@ -316,6 +318,7 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
         return ExpressionPtr();
     const NestingGuard nesting(*this, position);
     util::StringList pattern;
+    pattern.reserve(size_t(last - first));
     for (ExpressionIt item = first; item != last; ++item)
     {
         if (const Identifier* identifier = dynamic_cast<const Identifier*>(item->Get()))
@@ -424,23 +427,24 @@ ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& 
     Expect(it, "infix");
     ParserAssert(*(it - 1), it != m_end, "infix declaration ended prematurely");
     double priority = 2;
-    if (it->text != ":" && it->text != "left" && it->text != "right")
+    if (!TextIs(it->text, ":") && !TextIs(it->text, "left") && !TextIs(it->text, "right"))
     {
         priority = util::FromString<float>(it->text);
         ++it;
         ParserAssert(*(it - 1), it != m_end, "infix declaration ended prematurely");
     }
     int associativity = 1;
-    if (it->text != ":")
+    if (!TextIs(it->text, ":"))
     {
-        ParserAssert(*it, it->text == "left" || it->text == "right", "Bad infix function");
-        associativity = it->text == "left" ? 0 : 1;
+        ParserAssert(*it, TextIs(it->text, "left") || TextIs(it->text, "right"),
+                     "Bad infix function");
+        associativity = TextIs(it->text, "left") ? 0 : 1;
         ++it;
     }
     Expect(it, ":");
     util::StringList keywords;
-    for (; it != m_end && it->text != "=>"; ++it)
-        keywords.push_back(it->text == "_" ? util::String() : it->text);
+    for (; it != m_end && !TextIs(it->text, "=>"); ++it)
+        keywords.push_back(TextIs(it->text, "_") ? util::String() : it->text);
     Expect(it, "=>");
     const ExpressionPtr function = ParseExpression(scope, it);
     const InfixPtr infix(new Infix(priority, associativity, keywords, function));
@@ -490,17 +494,17 @@ ExpressionPtr Parser::ParseFunctionLiteral(const ReflectedPtr& scope, TokenIt& i
 {
     const ReflectedPtr functionScope(new Reflected("[function scope]", scope.Get()));
     util::StringList argNames;
-    if (it != m_end && it->text == "(")
+    if (it != m_end && TextIs(it->text, "("))
     {
         ++it;
-        while (m_end - it >= 2 && it->text != ")")
+        while (m_end - it >= 2 && !TextIs(it->text, ")"))
         {
             if (it->type != Token::TYPE_SYMBOL)
                 ParserAssert(*it, false, "Argument list must consist of Identifiers");
             argNames.push_back(it->text);
             functionScope->AddVariable(it->text, ObjectPtr(new Unbound()));
             ++it;
-            if (it == m_end || it->text != ",")
+            if (it == m_end || !TextIs(it->text, ","))
                 break;
             ++it;
         }

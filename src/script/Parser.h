@@ -97,7 +97,7 @@ public:
     ExpressionPtr ParseList(const ReflectedPtr& scope, TokenIt& it);
     ExpressionPtr ParseBlock(const ReflectedPtr& scope, TokenIt& it);
     ExpressionPtr ParseFunctionLiteral(const ReflectedPtr& scope, TokenIt& it);
-    void Expect(TokenIt& it, const util::String& text);
+    void Expect(TokenIt& it, const char* text);
 
     static ExpressionIt FindKeyword(ExpressionIt first, ExpressionIt last,
                                     const util::String& keyword);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace script
 {
@@ -260,8 +261,18 @@ bool MatchInfixPattern(const util::StringList& keywords, const util::StringList&
     if (n < m)
         return false;
     // next[j]: keywords i+1.. match pattern j..; row[j]: keywords i.. match pattern j..
-    std::vector<char> next(n + 1, 0);
-    std::vector<char> row(n + 1, 0);
+    // Every expression asks every operator in reach, so short patterns stay on the stack.
+    const size_t kOnStack = 32;
+    char nextOnStack[kOnStack + 1] = {};
+    char rowOnStack[kOnStack + 1] = {};
+    std::vector<char> nextOnHeap, rowOnHeap;
+    if (n > kOnStack)
+    {
+        nextOnHeap.assign(n + 1, 0);
+        rowOnHeap.assign(n + 1, 0);
+    }
+    char* next = n > kOnStack ? nextOnHeap.data() : nextOnStack;
+    char* row = n > kOnStack ? rowOnHeap.data() : rowOnStack;
     next[n] = 1;
     for (size_t i = m; i-- > 0;)
     {
@@ -273,7 +284,7 @@ bool MatchInfixPattern(const util::StringList& keywords, const util::StringList&
             else
                 row[j] = keywords[i] == pattern[j] && next[j + 1];
         }
-        row.swap(next);
+        std::swap(row, next);
     }
     return next[0] != 0;
 }

@@ -117,9 +117,9 @@ Token ReadName(uint32_t line, StringIt& it, StringIt end)
     while (it != end && IsIdentifierChar(*it))
         ++it;
     Token token{util::String(start, it), line, Token::TYPE_SYMBOL};
-    if (token.text == "true" || token.text == "false")
+    if (TextIs(token.text, "true") || TextIs(token.text, "false"))
         token.type = Token::TYPE_BOOL;
-    else if (token.text == "NaN")
+    else if (TextIs(token.text, "NaN"))
         token.type = Token::TYPE_FLOAT;
     return token;
 }

@@ -4,7 +4,9 @@
 #include "util/Pointee.h"
 #include "util/String.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace script
@@ -29,6 +31,12 @@ struct Token
 };
 
 using TokenList = std::vector<Token>;
+
+// A token's text against a literal: the length first, so that most tests end there.
+template <size_t N> bool TextIs(const util::String& text, const char (&literal)[N])
+{
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
 using TokenIt = TokenList::const_iterator;
 using TokenPos = int;
 

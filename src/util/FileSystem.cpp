@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace util
 {
@@ -33,6 +34,61 @@ void WriteViaTemporary(const String& path, const void* data, size_t size, const 
     }
     replacement.Commit();
 }
+
+// Collects a text file's pieces. A NUL byte ends its line: the rest of the line is left out,
+// with a warning, and the line feed stays so that the next line does not run on into it.
+class TextCollector
+{
+public:
+    explicit TextCollector(const String& path) : m_path(path) {}
+
+    void Append(const char* begin, const char* end)
+    {
+        while (begin != end)
+        {
+            if (m_inCutLine)
+            {
+                begin = FindOrEnd(begin, end, '\n');
+                m_inCutLine = begin == end;
+                continue;
+            }
+            const char* nul = FindOrEnd(begin, end, '\0');
+            m_text.append(begin, nul);
+            if (nul == end)
+                return;
+            logging::Log(logging::LOG_WARNING, "NUL byte in " + m_path + " line " +
+                                                   ToString(CurrentLine()) +
+                                                   ": the rest of the line is left out");
+            m_inCutLine = true;
+            begin = nul + 1;
+        }
+    }
+
+    void Reserve(size_t size) { m_text.reserve(size); }
+    String Take() { return std::move(m_text); }
+
+private:
+    static const char* FindOrEnd(const char* begin, const char* end, char byte)
+    {
+        const void* found = std::memchr(begin, byte, size_t(end - begin));
+        return found ? static_cast<const char*>(found) : end;
+    }
+
+    // Every line before the current one left exactly one line feed in the text, cut or not;
+    // they are counted only when a warning needs them.
+    size_t CurrentLine()
+    {
+        m_lineNumber += size_t(std::count(m_text.begin() + m_countedSize, m_text.end(), '\n'));
+        m_countedSize = m_text.size();
+        return m_lineNumber;
+    }
+
+    const String& m_path;
+    String m_text;
+    bool m_inCutLine = false;
+    size_t m_lineNumber = 1;
+    size_t m_countedSize = 0;
+};
 
 // Absolute ("/x", "\\x", "C:x") or with a ".." part, in either kind of separator.
 bool LeavesItsFolder(const String& name)
@@ -162,42 +218,24 @@ void FileSystem::ReadFile(const String& path, std::vector<char>& bytes, bool all
     }
 }
 
-// A NUL byte ends its line: the rest of the line is left out, with a warning, and the line
-// feed stays so that the next line does not run on into it. The buffer is filled with line
-// feeds first: the last NUL in it is then the one fgets wrote after the piece it read.
 String FileSystem::ReadTextFile(const String& path) const
 {
     FILEWrapper file(path, "r");
-    String text;
+    TextCollector text(path);
+    // The size on disk bounds the text: one allocation instead of a growing copy.
+    boost::system::error_code error;
+    const boost::uintmax_t size = boost::filesystem::file_size(path, error);
+    if (!error)
+        text.Reserve(size_t(size));
     std::vector<char> piece(kReadChunk);
-    size_t lineNumber = 1;
-    bool inCutLine = false;
     for (;;)
     {
-        std::fill(piece.begin(), piece.end(), '\n');
-        if (!std::fgets(piece.data(), static_cast<int>(piece.size()), file.Get()))
+        const size_t read = file.TryRead(piece.data(), piece.size());
+        text.Append(piece.data(), piece.data() + read);
+        if (read < piece.size())
             break;
-        const char* begin = piece.data();
-        const size_t length =
-            size_t(std::find(piece.rbegin(), piece.rend(), '\0').base() - 1 - piece.begin());
-        const bool endsLine = length > 0 && piece[length - 1] == '\n';
-        const size_t kept = std::strlen(begin);
-        if (!inCutLine)
-        {
-            text.append(begin, kept);
-            if (kept < length)
-                logging::Log(logging::LOG_WARNING, "NUL byte in " + path + " line " +
-                                                       ToString(lineNumber) +
-                                                       ": the rest of the line is left out");
-        }
-        const bool cut = inCutLine || kept < length;
-        if (cut && endsLine)
-            text += '\n';
-        inCutLine = cut && !endsLine;
-        if (endsLine)
-            ++lineNumber;
     }
-    return text;
+    return text.Take();
 }
 
 void FileSystem::WriteTextFile(const String& path, const String& text)

@@ -19,19 +19,11 @@ namespace
 using app::EntityPtr;
 using app::Group;
 using app::GroupPtr;
+using apptest::Counter;
 using math::Vec2;
 using physics::ParticlePtr;
 
 const math::real kInf = std::numeric_limits<math::real>::infinity();
-
-// Counts the calls of the callback it makes, whose owner it is.
-class Counter : public util::Pointee
-{
-public:
-    util::CallbackPtr Callback() { return util::MakeCallback(&Counter::Count, this); }
-    void Count() { ++calls; }
-    int calls = 0;
-};
 
 class GroupTest : public apptest::SceneTest
 {
@@ -191,7 +183,7 @@ TEST_F(GroupTest, TrimmingDropsWhatTheSceneAndTheSimulationNoLongerHoldOneAtATim
                                     : std::set<physics::Particle*>{},
                   ParticlesOf(*group))
             << row.name;
-        m_scene.Clear();
+        m_scene.ClearScene();
     }
 }
 

@@ -290,12 +290,8 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
         }
     }
 
-    // SDL takes a release and a press of the same key at one moment for key repeat, and a
-    // busy X server can stamp both alike however far apart they are sent: other keys go
-    // between the two "e"s.
-    program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "60", "System.scre"});
-    program.RunOnDisplay({"xdotool", "key", "--window", id, "Left", "Right"});
-    program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "60", "enshot"});
+    // Typed without a pause: the two "e"s come in one batch of the window's events.
+    program.RunOnDisplay({"xdotool", "type", "--window", id, "--delay", "0", "System.screenshot"});
     program.RunOnDisplay({"xdotool", "key", "--window", id, "Return"});
     String png;
     const auto pngDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -8,11 +8,13 @@
 #include "gui/Runtime.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
+#include "util/Callback.h"
 #include "util/Pointee.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -63,6 +65,15 @@ private:
     std::vector<util::String> m_deaths;
 };
 
+// Counts the calls of the callback it makes, whose owner it is.
+class Counter : public util::Pointee
+{
+public:
+    util::CallbackPtr Callback() { return util::MakeCallback(&Counter::Count, this); }
+    void Count() { ++calls; }
+    int calls = 0;
+};
+
 // An entity of no kind the scene's classes know, with the answers a test gives it.
 class RecordingEntity : public app::Entity
 {
@@ -86,17 +97,24 @@ public:
 
 using RecordingEntityPtr = util::SharedPtr<RecordingEntity>;
 
-// The scene and the simulation emptied after every test, the selection too, and no language.
+// The scene and the simulation emptied after every test, the selection and the gravity
+// offset too, and no language.
 class SceneTest : public ::testing::Test
 {
 protected:
-    SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance()) {}
+    // The clear that makes the scene marks its selection changed; each test starts unmarked,
+    // as the one before it leaves the scene.
+    SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance())
+    {
+        m_scene.m_selectionChanged = false;
+    }
     ~SceneTest() override
     {
-        m_scene.Clear();
+        m_scene.ClearScene();
         m_scene.m_selection->m_entities.clear();
         m_scene.m_selection->m_particles.clear();
         m_scene.m_selectionChanged = false;
+        m_scene.m_gravityRotationOffset->ResetToDefault();
         gui::SetTranslation(nullptr, nullptr);
     }
 
@@ -111,6 +129,21 @@ protected:
         return util::SharedPtr<app::CircleEntity>(new app::CircleEntity(
             util::SharedPtr<physics::Circle>(new physics::Circle(radius, position))));
     }
+    // A unit box at the origin unless sized, turned by the angle.
+    static util::SharedPtr<app::BoxEntity> MakeTurnedBox(math::real angle, math::real size = 1)
+    {
+        const auto box = MakeBox(math::Vec2(0, 0), math::Vec2(size, size));
+        box->GetGeom()->SetAngle(angle);
+        return box;
+    }
+    static app::GroupPtr MakeGroup(std::initializer_list<app::EntityPtr> entities,
+                                   const util::String& name = "members")
+    {
+        const app::GroupPtr group(new app::Group(name));
+        for (const app::EntityPtr& entity : entities)
+            group->Add(entity);
+        return group;
+    }
     // The ground y = 0, solid below.
     static util::SharedPtr<app::PlaneEntity> MakeGround()
     {
@@ -121,6 +154,11 @@ protected:
     static physics::ParticlePtr MakeParticle(math::Vec2 position)
     {
         return physics::ParticlePtr(new physics::Particle(position, math::Vec2(0, 0)));
+    }
+
+    bool IsRegistered(const app::GroupPtr& group) const
+    {
+        return m_scene.m_groups.find(group) != m_scene.m_groups.end();
     }
 
     template <class T>

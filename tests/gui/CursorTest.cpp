@@ -2,6 +2,7 @@
 #include "gui/CursorManager.h"
 #include "gui/GUI.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -187,6 +188,13 @@ TEST_F(CursorTest, AMissingCursorImageIsLoggedAndChangesNothing)
         gui::SetSDLCursor(handle);
         EXPECT_TRUE(m_log.Contains("Failed to find cursor texture"));
     }
+}
+
+TEST_F(CursorTest, WithoutSDLVideoTheCursorIsLeftAlone)
+{
+    ASSERT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+    gui::SetSDLCursor(MakeTexture(10));
+    EXPECT_FALSE(m_log.Contains("Failed to create SDL cursor"));
 }
 
 } // namespace

@@ -160,4 +160,69 @@ TEST_F(InputX11Test, KeysAndClicksFromTheXServer)
     EXPECT_EQ(m_journal->text, "k331+ k331- c1@100,50 k332+ k332-");
 }
 
+// SDL takes a release and a press of one key stamped less than 2 ms apart for the server's
+// key repeat; keys typed again while the service reads nothing each come out, whether the
+// sender stamps no time or the server stamps them alike.
+TEST_F(InputX11Test, KeysTypedAgainInOneBatchEachComeOut)
+{
+    const struct
+    {
+        const char* sender;
+        util::StringList arguments;
+    } rows[] = {
+        {"sent to the window", {"key", "--window", m_window, "--delay", "0", "a", "a", "a"}},
+        {"through the server's test extension", {"key", "--delay", "0", "a", "a", "a"}},
+    };
+    const std::string typed = "97+a 97- 97+a 97- 97+a 97-";
+    // The server's keys go to the window under the pointer.
+    Xdotool({"mousemove", "--sync", "--window", m_window, "10", "10"});
+    for (const auto& row : rows)
+    {
+        m_keys.clear();
+        Xdotool(row.arguments);
+        EXPECT_TRUE(UpdateUntil([&] { return m_keys.size() >= typed.size(); })) << row.sender;
+        EXPECT_EQ(m_keys, typed) << row.sender;
+    }
+}
+
+// A held key repeats through SDL, from half a second on, whatever the server repeats itself:
+// presses only, and one release when it is let go.
+TEST_F(InputX11Test, AHeldKeyRepeatsUntilItIsLetGo)
+{
+    const struct
+    {
+        const char* sender;
+        util::StringList down, up;
+    } rows[] = {
+        {"sent to the window",
+         {"keydown", "--window", m_window, "b"},
+         {"keyup", "--window", m_window, "b"}},
+        {"through the server's test extension", {"keydown", "b"}, {"keyup", "b"}},
+    };
+    Xdotool({"mousemove", "--sync", "--window", m_window, "10", "10"});
+    for (const auto& row : rows)
+    {
+        m_keys.clear();
+        Xdotool(row.down);
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(900);
+        while (Clock::now() < end)
+        {
+            Service().Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Xdotool(row.up);
+        EXPECT_TRUE(UpdateUntil([&] { return m_keys.find("98-") != std::string::npos; }))
+            << row.sender;
+        // As many presses as there were, then the one release.
+        std::string expected;
+        for (size_t at = m_keys.find("98+b"); at != std::string::npos;
+             at = m_keys.find("98+b", at + 1))
+            expected += "98+b ";
+        expected += "98-";
+        EXPECT_EQ(m_keys, expected) << row.sender;
+        EXPECT_GE(expected.size(), std::string("98+b 98+b 98-").size())
+            << row.sender << ": " << m_keys;
+    }
+}
+
 } // namespace

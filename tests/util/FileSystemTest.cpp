@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +194,95 @@ TEST_F(FileSystemTest, ANulByteEndsItsLineWithAWarning)
         testsupport::LogCapture capture;
         EXPECT_EQ(row.text, m_fs->ReadTextFile(path)) << row.name;
         EXPECT_EQ((StringList{"NUL byte in " + path + row.warning}), capture.Texts()) << row.name;
+    }
+}
+
+// What a text read must give: each line up to its first NUL byte, its line feed kept, and one
+// warning for each line that had a NUL; read in one piece, with no buffers to cross.
+struct ReferenceText
+{
+    String text;
+    StringList warnings;
+};
+
+ReferenceText ReadReference(const String& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const String bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ReferenceText reference;
+    size_t lineNumber = 1;
+    for (size_t begin = 0; begin < bytes.size(); ++lineNumber)
+    {
+        const size_t feed = bytes.find('\n', begin);
+        const size_t end = feed == String::npos ? bytes.size() : feed + 1;
+        const String line = bytes.substr(begin, end - begin);
+        const size_t nul = line.find('\0');
+        if (nul == String::npos)
+            reference.text += line;
+        else
+        {
+            reference.text += line.substr(0, nul) + (feed == String::npos ? "" : "\n");
+            reference.warnings.push_back("NUL byte in " + path + " line " +
+                                         std::to_string(lineNumber) +
+                                         ": the rest of the line is left out");
+        }
+        begin = end;
+    }
+    return reference;
+}
+
+// Bytes drawn from letters, line feeds, carriage returns and NULs, the same every run.
+String RandomText(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 99);
+    String text(size, 'a');
+    for (char& c : text)
+    {
+        const int p = pick(random);
+        c = p < 2 ? '\0' : p < 6 ? '\n' : p < 8 ? '\r' : char('a' + p % 26);
+    }
+    return text;
+}
+
+// The reader goes through a buffer of 32768 bytes: lines, NULs and cut lines that meet its
+// borders read as the reference reads the whole file at once.
+TEST_F(FileSystemTest, TextReadsAsTheReferenceReaderAcrossBufferBorders)
+{
+    using namespace std::string_literals;
+    const size_t kBuffer = 32768;
+    String shortLines;
+    for (int i = 0; shortLines.size() < (1u << 20); ++i)
+        shortLines += "Obj" + std::to_string(i % 200) + ".attr = " + std::to_string(i) + ";\n";
+    const struct
+    {
+        const char* name;
+        String content;
+    } rows[] = {
+        {"empty", ""},
+        {"one line without a line feed", "x = 1"},
+        {"line of 32767 bytes", String(kBuffer - 2, 'a') + "\nnext"},
+        {"line of 32768 bytes", String(kBuffer - 1, 'a') + "\nnext\n"},
+        {"line of 32769 bytes", String(kBuffer, 'a') + "\nnext"},
+        {"NUL mid-way in a line across buffers",
+         String(kBuffer - 100, 'a') + "\0"s + String(3 * kBuffer, 'b') + "\nc = 3\n"},
+        {"NUL as the last byte of a buffer",
+         "x\n" + String(kBuffer - 3, 'a') + "\0"s + "bbb\n\0tail\nend"s},
+        {"NUL as the first byte of a buffer", String(kBuffer, 'a') + "\0\n"s + "b\0\n"s},
+        {"line feed that ends a cut line first in the next buffer",
+         "\0"s + String(kBuffer - 1, 'x') + "\nafter\n"},
+        {"CRLF line ends", "a = 1\r\nb = 2\r\n\r\nc\r"},
+        {"1 MB of short lines", shortLines},
+        {"random letters, line ends and NULs", RandomText(5 * kBuffer + 123, 7)},
+    };
+    for (const auto& row : rows)
+    {
+        const String path = m_dir / "text.cfg";
+        WriteDiskFile(path, row.content);
+        const ReferenceText expected = ReadReference(path);
+        testsupport::LogCapture capture;
+        EXPECT_EQ(expected.text, m_fs->ReadTextFile(path)) << row.name;
+        EXPECT_EQ(expected.warnings, capture.Texts()) << row.name;
     }
 }
 

@@ -1,0 +1,140 @@
+#include "app/Group.h"
+#include "app/Scene.h"
+#include "physics/Simulation.h"
+#include "physics/water/Particle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+
+using math::Vec2;
+
+// An entity that puts nothing into the simulation, so that the figures are the scene's own.
+class QuietEntity : public app::Entity
+{
+public:
+    bool HitTest(const Vec2&) const override { return false; }
+    bool IsInsideShape(const physics::Geom&) const override { return false; }
+    void AddToSimulation() override {}
+    void RemoveFromSimulation() override {}
+    bool IsAlive() const override { return m_alive; }
+    math::BoundingBox2 CalcAABB() const override { return math::BoundingBox2(); }
+    void AddPoints(math::Vec2List&) const override {}
+
+    bool m_alive = true;
+};
+
+using QuietEntityPtr = util::SharedPtr<QuietEntity>;
+
+// The scene without its default planes, holding count new entities.
+std::vector<QuietEntityPtr> FillScene(app::Scene& scene, int count)
+{
+    scene.RemoveAllEntities();
+    std::vector<QuietEntityPtr> entities;
+    entities.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        entities.push_back(QuietEntityPtr(new QuietEntity));
+        scene.AddEntity(entities.back());
+    }
+    return entities;
+}
+
+// Seconds per entity (or particle), the figure that must stay flat across a series.
+void CountPer(benchmark::State& state, const char* name, int count)
+{
+    state.counters[name] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_RemoveAllEntities(benchmark::State& state)
+{
+    app::Scene& scene = *app::Scene::GetInstance();
+    const int count = int(state.range(0));
+    // Held outside the timing, so that the entities die where the next batch is made.
+    std::vector<QuietEntityPtr> entities;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        entities = FillScene(scene, count);
+        state.ResumeTiming();
+        scene.RemoveAllEntities();
+    }
+    CountPer(state, "perEntity", count);
+    scene.ClearScene();
+}
+BENCHMARK(BM_RemoveAllEntities)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Every tenth entity dies; the next update walks them all and removes the dead.
+void BM_EraseEveryTenthEntity(benchmark::State& state)
+{
+    app::Scene& scene = *app::Scene::GetInstance();
+    const int count = int(state.range(0));
+    // Held outside the timing, so that the entities die where the next batch is made.
+    std::vector<QuietEntityPtr> entities;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        entities = FillScene(scene, count);
+        for (size_t i = 0; i < entities.size(); i += 10)
+            entities[i]->m_alive = false;
+        state.ResumeTiming();
+        scene.Update(0.01f);
+    }
+    CountPer(state, "perEntity", count);
+    scene.ClearScene();
+}
+BENCHMARK(BM_EraseEveryTenthEntity)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+
+// A frame's update and flush with every tenth entity selected.
+void BM_UpdateAndFlush(benchmark::State& state)
+{
+    app::Scene& scene = *app::Scene::GetInstance();
+    const int count = int(state.range(0));
+    const std::vector<QuietEntityPtr> entities = FillScene(scene, count);
+    for (size_t i = 0; i < entities.size(); i += 10)
+        scene.m_selection->Add(entities[i]);
+    for (auto _ : state)
+        scene.Update(0.01f);
+    CountPer(state, "perEntity", count);
+    scene.ClearScene();
+}
+BENCHMARK(BM_UpdateAndFlush)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+
+// A frame's update and flush with that many water particles, all selected.
+void BM_UpdateAndFlushSelectedWater(benchmark::State& state)
+{
+    app::Scene& scene = *app::Scene::GetInstance();
+    physics::Simulation& sim = *physics::Simulation::GetInstance();
+    const int count = int(state.range(0));
+    scene.RemoveAllEntities();
+    for (int i = 0; i < count; ++i)
+    {
+        const physics::ParticlePtr particle(
+            new physics::Particle(Vec2(float(i % 300), float(i / 300)), Vec2(0, 0)));
+        sim.AddParticle(particle);
+        scene.m_selection->AddParticle(particle);
+    }
+    for (auto _ : state)
+        scene.Update(0.01f);
+    CountPer(state, "perParticle", count);
+    scene.ClearScene();
+}
+BENCHMARK(BM_UpdateAndFlushSelectedWater)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "app/Camera.h"
+
+#include "app/FiniteGeomEntity.h"
+#include "app/Group.h"
+#include "app/Scene.h"
+
+#include <algorithm>
+
+namespace app
+{
+
+namespace
+{
+
+const math::real kDefaultZoom = 150;
+
+// A static shape counts as infinitely heavy, as wherever masses are combined.
+math::real MassOf(const physics::Geom& geom)
+{
+    return geom.m_static ? math::Infinity() : geom.Area() * geom.GetDensity();
+}
+
+} // namespace
+
+Camera::Camera()
+    : Reflected("Camera", util::WeakPtr<script::ClassObject>()), m_zoom(kDefaultZoom),
+      m_viewSize(800, 600)
+{
+    UpdateTransforms();
+}
+
+Camera::~Camera() = default;
+
+void Camera::Reset()
+{
+    m_zoom = kDefaultZoom;
+    m_pan = math::Vec2(0, 0);
+    SetTrackedGroup(GroupPtr());
+    UpdateTransforms();
+}
+
+math::real Camera::GetTrackedAngle(const GroupPtr& group) const
+{
+    if (!group)
+        return math::NaN();
+    const physics::Geom* heaviest = nullptr;
+    math::real heaviestMass = 0;
+    for (const EntityPtr& entity : group->m_entities)
+    {
+        const FiniteGeomEntity* shape = dynamic_cast<const FiniteGeomEntity*>(entity.Get());
+        if (!shape)
+            continue;
+        const math::real mass = MassOf(*shape->GetGeom());
+        if (math::IsFinite(mass) && (!heaviest || mass > heaviestMass))
+        {
+            heaviest = shape->GetGeom().Get();
+            heaviestMass = mass;
+        }
+    }
+    return heaviest ? heaviest->GetAngle() : math::NaN();
+}
+
+void Camera::SetTrackedGroup(GroupPtr group)
+{
+    if (group == m_trackedGroup)
+        return;
+    if (m_trackedGroup)
+    {
+        const GroupPtr previous = m_trackedGroup;
+        m_trackedGroup = GroupPtr();
+        Scene::GetInstance()->RemoveGroup(previous);
+    }
+    if (!group)
+        return;
+    group->m_name = kTrackedGroup;
+    const math::BoundingBox2 box = group->CalcAABB();
+    if (!math::IsFinite((box.min + box.max) * math::real(0.5)))
+        return;
+    m_trackedGroup = group;
+    Scene::GetInstance()->AddGroup(group);
+}
+
+void Camera::SetPan(const math::Vec2& pan)
+{
+    m_pan = pan;
+    UpdateTransforms();
+}
+
+void Camera::ShowBox(const math::BoundingBox2& box)
+{
+    const math::Vec2 center = (box.min + box.max) * math::real(0.5);
+    if (!math::IsFinite(center))
+        return;
+    m_pan = center;
+    const math::Vec2 extent = box.max - box.min;
+    const math::real zoom = std::min(m_viewSize.x / extent.x, m_viewSize.y / extent.y);
+    if (math::IsFinite(zoom) && zoom > 0)
+        m_zoom = zoom;
+    UpdateTransforms();
+}
+
+math::BoundingBox2 Camera::GetVisibleBox() const
+{
+    math::BoundingBox2 box;
+    const math::Vec2 corners[] = {math::Vec2(0, 0), math::Vec2(m_viewSize.x, 0),
+                                  math::Vec2(0, m_viewSize.y), m_viewSize};
+    for (const math::Vec2& corner : corners)
+        box.Add(math::TransformPointAffine(m_guiToWorld, corner));
+    return box;
+}
+
+void Camera::SetViewSize(const math::Vec2& size)
+{
+    m_viewSize = size;
+    UpdateTransforms();
+}
+
+void Camera::SetWorldToGUI(const math::Mat3& worldToGUI)
+{
+    m_worldToGUI = worldToGUI;
+    m_guiToWorld = math::Inverted(worldToGUI);
+}
+
+// The pan at the view's centre, world y up and GUI y down.
+void Camera::UpdateTransforms()
+{
+    const math::Vec2 center = m_viewSize * math::real(0.5);
+    SetWorldToGUI(math::Mat3(m_zoom, 0, center.x - m_zoom * m_pan.x, 0, -m_zoom,
+                             center.y + m_zoom * m_pan.y, 0, 0, 1));
+}
+
+} // namespace app

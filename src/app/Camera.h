@@ -1,0 +1,66 @@
+#pragma once
+
+#include "math/BoundingBox2.h"
+#include "math/Matrix3.h"
+#include "script/Reflected.h"
+
+namespace app
+{
+
+class Group;
+using GroupPtr = util::SharedPtr<Group>;
+
+// "Camera": the scene's view. Until the application shell steers it, it keeps the pan, the
+// zoom and the group it follows, and maps between world and GUI coordinates (GUI y downwards)
+// with matrices that follow the pan, the zoom and the view size, or that are set directly.
+class Camera : public script::Reflected
+{
+public:
+    Camera();
+    ~Camera() override;
+
+    // Zoom 150, pan (0, 0), no tracked group.
+    void Reset();
+
+    // The angle of the group's heaviest finite shape; NaN for a null or empty group and for
+    // one without a finite shape of finite mass.
+    math::real GetTrackedAngle(const GroupPtr& group) const;
+    // Null follows nothing. The previous group leaves the scene's registry; the new one is
+    // named "tracked" and registered when its centre is finite, otherwise dropped again.
+    void SetTrackedGroup(GroupPtr group);
+    const GroupPtr& GetTrackedGroup() const { return m_trackedGroup; }
+
+    // The world point at the centre of the view.
+    math::Vec2 GetPan() const { return m_pan; }
+    void SetPan(const math::Vec2& pan);
+    // GUI units per world unit.
+    math::real GetZoom() const { return m_zoom; }
+    // Centres the box and zooms so that it fills the view; an extent that gives no finite
+    // zoom keeps the zoom.
+    void ShowBox(const math::BoundingBox2& box);
+    // The world box of the view.
+    math::BoundingBox2 GetVisibleBox() const;
+
+    // The view's size in GUI units, 800 x 600 until set.
+    const math::Vec2& GetViewSize() const { return m_viewSize; }
+    void SetViewSize(const math::Vec2& size);
+
+    const math::Mat3& GetWorldToGUI() const { return m_worldToGUI; }
+    const math::Mat3& GetGUIToWorld() const { return m_guiToWorld; }
+    // Replaces both matrices (the other one is the inverse) until the view next changes.
+    void SetWorldToGUI(const math::Mat3& worldToGUI);
+
+private:
+    void UpdateTransforms();
+
+    math::Vec2 m_pan;
+    math::real m_zoom;
+    math::Vec2 m_viewSize;
+    math::Mat3 m_worldToGUI;
+    math::Mat3 m_guiToWorld;
+    GroupPtr m_trackedGroup;
+};
+
+using CameraPtr = util::SharedPtr<Camera>;
+
+} // namespace app
