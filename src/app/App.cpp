@@ -2,11 +2,15 @@
 
 #include "app/App.h"
 
+#include "app/Background.h"
+#include "app/Camera.h"
 #include "app/Scene.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
+#include "util/Color.h"
 #include "util/Profiler.h"
+#include "util/Random.h"
 
 #include <algorithm>
 
@@ -34,15 +38,41 @@ void AppGUI::LoadScene(util::String name, bool quiet)
                                           " not loaded: scene files are not read yet");
 }
 
-App::App() : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI)
+App::App()
+    : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
+      m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)), m_random(new util::Random)
 {
     SetReflectedName("App");
     SetFillParent(true);
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
+    AddReflectedChild(script::ReflectedPtr(m_background.Get()));
     ReleaseAtExit();
 }
 
 App::~App() = default;
+
+math::Vec4 App::GetNewColor()
+{
+    const math::Vec3 rgb = util::RandomColor(*m_random);
+    return math::Vec4(rgb.x, rgb.y, rgb.z, 1);
+}
+
+math::real App::GetPixelSize() const
+{
+    return Scene::GetInstance()->GetCamera().GetPixelSize();
+}
+
+void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)
+{
+    for (MirrorRequest& request : m_mirrorRequests)
+        if (request.chord == chord)
+        {
+            request.entities.insert(entity);
+            return;
+        }
+    m_mirrorRequests.push_back(MirrorRequest{chord, EntitySet()});
+    m_mirrorRequests.back().entities.insert(entity);
+}
 
 void App::DrawComp()
 {

@@ -1,11 +1,25 @@
 #pragma once
 
+#include "app/Entity.h"
 #include "gui/Component.h"
+#include "input/ButtonInput.h"
+#include "math/Vector4.h"
 #include "script/Attributes.h"
+#include "script/TypedAttributes.h"
 #include "util/Singleton.h"
+
+#include <memory>
+#include <vector>
+
+namespace util
+{
+class Random;
+}
 
 namespace app
 {
+
+class Background;
 
 // The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root).
 // While "trapUser" is true neither "exit" nor closing the window ends the program.
@@ -40,6 +54,24 @@ public:
     void Update(math::real dt) override;
 
     AppGUI& GetGUI() const { return *m_gui; }
+    Background& GetBackground() const { return *m_background; }
+
+    // A random colour for a new entity, opaque.
+    math::Vec4 GetNewColor();
+    // World units per window pixel at the scene camera's present view.
+    math::real GetPixelSize() const;
+    // "lineWidth": the width of drawn lines, in pixels.
+    math::real GetLineWidth() const { return m_lineWidth.Get(); }
+
+    // The entities whose mirror chords fired, gathered by chord: equal key sets and toggle
+    // flags share one set. Until the application mirrors them, the requests are only kept.
+    struct MirrorRequest
+    {
+        input::ButtonInput chord;
+        EntitySet entities;
+    };
+    void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity);
+    const std::vector<MirrorRequest>& GetMirrorRequests() const { return m_mirrorRequests; }
 
     // A first run's start-up is done; the start layout of the windows comes with the menu bar.
     void StartupDone() { m_startupDone = true; }
@@ -51,6 +83,10 @@ public:
 
 private:
     AppGUIPtr m_gui;
+    util::SharedPtr<Background> m_background;
+    script::AttribHandle<float> m_lineWidth;
+    std::unique_ptr<util::Random> m_random;
+    std::vector<MirrorRequest> m_mirrorRequests;
     bool m_startupDone = false;
 };
 

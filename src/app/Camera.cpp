@@ -3,6 +3,7 @@
 #include "app/FiniteGeomEntity.h"
 #include "app/Group.h"
 #include "app/Scene.h"
+#include "gui/GUI.h"
 
 #include <algorithm>
 
@@ -119,6 +120,12 @@ void Camera::SetWorldToGUI(const math::Mat3& worldToGUI)
 {
     m_worldToGUI = worldToGUI;
     m_guiToWorld = math::Inverted(worldToGUI);
+}
+
+math::real Camera::GetPixelSize() const
+{
+    const math::Vec2 guiUnit(m_guiToWorld(0, 0), m_guiToWorld(0, 1));
+    return guiUnit.Length() / gui::GUI::GetInstance()->GetScale();
 }
 
 // The pan at the view's centre, world y up and GUI y down.

@@ -49,6 +49,8 @@ public:
     const math::Mat3& GetGUIToWorld() const { return m_guiToWorld; }
     // Replaces both matrices (the other one is the inverse) until the view next changes.
     void SetWorldToGUI(const math::Mat3& worldToGUI);
+    // World units per window pixel: the world length of a GUI unit over the GUI's "scale".
+    math::real GetPixelSize() const;
 
 private:
     void UpdateTransforms();

@@ -65,4 +65,13 @@ physics::BodyPtr GeomEntity::GetBody() const
     return util::SharedPtrDynamicCast<physics::Body>(m_geom->GetBody());
 }
 
+void GeomEntity::Draw(const EntityDrawInfo&) {}
+
+bool GeomEntity::IntersectsLines(const physics::PolygonMesh::SegmentList&) const
+{
+    return false;
+}
+
+void GeomEntity::Transform(const math::TMat2D<float>&) {}
+
 } // namespace app

@@ -18,6 +18,10 @@ public:
     // Null when the shape has no body or its owner is no rigid body.
     physics::BodyPtr GetBody() const;
 
+    // Until each kind draws, strikes and moves itself: nothing drawn, never struck, not moved.
+    void Draw(const EntityDrawInfo& info) override;
+    bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const override;
+    void Transform(const math::TMat2D<float>& transform) override;
     bool HitTest(const math::Vec2& point) const override;
     // The shape goes in with its body, or in a body of its own when it has none.
     void AddToSimulation() override;

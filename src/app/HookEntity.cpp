@@ -42,4 +42,13 @@ void HookEntity::AddPoints(math::Vec2List& points) const
     points.push_back(GetPos());
 }
 
+void HookEntity::Draw(const EntityDrawInfo&) {}
+
+bool HookEntity::IntersectsLines(const physics::PolygonMesh::SegmentList&) const
+{
+    return false;
+}
+
+void HookEntity::Transform(const math::TMat2D<float>&) {}
+
 } // namespace app

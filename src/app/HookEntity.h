@@ -21,6 +21,10 @@ public:
     // The pin point in world coordinates; not a number while the hook hangs on nothing.
     math::Vec2 GetPos() const;
 
+    // Until each kind draws, strikes and moves itself: nothing drawn, never struck, not moved.
+    void Draw(const EntityDrawInfo& info) override;
+    bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const override;
+    void Transform(const math::TMat2D<float>& transform) override;
     // A hook puts nothing into the simulation.
     void AddToSimulation() override;
     void RemoveFromSimulation() override;

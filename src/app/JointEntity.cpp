@@ -31,4 +31,13 @@ math::Vec2 JointEntity::GetCenter() const
     return (m_worldPos[0] + m_worldPos[1]) * math::real(0.5);
 }
 
+void JointEntity::Draw(const EntityDrawInfo&) {}
+
+bool JointEntity::IntersectsLines(const physics::PolygonMesh::SegmentList&) const
+{
+    return false;
+}
+
+void JointEntity::Transform(const math::TMat2D<float>&) {}
+
 } // namespace app

@@ -14,6 +14,10 @@ public:
     explicit JointEntity(math::real size);
     ~JointEntity() override;
 
+    // Until each kind draws, strikes and moves itself: nothing drawn, never struck, not moved.
+    void Draw(const EntityDrawInfo& info) override;
+    bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const override;
+    void Transform(const math::TMat2D<float>& transform) override;
     // While both ends have a shape whose body is in the simulation.
     bool IsAlive() const override;
     // The world anchors of end 0 and end 1.

@@ -97,4 +97,9 @@ Shader* ShaderManager::MakeDefaultShader()
     return new Shader("", "", "[NAME MISSING]");
 }
 
+util::SharedPtr<Shader> UsableShader(const ShaderHandle& handle)
+{
+    return util::UsableResource(handle);
+}
+
 } // namespace rendering

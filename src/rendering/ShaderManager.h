@@ -37,4 +37,8 @@ private:
     std::map<util::String, ShaderHandle> m_shaders;
 };
 
+// The shader the handle shows, loading it if needed; null when the handle is empty or shows
+// only the default shader of a pair that failed to load or of shaders switched off.
+util::SharedPtr<Shader> UsableShader(const ShaderHandle& handle);
+
 } // namespace rendering

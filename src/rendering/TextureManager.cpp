@@ -255,13 +255,7 @@ Texture* CreateDefaultTexture()
 
 TexturePtr UsableTexture(const TextureProxy& handle)
 {
-    if (!handle)
-        return TexturePtr();
-    const TexturePtr texture = handle->Get();
-    const TextureProxy& fallback = util::Mentor<Texture>::s_default;
-    if (!texture || (fallback && texture.Get() == fallback->m_resource.Get()))
-        return TexturePtr();
-    return texture;
+    return util::UsableResource(handle);
 }
 
 } // namespace rendering

@@ -36,6 +36,8 @@ public:
     void SetValue(const Object* value) = delete;
 
     bool HasDefaultValue() const override { return m_hasDefaultValue; }
+    // From now on the value is never reset and always saved; it stays as it is.
+    void ClearDefaultValue() { m_hasDefaultValue = false; }
     void ResetToDefault() override;
     bool IsDefault() const override;
     void CalcValueFromObject() override;

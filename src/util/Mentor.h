@@ -118,4 +118,17 @@ template <class T> void Mentor<T>::ForceLoad()
     m_resource = fallback->m_resource;
 }
 
+// The resource the handle shows, loading it if needed; null for an empty handle and where the
+// default handle's resource stands in for one that failed to load.
+template <class T> SharedPtr<T> UsableResource(const SharedPtr<Mentor<T>>& handle)
+{
+    if (!handle)
+        return SharedPtr<T>();
+    const SharedPtr<T> resource = handle->Get();
+    const SharedPtr<Mentor<T>>& fallback = Mentor<T>::s_default;
+    if (!resource || (fallback && resource.Get() == fallback->m_resource.Get()))
+        return SharedPtr<T>();
+    return resource;
+}
+
 } // namespace util

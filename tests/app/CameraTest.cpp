@@ -1,5 +1,8 @@
 #include "app/Camera.h"
 
+#include "gui/GUI.h"
+#include "script/TypedAttributes.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -92,6 +95,40 @@ TEST(CameraTest, TheMatricesCanBeSetAndTheViewResized)
                "the resized view follows the pan again");
     const BoundingBox2 visible = camera.GetVisibleBox();
     ExpectNear(Vec2(-1, -200 / 300.0f), visible.min, "resized visible min");
+}
+
+// A pixel is a GUI unit's length in the world, over the GUI's scale: 1/150 m at the start,
+// whatever the pan, and it follows a matrix set directly.
+TEST(CameraTest, APixelIsAGUIUnitInTheWorldOverTheGUIScale)
+{
+    gui::GUI& gui = *gui::GUI::GetInstance();
+    const auto setScale = [&gui](float scale)
+    { gui.FindVariable("scale")->SetValue(script::ToObject(scale)); };
+    const struct
+    {
+        const char* name;
+        Vec2 pan;
+        math::Mat3 worldToGUI;
+        float scale;
+        math::real pixelSize;
+    } rows[] = {
+        {"the start", Vec2(0, 0), math::Mat3(), 1, 1 / 150.0f},
+        {"panned", Vec2(30, -7), math::Mat3(), 1, 1 / 150.0f},
+        {"twice the GUI scale", Vec2(0, 0), math::Mat3(), 2, 1 / 300.0f},
+        {"ten GUI units a metre", Vec2(0, 0), math::Mat3(10, 0, 5, 0, -10, 50, 0, 0, 1), 1, 0.1f},
+        {"turned by 30 degrees", Vec2(0, 0),
+         math::Mat3(1.7320508f, -1, 0, -1, -1.7320508f, 0, 0, 0, 1), 1, 0.5f},
+    };
+    for (const auto& row : rows)
+    {
+        app::Camera camera;
+        camera.SetPan(row.pan);
+        if (row.worldToGUI != math::Mat3())
+            camera.SetWorldToGUI(row.worldToGUI);
+        setScale(row.scale);
+        EXPECT_NEAR(row.pixelSize, camera.GetPixelSize(), 1e-6f) << row.name;
+    }
+    setScale(1);
 }
 
 } // namespace

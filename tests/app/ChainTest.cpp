@@ -263,12 +263,12 @@ TEST_F(ChainTest, ChainsAreNumberedInTheOrderTheyAreMade)
     EXPECT_GT(first->GetNumber(), m_chain->GetNumber());
 }
 
-// The members keep the chain alive; once they let go, it goes and stops watching them.
+// The members keep the chain alive; once they let go, it goes and stops watching them: a
+// member that dies later tells no dead chain (the sanitizer would see it).
 TEST_F(ChainTest, ADyingChainStopsObservingItsLiveMembers)
 {
-    const RecordingEntityPtr alive = MakeRecording();
+    RecordingEntityPtr alive = MakeRecording();
     RecordingEntityPtr doomed = MakeRecording();
-    EXPECT_FALSE(alive->HasObservers());
     apptest::DeathRecorder deaths;
     {
         const ChainPtr chain(new Chain());
@@ -276,12 +276,13 @@ TEST_F(ChainTest, ADyingChainStopsObservingItsLiveMembers)
         chain->AddEntity(1, doomed);
         deaths.Watch(*chain, "chain");
     }
-    EXPECT_TRUE(alive->HasObservers());
     doomed = RecordingEntityPtr();
     EXPECT_TRUE(deaths.Deaths().empty()) << "the live member holds the chain";
     alive->m_chain = ChainPtr();
     EXPECT_EQ(std::vector<util::String>{"chain"}, deaths.Deaths());
-    EXPECT_FALSE(alive->HasObservers());
+    deaths.Watch(*alive, "alive");
+    alive = RecordingEntityPtr();
+    EXPECT_EQ((std::vector<util::String>{"chain", "alive"}), deaths.Deaths());
 }
 
 // The link shapes go first, the second before the first, then the group.

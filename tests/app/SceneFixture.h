@@ -78,8 +78,11 @@ public:
 class RecordingEntity : public app::Entity
 {
 public:
+    void Draw(const app::EntityDrawInfo&) override {}
     bool HitTest(const math::Vec2&) const override { return false; }
+    bool IntersectsLines(const physics::PolygonMesh::SegmentList&) const override { return false; }
     bool IsInsideShape(const physics::Geom&) const override { return false; }
+    void Transform(const math::TMat2D<float>&) override {}
     void AddToSimulation() override { ++added; }
     void RemoveFromSimulation() override { ++removed; }
     math::BoundingBox2 CalcAABB() const override { return box; }

@@ -208,6 +208,39 @@ TEST_F(ShaderManagerTest, ShadersSwitchedOffGiveTheDefaultSilently)
     EXPECT_EQ("flat", Held(flat)->GetName());
 }
 
+// Drawing code takes another way when a handle shows only the default shader.
+TEST_F(ShaderManagerTest, OnlyARealShaderIsUsable)
+{
+    WritePair("flat", "flat");
+    const struct
+    {
+        const char* name;
+        ShaderHandle handle;
+        bool shadersOn;
+        const char* usableName;
+    } rows[] = {
+        {"a pair that builds", Manager()->GetShader("flat"), true, "flat"},
+        {"a name without files", Manager()->GetShader("nothing"), true, nullptr},
+        {"shaders switched off", Manager()->GetShader("flat"), false, nullptr},
+        {"no handle", ShaderHandle(), true, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        ShaderManager::s_shadersOn = row.shadersOn;
+        if (row.handle)
+            row.handle->Unload();
+        testsupport::LogCapture log;
+        const util::SharedPtr<Shader> usable = rendering::UsableShader(row.handle);
+        if (row.usableName)
+        {
+            ASSERT_TRUE(usable) << row.name;
+            EXPECT_EQ(row.usableName, usable->GetName()) << row.name;
+        }
+        else
+            EXPECT_FALSE(usable) << row.name;
+    }
+}
+
 // The fixtures, and every pair the program ships, build under the driver and pass the GLSL
 // reference compiler.
 TEST_F(ShaderManagerTest, FixtureAndShippedPairsBuildAndValidate)

@@ -1,5 +1,6 @@
 #include "ScriptTestHelpers.h"
 #include "script/Attributes.h"
+#include "script/ReflectedSerializer.h"
 #include "script/ValueConversions.h"
 #include "util/Callback.h"
 
@@ -276,6 +277,25 @@ TEST_F(TypedAttributesTest, IsDefaultComparesExactly)
     const script::Attrib<int> noDefault("a");
     EXPECT_FALSE(noDefault.HasDefaultValue());
     EXPECT_THROW(noDefault.GetDefaultValue(), BadCoderException);
+}
+
+// An attribute whose default was taken away keeps its value through a reset and a reading
+// that lacks it, and is saved even at its old default.
+TEST_F(TypedAttributesTest, AnAttributeWithoutItsDefaultIsAlwaysSavedAndNeverReset)
+{
+    script::AttribHandle<bool> flag = script::Attrib<bool>::Create(m_object.Get(), "flag", true);
+    flag->ClearDefaultValue();
+    EXPECT_FALSE(flag->HasDefaultValue());
+    EXPECT_FALSE(flag->IsDefault());
+    script::ReflectedSerializer saved;
+    script::SerializeTo::SerializeAttributes(saved, *m_object);
+    EXPECT_TRUE(saved.Has("flag"));
+
+    flag = false;
+    flag->ResetToDefault();
+    EXPECT_FALSE(flag.Get());
+    script::DeserializeAttributes(script::ReflectedSerializer(), *m_object);
+    EXPECT_FALSE(flag.Get());
 }
 
 TEST_F(TypedAttributesTest, FunctionAttribIsDefaultOnlyForNonFunctionsAndTheDefaultItself)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/App.h"
+#include "logging/Log.h"
+#include "rendering/GLTestHelpers.h"
+#include "script/Parser.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace apptest
+{
+
+// The application published as start-up publishes it, and released after the test, as the
+// program never does.
+class AppFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!Root()->HasVariable("App"))
+            script::Reflected::Publish(script::ReflectedPtr(app::App::GetInstance()));
+    }
+    void TearDown() override
+    {
+        Root()->RemoveVariable("App");
+        renderingtest::ForgetService<app::App>();
+        // The GUI's console took the parser's errors; the other tests of the program read
+        // them from the log, as before any GUI exists.
+        script::Parser::GetInstance()->SetErrorOutput(
+            [](const util::String& text) { logging::Log(logging::LOG_WARNING, text); });
+    }
+
+    static script::ReflectedPtr Root() { return script::Parser::GetInstance()->GetRootScope(); }
+    static util::String Run(const util::String& code)
+    {
+        return script::Parser::GetInstance()->ExecuteToString(code);
+    }
+
+    // The application's GUI looks for fonts and images that no test provides.
+    testsupport::LogCapture m_log;
+};
+
+} // namespace apptest
