@@ -48,7 +48,7 @@ void FileLogger::SetClock(Clock clock)
 }
 
 FileLogger::FileLogger(int mask, const util::String& path, bool append)
-    : ILogger(mask), m_out(&m_file)
+    : ILogger(mask), m_path(path), m_out(&m_file)
 {
     const bool appending = append && IsRegularFile(path);
     m_file.open(path, appending ? std::ios::app : std::ios::trunc);
@@ -65,11 +65,27 @@ FileLogger::FileLogger(int mask, const util::String& path, bool append)
            << "  " << FormatNow("%B %d %Y, %X") << "\n"
            << s_dashes << "\n"
            << std::flush;
+    if (!m_file)
+        SwitchToConsole(util::String());
 }
 
 void FileLogger::Log(const util::String& text)
 {
-    *m_out << FormatNow("%H:%M:%S: ") << text << std::endl;
+    const util::String line = FormatNow("%H:%M:%S: ") + text;
+    *m_out << line << std::endl;
+    if (m_out == &m_file && !m_file)
+        SwitchToConsole(line);
+}
+
+// A full disk or a lost device: the line that failed and every later one go to the console,
+// where nothing else of the log would say that the file stopped.
+void FileLogger::SwitchToConsole(const util::String& failedLine)
+{
+    std::cerr << "ERROR - Failed to write log file: " << m_path << std::endl;
+    m_file.close();
+    m_out = &std::cout;
+    if (!failedLine.empty())
+        *m_out << failedLine << std::endl;
 }
 
 } // namespace logging

@@ -10,7 +10,8 @@ namespace logging
 
 // The log file: a header naming the program and the date, then one line per text stamped
 // with the time of day. Every line is flushed so that the file is complete after a crash.
-// A file that cannot be opened is reported once; its lines then go to the console.
+// A file that cannot be opened, or that a write fails on (a full disk), is reported once; its
+// lines then go to the console.
 class FileLogger : public ILogger
 {
 public:
@@ -24,6 +25,9 @@ public:
     static void SetClock(Clock clock);
 
 private:
+    void SwitchToConsole(const util::String& failedLine);
+
+    util::String m_path;
     std::ofstream m_file;
     std::ostream* m_out;
 };

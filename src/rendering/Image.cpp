@@ -1,5 +1,6 @@
 #include "rendering/Image.h"
 
+#include "rendering/ImageHeader.h"
 #include "util/Assert.h"
 #include "util/FileSystem.h"
 #include "util/LexCast.h"
@@ -131,7 +132,36 @@ const char* SDLTypeOf(ImageKind kind)
     return "TGA";
 }
 
+// The size the header of a kind that SDL_image decodes states; false when it states none.
+bool ReadStatedSize(ImageKind kind, const void* data, size_t size, uint64_t& width,
+                    uint64_t& height)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    switch (kind)
+    {
+    case ImageKind::BMP:
+        return ReadBMPSize(bytes, size, width, height);
+    case ImageKind::TGA:
+        return ReadTGASize(bytes, size, width, height);
+    case ImageKind::JPEG:
+        return ReadJPEGSize(bytes, size, width, height);
+    default:
+        break;
+    }
+    return false;
+}
+
 } // namespace
+
+void ImageRGBA32::CheckSize(uint64_t width, uint64_t height, const util::String& failure)
+{
+    if (width <= MAX_SIDE && height <= MAX_SIDE && width * height <= MAX_PIXELS)
+        return;
+    THROW(FileReadException, failure + ": its size of " + util::ToString(width) + " x " +
+                                 util::ToString(height) + " pixels passes the limit of " +
+                                 util::ToString(MAX_SIDE) + " pixels a side and " +
+                                 util::ToString(MAX_PIXELS) + " pixels in all");
+}
 
 bool ImageRGBA32::HasAlpha() const
 {
@@ -192,6 +222,9 @@ ImageRGBA32Ptr ImageRGBA32::Decode(const void* data, size_t size, const util::St
               failure + ": it is a GIF image; PNG, TGA, BMP and JPEG images are read");
     if (kind == ImageKind::UNKNOWN)
         THROW(FileReadException, failure + ": it is no PNG, TGA, BMP or JPEG image");
+    uint64_t width = 0, height = 0;
+    if (ReadStatedSize(kind, data, size, width, height))
+        CheckSize(width, height, failure);
     SDL_RWops* stream = size <= size_t(INT_MAX) ? SDL_RWFromConstMem(data, int(size)) : nullptr;
     if (!stream)
         THROW(FileReadException, "SDL_RWFromConstMem failed");

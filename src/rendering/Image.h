@@ -77,6 +77,11 @@ public:
         RAW_RGBA = 2
     };
 
+    // The largest picture a loader makes: far beyond any texture the renderer can use, so that
+    // a small file stating a huge size is refused before its pixels are allocated.
+    static constexpr uint32_t MAX_SIDE = 16384;
+    static constexpr uint64_t MAX_PIXELS = uint64_t(64) << 20;
+
     ImageRGBA32(uint32_t width, uint32_t height, const util::String& name = util::String())
         : TImage(width, height, name), m_hasAlpha(true), m_transparent(false)
     {
@@ -88,8 +93,9 @@ public:
     unsigned int GetGLType() const override;
 
     // Loaders never answer null; they throw FileReadException, naming the file, on input
-    // they cannot decode. The content chooses the decoder among PNG, BMP and JPEG; TGA has no
-    // signature, so only a name ending in ".tga" makes one, and ".raw" a raw alpha picture.
+    // they cannot decode or whose stated size passes MAX_SIDE or MAX_PIXELS. The content
+    // chooses the decoder among PNG, BMP and JPEG; TGA has no signature, so only a name
+    // ending in ".tga" makes one, and ".raw" a raw alpha picture.
     static ImageRGBA32Ptr LoadFile(const util::String& path);
     static ImageRGBA32Ptr LoadFileFromData(const void* data, size_t size, const util::String& name);
     static ImageRGBA32Ptr LoadRAW(const void* data, size_t size, RAWFormat format,
@@ -106,6 +112,8 @@ private:
                                  const util::String& failure);
     static ImageRGBA32Ptr DecodePNG(const void* data, size_t size, const util::String& name,
                                     const util::String& failure);
+    // Throws failure + the size when a picture of that size passes the limits.
+    static void CheckSize(uint64_t width, uint64_t height, const util::String& failure);
 
     bool m_hasAlpha;
     bool m_transparent;

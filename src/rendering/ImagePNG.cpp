@@ -114,6 +114,7 @@ ImageRGBA32Ptr ImageRGBA32::DecodePNG(const void* data, size_t size, const util:
         THROW(FileReadException, failure + ": PNG error: " + source.reason);
     const png_uint_32 width = png_get_image_width(reader.m_png, reader.m_info);
     const png_uint_32 height = png_get_image_height(reader.m_png, reader.m_info);
+    CheckSize(width, height, failure);
     DATA_ASSERT(png_get_rowbytes(reader.m_png, reader.m_info) == 4 * size_t(width));
 
     ImageRGBA32Ptr image(new ImageRGBA32(width, height, name));

@@ -4,6 +4,8 @@
 #include "util/Assert.h"
 #include "util/LexCast.h"
 
+#include <cstdint>
+
 namespace script
 {
 
@@ -275,10 +277,11 @@ util::String Quoted(const util::String& text)
     return "\"" + text + "\"";
 }
 
-// 32-bit arithmetic that wraps: only the last digits of a long literal count.
+// Any 32 bits, as "0xFFFFFFFF" for -1; a literal of more is refused as a decimal one past the
+// integer's range is.
 uint32_t ParseDigits(const Token& token, uint32_t base, const char* error)
 {
-    uint32_t value = 0;
+    uint64_t value = 0;
     for (size_t i = 2; i < token.text.size(); ++i)
     {
         const char c = LowerAscii(token.text[i]);
@@ -290,8 +293,11 @@ uint32_t ParseDigits(const Token& token, uint32_t base, const char* error)
         if (digit >= base)
             throw util::LogThrow(WHERE, ParseException(token, error + Quoted(token.text)));
         value = value * base + digit;
+        if (value > UINT32_MAX)
+            throw util::LogThrow(WHERE,
+                                 ParseException(token, "Bad integer: " + Quoted(token.text)));
     }
-    return value;
+    return uint32_t(value);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "threads/ThreadPool.h"
 
 #include "util/Callback.h"
+#include "util/LexCast.h"
 
 #include <SDL_error.h>
 #include <SDL_thread.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace threads
 {
@@ -18,6 +20,12 @@ SDL_Thread* CreateSDLThread(int (*entry)(void*), void* data)
 }
 
 const int MAX_THREADS = 65535;
+const unsigned THREADS_PER_HARDWARE_THREAD = 4;
+
+unsigned HardwareThreads()
+{
+    return std::thread::hardware_concurrency();
+}
 } // namespace
 
 Thread::CreateFunction Thread::s_createThread = &CreateSDLThread;
@@ -169,9 +177,25 @@ void ThreadPool::AddNumThreadsCallback(const util::CallbackPtr& callback)
     m_numThreadsCallbacks.Add(callback);
 }
 
+ThreadPool::HardwareThreadsFunction ThreadPool::s_hardwareThreads = &HardwareThreads;
+
+int ThreadPool::GetMaxThreads()
+{
+    const unsigned hardware = std::max(1u, s_hardwareThreads());
+    return int(std::min<uint64_t>(MAX_THREADS, uint64_t(hardware) * THREADS_PER_HARDWARE_THREAD));
+}
+
 void ThreadPool::StartThreads()
 {
-    const int numThreads = std::clamp(m_numThreads, 0, MAX_THREADS);
+    const int most = GetMaxThreads();
+    // More threads than the machine runs at once only stall it; a mistyped count would start
+    // threads until the system refuses.
+    if (m_numThreads > most)
+        logging::Log(logging::LOG_WARNING,
+                     "Threading.numThreads = " + util::ToString(m_numThreads) +
+                         " is more than this machine can use: it takes " + util::ToString(most) +
+                         ", four for each of its hardware threads");
+    const int numThreads = std::clamp(m_numThreads, 0, most);
     // The change runs this once more, which creates the threads.
     if (numThreads != m_numThreads)
         SetNumThreads(numThreads);

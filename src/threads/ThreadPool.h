@@ -99,9 +99,15 @@ public:
     void SetNumThreads(int numThreads);
     void AddNumThreadsCallback(const util::CallbackPtr& callback);
 
-    // Clamps "numThreads" to 0..65535 and creates and starts the threads that are missing;
-    // the pool never shrinks.
+    // Clamps "numThreads" to 0..GetMaxThreads(), with a warning above it, and creates and
+    // starts the threads that are missing; the pool never shrinks.
     void StartThreads();
+    // Four threads for each hardware thread (one when the machine does not say), and at most
+    // 65535.
+    static int GetMaxThreads();
+    // The machine's hardware threads, 0 when unknown; tests replace it for exact figures.
+    using HardwareThreadsFunction = unsigned (*)();
+    static HardwareThreadsFunction s_hardwareThreads;
 
     // Every pooled thread ever created, in creation order.
     const PooledThreadList& GetThreads() const { return m_threads; }

@@ -144,6 +144,27 @@ bool Sync(const String& path, int flags)
     return synced;
 }
 
+// The file exists, for the owner alone, before any byte is written: writers that open it again
+// keep its mode. A writer that cannot make it fails with its own error, so none is raised here.
+void CreatePrivately(const String& path)
+{
+    const int descriptor =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return;
+    // One left behind by this process's id keeps the mode it had.
+    fchmod(descriptor, 0600);
+    close(descriptor);
+}
+
+// The permission bits that a file created here without a mode of its own would get.
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 } // namespace
 
 FileReplacement::FileReplacement(const String& path) : m_committed(false)
@@ -151,6 +172,7 @@ FileReplacement::FileReplacement(const String& path) : m_committed(false)
     m_target = FollowLinks(path);
     RemoveStaleTemporaries(m_target);
     m_temporary = m_target + "." + std::to_string(getpid()) + ".tmp";
+    CreatePrivately(m_temporary);
 }
 
 FileReplacement::~FileReplacement()
@@ -165,7 +187,8 @@ void FileReplacement::Commit()
         THROW(std::runtime_error,
               "Failed to write \"" + m_temporary + "\" to the disk: " + SystemError());
     struct stat old;
-    if (stat(m_target.c_str(), &old) == 0 && chmod(m_temporary.c_str(), old.st_mode & 07777) != 0)
+    const mode_t mode = stat(m_target.c_str(), &old) == 0 ? old.st_mode & 07777 : NewFileMode();
+    if (chmod(m_temporary.c_str(), mode) != 0)
         THROW(std::runtime_error, "Failed to give \"" + m_temporary + "\" the permissions of \"" +
                                       m_target + "\": " + SystemError());
     if (std::rename(m_temporary.c_str(), m_target.c_str()) != 0)

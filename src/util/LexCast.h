@@ -35,6 +35,16 @@ template <class T> String StreamToString(const T& value)
 // Builds the one message of a failed read: Bad lexical cast: "<text>" is not a <type>.
 String BadLexicalCastMessage(const String& text, const char* typeName);
 
+// The type a failed read names: "real" for both real types, whose run-time names ("d", "f")
+// say nothing to a user; the run-time name otherwise.
+template <class T> const char* ReadTypeName()
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return "real";
+    else
+        return typeid(T).name();
+}
+
 // Reads a T from the whole text; white space around the value is accepted, nothing else.
 template <class T> T StreamFromString(const String& text)
 {
@@ -43,7 +53,7 @@ template <class T> T StreamFromString(const String& text)
     stream >> value;
     char rest;
     if (stream.fail() || (stream >> rest))
-        throw std::runtime_error(BadLexicalCastMessage(text, typeid(T).name()));
+        throw std::runtime_error(BadLexicalCastMessage(text, ReadTypeName<T>()));
     return value;
 }
 

@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -210,6 +211,7 @@ SharedPtr<Zip> Zip::Open(const String& path, int flags)
     if (!archive)
         THROW(ZipException, OpenFailure(path, GetOpenErrorText(errorCode)));
     SharedPtr<Zip> result(new Zip(archive, std::move(replacement)));
+    result->CheckLimits(path);
     result->BuildNameTable();
     return result;
 }
@@ -294,6 +296,30 @@ zip* Zip::GetArchive() const
 String Zip::GetLastError() const
 {
     return ZipWrapper::GetInstance()->m_strerror(m_archive);
+}
+
+// From the central directory alone, before any member is read.
+void Zip::CheckLimits(const String& path) const
+{
+    ZipWrapper* wrapper = ZipWrapper::GetInstance();
+    const int count = wrapper->m_getNumFiles(m_archive);
+    if (count > MAX_MEMBER_COUNT)
+        THROW(ZipException, OpenFailure(path, "it holds " + std::to_string(count) +
+                                                  " members, more than the limit of " +
+                                                  std::to_string(MAX_MEMBER_COUNT)));
+    uint64_t total = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        struct zip_stat status;
+        if (wrapper->m_statIndex(m_archive, static_cast<uint64_t>(i), 0, &status) != 0 ||
+            !(status.valid & ZIP_STAT_SIZE))
+            continue;
+        // Clamped, so that the sum of huge stated sizes cannot wrap.
+        total += std::min<uint64_t>(status.size, MAX_ARCHIVE_SIZE + 1);
+        if (total > MAX_ARCHIVE_SIZE)
+            THROW(ZipException, OpenFailure(path, "its members unpack to more than the limit of " +
+                                                      std::to_string(MAX_ARCHIVE_SIZE) + " bytes"));
+    }
 }
 
 // Once per open, so that finding a member by name does not scan the archive every time.

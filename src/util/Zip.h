@@ -86,6 +86,11 @@ public:
     // The most bytes a member may unpack to: a small hostile archive cannot make a read
     // allocate gigabytes.
     static constexpr uint64_t MAX_MEMBER_SIZE = uint64_t(256) << 20;
+    // The most that all members of an archive opened for reading may unpack to together, each
+    // entry counted with its stated size even where entries share their data, and the most
+    // members it may hold: an archive past either is refused when it is opened.
+    static constexpr uint64_t MAX_ARCHIVE_SIZE = uint64_t(512) << 20;
+    static constexpr int MAX_MEMBER_COUNT = 65535;
 
     static SharedPtr<Zip> Open(const String& path, int flags);
     // The words for an error code of the zip library's open.
@@ -114,6 +119,8 @@ private:
 
     zip* GetArchive() const;
     String GetLastError() const;
+    // Throws when the archive states more members or bytes than the limits allow.
+    void CheckLimits(const String& path) const;
     void BuildNameTable();
     bool FindMember(const String& name, uint64_t& index) const;
     void ReadMember(const String& name, VectorPOD<char>& bytes);

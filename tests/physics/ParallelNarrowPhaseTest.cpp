@@ -159,6 +159,8 @@ TEST_F(ParallelNarrowPhaseTest, OneContiguousChunkPerIdleThread)
     std::vector<size_t> twos(50, 2);
     twos.insert(twos.end(), 10, 0);
     const Row rows[] = {{3, {34, 34, 32}}, {60, twos}, {2, {50, 50}}};
+    // Enough for the sixty threads of the second row.
+    const testthreads::FakeHardwareThreads hardware(15);
     AddCirclePairs(100);
     const physics::GeomPairSet& pairs = UpdatedPairs();
     ContactList serial;

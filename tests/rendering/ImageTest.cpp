@@ -1,6 +1,7 @@
 #include "rendering/Image.h"
 #include "RenderingTestHelpers.h"
 #include "rendering/PNGManager.h"
+#include "support/Crc32.h"
 #include "support/FailureText.h"
 #include "support/ScratchDir.h"
 #include "util/Exception.h"
@@ -248,6 +249,27 @@ util::String EncodedPicture(uint32_t side)
     return util::String(png.data(), png.size());
 }
 
+// The two ways a file reaches the loaders, from disk and from memory, each with the text that
+// its failures start with. The file is written into dir under name.
+struct Loader
+{
+    util::String failure;
+    std::function<ImageRGBA32Ptr()> load;
+};
+
+std::vector<Loader> LoadersOf(const testsupport::ScratchDir& dir, const util::String& name,
+                              const util::String& bytes)
+{
+    const util::String path = dir / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return {
+        {"Could not load image file \"" + path + "\": ",
+         [path] { return ImageRGBA32::LoadFile(path); }},
+        {"Failed to load image \"" + name + "\" from data: ",
+         [name, bytes] { return ImageRGBA32::LoadFileFromData(bytes.data(), bytes.size(), name); }},
+    };
+}
+
 // What a file holds decides how it is read, whatever its name says; what no decoder of the
 // program reads, and a file cut short, fail with an error that names the file, from disk and
 // from memory alike, and never read beyond the bytes there are.
@@ -285,21 +307,7 @@ TEST(ImageTest, FilesAreReadByWhatTheyHold)
     const testsupport::ScratchDir dir;
     for (const auto& row : rows)
     {
-        const util::String path = dir / row.name;
-        std::ofstream(path, std::ios::binary) << row.bytes;
-        const struct
-        {
-            util::String failure;
-            std::function<ImageRGBA32Ptr()> load;
-        } loaders[] = {
-            {"Could not load image file \"" + path + "\": ",
-             [&] { return ImageRGBA32::LoadFile(path); }},
-            {"Failed to load image \"" + util::String(row.name) + "\" from data: ",
-             [&] {
-                 return ImageRGBA32::LoadFileFromData(row.bytes.data(), row.bytes.size(), row.name);
-             }},
-        };
-        for (const auto& loader : loaders)
+        for (const Loader& loader : LoadersOf(dir, row.name, row.bytes))
         {
             if (row.reason.empty())
             {
@@ -321,6 +329,100 @@ TEST(ImageTest, FilesAreReadByWhatTheyHold)
     EXPECT_EQ(PixelText(16, 16, pattern), PixelText(*whole));
     EXPECT_TRUE(whole->HasAlpha());
     EXPECT_TRUE(whole->IsTransparent());
+}
+
+// Writes count bytes of value into bytes at `at`, the lowest byte first or last.
+void PutLittle(util::String& bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+void PutBig(util::String& bytes, size_t at, uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + i] = char(value >> (8 * (count - 1 - i)));
+}
+
+// A picture of one pixel whose header states another size; IHDR's data begins at byte 16 and
+// its checksum covers its type and data.
+util::String PNGStating(uint32_t width, uint32_t height)
+{
+    util::String png = EncodedPicture(1);
+    PutBig(png, 16, width, 4);
+    PutBig(png, 20, height, 4);
+    PutBig(png, 29, testsupport::Crc32(png.data() + 12, 17), 4);
+    return png;
+}
+
+// The fixture with its header's size fields rewritten.
+util::String BMPStating(int32_t width, int32_t height)
+{
+    util::String bmp = testsupport::ReadDiskFile(renderingtest::DataPath("rgb24.bmp"));
+    PutLittle(bmp, 18, uint32_t(width), 4);
+    PutLittle(bmp, 22, uint32_t(height), 4);
+    return bmp;
+}
+
+util::String TGAStating(uint16_t width, uint16_t height)
+{
+    util::String tga = testsupport::ReadDiskFile(renderingtest::DataPath("rgb24.tga"));
+    PutLittle(tga, 12, width, 2);
+    PutLittle(tga, 14, height, 2);
+    return tga;
+}
+
+// The frame header (0xFF 0xC0, length, precision) holds height, then width.
+util::String JPEGStating(uint16_t width, uint16_t height)
+{
+    util::String jpeg = testsupport::ReadDiskFile(renderingtest::DataPath("quadrants.jpg"));
+    const size_t frame = jpeg.find("\xFF\xC0");
+    EXPECT_NE(util::String::npos, frame);
+    PutBig(jpeg, frame + 5, height, 2);
+    PutBig(jpeg, frame + 7, width, 2);
+    return jpeg;
+}
+
+// A small file stating a huge picture is refused from its header, before any pixels are made
+// for it, with the stated size in the message; a size within the limits reaches the decoder,
+// which finds too little data for it.
+TEST(ImageTest, StatedSizesPastTheLimitsAreRefusedBeforeDecoding)
+{
+    const struct
+    {
+        const char* row;
+        const char* name;
+        util::String bytes;
+        // Empty when the size is within the limits.
+        const char* statedSize;
+    } rows[] = {
+        {"a PNG of 20000 x 20000", "huge.png", PNGStating(20000, 20000), "20000 x 20000"},
+        {"a PNG one pixel too wide", "wide.png", PNGStating(16385, 1), "16385 x 1"},
+        {"a PNG of too many pixels", "many.png", PNGStating(8192, 8193), "8192 x 8193"},
+        {"a PNG at the side's limit", "edge.png", PNGStating(16384, 1), ""},
+        {"a BMP one pixel too high", "high.bmp", BMPStating(4, 16385), "4 x 16385"},
+        {"a BMP stored top down", "down.bmp", BMPStating(4, -16385), "4 x 16385"},
+        {"a BMP at the side's limit", "edge.bmp", BMPStating(16384, 2), ""},
+        {"a TGA of 65535 x 65535", "huge.tga", TGAStating(65535, 65535), "65535 x 65535"},
+        {"a JPEG of 65500 x 65500", "huge.jpg", JPEGStating(65500, 65500), "65500 x 65500"},
+        {"a JPEG too wide", "wide.jpg", JPEGStating(16385, 16), "16385 x 16"},
+    };
+    const util::String limits =
+        " pixels passes the limit of 16384 pixels a side and 67108864 pixels in all";
+    const testsupport::ScratchDir dir;
+    for (const auto& row : rows)
+    {
+        for (const Loader& loader : LoadersOf(dir, row.name, row.bytes))
+        {
+            const util::String text = FailureText<FileReadException>([&] { loader.load(); });
+            if (*row.statedSize)
+                EXPECT_EQ(loader.failure + "its size of " + row.statedSize + limits, text)
+                    << row.row;
+            else
+                EXPECT_EQ(util::String::npos, text.find("passes the limit"))
+                    << row.row << ": " << text;
+        }
+    }
 }
 
 // SDL_image's own text where SDL_image decodes, and the file system's for a missing file.

@@ -41,7 +41,10 @@ TEST_F(ParserTest, ErrorsNameTheirLineAndToken)
         {"infix", "line 1 'infix': infix declaration ended prematurely"},
         {"infix 3", "line 1 '3': infix declaration ended prematurely"},
         {"infix 3 up: _ x _ => f", "line 1 'up': Bad infix function"},
-        {"infix = 3", "Bad lexical cast: \"=\" is not a d"},
+        {"infix = 3", "Bad lexical cast: \"=\" is not a real"},
+        {"x = 1e999", "Bad lexical cast: \"1e999\" is not a real"},
+        {"x = 0xFFFFFFFFFFFFFFFFFFFF",
+         "line 1 '0xFFFFFFFFFFFFFFFFFFFF': Bad integer: \"0xFFFFFFFFFFFFFFFFFFFF\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.message, ParseError(c.source)) << c.source;

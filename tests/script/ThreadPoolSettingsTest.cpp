@@ -1,5 +1,7 @@
 #include "script/ThreadPoolSettings.h"
 #include "ScriptTestHelpers.h"
+#include "support/LogCapture.h"
+#include "support/PoolFixture.h"
 #include "util/Callback.h"
 
 namespace
@@ -58,6 +60,44 @@ TEST_F(ThreadPoolSettingsTest, ScriptAssignmentsReachThePoolAndClampedValuesCome
         EXPECT_EQ(c.numThreads, m_settings->GetNumThreads().Get()) << c.assigned;
         EXPECT_EQ(util::ToString(c.numThreads), RunToString("Threading.numThreads")) << c.assigned;
         EXPECT_EQ(c.threadCount, Pool().GetThreads().size()) << c.assigned;
+    }
+}
+
+// A count that would start threads until the system refuses takes four for each hardware
+// thread (one when the machine does not say), with a warning that says so; up to that many
+// start silently.
+TEST_F(ThreadPoolSettingsTest, CountsPastWhatTheMachineCanUseAreClampedWithAWarning)
+{
+    const struct
+    {
+        const char* row;
+        unsigned hardwareThreads;
+        int assigned;
+        int numThreads;
+        bool warned;
+    } rows[] = {
+        {"as many as two hardware threads take", 2, 8, 8, false},
+        {"one more", 2, 9, 8, true},
+        {"the largest integer", 2, 2147483647, 8, true},
+        {"a machine that does not say", 0, 5, 4, true},
+        {"a larger machine", 6, 24, 24, false},
+    };
+    for (const auto& row : rows)
+    {
+        const testthreads::FakeHardwareThreads hardware(row.hardwareThreads);
+        Run("Threading.numThreads = 1");
+        testsupport::LogCapture log;
+        Run("Threading.numThreads = " + util::ToString(row.assigned));
+        EXPECT_EQ(row.numThreads, Pool().GetNumThreads()) << row.row;
+        EXPECT_EQ(util::ToString(row.numThreads), RunToString("Threading.numThreads")) << row.row;
+        EXPECT_LE(Pool().GetThreads().size(), 24u) << row.row;
+        const util::String warning = "Threading.numThreads = " + util::ToString(row.assigned) +
+                                     " is more than this machine can use: it takes " +
+                                     util::ToString(row.numThreads) +
+                                     ", four for each of its hardware threads";
+        EXPECT_EQ(row.warned ? util::StringList{warning} : util::StringList{},
+                  log.Texts({logging::LOG_WARNING}))
+            << row.row;
     }
 }
 

@@ -132,7 +132,7 @@ TEST(TokenizerTest, MalformedTextThrowsWithLine)
     }
 }
 
-TEST(ParseIntTest, ReadsDecimalHexadecimalAndBinaryWithWrapping)
+TEST(ParseIntTest, ReadsDecimalHexadecimalAndBinaryOfUpTo32Bits)
 {
     const struct
     {
@@ -146,7 +146,8 @@ TEST(ParseIntTest, ReadsDecimalHexadecimalAndBinaryWithWrapping)
         {"0x1f", 31},
         {"0xFFFFFFFF", -1},
         {"0x80000000", INT32_MIN},
-        {"0x123456789", 0x23456789},
+        {"0x00000000012345678", 0x12345678},
+        {"0b11111111111111111111111111111111", -1},
         {"0b101", 5},
         {"0B11", 3},
         {"2147483647", 2147483647},
@@ -171,6 +172,12 @@ TEST(ParseIntTest, RefusesBadIntegersWithTheTokenInTheMessage)
         {"00x5", "line 7 '00x5': Bad integer: \"00x5\""},
         {"0x1g", "line 7 '0x1g': Bad hexadecimal integer: \"0x1g\""},
         {"0b102", "line 7 '0b102': Bad binary integer: \"0b102\""},
+        {"0x123456789", "line 7 '0x123456789': Bad integer: \"0x123456789\""},
+        {"0xFFFFFFFFFFFFFFFFFFFF",
+         "line 7 '0xFFFFFFFFFFFFFFFFFFFF': Bad integer: \"0xFFFFFFFFFFFFFFFFFFFF\""},
+        {"0b100000000000000000000000000000000",
+         "line 7 '0b100000000000000000000000000000000': Bad integer: "
+         "\"0b100000000000000000000000000000000\""},
     };
     for (const auto& c : cases)
     {

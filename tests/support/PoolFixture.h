@@ -11,7 +11,32 @@
 namespace testthreads
 {
 
-// A fresh pool per test, released (and its threads ended) afterwards.
+// Makes the pool see count hardware threads while it lives.
+class FakeHardwareThreads
+{
+public:
+    explicit FakeHardwareThreads(unsigned count)
+        : m_old(threads::ThreadPool::s_hardwareThreads), m_oldCount(s_count)
+    {
+        s_count = count;
+        threads::ThreadPool::s_hardwareThreads = [] { return s_count; };
+    }
+    ~FakeHardwareThreads()
+    {
+        threads::ThreadPool::s_hardwareThreads = m_old;
+        s_count = m_oldCount;
+    }
+    FakeHardwareThreads(const FakeHardwareThreads&) = delete;
+    FakeHardwareThreads& operator=(const FakeHardwareThreads&) = delete;
+
+private:
+    static inline unsigned s_count = 0;
+    threads::ThreadPool::HardwareThreadsFunction m_old;
+    unsigned m_oldCount;
+};
+
+// A fresh pool per test, released (and its threads ended) afterwards. The pool sees 16
+// hardware threads, whatever the machine has, so that it takes up to 64.
 class PoolTest : public ::testing::Test
 {
 protected:
@@ -23,6 +48,9 @@ protected:
     void TearDown() override { util::Singleton<threads::ThreadPool>::s_instance.Reset(nullptr); }
 
     threads::ThreadPool& Pool() { return *util::Singleton<threads::ThreadPool>::s_instance; }
+
+private:
+    const FakeHardwareThreads m_hardware{16};
 };
 
 // Polls until the condition holds; false after ten seconds, so a broken hand-over fails the

@@ -137,6 +137,8 @@ TEST_F(PoolTest, AParallelPhaseCoversTheJobWithOneChunkPerIdleThread)
         {0, 2, {0, 0}},
         {1000, 8, Repeat({{8, 125}})},
     };
+    // Enough for the hundred threads of the first row.
+    const testthreads::FakeHardwareThreads hardware(25);
     for (const Row& row : rows)
     {
         Pool().SetNumThreads(row.numThreads);

@@ -5,7 +5,9 @@
 #include "support/RunProgram.h"
 #include "support/ScratchDir.h"
 #include "util/FILEWrapper.h"
+#include "util/FileReplacement.h"
 #include "util/Random.h"
+#include "util/Zip.h"
 
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
@@ -333,6 +335,75 @@ TEST_F(FileSystemTest, FailedWriteThrowsAndKeepsTheOldFile)
             << writer.name;
         EXPECT_FALSE(boost::filesystem::exists(m_dir / "missing")) << writer.name;
     }
+}
+
+mode_t ModeOf(const String& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+}
+
+// The umask of the process while it lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_old(umask(mask)) {}
+    ~Umask() { umask(m_old); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t m_old;
+};
+
+// Whatever the file it replaces allows, a save's temporary file is its owner's alone from its
+// creation until it takes the target's place, where it gets the old file's mode or a new
+// file's; the zip library's own temporary file takes the mode of the one it writes.
+TEST_F(FileSystemTest, TemporaryFilesAreTheOwnersAloneUntilTheyReplaceTheirTarget)
+{
+    const struct
+    {
+        const char* row;
+        const char* name;
+        // 0 for no old file.
+        mode_t oldMode;
+        mode_t mask;
+        mode_t savedMode;
+    } rows[] = {
+        {"a new file", "new.cfg", 0, 022, 0644},
+        {"a new file under a stricter umask", "strict.cfg", 0, 027, 0640},
+        {"a file that all may read", "open.cfg", 0644, 022, 0644},
+        {"a file of its owner's", "own.cfg", 0600, 022, 0600},
+        {"a program", "run.sh", 0751, 022, 0751},
+    };
+    for (const auto& row : rows)
+    {
+        const Umask mask(row.mask);
+        const String path = m_dir / row.name;
+        if (row.oldMode)
+        {
+            WriteDiskFile(path, "old");
+            chmod(path.c_str(), row.oldMode);
+        }
+        util::FileReplacement replacement(path);
+        EXPECT_EQ(0600u, ModeOf(replacement.GetTemporaryPath())) << row.row;
+        std::ofstream(replacement.GetTemporaryPath(), std::ios::trunc) << "new";
+        EXPECT_EQ(0600u, ModeOf(replacement.GetTemporaryPath())) << row.row;
+        replacement.Commit();
+        EXPECT_EQ(row.savedMode, ModeOf(path)) << row.row;
+        EXPECT_EQ("new", ReadDiskFile(path)) << row.row;
+    }
+
+    const Umask mask(022);
+    const String archivePath = m_dir / "scene.vxz";
+    const String temporary = archivePath + "." + std::to_string(getpid()) + ".tmp";
+    util::SharedPtr<util::Zip> archive =
+        util::Zip::Open(archivePath, util::Zip::OPEN_CREATE | util::Zip::OPEN_EXCLUSIVE);
+    EXPECT_EQ(0600u, ModeOf(temporary));
+    archive.Get()->AddFile("scene.vxn", "x", 1);
+    archive.Get()->Close();
+    EXPECT_EQ(0644u, ModeOf(archivePath));
+    EXPECT_FALSE(boost::filesystem::exists(temporary));
 }
 
 TEST_F(FileSystemTest, SaveRemovesOnlyTheStaleTemporariesOfItsTarget)

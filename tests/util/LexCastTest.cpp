@@ -212,8 +212,8 @@ TEST(LexCastTest, BadTextNamesTheTextAndType)
     const char* badReals[] = {"1.5x", "", "abc", "nan1", " inf", "1e400", "1.5 2"};
     for (const char* text : badReals)
     {
-        EXPECT_EQ(ReadError(text, "d"), ReadFailure<double>(text)) << text;
-        EXPECT_EQ(ReadError(text, "d"), ReadFailure<float>(text)) << text;
+        EXPECT_EQ(ReadError(text, "real"), ReadFailure<double>(text)) << text;
+        EXPECT_EQ(ReadError(text, "real"), ReadFailure<float>(text)) << text;
     }
     const char* badInts[] = {"12.5", "0x10", "99999999999", "", "1 2", "abc"};
     for (const char* text : badInts)

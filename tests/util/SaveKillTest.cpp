@@ -103,7 +103,7 @@ std::map<String, int> LeftOver(const ScratchDir& dir)
     return counts;
 }
 
-TEST(SaveKillTest, KilledSavesLeaveWholeFilesAndOneTemporaryEachAtMost)
+TEST(SaveKillTest, KilledSavesLeaveWholeFilesAndOneSavesTemporariesAtMost)
 {
     ScratchDir dir;
     SaveAll(dir, 0);
@@ -135,8 +135,11 @@ TEST(SaveKillTest, KilledSavesLeaveWholeFilesAndOneTemporaryEachAtMost)
             EXPECT_TRUE(IsWholeVersion(testsupport::ReadDiskFile(dir / target)))
                 << "round " << round << ": " << target;
         EXPECT_TRUE(IsWholeVersion(ArchivedVersion(dir / kArchive))) << "round " << round;
+        // While the zip library writes, its own temporary file stands beside the private
+        // empty one that gives it its mode.
         for (const auto& leftOver : LeftOver(dir))
-            EXPECT_GE(1, leftOver.second) << "round " << round << ": " << leftOver.first;
+            EXPECT_GE(leftOver.first == kArchive ? 2 : 1, leftOver.second)
+                << "round " << round << ": " << leftOver.first;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "util/Zip.h"
+#include "support/Crc32.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -464,7 +466,8 @@ TEST_F(ZipTest, MembersWhoseSizeIsTooLargeOrNotTheStatedOneAreRefused)
 {
     const uint64_t limit = Zip::MAX_MEMBER_SIZE;
     EXPECT_EQ(uint64_t(256) << 20, limit);
-    // One MiB of zeros packs to a kilobyte; the headers then say what the rows say.
+    // One MiB of zeros packs to a kilobyte; the headers then say what the rows say. A member
+    // of a gigabyte is not among them: it passes the archive's limit, which refuses it whole.
     const String zeros(1048576, '\0');
     const struct
     {
@@ -472,8 +475,6 @@ TEST_F(ZipTest, MembersWhoseSizeIsTooLargeOrNotTheStatedOneAreRefused)
         uint64_t stated;
         const char* cause;
     } rows[] = {
-        {"bomb.bin", uint64_t(1) << 30,
-         "its size of 1073741824 bytes passes the limit of 268435456 bytes"},
         {"over.bin", limit + 1, "its size of 268435457 bytes passes the limit of 268435456 bytes"},
         {"short.bin", 3, "the data runs past its stated size of 3 bytes"},
         {"long.bin", 2 * 1048576, "the data ends before its stated size of 2097152 bytes"},
@@ -546,18 +547,6 @@ TEST_F(ZipTest, MemberNamesThatLeaveTheSceneFolderAreNotRegistered)
     fs->ClearExtraFiles();
 }
 
-uint32_t Crc32(const String& bytes)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (char c : bytes)
-    {
-        crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // Little-endian, padded with zero bytes past the fourth.
 void Append(String& bytes, uint32_t value, int size)
 {
@@ -574,7 +563,7 @@ String SharedHeader(const Member& member)
     Append(header, 20, 2);
     Append(header, 0, 2 + 2 + 2);
     Append(header, 0x21, 2);
-    Append(header, Crc32(member.bytes), 4);
+    Append(header, testsupport::Crc32(member.bytes.data(), member.bytes.size()), 4);
     Append(header, size, 4);
     Append(header, size, 4);
     Append(header, static_cast<uint32_t>(member.name.size()), 2);
@@ -638,6 +627,130 @@ TEST_F(ZipTest, EveryMemberOfAFullArchiveIsFoundByName)
     EXPECT_EQ(0u, wrong);
     EXPECT_EQ("0", ReadMember(zip, "M/0.TXT"));
     EXPECT_FALSE(zip.HasFile("m/65534.txt"));
+}
+
+// The archive at path made into one whose count central entries all lead to its one member
+// "m000", each named "m" + three digits and stating size bytes: the shape of an archive that
+// unpacks a small file to gigabytes.
+void ShareTheMember(const String& path, int count, uint32_t size)
+{
+    const String bytes = testsupport::ReadDiskFile(path);
+    const size_t central = bytes.find("PK\x01\x02");
+    const size_t end = bytes.rfind("PK\x05\x06");
+    ASSERT_NE(String::npos, central);
+    ASSERT_NE(String::npos, end);
+    String entry = bytes.substr(central, end - central);
+    ASSERT_EQ(0, entry.compare(46, 4, "m000"));
+    WriteLittle32(entry, 24, size);
+    String entries;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%03d", i);
+        entries += entry.substr(0, 46) + name + entry.substr(50);
+    }
+    String tail = bytes.substr(end);
+    tail[8] = tail[10] = char(count & 0xFF);
+    tail[9] = tail[11] = char(count >> 8);
+    WriteLittle32(tail, 12, static_cast<uint32_t>(entries.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << bytes.substr(0, central) + entries + tail;
+}
+
+// The archive with its end record replaced by the 64-bit one, its locator and an end record
+// that leads to them: the form of an archive of more than 65535 members.
+String WithZip64End(const String& archive, uint64_t count)
+{
+    const size_t end = archive.size() - 22;
+    const uint32_t centralSize = ReadLittle32(archive, end + 12);
+    const uint32_t centralOffset = ReadLittle32(archive, end + 16);
+    String tail;
+    Append(tail, 0x06064b50, 4);
+    Append(tail, 44, 8);
+    Append(tail, 45, 2);
+    Append(tail, 45, 2);
+    Append(tail, 0, 4 + 4);
+    for (int twice = 0; twice < 2; ++twice)
+    {
+        Append(tail, static_cast<uint32_t>(count), 4);
+        Append(tail, static_cast<uint32_t>(count >> 32), 4);
+    }
+    Append(tail, centralSize, 8);
+    Append(tail, centralOffset, 8);
+    Append(tail, 0x07064b50, 4);
+    Append(tail, 0, 4);
+    Append(tail, static_cast<uint32_t>(end), 8);
+    Append(tail, 1, 4);
+    Append(tail, 0x06054b50, 4);
+    Append(tail, 0, 2 + 2);
+    Append(tail, 0xFFFF, 2);
+    Append(tail, 0xFFFF, 2);
+    Append(tail, centralSize, 4);
+    Append(tail, centralOffset, 4);
+    Append(tail, 0, 2);
+    return archive.substr(0, end) + tail;
+}
+
+// Entries that share one member each count with their stated size, and too many members are
+// refused: the archive is refused when it is opened, from its central directory, before any
+// member is read.
+TEST_F(ZipTest, ArchivesThatUnpackPastTheLimitsAreRefusedWhenOpened)
+{
+    EXPECT_EQ(uint64_t(512) << 20, Zip::MAX_ARCHIVE_SIZE);
+    const uint32_t shared = 255u << 20;
+    const String tooLarge = "its members unpack to more than the limit of 536870912 bytes";
+    const struct
+    {
+        const char* row;
+        int entries;
+        uint32_t statedSize;
+        // Empty when the archive opens.
+        String cause;
+    } rows[] = {
+        {"200 entries of 255 MiB", 200, shared, tooLarge},
+        {"3 entries of 255 MiB", 3, shared, tooLarge},
+        {"2 entries of 255 MiB", 2, shared, ""},
+        {"one entry of a GiB", 1, 1u << 30, tooLarge},
+    };
+    const String zeros(1048576, '\0');
+    for (const auto& row : rows)
+    {
+        const String path = m_dir / "shared.vxz";
+        boost::filesystem::remove(path);
+        Zip::Open(path, kCreateNew).Get()->AddFile("m000", zeros.data(), zeros.size());
+        ShareTheMember(path, row.entries, row.statedSize);
+        testsupport::LogCapture log;
+        try
+        {
+            const util::SharedPtr<Zip> archive = Zip::Open(path, 0);
+            EXPECT_EQ("", row.cause) << row.row << ": opened";
+            EXPECT_EQ(size_t(row.entries), archive.Get()->GetContentList().size()) << row.row;
+        }
+        catch (const ZipException& e)
+        {
+            EXPECT_EQ("Failed to open zip file \"" + path + "\": " + row.cause, e.what())
+                << row.row;
+        }
+    }
+
+    std::vector<Member> members;
+    for (int i = 0; i <= Zip::MAX_MEMBER_COUNT; ++i)
+        members.push_back({std::to_string(i), ""});
+    const String crowded = m_dir / "crowded.vxz";
+    std::ofstream(crowded, std::ios::binary)
+        << WithZip64End(StoredArchive(members), members.size());
+    testsupport::LogCapture log;
+    try
+    {
+        Zip::Open(crowded, 0);
+        ADD_FAILURE() << "65536 members opened";
+    }
+    catch (const ZipException& e)
+    {
+        EXPECT_EQ("Failed to open zip file \"" + crowded +
+                      "\": it holds 65536 members, more than the limit of 65535",
+                  e.what());
+    }
 }
 
 // Runs checks that change the process's singleton in a child process of their own, which

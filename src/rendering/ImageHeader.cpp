@@ -1,0 +1,117 @@
+#include "rendering/ImageHeader.h"
+
+#include <cstdlib>
+
+namespace rendering
+{
+
+namespace
+{
+
+uint32_t Little16(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8;
+}
+
+uint32_t Little32(const unsigned char* bytes)
+{
+    return Little16(bytes) | Little16(bytes + 2) << 16;
+}
+
+uint32_t Big16(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) << 8 | uint32_t(bytes[1]);
+}
+
+// The frame markers of every JPEG coding; C4, C8 and CC are tables, not frames.
+bool IsFrameMarker(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Markers that stand alone, without a length.
+bool HasNoLength(unsigned char marker)
+{
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
+
+const size_t kBMPFileHeader = 14;
+const size_t kBMPCoreHeader = 12;
+const size_t kTGAHeader = 18;
+
+} // namespace
+
+// The info header follows the file header; the old OS/2 one holds 16-bit sizes, the others
+// signed 32-bit ones, a negative height meaning rows stored top down.
+bool ReadBMPSize(const unsigned char* data, size_t size, uint64_t& width, uint64_t& height)
+{
+    if (size < kBMPFileHeader + kBMPCoreHeader)
+        return false;
+    const unsigned char* info = data + kBMPFileHeader;
+    if (Little32(info) == kBMPCoreHeader)
+    {
+        width = Little16(info + 4);
+        height = Little16(info + 6);
+        return true;
+    }
+    width = uint64_t(std::llabs(int32_t(Little32(info + 4))));
+    height = uint64_t(std::llabs(int32_t(Little32(info + 8))));
+    return true;
+}
+
+// TGA has no signature: only a header of a known image type, colour map type and depth
+// states a size.
+bool ReadTGASize(const unsigned char* data, size_t size, uint64_t& width, uint64_t& height)
+{
+    if (size < kTGAHeader)
+        return false;
+    const unsigned char colorMapType = data[1], imageType = data[2], depth = data[16];
+    const bool knownType =
+        (imageType >= 1 && imageType <= 3) || (imageType >= 9 && imageType <= 11);
+    const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    if (colorMapType > 1 || !knownType || !knownDepth)
+        return false;
+    width = Little16(data + 12);
+    height = Little16(data + 14);
+    return true;
+}
+
+// Walks the segments from the start-of-image marker: each is 0xFF, its marker and a
+// big-endian length that counts itself; a frame header holds precision, height and width.
+bool ReadJPEGSize(const unsigned char* data, size_t size, uint64_t& width, uint64_t& height)
+{
+    size_t at = 2;
+    while (at + 4 <= size)
+    {
+        if (data[at] != 0xFF)
+            return false;
+        const unsigned char marker = data[at + 1];
+        if (marker == 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        if (HasNoLength(marker))
+        {
+            at += 2;
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return false;
+        const size_t length = Big16(data + at + 2);
+        if (IsFrameMarker(marker))
+        {
+            if (length < 7 || at + 9 > size)
+                return false;
+            height = Big16(data + at + 5);
+            width = Big16(data + at + 7);
+            return true;
+        }
+        if (length < 2)
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+} // namespace rendering
