@@ -110,29 +110,25 @@ void Parser::CheckNesting(TokenPos position, size_t extra) const
         ParserAssert(position, false, "Expression nested too deeply");
 }
 
-namespace
-{
-
-bool IsSymbol(const Token& token, const char* text)
-{
-    return token.type == Token::TYPE_SYMBOL && token.text == text;
-}
-
-} // namespace
-
 // One pass over the tokens, so that telling a function literal from a block at each "("
-// costs no scan of its own.
+// costs no scan of its own. Only the "(" are kept, in token order: most text has few.
 void Parser::FindMatchingParentheses(const TokenList& tokens)
 {
-    m_matchingParenthesis.assign(tokens.size(), tokens.size());
+    m_matchingParenthesis.clear();
     std::vector<size_t> open;
     for (size_t i = 0; i < tokens.size(); ++i)
     {
-        if (IsSymbol(tokens[i], "("))
-            open.push_back(i);
-        else if (IsSymbol(tokens[i], ")") && !open.empty())
+        const Token& token = tokens[i];
+        if (token.type != Token::TYPE_SYMBOL)
+            continue;
+        if (TextIs(token.text, "("))
         {
-            m_matchingParenthesis[open.back()] = i;
+            open.push_back(m_matchingParenthesis.size());
+            m_matchingParenthesis.emplace_back(i, tokens.size());
+        }
+        else if (TextIs(token.text, ")") && !open.empty())
+        {
+            m_matchingParenthesis[open.back()].second = i;
             open.pop_back();
         }
     }
@@ -141,7 +137,13 @@ void Parser::FindMatchingParentheses(const TokenList& tokens)
 // (a, b)=>{...}: the "(" whose matching ")" is followed by "=>".
 bool Parser::IsFunctionLiteralStart(TokenIt it) const
 {
-    const size_t close = m_matchingParenthesis[size_t(it - m_begin)];
+    const size_t position = size_t(it - m_begin);
+    const auto found = std::lower_bound(
+        m_matchingParenthesis.begin(), m_matchingParenthesis.end(), position,
+        [](const std::pair<size_t, size_t>& pair, size_t open) { return pair.first < open; });
+    if (found == m_matchingParenthesis.end() || found->first != position)
+        return false;
+    const size_t close = found->second;
     const size_t count = size_t(m_end - m_begin);
     return close + 1 < count && TextIs(m_begin[close + 1].text, "=>");
 }
@@ -156,7 +158,7 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
         const TokenIt begin;
         const TokenIt end;
         const int nesting;
-        std::vector<size_t> matching;
+        std::vector<std::pair<size_t, size_t>> matching;
         ExpressionList items;
         ~Restore()
         {
@@ -166,7 +168,7 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
             parser.m_matchingParenthesis.swap(matching);
             parser.m_items.swap(items);
         }
-    } restore{*this, m_begin, m_end, m_nesting, std::vector<size_t>(), ExpressionList()};
+    } restore{*this, m_begin, m_end, m_nesting, {}, ExpressionList()};
     restore.matching.swap(m_matchingParenthesis);
     restore.items.swap(m_items);
     m_begin = tokens.begin();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace script
@@ -136,8 +137,9 @@ private:
     ErrorOutput m_errorOutput;
     TokenIt m_begin;
     TokenIt m_end;
-    // For each token: the position of the ")" that closes it when it is a "(", else the count.
-    std::vector<size_t> m_matchingParenthesis;
+    // For each "(" in token order: its position and that of the ")" that closes it, or the
+    // count of tokens when none does.
+    std::vector<std::pair<size_t, size_t>> m_matchingParenthesis;
     // The items of the expressions under way, the innermost on top (ItemsFrame).
     ExpressionList m_items;
     // The operator pattern of the expression being split, reused by every expression.
