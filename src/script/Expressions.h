@@ -23,6 +23,9 @@ public:
     virtual ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const = 0;
     // Script text that the parser reads back to an equal tree.
     virtual util::String ToCode() const = 0;
+    // The same text appended to `code`: a tree is written into one buffer, not a string a
+    // node. A node that overrides it gives its ToCode from it.
+    virtual void AppendCode(util::String& code) const;
     // Whether evaluating the node in a scope neither adds to the scope nor keeps it (no
     // binding, no function literal), judged within the nesting left; unknown nodes say no.
     virtual bool LeavesScopeAlone(unsigned nesting) const;
@@ -101,6 +104,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
     // The variable of the name or chain of names that lookups alone find from the scope, or
@@ -168,6 +172,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 
 private:
     const IdentifierPtr m_id;
@@ -199,6 +204,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 
 private:
     const ExpressionPtr m_pre;
@@ -220,9 +226,11 @@ public:
     // The same appended to the values.
     void EvaluateAll(const ReflectedPtr& scope, const Settings& settings, ObjectList& values) const;
     util::String ToCode(const util::String& separator) const;
+    void AppendCode(util::String& code, const util::String& separator) const;
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
@@ -235,6 +243,7 @@ class Block : public CodeBlock
 public:
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 };
 
 using BlockPtr = util::SharedPtr<Block>;
@@ -245,6 +254,7 @@ class ListDeclaration : public CodeBlock
 public:
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 };
 
 class FunctionCall : public Expression
@@ -258,6 +268,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
@@ -277,6 +288,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
@@ -310,6 +322,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 
 private:
     const util::StringList m_argNames;
@@ -337,5 +350,6 @@ private:
 
 // Four blanks before the first line and after every line feed but a final one.
 util::String Indent(const util::String& text);
+void AppendIndented(util::String& code, const util::String& text);
 
 } // namespace script
