@@ -308,8 +308,14 @@ void Parser::LoadConfig(const std::string& path)
     Update();
     try
     {
-        const util::String text = util::FileSystem::GetInstance()->ReadTextFile(path);
-        if (const CodeBlockPtr code = ParseConfig(path, text))
+        // The text is let go once parsed: freed after the tree's many small nodes, a block
+        // that large has the allocator merge all of them in that one call.
+        CodeBlockPtr code;
+        {
+            const util::String text = util::FileSystem::GetInstance()->ReadTextFile(path);
+            code = ParseConfig(path, text);
+        }
+        if (code)
             Execute(code, m_rootScope);
     }
     catch (const std::exception& e)
