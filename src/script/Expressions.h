@@ -10,6 +10,7 @@
 namespace script
 {
 
+class Identifier;
 class Infix;
 class Variable;
 using InfixPtr = util::SharedPtr<Infix>;
@@ -29,6 +30,8 @@ public:
     // Whether evaluating the node in a scope neither adds to the scope nor keeps it (no
     // binding, no function literal), judged within the nesting left; unknown nodes say no.
     virtual bool LeavesScopeAlone(unsigned nesting) const;
+    // The node as a name, or null: the parser asks this of every item.
+    virtual const Identifier* AsIdentifier() const { return nullptr; }
 };
 
 using ExpressionList = std::vector<ExpressionPtr>;
@@ -91,6 +94,7 @@ public:
 
     const util::String& GetName() const { return m_name; }
     const ExpressionPtr& GetOwnerExpression() const { return m_owner; }
+    const Identifier* AsIdentifier() const override { return this; }
 
     // The scope the name belongs to: the given one, or the owner expression's value.
     ClassObjectPtr GetOwner(const ReflectedPtr& scope, const Settings& settings) const;

@@ -38,9 +38,19 @@ bool IsExpressionEnd(const Token& token)
                                        (TextIs(token.text, ";") || TextIs(token.text, ",")));
 }
 
+namespace
+{
+
+const Identifier* AsName(const ExpressionPtr& item)
+{
+    return item ? item->AsIdentifier() : nullptr;
+}
+
+} // namespace
+
 bool IsKeyword(const ExpressionPtr& item, const util::String& keyword)
 {
-    const Identifier* identifier = dynamic_cast<const Identifier*>(item.Get());
+    const Identifier* identifier = AsName(item);
     return identifier && identifier->GetName() == keyword;
 }
 
@@ -348,9 +358,9 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
     pattern.clear();
     for (ExpressionIt item = first; item != last; ++item)
     {
-        if (const Identifier* identifier = dynamic_cast<const Identifier*>(item->Get()))
+        if (const Identifier* identifier = AsName(*item))
             pattern.push_back(identifier->GetName());
-        else if (item == first || dynamic_cast<const Identifier*>((item - 1)->Get()))
+        else if (item == first || AsName(*(item - 1)))
             pattern.push_back(util::String());
     }
     if (const InfixPtr infix = scope->GetInfix(pattern))
