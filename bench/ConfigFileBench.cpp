@@ -50,13 +50,20 @@ void BM_ConfigFileParse(benchmark::State& state)
 }
 BENCHMARK(BM_ConfigFileParse)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
-// Tokenize and parse together, against the whole of Lua's compile.
+// Tokenize and parse together, against the whole of Lua's compile. The tokens go before the
+// tree, as LoadConfig lets them go: freed after it, a block that large has glibc merge all
+// of the tree's freed nodes in that one call.
 void BM_ConfigFileCompile(benchmark::State& state)
 {
     ConfigFile config;
     const util::String text = config.Read();
     benchpeer::RunAgainstPeer(
-        state, [&] { config.Parse(script::Tokenizer::Tokenize(text)); },
+        state,
+        [&]
+        {
+            script::CodeBlockPtr code;
+            code = config.Parse(script::Tokenizer::Tokenize(text));
+        },
         [&] { config.LoadLua(false); });
     SetBytes(state, config);
 }

@@ -28,6 +28,14 @@ util::String Quoted(const util::String& text)
     return "\"" + text + "\"";
 }
 
+// The text of a node that writes it with AppendCode.
+util::String AppendedCode(const Expression& node)
+{
+    util::String code;
+    node.AppendCode(code);
+    return code;
+}
+
 // A node's code for a message; a broken node must not turn one failure into two.
 util::String CodeForMessage(const ExpressionPtr& expression)
 {
@@ -137,6 +145,11 @@ Expression::~Expression() = default;
 bool Expression::LeavesScopeAlone(unsigned) const
 {
     return false;
+}
+
+void Expression::AppendCode(util::String& code) const
+{
+    code += ToCode();
 }
 
 template <class T> Literal<T>::~Literal() = default;
@@ -448,15 +461,23 @@ bool Identifier::LeavesScopeAlone(unsigned nesting) const
 
 // A real such as 1e+20 would take the "." into its own token, and so would a name made of
 // symbol characters, so those owners are set off by a blank.
+void Identifier::AppendCode(util::String& code) const
+{
+    if (m_owner)
+    {
+        const Identifier* ownerName = dynamic_cast<const Identifier*>(m_owner.Get());
+        const bool blank =
+            dynamic_cast<const Literal<float>*>(m_owner.Get()) ||
+            (ownerName && !ownerName->m_name.empty() && !IsIdentifierStart(ownerName->m_name[0]));
+        m_owner->AppendCode(code);
+        code += blank ? " ." : ".";
+    }
+    code += m_name;
+}
+
 util::String Identifier::ToCode() const
 {
-    if (!m_owner)
-        return m_name;
-    const Identifier* ownerName = dynamic_cast<const Identifier*>(m_owner.Get());
-    const bool blank =
-        dynamic_cast<const Literal<float>*>(m_owner.Get()) ||
-        (ownerName && !ownerName->m_name.empty() && !IsIdentifierStart(ownerName->m_name[0]));
-    return m_owner->ToCode() + (blank ? " ." : ".") + m_name;
+    return m_owner ? AppendedCode(*this) : m_name;
 }
 
 NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb,
@@ -475,9 +496,18 @@ ObjectPtr NameBinding::Evaluate(const ReflectedPtr& scope, const Settings& setti
     return value;
 }
 
+void NameBinding::AppendCode(util::String& code) const
+{
+    m_id->AppendCode(code);
+    code += ' ';
+    code += m_symbol;
+    code += ' ';
+    m_ex->AppendCode(code);
+}
+
 util::String NameBinding::ToCode() const
 {
-    return m_id->ToCode() + " " + m_symbol + " " + m_ex->ToCode();
+    return AppendedCode(*this);
 }
 
 Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex)
@@ -520,9 +550,16 @@ ObjectPtr Indirection::Evaluate(const ReflectedPtr& scope, const Settings& setti
     return function->Call(ObjectList(), settings);
 }
 
+void Indirection::AppendCode(util::String& code) const
+{
+    m_pre->AppendCode(code);
+    code += " -> ";
+    m_post->AppendCode(code);
+}
+
 util::String Indirection::ToCode() const
 {
-    return m_pre->ToCode() + " -> " + m_post->ToCode();
+    return AppendedCode(*this);
 }
 
 CodeBlock::CodeBlock() = default;
@@ -547,33 +584,45 @@ void CodeBlock::EvaluateAll(const ReflectedPtr& scope, const Settings& settings,
 util::String CodeBlock::ToCode(const util::String& separator) const
 {
     util::String code;
+    AppendCode(code, separator);
+    return code;
+}
+
+// A statement that fails to write leaves nothing behind: the text is cut back to where it
+// began.
+void CodeBlock::AppendCode(util::String& code, const util::String& separator) const
+{
+    const bool symbolSeparator = !separator.empty() && IsSymbolChar(separator[0]);
+    bool written = false;
     for (const ExpressionPtr& statement : m_statements)
     {
-        util::String item;
+        const size_t start = code.size();
         try
         {
-            item = statement->ToCode();
+            statement->AppendCode(code);
         }
         catch (const std::exception& e)
         {
+            code.resize(start);
             util::ReportSwallowed(e, WHERE);
             continue;
         }
         catch (...)
         {
+            code.resize(start);
             util::ReportUnknownSwallowed(WHERE);
             continue;
         }
-        if (item.empty())
+        if (code.size() == start)
             continue;
         // A name of symbol characters would run on into a ";" written right after it.
-        if (IsSymbolChar(item.back()) && !separator.empty() && IsSymbolChar(separator[0]))
-            item += " ";
-        code += item + separator;
+        if (symbolSeparator && IsSymbolChar(code.back()))
+            code += ' ';
+        code += separator;
+        written = true;
     }
-    if (util::EndsWith(code, separator))
+    if (written)
         code.resize(code.size() - separator.size());
-    return code;
 }
 
 namespace
@@ -622,6 +671,11 @@ util::String CodeBlock::ToCode() const
     return ToCode(";\n");
 }
 
+void CodeBlock::AppendCode(util::String& code) const
+{
+    AppendCode(code, ";\n");
+}
+
 // One item in brackets gives its value without a list made first.
 ObjectPtr Block::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
@@ -635,7 +689,14 @@ ObjectPtr Block::Evaluate(const ReflectedPtr& scope, const Settings& settings) c
 
 util::String Block::ToCode() const
 {
-    return "(" + CodeBlock::ToCode(", ") + ")";
+    return AppendedCode(*this);
+}
+
+void Block::AppendCode(util::String& code) const
+{
+    code += '(';
+    CodeBlock::AppendCode(code, ", ");
+    code += ')';
 }
 
 ObjectPtr ListDeclaration::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
@@ -647,7 +708,14 @@ ObjectPtr ListDeclaration::Evaluate(const ReflectedPtr& scope, const Settings& s
 
 util::String ListDeclaration::ToCode() const
 {
-    return "[" + CodeBlock::ToCode(", ") + "]";
+    return AppendedCode(*this);
+}
+
+void ListDeclaration::AppendCode(util::String& code) const
+{
+    code += '[';
+    CodeBlock::AppendCode(code, ", ");
+    code += ']';
 }
 
 FunctionCall::FunctionCall(const ExpressionPtr& head, const CodeBlockPtr& tail)
@@ -679,8 +747,18 @@ bool FunctionCall::LeavesScopeAlone(unsigned nesting) const
 
 util::String FunctionCall::ToCode() const
 {
-    const util::String tail = m_tail->ToCode();
-    return m_head->ToCode() + (util::StartsWith(tail, "(") ? "" : " ") + tail;
+    return AppendedCode(*this);
+}
+
+// A blank before the tail unless it opens with a bracket of its own.
+void FunctionCall::AppendCode(util::String& code) const
+{
+    m_head->AppendCode(code);
+    const size_t blank = code.size();
+    code += ' ';
+    m_tail->AppendCode(code);
+    if (code.size() > blank + 1 && code[blank + 1] == '(')
+        code.erase(blank, 1);
 }
 
 InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args)
@@ -777,24 +855,29 @@ bool InfixFunctionCall::LeavesScopeAlone(unsigned nesting) const
 
 util::String InfixFunctionCall::ToCode() const
 {
+    return AppendedCode(*this);
+}
+
+void InfixFunctionCall::AppendCode(util::String& code) const
+{
     const util::StringList& keywords = m_infix->GetKeywords();
-    util::String code;
     size_t next = 0;
     for (const util::String& keyword : keywords)
     {
         if (!keyword.empty())
         {
-            code += " " + keyword + " ";
+            code += ' ';
+            code += keyword;
+            code += ' ';
             continue;
         }
         if (next == m_args.size())
             THROW(ScriptException,
                   "Too few arguments to infix function " + util::Join(keywords, ""));
-        code += m_args[next++]->ToCode();
+        m_args[next++]->AppendCode(code);
     }
     if (next != m_args.size())
         THROW(ScriptException, "Too many arguments to infix function " + util::Join(keywords, ""));
-    return code;
 }
 
 namespace
@@ -848,12 +931,31 @@ ObjectPtr FunctionDeclaration::Evaluate(const ReflectedPtr& scope, const Setting
 
 util::String FunctionDeclaration::ToCode() const
 {
-    util::String body = m_body->ToCode();
-    if (body.find('\n') != util::String::npos)
-        body = "\n" + Indent(body) + "\n";
+    return AppendedCode(*this);
+}
+
+// A body of more than one line stands on lines of its own, indented.
+void FunctionDeclaration::AppendCode(util::String& code) const
+{
     if (m_argNames.empty())
-        return "{" + body + "}";
-    return "(" + util::Join(m_argNames, ", ") + ")=>{" + body + "}";
+        code += '{';
+    else
+    {
+        code += '(';
+        code += util::Join(m_argNames, ", ");
+        code += ")=>{";
+    }
+    const size_t start = code.size();
+    m_body->AppendCode(code);
+    if (code.find('\n', start) != util::String::npos)
+    {
+        const util::String body = code.substr(start);
+        code.resize(start);
+        code += '\n';
+        AppendIndented(code, body);
+        code += '\n';
+    }
+    code += '}';
 }
 
 InfixDeclaration::InfixDeclaration(const InfixPtr& infix) : m_infix(infix) {}
@@ -873,14 +975,27 @@ util::String InfixDeclaration::ToCode() const
 
 util::String Indent(const util::String& text)
 {
-    util::String indented = "    ";
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        indented += text[i];
-        if (text[i] == '\n' && i + 1 < text.size())
-            indented += "    ";
-    }
+    util::String indented;
+    AppendIndented(indented, text);
     return indented;
+}
+
+// Line by line, so that each line is one copy.
+void AppendIndented(util::String& code, const util::String& text)
+{
+    size_t begin = 0;
+    while (true)
+    {
+        code += "    ";
+        const size_t feed = text.find('\n', begin);
+        if (feed == util::String::npos || feed + 1 == text.size())
+        {
+            code.append(text, begin, util::String::npos);
+            return;
+        }
+        code.append(text, begin, feed + 1 - begin);
+        begin = feed + 1;
+    }
 }
 
 } // namespace script

@@ -10,6 +10,7 @@
 namespace script
 {
 
+class Identifier;
 class Infix;
 class Variable;
 using InfixPtr = util::SharedPtr<Infix>;
@@ -23,9 +24,14 @@ public:
     virtual ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const = 0;
     // Script text that the parser reads back to an equal tree.
     virtual util::String ToCode() const = 0;
+    // The same text appended to `code`: a tree is written into one buffer, not a string a
+    // node. A node that overrides it gives its ToCode from it.
+    virtual void AppendCode(util::String& code) const;
     // Whether evaluating the node in a scope neither adds to the scope nor keeps it (no
     // binding, no function literal), judged within the nesting left; unknown nodes say no.
     virtual bool LeavesScopeAlone(unsigned nesting) const;
+    // The node as a name, or null: the parser asks this of every item.
+    virtual const Identifier* AsIdentifier() const { return nullptr; }
 };
 
 using ExpressionList = std::vector<ExpressionPtr>;
@@ -88,6 +94,7 @@ public:
 
     const util::String& GetName() const { return m_name; }
     const ExpressionPtr& GetOwnerExpression() const { return m_owner; }
+    const Identifier* AsIdentifier() const override { return this; }
 
     // The scope the name belongs to: the given one, or the owner expression's value.
     ClassObjectPtr GetOwner(const ReflectedPtr& scope, const Settings& settings) const;
@@ -101,6 +108,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
     // The variable of the name or chain of names that lookups alone find from the scope, or
@@ -168,6 +176,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 
 private:
     const IdentifierPtr m_id;
@@ -199,6 +208,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 
 private:
     const ExpressionPtr m_pre;
@@ -220,9 +230,11 @@ public:
     // The same appended to the values.
     void EvaluateAll(const ReflectedPtr& scope, const Settings& settings, ObjectList& values) const;
     util::String ToCode(const util::String& separator) const;
+    void AppendCode(util::String& code, const util::String& separator) const;
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
@@ -235,6 +247,7 @@ class Block : public CodeBlock
 public:
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 };
 
 using BlockPtr = util::SharedPtr<Block>;
@@ -245,6 +258,7 @@ class ListDeclaration : public CodeBlock
 public:
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 };
 
 class FunctionCall : public Expression
@@ -258,6 +272,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
@@ -277,6 +292,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
     bool LeavesScopeAlone(unsigned nesting) const override;
 
 private:
@@ -310,6 +326,7 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
+    void AppendCode(util::String& code) const override;
 
 private:
     const util::StringList m_argNames;
@@ -337,5 +354,6 @@ private:
 
 // Four blanks before the first line and after every line feed but a final one.
 util::String Indent(const util::String& text);
+void AppendIndented(util::String& code, const util::String& text);
 
 } // namespace script

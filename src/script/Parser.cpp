@@ -38,9 +38,19 @@ bool IsExpressionEnd(const Token& token)
                                        (TextIs(token.text, ";") || TextIs(token.text, ",")));
 }
 
+namespace
+{
+
+const Identifier* AsName(const ExpressionPtr& item)
+{
+    return item ? item->AsIdentifier() : nullptr;
+}
+
+} // namespace
+
 bool IsKeyword(const ExpressionPtr& item, const util::String& keyword)
 {
-    const Identifier* identifier = dynamic_cast<const Identifier*>(item.Get());
+    const Identifier* identifier = AsName(item);
     return identifier && identifier->GetName() == keyword;
 }
 
@@ -79,6 +89,24 @@ private:
     Parser& m_parser;
 };
 
+// The items of one expression on top of the parser's item stack, taken off when it ends:
+// every expression under way shares the one vector instead of allocating its own.
+class Parser::ItemsFrame
+{
+public:
+    explicit ItemsFrame(ExpressionList& items) : m_items(items), m_base(items.size()) {}
+    ~ItemsFrame() { m_items.erase(m_items.begin() + ptrdiff_t(m_base), m_items.end()); }
+    ItemsFrame(const ItemsFrame&) = delete;
+    ItemsFrame& operator=(const ItemsFrame&) = delete;
+
+    size_t Count() const { return m_items.size() - m_base; }
+    ExpressionIt Begin() const { return m_items.cbegin() + ptrdiff_t(m_base); }
+
+private:
+    ExpressionList& m_items;
+    const size_t m_base;
+};
+
 // An error where the text ends stands on the line of its last token.
 TokenPos Parser::EndLine() const
 {
@@ -92,29 +120,25 @@ void Parser::CheckNesting(TokenPos position, size_t extra) const
         ParserAssert(position, false, "Expression nested too deeply");
 }
 
-namespace
-{
-
-bool IsSymbol(const Token& token, const char* text)
-{
-    return token.type == Token::TYPE_SYMBOL && token.text == text;
-}
-
-} // namespace
-
 // One pass over the tokens, so that telling a function literal from a block at each "("
-// costs no scan of its own.
+// costs no scan of its own. Only the "(" are kept, in token order: most text has few.
 void Parser::FindMatchingParentheses(const TokenList& tokens)
 {
-    m_matchingParenthesis.assign(tokens.size(), tokens.size());
+    m_matchingParenthesis.clear();
     std::vector<size_t> open;
     for (size_t i = 0; i < tokens.size(); ++i)
     {
-        if (IsSymbol(tokens[i], "("))
-            open.push_back(i);
-        else if (IsSymbol(tokens[i], ")") && !open.empty())
+        const Token& token = tokens[i];
+        if (token.type != Token::TYPE_SYMBOL)
+            continue;
+        if (TextIs(token.text, "("))
         {
-            m_matchingParenthesis[open.back()] = i;
+            open.push_back(m_matchingParenthesis.size());
+            m_matchingParenthesis.emplace_back(i, tokens.size());
+        }
+        else if (TextIs(token.text, ")") && !open.empty())
+        {
+            m_matchingParenthesis[open.back()].second = i;
             open.pop_back();
         }
     }
@@ -123,7 +147,13 @@ void Parser::FindMatchingParentheses(const TokenList& tokens)
 // (a, b)=>{...}: the "(" whose matching ")" is followed by "=>".
 bool Parser::IsFunctionLiteralStart(TokenIt it) const
 {
-    const size_t close = m_matchingParenthesis[size_t(it - m_begin)];
+    const size_t position = size_t(it - m_begin);
+    const auto found = std::lower_bound(
+        m_matchingParenthesis.begin(), m_matchingParenthesis.end(), position,
+        [](const std::pair<size_t, size_t>& pair, size_t open) { return pair.first < open; });
+    if (found == m_matchingParenthesis.end() || found->first != position)
+        return false;
+    const size_t close = found->second;
     const size_t count = size_t(m_end - m_begin);
     return close + 1 < count && TextIs(m_begin[close + 1].text, "=>");
 }
@@ -138,16 +168,19 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
         const TokenIt begin;
         const TokenIt end;
         const int nesting;
-        std::vector<size_t> matching;
+        std::vector<std::pair<size_t, size_t>> matching;
+        ExpressionList items;
         ~Restore()
         {
             parser.m_begin = begin;
             parser.m_end = end;
             parser.m_nesting = nesting;
             parser.m_matchingParenthesis.swap(matching);
+            parser.m_items.swap(items);
         }
-    } restore{*this, m_begin, m_end, m_nesting, std::vector<size_t>()};
+    } restore{*this, m_begin, m_end, m_nesting, {}, ExpressionList()};
     restore.matching.swap(m_matchingParenthesis);
+    restore.items.swap(m_items);
     m_begin = tokens.begin();
     m_end = tokens.end();
     m_nesting = 0;
@@ -204,7 +237,7 @@ ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
         ParserAssert(EndLine(), false, "Unexpected end of expression");
     const TokenPos position = TokenPos(it->line);
     const NestingGuard nesting(*this, position);
-    ExpressionList items;
+    const ItemsFrame items(m_items);
     size_t dots = 0;
     while (it != m_end)
     {
@@ -213,23 +246,24 @@ ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
         {
             if (IsExpressionEnd(token))
             {
-                if (items.empty())
+                if (items.Count() == 0)
                     ParserAssert(token, false, "Empty expression");
                 break;
             }
             if (TextIs(token.text, "."))
             {
                 ApplyMemberAccess(items, it);
-                CheckNesting(position, items.size() + ++dots);
+                CheckNesting(position, items.Count() + ++dots);
                 continue;
             }
             if (TextIs(token.text, "=") || TextIs(token.text, ":=") || TextIs(token.text, "->"))
                 return ParseBinding(scope, it, items);
         }
-        items.push_back(ReadItem(scope, it));
-        CheckNesting(position, items.size() + dots);
+        ExpressionPtr item = ReadItem(scope, it);
+        m_items.push_back(std::move(item));
+        CheckNesting(position, items.Count() + dots);
     }
-    return ParseExpression(position, scope, items.begin(), items.end());
+    return ParseExpression(position, scope, items.Begin(), m_items.cend());
 }
 
 // item -> literal | NAME | '(' exprlist ')' | '[' exprlist ']' | function
@@ -267,37 +301,39 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
 
 // "." binds tighter than anything: the item read last becomes the owner of the name.
 // item -> item '.' NAME
-void Parser::ApplyMemberAccess(ExpressionList& items, TokenIt& it)
+void Parser::ApplyMemberAccess(const ItemsFrame& items, TokenIt& it)
 {
-    ParserAssert(TokenPos(it->line), !items.empty(), it->text);
+    ParserAssert(TokenPos(it->line), items.Count() != 0, it->text);
     ++it;
     if (it == m_end)
         ParserAssert(EndLine(), false, "General parse error");
     // Only a name: a bracket or symbol run after "." would print as text that reads otherwise.
     ParserAssert(TokenPos(it->line),
                  it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
-    items.back() = ExpressionPtr(new Identifier(items.back(), it->text));
+    m_items.back() = ExpressionPtr(new Identifier(m_items.back(), it->text));
     ++it;
 }
 
 // "=", ":=" and "->" take one item on their left and the rest of the expression on their right.
 // expr -> item ( '=' | ':=' | '->' ) expr
-ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items)
+ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, const ItemsFrame& items)
 {
     const Token& op = *it;
-    if (items.size() != 1)
+    if (items.Count() != 1)
     {
         const TokenIt next = it + 1;
         const util::String info = next == m_end ? util::String() : next->text;
         ParserAssert(op, false, "Bad placement of " + op.text + " (info: " + info + ")");
     }
+    // Kept before the right side is parsed: its items go on the same stack.
+    const ExpressionPtr left = *items.Begin();
     if (TextIs(op.text, "->"))
     {
         ++it;
         const ExpressionPtr post = ParseExpression(scope, it);
-        return ExpressionPtr(new Indirection(items.front(), post));
+        return ExpressionPtr(new Indirection(left, post));
     }
-    const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(items.front());
+    const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(left);
     const bool isAssignment = TextIs(op.text, "=");
     if (!id)
         ParserAssert(op, false,
@@ -317,13 +353,14 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
     if (first == last)
         return ExpressionPtr();
     const NestingGuard nesting(*this, position);
-    util::StringList pattern;
-    pattern.reserve(size_t(last - first));
+    // Only until the lookup below returns: the operands split after it fill it again.
+    util::StringList& pattern = m_pattern;
+    pattern.clear();
     for (ExpressionIt item = first; item != last; ++item)
     {
-        if (const Identifier* identifier = dynamic_cast<const Identifier*>(item->Get()))
+        if (const Identifier* identifier = AsName(*item))
             pattern.push_back(identifier->GetName());
-        else if (item == first || dynamic_cast<const Identifier*>((item - 1)->Get()))
+        else if (item == first || AsName(*(item - 1)))
             pattern.push_back(util::String());
     }
     if (const InfixPtr infix = scope->GetInfix(pattern))
@@ -453,17 +490,15 @@ ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& 
 }
 
 // exprlist -> { expr ',' } [ expr ]
-ExpressionList Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& it)
+void Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& it, CodeBlock& list)
 {
-    ExpressionList list;
     while (it != m_end && !IsClosingBracket(*it))
     {
-        list.push_back(ParseExpression(scope, it));
+        list.AddStatement(ParseExpression(scope, it));
         if (it == m_end || IsClosingBracket(*it))
             break;
         Expect(it, ",");
     }
-    return list;
 }
 
 // item -> '[' exprlist ']'
@@ -471,8 +506,7 @@ ExpressionPtr Parser::ParseList(const ReflectedPtr& scope, TokenIt& it)
 {
     Expect(it, "[");
     const util::SharedPtr<ListDeclaration> list(new ListDeclaration());
-    for (const ExpressionPtr& element : ParseExpressionList(scope, it))
-        list->AddStatement(element);
+    ParseExpressionList(scope, it, *list);
     Expect(it, "]");
     return list;
 }
@@ -482,8 +516,7 @@ ExpressionPtr Parser::ParseBlock(const ReflectedPtr& scope, TokenIt& it)
 {
     Expect(it, "(");
     const BlockPtr block(new Block());
-    for (const ExpressionPtr& element : ParseExpressionList(scope, it))
-        block->AddStatement(element);
+    ParseExpressionList(scope, it, *block);
     Expect(it, ")");
     return block;
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace script
@@ -93,7 +94,8 @@ public:
     ExpressionPtr ParseExpression(TokenPos position, const ReflectedPtr& scope, ExpressionIt first,
                                   ExpressionIt last);
     ExpressionPtr ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& it);
-    ExpressionList ParseExpressionList(const ReflectedPtr& scope, TokenIt& it);
+    // Appends the expressions to the list.
+    void ParseExpressionList(const ReflectedPtr& scope, TokenIt& it, CodeBlock& list);
     ExpressionPtr ParseList(const ReflectedPtr& scope, TokenIt& it);
     ExpressionPtr ParseBlock(const ReflectedPtr& scope, TokenIt& it);
     ExpressionPtr ParseFunctionLiteral(const ReflectedPtr& scope, TokenIt& it);
@@ -106,14 +108,16 @@ public:
 
 private:
     class NestingGuard;
+    class ItemsFrame;
 
     ObjectPtr ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope);
     CodeBlockPtr ParseConfig(const util::String& path, const util::String& text);
+    ExpressionPtr AppendRootScopeCode(util::String& text) const;
     void FindMatchingParentheses(const TokenList& tokens);
     bool IsFunctionLiteralStart(TokenIt it) const;
     ExpressionPtr ReadItem(const ReflectedPtr& scope, TokenIt& it);
-    void ApplyMemberAccess(ExpressionList& items, TokenIt& it);
-    ExpressionPtr ParseBinding(const ReflectedPtr& scope, TokenIt& it, ExpressionList& items);
+    void ApplyMemberAccess(const ItemsFrame& items, TokenIt& it);
+    ExpressionPtr ParseBinding(const ReflectedPtr& scope, TokenIt& it, const ItemsFrame& items);
     ExpressionPtr SplitForward(TokenPos position, const ReflectedPtr& scope, const InfixPtr& infix,
                                ExpressionIt first, ExpressionIt last);
     ExpressionPtr SplitBackward(TokenPos position, const ReflectedPtr& scope, const InfixPtr& infix,
@@ -134,8 +138,13 @@ private:
     ErrorOutput m_errorOutput;
     TokenIt m_begin;
     TokenIt m_end;
-    // For each token: the position of the ")" that closes it when it is a "(", else the count.
-    std::vector<size_t> m_matchingParenthesis;
+    // For each "(" in token order: its position and that of the ")" that closes it, or the
+    // count of tokens when none does.
+    std::vector<std::pair<size_t, size_t>> m_matchingParenthesis;
+    // The items of the expressions under way, the innermost on top (ItemsFrame).
+    ExpressionList m_items;
+    // The operator pattern of the expression being split, reused by every expression.
+    util::StringList m_pattern;
     int m_nesting;
     Settings m_settings;
     // Configuration files that did not load and could not be kept: never written over.

@@ -208,8 +208,10 @@ InfixPtr ChooseRight(const std::vector<InfixPtr>& candidates, const util::String
 InfixPtr Reflected::GetInfix(const util::StringList& pattern) const
 {
     InfixCandidates candidates;
+    // Most expressions are one item: the length alone rules out every operator then.
     for (const InfixPtr& infix : m_infixList)
-        if (MatchInfixPattern(infix->GetKeywords(), pattern))
+        if (infix->GetKeywords().size() <= pattern.size() &&
+            MatchInfixPattern(infix->GetKeywords(), pattern))
             candidates.Offer(infix);
     if (const ClassObject* owner = GetOwnerPtr())
     {

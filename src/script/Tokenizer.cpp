@@ -238,8 +238,10 @@ Token ReadNumber(uint32_t line, StringIt& it, StringIt end)
 TokenList Tokenizer::Tokenize(const util::String& text)
 {
     TokenList tokens;
-    // About one token in four characters in code as written; growing copies every token.
-    tokens.reserve(text.size() / 4 + 1);
+    // Code holds a token in about four characters, a configuration's attribute lines one in
+    // 3.8: room for one in three covers both, since growing copies every token and room left
+    // unused is never touched.
+    tokens.reserve(text.size() / 3 + 1);
     uint32_t line = 1;
     StringIt it = text.begin();
     const StringIt end = text.end();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 
 namespace
 {
@@ -148,6 +149,53 @@ TEST_F(TextFormTest, StatementsWithoutCodeAreLeftOutOfABlock)
     EXPECT_EQ("1", block.ToCode());
     ASSERT_FALSE(capture.Entries().empty());
     EXPECT_EQ(logging::LOG_DETAIL, capture.Entries().back().level);
+}
+
+// A node whose text cannot be written.
+class UnprintableNode : public script::Expression
+{
+public:
+    script::ObjectPtr Evaluate(const script::ReflectedPtr&, const script::Settings&) const override
+    {
+        return script::ObjectPtr();
+    }
+    util::String ToCode() const override { throw std::runtime_error("no text"); }
+};
+
+// A statement that fails after writing part of its text ("x = ") leaves none of it, in every
+// kind of block, and the statements around it stay.
+TEST_F(TextFormTest, StatementFailingHalfWrittenLeavesNoText)
+{
+    const script::ExpressionPtr failing(
+        new script::Assignment(script::IdentifierPtr(new script::Identifier(nullptr, "x")),
+                               script::ExpressionPtr(new UnprintableNode())));
+    const auto fill = [&](script::CodeBlock& block)
+    {
+        block.AddStatement(script::ExpressionPtr(new script::Literal<int>(1)));
+        block.AddStatement(failing);
+        block.AddStatement(script::ExpressionPtr(new script::Literal<int>(2)));
+        return &block;
+    };
+    script::CodeBlock code;
+    script::Block block;
+    script::ListDeclaration list;
+    const script::CodeBlockPtr body(new script::CodeBlock());
+    fill(*body);
+    const script::FunctionDeclaration function({}, body);
+    const struct
+    {
+        const char* name;
+        const script::Expression* tree;
+        const char* code;
+    } cases[] = {
+        {"code block", fill(code), "1;\n2"},
+        {"block", fill(block), "(1, 2)"},
+        {"list", fill(list), "[1, 2]"},
+        {"function body", &function, "{\n    1;\n    2\n}"},
+    };
+    testsupport::LogCapture capture;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.code, c.tree->ToCode()) << c.name;
 }
 
 // The text of a value, tokenized, parsed and evaluated, gives the same value back.
