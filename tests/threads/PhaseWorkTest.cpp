@@ -250,6 +250,8 @@ TEST_F(PoolTest, ObjectsMadeByAPhaseAreCountedWhenItEnds)
     { return threads::PhaseWorkPtr(new MakingWork(made, count)); };
     // The first phase also makes the profilers it reports to.
     threads::RunParallel(Pool(), 0, making);
+    // A thread reports its item done before it is idle again.
+    ASSERT_TRUE(WaitUntil([&] { return Pool().GetIdleThreadCount() == 3; }));
     const int32_t live = util::Pointee::GetCurrentCount();
     const int32_t total = util::Pointee::GetTotalCount();
     const size_t handedOut = threads::RunParallel(Pool(), 30, making);
