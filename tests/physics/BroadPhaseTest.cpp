@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -252,6 +253,88 @@ TEST_F(BroadPhaseTest, PairsMatchABruteForceSearchThroughRandomChanges)
     }
     EXPECT_GT(live.size(), 100u);
     EXPECT_GT(broadPhase.GetPairs().size(), 50u);
+}
+
+// A whole scene cleared, or much of it, at once: every list, pair and free slot as one by one,
+// and shapes added afterwards take the same slots and pairs.
+TEST_F(BroadPhaseTest, RemovingManyAtOnceLeavesWhatRemovingOneByOneLeaves)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<bool(size_t index, const AbstractGeom& geom)> removed;
+    };
+    const Row rows[] = {
+        {"all", [](size_t, const AbstractGeom&) { return true; }},
+        {"every other", [](size_t index, const AbstractGeom&) { return index % 2 == 0; }},
+        {"the particles", [](size_t, const AbstractGeom& geom)
+         { return geom.GetType() == AbstractGeom::TYPE_PARTICLE; }},
+        {"a few", [](size_t index, const AbstractGeom&) { return index % 37 == 5; }},
+        {"none", [](size_t, const AbstractGeom&) { return false; }},
+    };
+    const auto lists = [](const BroadPhase& broadPhase)
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> points;
+        for (int axis = 0; axis < 2; ++axis)
+            for (uint32_t p = 0; p < 2 * broadPhase.GetCount(); ++p)
+                points.emplace_back(broadPhase.GetEndPoints(axis)[p].tag,
+                                    broadPhase.GetEndPoints(axis)[p].key);
+        return points;
+    };
+    for (const Row& row : rows)
+    {
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> place(0, 30);
+        const auto randomGeom = [&]
+        {
+            const Vec2 min(place(random), place(random));
+            const int type =
+                place(random) < 10 ? AbstractGeom::TYPE_PARTICLE : AbstractGeom::TYPE_BOX;
+            return Make(type, min, min + Vec2(1.5f, 1.5f));
+        };
+        BroadPhase oneByOne;
+        BroadPhase atOnce;
+        std::vector<AbstractGeom*> scene;
+        for (int i = 0; i < 300; ++i)
+            scene.push_back(randomGeom());
+        const physics::GeomPtr plane(new physics::Plane(math::Vec3(0, 1, 0)));
+        scene.push_back(plane.Get());
+        for (AbstractGeom* geom : scene)
+        {
+            oneByOne.AddGeom(geom);
+            atOnce.AddGeom(geom);
+        }
+        oneByOne.Update();
+        atOnce.Update();
+        std::vector<AbstractGeom*> gone;
+        for (size_t i = 0; i < scene.size(); ++i)
+            if (row.removed(i, *scene[i]))
+                gone.push_back(scene[i]);
+        gone.push_back(Make(AbstractGeom::TYPE_BOX, Vec2(0, 0), Vec2(1, 1))); // never added
+        for (AbstractGeom* geom : gone)
+            oneByOne.RemoveGeom(geom);
+        atOnce.RemoveGeoms(gone);
+        EXPECT_EQ("", CheckLists(atOnce, true)) << row.name;
+        EXPECT_EQ(oneByOne.GetCount(), atOnce.GetCount()) << row.name;
+        EXPECT_EQ(lists(oneByOne), lists(atOnce)) << row.name;
+        EXPECT_EQ(PairsOf(oneByOne), PairsOf(atOnce)) << row.name;
+        EXPECT_EQ(oneByOne.GetPlanes().size(), atOnce.GetPlanes().size()) << row.name;
+        for (int i = 0; i < 40; ++i)
+        {
+            AbstractGeom* geom = randomGeom();
+            oneByOne.AddGeom(geom);
+            atOnce.AddGeom(geom);
+        }
+        oneByOne.Update();
+        atOnce.Update();
+        EXPECT_EQ(lists(oneByOne), lists(atOnce)) << row.name << ", shapes added again";
+        EXPECT_EQ(PairsOf(oneByOne), PairsOf(atOnce)) << row.name << ", shapes added again";
+        for (AbstractGeom* geom : scene)
+        {
+            oneByOne.RemoveGeom(geom);
+            atOnce.RemoveGeom(geom);
+        }
+    }
 }
 
 TEST_F(BroadPhaseTest, TouchingAndZeroWidthBoxesPairButTwoParticlesNever)

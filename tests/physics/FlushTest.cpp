@@ -98,7 +98,9 @@ TEST_F(FlushTest, ABodyWithAnUnsoundMassIsFlushedAloneAndSparesItsNeighbour)
         for (int i = 0; i < 20; ++i)
             m_sim.SingleStep();
         if (spoilt)
+        {
             EXPECT_FALSE(m_sim.HasSolidBody(spoilt)) << row->name;
+        }
         EXPECT_TRUE(m_sim.HasSolidBody(keeper)) << (row ? row->name : "alone");
         const Motion motion{keeper->m_pos, keeper->m_vel, keeper->m_angVel};
         m_sim.Clear();

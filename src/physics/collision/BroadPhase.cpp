@@ -14,6 +14,7 @@ namespace
 
 constexpr uint32_t kSignBit = 0x80000000u;
 constexpr uint32_t kInitialCapacity = 64;
+constexpr uint32_t kNoEntry = 0xffffffffu;
 
 // One representable value outward; the ends of the key range stay where they are.
 uint32_t StepDown(uint32_t key)
@@ -110,41 +111,76 @@ void BroadPhase::AddEntry(AbstractGeom* geom)
 
 void BroadPhase::RemoveGeom(AbstractGeom* geom)
 {
+    if (Untrack(geom))
+        RemoveEntry(geom);
+}
+
+// Moving each shape's end points out one by one would cost the length of the lists per shape.
+void BroadPhase::RemoveGeoms(const std::vector<AbstractGeom*>& geoms)
+{
+    const uint32_t oldCount = m_count;
+    for (AbstractGeom* geom : geoms)
+        if (Untrack(geom))
+            FreeEntry(geom);
+    if (m_count == oldCount)
+        return;
+    CloseUp(0, oldCount);
+    CloseUp(1, oldCount);
+}
+
+// Forgets the shape and its pairs; true when it was swept and still holds its entry.
+bool BroadPhase::Untrack(AbstractGeom* geom)
+{
     const int type = geom->GetType();
     if (type == AbstractGeom::TYPE_NO_COLLIDE)
-        return;
+        return false;
     if (type == AbstractGeom::TYPE_PLANE)
     {
         m_planes.erase(static_cast<Plane*>(geom));
-        return;
+        return false;
     }
     const auto swept = m_sweptGeoms.find(geom);
     if (!(swept != m_sweptGeoms.end()))
-        return;
-    RemoveEntry(geom);
+        return false;
     m_sweptGeoms.erase(swept);
+    DropPairs(geom);
+    return true;
+}
+
+void BroadPhase::DropPairs(AbstractGeom* geom)
+{
     const util::HashSet_Closed<AbstractGeom*> neighbours = m_neighbours[geom];
     for (AbstractGeom* other : neighbours)
         RemovePair(geom, other);
     m_neighbours.erase(geom);
 }
 
-// Carries the entry's end points past the live range without touching any pair; the others
-// keep their order.
-void BroadPhase::RemoveEntry(AbstractGeom* geom)
+// Marks the shape's slot free and gives its index; its end points stay where they are until
+// moved out.
+uint32_t BroadPhase::FreeEntry(AbstractGeom* geom)
 {
     const auto found = m_entryOfGeom.find(geom);
     if (!(found != m_entryOfGeom.end()))
     {
         logging::Log(logging::LOG_ERROR, "BroadPhase: Geometry not found");
-        return;
+        return kNoEntry;
     }
     const uint32_t index = found->second;
-    Entry& entry = m_entries[index];
-    entry.geometry = nullptr;
+    m_entries[index].geometry = nullptr;
     m_freeEntries.push(index);
     m_entryOfGeom.erase(found);
     --m_count;
+    return index;
+}
+
+// Carries the entry's end points past the live range without touching any pair; the others
+// keep their order.
+void BroadPhase::RemoveEntry(AbstractGeom* geom)
+{
+    const uint32_t index = FreeEntry(geom);
+    if (index == kNoEntry)
+        return;
+    Entry& entry = m_entries[index];
     const uint32_t end = 2 * m_count + 1;
     for (int axis = 0; axis < 2; ++axis)
     {
@@ -152,6 +188,22 @@ void BroadPhase::RemoveEntry(AbstractGeom* geom)
             Exchange(axis, entry.minIndex[axis]);
         while (entry.maxIndex[axis] < end)
             Exchange(axis, entry.maxIndex[axis]);
+    }
+}
+
+// The live end points move down over the freed ones in one pass, in the order they had.
+void BroadPhase::CloseUp(int axis, uint32_t oldCount)
+{
+    std::vector<EndPoint>& points = m_axes[axis];
+    uint32_t write = 0;
+    for (uint32_t read = 0; read < 2 * oldCount; ++read)
+    {
+        const EndPoint point = points[read];
+        if (!m_entries[point.tag & kEntryMask].geometry)
+            continue;
+        points[write] = point;
+        PositionOf(point, axis) = write;
+        ++write;
     }
 }
 

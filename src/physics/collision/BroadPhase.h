@@ -56,6 +56,8 @@ public:
     void AddGeom(AbstractGeom* geom);
     // Drops every pair of the shape; nothing for a shape not tracked.
     void RemoveGeom(AbstractGeom* geom);
+    // As RemoveGeom for each in turn, with both lists closed up once at the end.
+    void RemoveGeoms(const std::vector<AbstractGeom*>& geoms);
     // Refreshes every bound, re-sorts both lists and brings the pair set up to date.
     void Update();
     // Both lists on the standard output, for debugging.
@@ -77,6 +79,10 @@ public:
 private:
     void AddEntry(AbstractGeom* geom);
     void RemoveEntry(AbstractGeom* geom);
+    bool Untrack(AbstractGeom* geom);
+    uint32_t FreeEntry(AbstractGeom* geom);
+    void DropPairs(AbstractGeom* geom);
+    void CloseUp(int axis, uint32_t oldCount);
     void Sort(int axis);
     bool SwapEndPoints(int axis, uint32_t p);
     // The adjacent end points at p and p + 1 trade places; their entries follow.
