@@ -42,9 +42,10 @@ void AddAll(physics::Simulation& sim, const std::vector<physics::BodyPtr>& bodie
     sim.GetBroadPhase()->Update();
 }
 
+// Shown as seconds per million bodies, which reads as microseconds per body.
 void SetPerBody(benchmark::State& state, int count)
 {
-    state.counters["us_per_body"] =
+    state.counters["per_million_bodies"] =
         benchmark::Counter(double(count) * double(state.iterations()) * 1e-6,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
