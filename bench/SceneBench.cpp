@@ -23,6 +23,9 @@ public:
     bool IsAlive() const override { return m_alive; }
     math::BoundingBox2 CalcAABB() const override { return math::BoundingBox2(); }
     void AddPoints(math::Vec2List&) const override {}
+    void Draw(const app::EntityDrawInfo&) override {}
+    bool IntersectsLines(const physics::PolygonMesh::SegmentList&) const override { return false; }
+    void Transform(const math::TMat2D<float>&) override {}
 
     bool m_alive = true;
 };

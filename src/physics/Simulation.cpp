@@ -315,10 +315,9 @@ void Simulation::Clear()
         RemoveCable(cable);
     m_cables.clear();
 
+    // Held until the end, so the bodies go in the order they were added, after their shapes.
     const std::vector<BodyPtr> bodies = m_solidBodies.GetVector();
-    for (const BodyPtr& body : bodies)
-        if (body != m_worldBody)
-            RemoveBody(body);
+    RemoveAllBodies(bodies);
     CODE_ASSERT(m_solidBodies.size() == 1);
     m_worldBody->SetGeom(m_worldGeom);
     if (m_geomSet.size() != 1)
@@ -355,10 +354,44 @@ void Simulation::Clear()
     m_worldBody->SetGeom(m_worldGeom);
 }
 
+// As RemoveBody for each body but the world's, in order, and the world body's glued shapes
+// taken out with them: one pass over the broad phase's lists instead of one per shape.
+void Simulation::RemoveAllBodies(const std::vector<BodyPtr>& bodies)
+{
+    std::vector<AbstractGeom*> gone;
+    const auto take = [this, &gone](const GeomPtr& geom)
+    {
+        if (geom == m_worldGeom || !HasGeom(geom))
+            return;
+        m_geomSet.erase(geom);
+        gone.push_back(geom.Get());
+    };
+    m_solidBodies = util::OrderedSet<BodyPtr>();
+    m_solidBodies.insert(m_worldBody);
+    for (const BodyPtr& body : bodies)
+        if (body != m_worldBody)
+            for (const GeomPtr& geom : body->GetGeoms())
+                take(geom);
+    for (const GeomPtr& geom : m_worldBody->GetGeoms())
+        take(geom);
+    m_broadPhase->RemoveGeoms(gone);
+    for (const BodyPtr& body : bodies)
+    {
+        if (body == m_worldBody)
+            continue;
+        body->SetGeoms(GeomSet());
+        if (body->m_cable)
+            body->m_cable->m_isGood = false;
+    }
+}
+
 void Simulation::ClearParticles()
 {
+    std::vector<AbstractGeom*> gone;
+    gone.reserve(m_particles.size());
     for (const ParticlePtr& particle : m_particles)
-        m_broadPhase->RemoveGeom(particle.Get());
+        gone.push_back(particle.Get());
+    m_broadPhase->RemoveGeoms(gone);
     m_particles = util::OrderedSet<ParticlePtr>();
 }
 

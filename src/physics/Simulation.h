@@ -231,6 +231,7 @@ private:
     void MatchCache();
     void UpdateCache();
     void ClearForces();
+    void RemoveAllBodies(const std::vector<BodyPtr>& bodies);
     struct ForceSettings;
     void AddBodyForces(Body& body, const ForceSettings& settings) const;
     void AddParticleForces(const ForceSettings& settings);

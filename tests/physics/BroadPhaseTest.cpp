@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -105,6 +106,17 @@ std::string CheckLists(const BroadPhase& broadPhase, bool sorted)
         }
     }
     return "";
+}
+
+// Both live lists as (tag, key), x first.
+std::vector<std::pair<uint32_t, uint32_t>> EndPointLists(const BroadPhase& broadPhase)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> points;
+    for (int axis = 0; axis < 2; ++axis)
+        for (uint32_t p = 0; p < 2 * broadPhase.GetCount(); ++p)
+            points.emplace_back(broadPhase.GetEndPoints(axis)[p].tag,
+                                broadPhase.GetEndPoints(axis)[p].key);
+    return points;
 }
 
 // The order of end points of the other shapes, as (entry, upper) per axis.
@@ -252,6 +264,178 @@ TEST_F(BroadPhaseTest, PairsMatchABruteForceSearchThroughRandomChanges)
     }
     EXPECT_GT(live.size(), 100u);
     EXPECT_GT(broadPhase.GetPairs().size(), 50u);
+}
+
+// A whole scene cleared, or much of it, at once: every list, pair and free slot as one by one,
+// and shapes added afterwards take the same slots and pairs.
+TEST_F(BroadPhaseTest, RemovingManyAtOnceLeavesWhatRemovingOneByOneLeaves)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<bool(size_t index, const AbstractGeom& geom)> removed;
+    };
+    const Row rows[] = {
+        {"all", [](size_t, const AbstractGeom&) { return true; }},
+        {"every other", [](size_t index, const AbstractGeom&) { return index % 2 == 0; }},
+        {"the particles", [](size_t, const AbstractGeom& geom)
+         { return geom.GetType() == AbstractGeom::TYPE_PARTICLE; }},
+        {"a few", [](size_t index, const AbstractGeom&) { return index % 37 == 5; }},
+        {"none", [](size_t, const AbstractGeom&) { return false; }},
+    };
+    for (const Row& row : rows)
+    {
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> place(0, 30);
+        const auto randomGeom = [&]
+        {
+            const Vec2 min(place(random), place(random));
+            const int type =
+                place(random) < 10 ? AbstractGeom::TYPE_PARTICLE : AbstractGeom::TYPE_BOX;
+            return Make(type, min, min + Vec2(1.5f, 1.5f));
+        };
+        BroadPhase oneByOne;
+        BroadPhase atOnce;
+        std::vector<AbstractGeom*> scene;
+        for (int i = 0; i < 300; ++i)
+            scene.push_back(randomGeom());
+        const physics::GeomPtr plane(new physics::Plane(math::Vec3(0, 1, 0)));
+        scene.push_back(plane.Get());
+        for (AbstractGeom* geom : scene)
+        {
+            oneByOne.AddGeom(geom);
+            atOnce.AddGeom(geom);
+        }
+        oneByOne.Update();
+        atOnce.Update();
+        std::vector<AbstractGeom*> gone;
+        for (size_t i = 0; i < scene.size(); ++i)
+            if (row.removed(i, *scene[i]))
+                gone.push_back(scene[i]);
+        gone.push_back(Make(AbstractGeom::TYPE_BOX, Vec2(0, 0), Vec2(1, 1))); // never added
+        for (AbstractGeom* geom : gone)
+            oneByOne.RemoveGeom(geom);
+        atOnce.RemoveGeoms(gone);
+        EXPECT_EQ("", CheckLists(atOnce, true)) << row.name;
+        EXPECT_EQ(oneByOne.GetCount(), atOnce.GetCount()) << row.name;
+        EXPECT_EQ(EndPointLists(oneByOne), EndPointLists(atOnce)) << row.name;
+        EXPECT_EQ(PairsOf(oneByOne), PairsOf(atOnce)) << row.name;
+        EXPECT_EQ(oneByOne.GetPlanes().size(), atOnce.GetPlanes().size()) << row.name;
+        for (int i = 0; i < 40; ++i)
+        {
+            AbstractGeom* geom = randomGeom();
+            oneByOne.AddGeom(geom);
+            atOnce.AddGeom(geom);
+        }
+        oneByOne.Update();
+        atOnce.Update();
+        EXPECT_EQ(EndPointLists(oneByOne), EndPointLists(atOnce))
+            << row.name << ", shapes added again";
+        EXPECT_EQ(PairsOf(oneByOne), PairsOf(atOnce)) << row.name << ", shapes added again";
+        for (AbstractGeom* geom : scene)
+        {
+            oneByOne.RemoveGeom(geom);
+            atOnce.RemoveGeom(geom);
+        }
+    }
+}
+
+// A scene loaded at once takes the batch update; fed in batches small enough for the bubble
+// sort, the same shapes must come out in the same lists with the same pairs.
+TEST_F(BroadPhaseTest, ABigBatchSortsOnceToTheListsAndPairsOfSmallBatches)
+{
+    struct Row
+    {
+        const char* name;
+        int before;   // shapes added and updated first
+        int batch;    // shapes added then, before one update
+        int removed;  // of the earlier and the batch's shapes, every removed-th, before it
+        float spread; // of the positions, on a grid of quarters
+    };
+    const Row rows[] = {
+        {"all at once", 0, 3000, 0, 60},
+        {"onto a settled world whose shapes moved", 700, 2500, 0, 50},
+        {"with removals before the update", 400, 2200, 7, 50},
+        {"crowded, touching and zero-width", 0, 2100, 0, 8},
+    };
+    for (const Row& row : rows)
+    {
+        std::mt19937 random(5);
+        std::uniform_int_distribution<int> cell(0, int(4 * row.spread));
+        std::uniform_int_distribution<int> extent(0, 6);
+        std::uniform_int_distribution<int> percent(0, 99);
+        const auto randomBox = [&]
+        {
+            const Vec2 min(0.25f * cell(random), 0.25f * cell(random));
+            return BoundingBox2(min,
+                                min + 0.25f * Vec2(float(extent(random)), float(extent(random))));
+        };
+        const auto make = [&]
+        {
+            const int type =
+                percent(random) < 30 ? AbstractGeom::TYPE_PARTICLE : AbstractGeom::TYPE_BOX;
+            const BoundingBox2 box = randomBox();
+            return Make(type, box.min, box.max);
+        };
+        BroadPhase batched;
+        BroadPhase small;
+        std::vector<BoxedGeom*> live;
+        for (int i = 0; i < row.before; ++i)
+        {
+            live.push_back(make());
+            batched.AddGeom(live.back());
+            small.AddGeom(live.back());
+        }
+        batched.Update();
+        small.Update();
+        for (BoxedGeom* geom : live)
+            if (percent(random) < 30)
+                geom->m_box = randomBox();
+        std::vector<BoxedGeom*> added;
+        for (int i = 0; i < row.batch; ++i)
+            added.push_back(make());
+        std::vector<BoxedGeom*> kept;
+        for (BoxedGeom* geom : added)
+            batched.AddGeom(geom);
+        live.insert(live.end(), added.begin(), added.end());
+        for (size_t i = 0; i < live.size(); ++i)
+        {
+            if (row.removed != 0 && i % size_t(row.removed) == 3)
+                batched.RemoveGeom(live[i]);
+            else
+                kept.push_back(live[i]);
+        }
+        batched.Update();
+        // The same, with the batch fed in pieces each sorted by the bubble sort.
+        for (size_t i = 0; i < live.size(); ++i)
+            if (row.removed != 0 && i % size_t(row.removed) == 3 && i < size_t(row.before))
+                small.RemoveGeom(live[i]);
+        for (size_t i = 0; i < added.size(); ++i)
+        {
+            const size_t index = size_t(row.before) + i;
+            if (row.removed != 0 && index % size_t(row.removed) == 3)
+                continue;
+            small.AddGeom(added[i]);
+            if ((i + 1) % 500 == 0)
+                small.Update();
+        }
+        small.Update();
+        EXPECT_EQ("", CheckLists(batched, true)) << row.name;
+        EXPECT_EQ(kept.size(), batched.GetCount()) << row.name;
+        EXPECT_EQ(BruteForcePairs(kept), PairsOf(batched)) << row.name;
+        EXPECT_EQ(PairsOf(small), PairsOf(batched)) << row.name;
+        if (row.removed == 0)
+        {
+            EXPECT_EQ(EndPointLists(small), EndPointLists(batched)) << row.name;
+        }
+        EXPECT_GT(batched.GetPairs().size(), 100u) << row.name;
+        // A step after it runs as every step does.
+        for (BoxedGeom* geom : kept)
+            if (percent(random) < 20)
+                geom->m_box = randomBox();
+        batched.Update();
+        EXPECT_EQ(BruteForcePairs(kept), PairsOf(batched)) << row.name << ", a step later";
+    }
 }
 
 TEST_F(BroadPhaseTest, TouchingAndZeroWidthBoxesPairButTwoParticlesNever)

@@ -1,4 +1,5 @@
 #include "SimulationFixture.h"
+#include "physics/body/Plane.h"
 #include "physics/collision/BroadPhase.h"
 #include "physics/water/SPH.h"
 
@@ -53,6 +54,81 @@ TEST_F(FlushTest, ABodyThatWentBadLeavesTheWorldWithItsShapes)
         EXPECT_TRUE(m_sim.HasSolidBody(keeper)) << row.name;
         m_sim.Clear();
     }
+}
+
+// Two circles side by side on a floor; the second one's mass is spoiled before the steps. The
+// first must move as it does alone: a survivor would hand it NaN through their contact.
+TEST_F(FlushTest, ABodyWithAnUnsoundMassIsFlushedAloneAndSparesItsNeighbour)
+{
+    const float nan = std::nanf("");
+    const float inf = math::Infinity();
+    struct Row
+    {
+        const char* name;
+        std::function<void(physics::Body&)> spoil;
+    };
+    const Row rows[] = {
+        {"NaN mass", [nan](physics::Body& b) { b.m_mass = nan; }},
+        {"infinite mass with an inverse", [inf](physics::Body& b) { b.m_mass = inf; }},
+        {"NaN inverse mass", [nan](physics::Body& b) { b.m_massInv = nan; }},
+        {"infinite inverse mass", [inf](physics::Body& b) { b.m_massInv = inf; }},
+        {"NaN inertia", [nan](physics::Body& b) { b.m_inertia = nan; }},
+        {"NaN inverse inertia", [nan](physics::Body& b) { b.m_inertiaInv = nan; }},
+        {"infinite inverse inertia", [inf](physics::Body& b) { b.m_inertiaInv = inf; }},
+    };
+    struct Motion
+    {
+        Vec2 pos;
+        Vec2 vel;
+        float angVel;
+    };
+    m_sim.m_gravity = Vec2(0, -9.8f);
+    // The keeper's motion after some steps, beside a spoiled body or alone.
+    const auto run = [this](const Row* row) -> Motion
+    {
+        m_sim.GetWorldBody()->AddGeom(GeomPtr(new physics::Plane(math::Vec3(0, 1, 0))));
+        const BodyPtr keeper = AddBody(GeomPtr(new physics::Circle(0.5f, Vec2(0, 0.49f))));
+        keeper->m_vel = Vec2(0.3f, 0);
+        BodyPtr spoilt;
+        if (row)
+        {
+            spoilt = AddBody(GeomPtr(new physics::Circle(0.5f, Vec2(0.95f, 0.49f))));
+            row->spoil(*spoilt);
+        }
+        for (int i = 0; i < 20; ++i)
+            m_sim.SingleStep();
+        if (spoilt)
+        {
+            EXPECT_FALSE(m_sim.HasSolidBody(spoilt)) << row->name;
+        }
+        EXPECT_TRUE(m_sim.HasSolidBody(keeper)) << (row ? row->name : "alone");
+        const Motion motion{keeper->m_pos, keeper->m_vel, keeper->m_angVel};
+        m_sim.Clear();
+        return motion;
+    };
+    const Motion alone = run(nullptr);
+    ASSERT_TRUE(math::IsFinite(alone.pos) && alone.pos.x > 0.02f) << "the keeper rolls";
+    for (const Row& row : rows)
+    {
+        const Motion beside = run(&row);
+        EXPECT_EQ(alone.pos, beside.pos) << row.name;
+        EXPECT_EQ(alone.vel, beside.vel) << row.name;
+        EXPECT_EQ(alone.angVel, beside.angVel) << row.name;
+    }
+}
+
+// Infinitely heavy with a zero inverse is how a held body and the world body are sound.
+TEST_F(FlushTest, AHeldBodyIsInfinitelyHeavyAndStays)
+{
+    const GeomPtr held = MakeBox(Vec2(0, 0));
+    held->m_static = true;
+    const BodyPtr body = AddBody(held);
+    ASSERT_EQ(math::Infinity(), body->m_mass);
+    ASSERT_EQ(0, body->m_massInv);
+    m_log.Clear();
+    m_sim.FlushBadStuff();
+    EXPECT_TRUE(m_sim.HasSolidBody(body));
+    EXPECT_TRUE(m_log.Texts().empty()) << "the world body is sound too";
 }
 
 TEST_F(FlushTest, ABadShapeLeavesItsBodyWhichStaysWhileItHasShapes)

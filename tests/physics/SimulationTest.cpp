@@ -500,6 +500,59 @@ TEST_F(SimulationTest, ClearEmptiesTheWholeWorldButKeepsTheListeners)
     EXPECT_TRUE(m_log.Entries().empty());
 }
 
+// Whoever watches shapes and bodies die (entities, scripts) sees each body's shape go with it,
+// body by body, the glued shapes after them, then the bodies in the order they came.
+TEST_F(SimulationTest, ClearReleasesShapesBodyByBodyThenTheBodiesInOrder)
+{
+    std::vector<std::string> deaths;
+    class MortalBox : public physics::Box
+    {
+    public:
+        MortalBox(std::vector<std::string>& deaths, std::string name, Vec2 position)
+            : Box(Vec2(1, 1), position), m_deaths(deaths), m_name(std::move(name))
+        {
+        }
+        ~MortalBox() override { m_deaths.push_back(m_name); }
+
+    private:
+        std::vector<std::string>& m_deaths;
+        std::string m_name;
+    };
+    class MortalBody : public physics::Body
+    {
+    public:
+        MortalBody(std::vector<std::string>& deaths, std::string name)
+            : m_deaths(deaths), m_name(std::move(name))
+        {
+        }
+        ~MortalBody() override { m_deaths.push_back(m_name); }
+
+    private:
+        std::vector<std::string>& m_deaths;
+        std::string m_name;
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string name = std::to_string(i);
+        const BodyPtr body(new MortalBody(deaths, "body " + name));
+        body->SetGeom(GeomPtr(new MortalBox(deaths, "shape " + name, Vec2(float(i) * 0.5f, 0))));
+        m_sim.AddBody(body);
+        expected.push_back("shape " + name);
+    }
+    m_sim.GetWorldBody()->AddGeom(GeomPtr(new MortalBox(deaths, "glued", Vec2(0, 0.5f))));
+    expected.push_back("glued");
+    for (int i = 0; i < 6; ++i)
+        expected.push_back("body " + std::to_string(i));
+    m_sim.GetBroadPhase()->Update();
+    ASSERT_FALSE(m_sim.GetBroadPhase()->GetPairs().empty());
+
+    m_sim.Clear();
+    EXPECT_EQ(expected, deaths);
+    EXPECT_EQ(0u, m_sim.GetBroadPhase()->GetCount());
+    EXPECT_TRUE(m_sim.GetBroadPhase()->GetPairs().empty());
+}
+
 TEST_F(SimulationTest, TheStatisticsCountTheWorldBodyOnlyWithShapesGlued)
 {
     m_sim.m_running = false;

@@ -33,6 +33,15 @@ bool HasSoundMass(const Geom& geom)
     return IsFinite(area) && IsFinite(geom.m_mass) && IsFinite(geom.m_inertia);
 }
 
+// A held or unbounded body is infinitely heavy with a zero inverse; anything else must be
+// finite both ways, or it would take NaN velocity changes and hand them to its neighbours.
+bool IsSoundMass(math::real mass, math::real inverse)
+{
+    if (mass == math::Infinity())
+        return inverse == 0;
+    return IsFinite(mass) && IsFinite(inverse);
+}
+
 bool CanCarryMass(const Geom& geom)
 {
     return MassOf(geom) != 0 && geom.Area() > 0 && InertiaOf(geom) != 0 && IsFinite(geom.m_pos) &&
@@ -298,7 +307,8 @@ void Body::Refresh()
 
 bool Body::IsBad() const
 {
-    return AbstractBody::IsBad() || m_parts.empty();
+    return AbstractBody::IsBad() || m_parts.empty() || !IsSoundMass(m_mass, m_massInv) ||
+           !IsSoundMass(m_inertia, m_inertiaInv);
 }
 
 void Body::ClearBad()

@@ -46,7 +46,7 @@ public:
     void UpdateTransform() override;
     // Gives every shape the body's rigid motion.
     void Refresh() override;
-    // Also bad without shapes.
+    // Also bad without shapes or with a mass or inertia that is not sound.
     bool IsBad() const override;
     void ClearBad() override;
 

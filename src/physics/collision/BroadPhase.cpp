@@ -3,6 +3,7 @@
 #include "logging/Log.h"
 #include "physics/body/Plane.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,7 @@ namespace
 
 constexpr uint32_t kSignBit = 0x80000000u;
 constexpr uint32_t kInitialCapacity = 64;
+constexpr uint32_t kNoEntry = 0xffffffffu;
 
 // One representable value outward; the ends of the key range stay where they are.
 uint32_t StepDown(uint32_t key)
@@ -49,7 +51,8 @@ float BroadPhase::KeyValue(uint32_t key)
 }
 
 BroadPhase::BroadPhase()
-    : m_margin(0), m_count(0), m_capacity(kInitialCapacity), m_entries(kInitialCapacity)
+    : m_margin(0), m_count(0), m_added(0), m_capacity(kInitialCapacity),
+      m_entries(kInitialCapacity), m_isNew(kInitialCapacity)
 {
     m_axes[0].resize(2 * kInitialCapacity);
     m_axes[1].resize(2 * kInitialCapacity);
@@ -83,6 +86,7 @@ void BroadPhase::AddEntry(AbstractGeom* geom)
     {
         m_capacity *= 2;
         m_entries.resize(m_capacity);
+        m_isNew.resize(m_capacity);
         m_axes[0].resize(2 * size_t(m_capacity));
         m_axes[1].resize(2 * size_t(m_capacity));
     }
@@ -98,6 +102,8 @@ void BroadPhase::AddEntry(AbstractGeom* geom)
     entry.minIndex[0] = entry.minIndex[1] = 2 * n;
     entry.maxIndex[0] = entry.maxIndex[1] = 2 * n + 1;
     entry.geometry = geom;
+    m_isNew[index] = 1;
+    ++m_added;
     const uint32_t tag =
         index | (geom->GetType() == AbstractGeom::TYPE_PARTICLE ? kParticleBit : 0);
     const math::BoundingBox2 box = geom->GetBoundingBox();
@@ -110,41 +116,81 @@ void BroadPhase::AddEntry(AbstractGeom* geom)
 
 void BroadPhase::RemoveGeom(AbstractGeom* geom)
 {
+    if (Untrack(geom))
+        RemoveEntry(geom);
+}
+
+// Moving each shape's end points out one by one would cost the length of the lists per shape.
+void BroadPhase::RemoveGeoms(const std::vector<AbstractGeom*>& geoms)
+{
+    const uint32_t oldCount = m_count;
+    for (AbstractGeom* geom : geoms)
+        if (Untrack(geom))
+            FreeEntry(geom);
+    if (m_count == oldCount)
+        return;
+    CloseUp(0, oldCount);
+    CloseUp(1, oldCount);
+}
+
+// Forgets the shape and its pairs; true when it was swept and still holds its entry.
+bool BroadPhase::Untrack(AbstractGeom* geom)
+{
     const int type = geom->GetType();
     if (type == AbstractGeom::TYPE_NO_COLLIDE)
-        return;
+        return false;
     if (type == AbstractGeom::TYPE_PLANE)
     {
         m_planes.erase(static_cast<Plane*>(geom));
-        return;
+        return false;
     }
     const auto swept = m_sweptGeoms.find(geom);
     if (!(swept != m_sweptGeoms.end()))
-        return;
-    RemoveEntry(geom);
+        return false;
     m_sweptGeoms.erase(swept);
+    DropPairs(geom);
+    return true;
+}
+
+void BroadPhase::DropPairs(AbstractGeom* geom)
+{
     const util::HashSet_Closed<AbstractGeom*> neighbours = m_neighbours[geom];
     for (AbstractGeom* other : neighbours)
         RemovePair(geom, other);
     m_neighbours.erase(geom);
 }
 
-// Carries the entry's end points past the live range without touching any pair; the others
-// keep their order.
-void BroadPhase::RemoveEntry(AbstractGeom* geom)
+// Marks the shape's slot free and gives its index; its end points stay where they are until
+// moved out.
+uint32_t BroadPhase::FreeEntry(AbstractGeom* geom)
 {
     const auto found = m_entryOfGeom.find(geom);
     if (!(found != m_entryOfGeom.end()))
     {
         logging::Log(logging::LOG_ERROR, "BroadPhase: Geometry not found");
-        return;
+        return kNoEntry;
     }
     const uint32_t index = found->second;
-    Entry& entry = m_entries[index];
-    entry.geometry = nullptr;
+    if (m_isNew[index])
+    {
+        m_isNew[index] = 0;
+        --m_added;
+    }
+    m_entries[index].geometry = nullptr;
     m_freeEntries.push(index);
     m_entryOfGeom.erase(found);
     --m_count;
+    return index;
+}
+
+// Carries the entry's end points past the live range without touching any pair; the others
+// keep their order.
+void BroadPhase::RemoveEntry(AbstractGeom* geom)
+{
+    const uint32_t index = FreeEntry(geom);
+    if (index == kNoEntry)
+        return;
+    Entry& entry = m_entries[index];
     const uint32_t end = 2 * m_count + 1;
     for (int axis = 0; axis < 2; ++axis)
     {
@@ -152,6 +198,22 @@ void BroadPhase::RemoveEntry(AbstractGeom* geom)
             Exchange(axis, entry.minIndex[axis]);
         while (entry.maxIndex[axis] < end)
             Exchange(axis, entry.maxIndex[axis]);
+    }
+}
+
+// The live end points move down over the freed ones in one pass, in the order they had.
+void BroadPhase::CloseUp(int axis, uint32_t oldCount)
+{
+    std::vector<EndPoint>& points = m_axes[axis];
+    uint32_t write = 0;
+    for (uint32_t read = 0; read < 2 * oldCount; ++read)
+    {
+        const EndPoint point = points[read];
+        if (!m_entries[point.tag & kEntryMask].geometry)
+            continue;
+        points[write] = point;
+        PositionOf(point, axis) = write;
+        ++write;
     }
 }
 
@@ -171,16 +233,34 @@ void BroadPhase::Update()
         m_axes[0][entry.maxIndex[0]].key = StepUp(SortKey(box.max.x + upperOffset));
         m_axes[1][entry.maxIndex[1]].key = StepUp(SortKey(box.max.y + upperOffset));
     }
-    Sort(0);
-    Sort(1);
+    const uint32_t added = m_added;
+    if (added <= kBatchSize)
+    {
+        Sort(0, m_count);
+        Sort(1, m_count);
+    }
+    else
+    {
+        // The earlier shapes as every step sorts them, then the batch sorted once and merged.
+        const uint32_t oldCount = m_count - added;
+        Sort(0, oldCount);
+        Sort(1, oldCount);
+        MergeNew(0, oldCount);
+        MergeNew(1, oldCount);
+        AddNewPairs();
+    }
+    if (added != 0)
+        std::fill(m_isNew.begin(), m_isNew.end(), 0);
+    m_added = 0;
 }
 
-// Bubble sort in both directions: a step in which little moved costs about one pass.
-void BroadPhase::Sort(int axis)
+// Bubble sort in both directions of the first count entries' end points: a step in which
+// little moved costs about one pass.
+void BroadPhase::Sort(int axis, uint32_t count)
 {
-    if (m_count == 0)
+    if (count == 0)
         return;
-    const uint32_t last = 2 * m_count - 2;
+    const uint32_t last = 2 * count - 2;
     for (;;)
     {
         bool exchanged = false;
@@ -194,6 +274,58 @@ void BroadPhase::Sort(int axis)
         if (!exchanged)
             return;
     }
+}
+
+// Stable, and earlier points first among equal keys: the order the bubble sort would reach.
+void BroadPhase::MergeNew(int axis, uint32_t oldCount)
+{
+    const auto byKey = [](const EndPoint& a, const EndPoint& b) { return a.key < b.key; };
+    const auto first = m_axes[axis].begin();
+    const auto middle = first + 2 * ptrdiff_t(oldCount);
+    const auto last = first + 2 * ptrdiff_t(m_count);
+    std::stable_sort(middle, last, byKey);
+    std::inplace_merge(first, middle, last, byKey);
+    for (uint32_t p = 0; p < 2 * m_count; ++p)
+        PositionOf(m_axes[axis][p], axis) = p;
+}
+
+// One sweep along x: a shape whose lower end point comes pairs with every shape open there
+// that overlaps it along y, when either of the two is new.
+void BroadPhase::AddNewPairs()
+{
+    m_open.clear();
+    for (uint32_t p = 0; p < 2 * m_count; ++p)
+    {
+        const EndPoint point = m_axes[0][p];
+        const uint32_t index = point.tag & kEntryMask;
+        if (point.tag & kUpperBit)
+        {
+            CloseOpen(index);
+            continue;
+        }
+        const Entry& a = m_entries[index];
+        for (const uint32_t openTag : m_open)
+        {
+            const uint32_t other = openTag & kEntryMask;
+            if ((!m_isNew[index] && !m_isNew[other]) || (openTag & point.tag & kParticleBit))
+                continue;
+            const Entry& b = m_entries[other];
+            if (b.minIndex[1] < a.maxIndex[1] && a.minIndex[1] < b.maxIndex[1])
+                AddPair(a.geometry, b.geometry);
+        }
+        m_open.push_back(point.tag);
+    }
+}
+
+void BroadPhase::CloseOpen(uint32_t index)
+{
+    for (size_t i = 0; i < m_open.size(); ++i)
+        if ((m_open[i] & kEntryMask) == index)
+        {
+            m_open[i] = m_open.back();
+            m_open.pop_back();
+            return;
+        }
 }
 
 // An upper end point passing a lower one to its right starts an overlap on this axis, the

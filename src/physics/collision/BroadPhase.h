@@ -48,6 +48,7 @@ public:
     static constexpr uint32_t kEntryMask = 0x3fffffffu;
     static constexpr uint32_t kParticleBit = 0x40000000u;
     static constexpr uint32_t kUpperBit = 0x80000000u;
+    static constexpr uint32_t kBatchSize = 1024;
 
     BroadPhase();
     ~BroadPhase() override;
@@ -56,7 +57,11 @@ public:
     void AddGeom(AbstractGeom* geom);
     // Drops every pair of the shape; nothing for a shape not tracked.
     void RemoveGeom(AbstractGeom* geom);
-    // Refreshes every bound, re-sorts both lists and brings the pair set up to date.
+    // As RemoveGeom for each in turn, with both lists closed up once at the end.
+    void RemoveGeoms(const std::vector<AbstractGeom*>& geoms);
+    // Refreshes every bound, re-sorts both lists and brings the pair set up to date. After a
+    // batch of more than kBatchSize new shapes their end points are sorted once and merged in,
+    // which gives the same lists and pairs, the pairs inserted in another order.
     void Update();
     // Both lists on the standard output, for debugging.
     void Dump() const;
@@ -77,7 +82,14 @@ public:
 private:
     void AddEntry(AbstractGeom* geom);
     void RemoveEntry(AbstractGeom* geom);
-    void Sort(int axis);
+    bool Untrack(AbstractGeom* geom);
+    uint32_t FreeEntry(AbstractGeom* geom);
+    void DropPairs(AbstractGeom* geom);
+    void CloseUp(int axis, uint32_t oldCount);
+    void Sort(int axis, uint32_t count);
+    void MergeNew(int axis, uint32_t oldCount);
+    void AddNewPairs();
+    void CloseOpen(uint32_t index);
     bool SwapEndPoints(int axis, uint32_t p);
     // The adjacent end points at p and p + 1 trade places; their entries follow.
     void Exchange(int axis, uint32_t p);
@@ -93,9 +105,15 @@ private:
     SweptGeomSet m_sweptGeoms;
     PlaneSet m_planes;
     uint32_t m_count;
+    // Entries added since the last update; their end points end both lists.
+    uint32_t m_added;
     uint32_t m_capacity;
     std::vector<Entry> m_entries;
     std::vector<EndPoint> m_axes[2];
+    // Per slot: added since the last update.
+    std::vector<char> m_isNew;
+    // The shapes open along x during the batch update's sweep, kept across updates.
+    std::vector<uint32_t> m_open;
 };
 
 } // namespace physics
