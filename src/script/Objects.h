@@ -275,6 +275,9 @@ public:
     const util::StringList& GetArgNames() const;
     const CodeBlockPtr& GetBody() const;
     const ReflectedPtr& GetClosure() const { return m_closure; }
+    // For a handler that runs in the scope of the object it serves; the caller puts the old
+    // closure back, since a closure that holds its function would never die.
+    void SetClosure(const ReflectedPtr& closure);
     const ReflectedPtr& GetCallScope() const { return m_callScope; }
 
     ExpressionPtr ToExpression() const override;
