@@ -70,36 +70,15 @@ private:
 
 } // namespace
 
-GeomEntity::MyCollideListener::MyCollideListener(GeomEntity* entity)
-    : m_entity(entity), m_reportedHandler(nullptr)
-{
-}
+GeomEntity::MyCollideListener::MyCollideListener(GeomEntity* entity) : m_entity(entity) {}
 
 GeomEntity::MyCollideListener::~MyCollideListener() = default;
 
-// A failing handler is reported once and not passed on: it would fail at every contact.
 void GeomEntity::MyCollideListener::OnCollide(physics::AbstractGeom*, physics::AbstractGeom* other,
                                               physics::Contact* contact)
 {
-    GeomEntity* entity = m_entity.Get();
-    if (!entity)
-        return;
-    const script::ObjectPtr handler = entity->m_onCollide->GetValue();
-    try
-    {
+    if (GeomEntity* entity = m_entity.Get())
         entity->OnCollide(other, contact);
-    }
-    catch (const BadCoderException&)
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        if (handler.Get() == m_reportedHandler)
-            return;
-        m_reportedHandler = handler.Get();
-        util::ReportException(e, WHERE);
-    }
 }
 
 GeomEntity::GeomEntity(const physics::GeomPtr& geom)
@@ -365,8 +344,43 @@ void GeomEntity::OnCollide(physics::AbstractGeom* other, physics::Contact* conta
     const script::ObjectPtr argument = MakeCollideArgument(other, contact);
     logging::Log(logging::LOG_DETAIL, "contact->Point() = " + std::to_string(contact->m_point.x) +
                                           " " + std::to_string(contact->m_point.y));
-    const script::Settings settings;
-    function->Call(script::ObjectList{argument}, settings);
+    RunHandler(*function, argument);
+    // The argument holds the entity, which holds the handler.
+    function->ForgetCallScope();
+}
+
+// A handler that fails is reported once, not at every contact, which would grow the log
+// without bound.
+void GeomEntity::RunHandler(script::Function& function, const script::ObjectPtr& argument)
+{
+    const bool reported = m_failedHandler.Get() == &function;
+    // Asked first: the call's own arity error would be logged at every contact.
+    if (function.GetArgCount() != 1)
+    {
+        if (!reported)
+            logging::Log(logging::LOG_WARNING, "onCollide: Wrong number of arguments to function");
+        m_failedHandler = &function;
+        return;
+    }
+    script::Settings settings;
+    settings.silent = reported;
+    try
+    {
+        const script::ObjectPtr result = function.Call(script::ObjectList{argument}, settings);
+        if (result && result->IsKind(script::KIND_BAD))
+            m_failedHandler = &function;
+    }
+    catch (const BadCoderException&)
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        if (reported)
+            return;
+        m_failedHandler = &function;
+        util::ReportException(e, WHERE);
+    }
 }
 
 script::ObjectPtr GeomEntity::MakeCollideArgument(physics::AbstractGeom* other,

@@ -11,6 +11,11 @@ namespace rendering
 class Texture;
 }
 
+namespace script
+{
+class Function;
+}
+
 namespace util
 {
 template <class T> class Mentor;
@@ -38,9 +43,6 @@ public:
 
     private:
         util::WeakPtr<GeomEntity> m_entity;
-        // The handler whose failure was reported; a handler that fails at every contact is
-        // reported once.
-        const script::Object* m_reportedHandler;
     };
 
     // The shape must not be null.
@@ -106,6 +108,7 @@ private:
     void UpdateCollideListener();
     void OnTextureChanged();
     void TakeCollideListenerOut();
+    void RunHandler(script::Function& function, const script::ObjectPtr& argument);
     script::ObjectPtr MakeCollideArgument(physics::AbstractGeom* other, physics::Contact* contact);
 
     physics::GeomPtr m_geom;
@@ -124,6 +127,8 @@ private:
     script::AttribHandle<math::Mat3> m_textureMatrix;
     TextureProxy m_textureHandle;
     util::SharedPtr<MyCollideListener> m_collideListener;
+    // The handler whose failure was reported; it runs silently from then on.
+    util::WeakPtr<script::Object> m_failedHandler;
 };
 
 using GeomEntityPtr = util::SharedPtr<GeomEntity>;

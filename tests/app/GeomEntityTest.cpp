@@ -22,12 +22,25 @@ using util::String;
 class GeomEntityTest : public apptest::SceneTest
 {
 protected:
-    ~GeomEntityTest() override { script::Parser::GetInstance()->ExecuteCode("hits = nil"); }
+    // Handlers reach the root's names through the scene, as in the program.
+    GeomEntityTest() { m_scene.SetOwner(script::Parser::GetInstance()->GetRootScope().Get()); }
+    ~GeomEntityTest() override
+    {
+        m_scene.SetOwner(util::WeakPtr<script::ClassObject>());
+        for (const char* name :
+             {"hits", "handler", "one", "two", "throwing", "noArgument", "counting", "setting"})
+            script::Parser::GetInstance()->GetRootScope()->RemoveVariable(name);
+    }
 
+    // Handlers are made at the root: one made in an entity's scope would hold the entity.
+    static void Handler(const String& name, const String& code)
+    {
+        script::Parser::GetInstance()->ExecuteCode(name + " = " + code);
+    }
+    // The value is worked out at the root, as a script anywhere would hand it over.
     static void Assign(app::Entity& entity, const String& name, const String& code)
     {
-        script::Parser::GetInstance()->ExecuteCode(name + " = " + code,
-                                                   script::ReflectedPtr(&entity));
+        entity.FindVariable(name)->SetValue(script::Parser::GetInstance()->ExecuteCode(code));
     }
     static ReflectedSerializer Saved(const app::Entity& entity)
     {
@@ -41,11 +54,13 @@ protected:
         box->Deserialize(serializer);
         return box;
     }
-    // A contact between the two shapes at (0.5, 0.25), normal (0, 1), told by the event flush.
+    // A contact between the two shapes in their bodies at (0.5, 0.25), normal (0, 1), told by
+    // the event flush.
     static void Collide(const physics::GeomPtr& a, const physics::GeomPtr& b)
     {
-        const physics::ContactPtr contact(new physics::Contact(
-            nullptr, a.Get(), nullptr, b.Get(), 0, Vec2(0.5f, 0.25f), Vec2(0, 1), 0));
+        const physics::ContactPtr contact(new physics::Contact(a->GetBodyPtr(), a.Get(),
+                                                               b->GetBodyPtr(), b.Get(), 0,
+                                                               Vec2(0.5f, 0.25f), Vec2(0, 1), 0));
         physics::EventManager& events = *physics::EventManager::GetInstance();
         events.AddEvent(a.Get(), b.Get(), contact.Get());
         events.Flush();
@@ -240,6 +255,117 @@ TEST_F(GeomEntityTest, TransformMovesTheShapeInItsBody)
     EXPECT_NEAR(0, box->GetBody()->m_pos.x, 1e-6);
     EXPECT_NEAR(1, box->GetBody()->m_pos.y, 1e-6);
     box->RemoveFromSimulation();
+}
+
+// The listener exists exactly while the handler is not the default one.
+TEST_F(GeomEntityTest, AHandlerRegistersOneListenerUntilItIsTheDefaultAgain)
+{
+    const auto box = MakeBox(Vec2(0, 0));
+    const auto& listeners = box->GetGeom()->m_collideListeners;
+    EXPECT_TRUE(listeners.empty());
+    Handler("one", "(e)=>{1}");
+    Handler("two", "(e)=>{2}");
+    Assign(*box, "onCollide", "one");
+    EXPECT_EQ(1u, listeners.size());
+    Assign(*box, "onCollide", "two");
+    EXPECT_EQ(1u, listeners.size());
+    box->FindVariable("onCollide")->SetValue(script::EmptyFunctionOfE());
+    EXPECT_TRUE(listeners.empty());
+}
+
+// Both sides of a contact get the same normal, their own "this" and "color", and the other
+// entity; a shape without an owner is no "other".
+TEST_F(GeomEntityTest, AContactCallsEachHandlerOnceWithTheArgumentObject)
+{
+    const auto a = MakeBox(Vec2(0, 0));
+    const auto b = MakeBox(Vec2(1, 0));
+    m_scene.AddEntity(a);
+    m_scene.AddEntity(b);
+    const physics::GeomPtr loose(new physics::Box(Vec2(1, 1), Vec2(5, 0)));
+    const physics::BodyPtr looseBody(new physics::Body());
+    looseBody->SetGeom(loose);
+    script::Parser::GetInstance()->ExecuteCode(
+        "hits = []; handler = (e)=>{ hits = hits ++ [[e.this, e.other, e.pos, e.normal, color]] }");
+    Assign(*a, "onCollide", "handler");
+    Assign(*b, "onCollide", "handler");
+    Collide(a->GetGeom(), b->GetGeom());
+    const auto* hits = script::ObjectCast<script::List>(Global("hits").Get());
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(2u, hits->GetElements().size());
+    for (const script::ObjectPtr& hit : hits->GetElements())
+    {
+        const auto& fields = script::ObjectCast<script::List>(hit.Get())->GetElements();
+        const bool aFirst = fields[0].Get() == a.Get();
+        EXPECT_EQ(aFirst ? b.Get() : a.Get(), fields[1].Get());
+        EXPECT_EQ("[0.5, 0.25]", fields[2]->ToString());
+        EXPECT_EQ("[0, 1]", fields[3]->ToString());
+        const app::BoxEntity& self = aFirst ? *a : *b;
+        EXPECT_EQ(self.FindVariable("color")->GetValue()->ToString(), fields[4]->ToString());
+    }
+
+    script::Parser::GetInstance()->ExecuteCode("hits = []; handler = (e)=>{ hits = [e] }");
+    Assign(*a, "onCollide", "handler");
+    Collide(a->GetGeom(), loose);
+    const auto* e = script::ObjectCast<script::ClassObject>(
+        script::ObjectCast<script::List>(Global("hits").Get())->GetElements().at(0).Get());
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->HasVariable("this"));
+    EXPECT_FALSE(e->HasVariable("other"));
+    looseBody->SetGeoms(physics::GeomSet());
+}
+
+// A throwing handler and one of the wrong arity are each reported once; the flush goes on.
+TEST_F(GeomEntityTest, AFailingHandlerIsReportedOnceAndTheFlushGoesOn)
+{
+    const auto a = MakeBox(Vec2(0, 0));
+    const auto b = MakeBox(Vec2(1, 0));
+    const auto c = MakeBox(Vec2(2, 0));
+    for (const app::EntityPtr& entity : {app::EntityPtr(a), app::EntityPtr(b), app::EntityPtr(c)})
+        m_scene.AddEntity(entity);
+    script::Parser::GetInstance()->ExecuteCode("hits = 0");
+    Handler("throwing", "(e)=>{ undefinedThing.x }");
+    Handler("noArgument", "(a, b)=>{ 1 }");
+    Handler("counting", "(e)=>{ hits = hits + 1 }");
+    Assign(*a, "onCollide", "throwing");
+    Assign(*b, "onCollide", "noArgument");
+    Assign(*c, "onCollide", "counting");
+    m_log.Clear();
+    for (int contact = 0; contact < 3; ++contact)
+    {
+        Collide(a->GetGeom(), c->GetGeom());
+        Collide(b->GetGeom(), c->GetGeom());
+    }
+    EXPECT_EQ("6", Global("hits")->ToString());
+    size_t arity = 0;
+    for (const String& text : m_log.Texts())
+        arity += text.find("Wrong number of arguments") != String::npos;
+    EXPECT_EQ(1u, arity);
+    size_t failures = 0;
+    for (const String& text : m_log.Texts())
+        failures += text.find("Failed to evaluate: undefinedThing") != String::npos;
+    EXPECT_EQ(1u, failures);
+}
+
+// The shape stays in the world after its entity dies; its contacts reach nothing.
+TEST_F(GeomEntityTest, ADestroyedEntityLeavesNoListenerOnItsShape)
+{
+    const auto other = MakeBox(Vec2(1, 0));
+    other->AddToSimulation();
+    physics::GeomPtr shape;
+    {
+        const auto box = MakeBox(Vec2(0, 0));
+        box->AddToSimulation();
+        Handler("setting", "(e)=>{ hits = 1 }");
+        Assign(*box, "onCollide", "setting");
+        shape = box->GetGeom();
+    }
+    EXPECT_TRUE(shape->m_collideListeners.empty());
+    script::Parser::GetInstance()->ExecuteCode("hits = 0");
+    Collide(shape, other->GetGeom());
+    EXPECT_EQ("0", Global("hits")->ToString());
+    other->RemoveFromSimulation();
+    physics::Simulation::GetInstance()->RemoveBody(
+        util::SharedPtrDynamicCast<physics::Body>(shape->GetBody()));
 }
 
 } // namespace
