@@ -578,8 +578,10 @@ TEST_F(DrawLineInWorldTest, TheWrappersChooseClosedAndInside)
         const std::vector<StripVertex> drawn = Record(row.draw);
         ASSERT_EQ(row.vertices, drawn.size());
         if (row.begins[0] == "Begin 5")
+        {
             EXPECT_NEAR(3 * kPixelSize, (drawn[1].position - drawn[0].position).Length(), 1e-5f)
                 << "the band's width at the first corner's chord";
+        }
     }
 }
 
