@@ -40,7 +40,8 @@ void AppGUI::LoadScene(util::String name, bool quiet)
 
 App::App()
     : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
-      m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)), m_random(new util::Random)
+      m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
+      m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)), m_random(new util::Random)
 {
     SetReflectedName("App");
     SetFillParent(true);
@@ -60,6 +61,16 @@ math::Vec4 App::GetNewColor()
 math::real App::GetPixelSize() const
 {
     return Scene::GetInstance()->GetCamera().GetPixelSize();
+}
+
+math::real App::GetCentimeter() const
+{
+    return GetPixelSize() * 86 / math::real(2.54);
+}
+
+math::real App::GetBorderWidth() const
+{
+    return m_borderWidth.Get() * GetCentimeter();
 }
 
 void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)

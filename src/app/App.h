@@ -33,6 +33,8 @@ public:
 
     // Scene files are not read yet: the request is only noted in the log.
     void LoadScene(util::String name, bool quiet);
+    // There are no menus yet.
+    void CloseMenus() {}
 
 private:
     script::AttribHandle<bool> m_trapUser;
@@ -62,6 +64,10 @@ public:
     math::real GetPixelSize() const;
     // "lineWidth": the width of drawn lines, in pixels.
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
+    // World units per screen centimetre, at 86 pixels per inch.
+    math::real GetCentimeter() const;
+    // "borderWidth" (in screen centimetres) in world units.
+    math::real GetBorderWidth() const;
 
     // The entities whose mirror chords fired, gathered by chord: equal key sets and toggle
     // flags share one set. Until the application mirrors them, the requests are only kept.
@@ -85,6 +91,7 @@ private:
     AppGUIPtr m_gui;
     util::SharedPtr<Background> m_background;
     script::AttribHandle<float> m_lineWidth;
+    script::AttribHandle<float> m_borderWidth;
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;
     bool m_startupDone = false;

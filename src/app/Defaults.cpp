@@ -3,9 +3,12 @@
 namespace app
 {
 
-Defaults::Defaults() : Reflected("unnamed", util::WeakPtr<script::ClassObject>())
+Defaults::Defaults()
+    : Reflected("unnamed", util::WeakPtr<script::ClassObject>()),
+      m_borders(script::CreateAttrib(this, "borders", true))
 {
     SetReflectedName("Defaults");
+    ReleaseAtExit();
 }
 
 Defaults::~Defaults() = default;

@@ -133,8 +133,10 @@ void Scene::AddDefaultPlane(const math::Vec3& equation)
     physics::Simulation::GetInstance()->GetWorldBody()->AddGeom(plane);
     plane->SetKiller(true);
     plane->SetImmortal(true);
-    plane->SetColor(kDefaultPlaneColor);
-    AddEntity(EntityPtr(new PlaneEntity(plane)));
+    const EntityPtr entity(new PlaneEntity(plane));
+    math::Vec4 color = kDefaultPlaneColor;
+    entity->SetColor(color);
+    AddEntity(entity);
 }
 
 // First to last, in one walk of the list rather than one each.

@@ -286,6 +286,16 @@ namespace
 const char* const kCallLabel = "Function::Call";
 } // namespace
 
+void Function::SetClosure(const ReflectedPtr& closure)
+{
+    m_closure = closure;
+}
+
+void Function::ForgetCallScope()
+{
+    CallScope::Release(m_callScope);
+}
+
 ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 {
     const util::ProfileScope profile(kCallLabel);

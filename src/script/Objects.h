@@ -275,6 +275,12 @@ public:
     const util::StringList& GetArgNames() const;
     const CodeBlockPtr& GetBody() const;
     const ReflectedPtr& GetClosure() const { return m_closure; }
+    // For a handler that runs in the scope of the object it serves; the caller puts the old
+    // closure back, since a closure that holds its function would never die.
+    void SetClosure(const ReflectedPtr& closure);
+    // Lets go of the latest call scope as the function's end would, for a caller whose
+    // argument leads back to the function's holder.
+    void ForgetCallScope();
     const ReflectedPtr& GetCallScope() const { return m_callScope; }
 
     ExpressionPtr ToExpression() const override;

@@ -38,6 +38,12 @@ public:
     bool HasDefaultValue() const override { return m_hasDefaultValue; }
     // From now on the value is never reset and always saved; it stays as it is.
     void ClearDefaultValue() { m_hasDefaultValue = false; }
+    // A default other than the first value; the value stays as it is.
+    void SetDefaultValue(const T& value)
+    {
+        m_defaultValue = value;
+        m_hasDefaultValue = true;
+    }
     void ResetToDefault() override;
     bool IsDefault() const override;
     void CalcValueFromObject() override;
