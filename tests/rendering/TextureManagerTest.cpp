@@ -1,7 +1,5 @@
 #include "rendering/TextureManager.h"
-#include "GLTestHelpers.h"
-#include "RenderingTestHelpers.h"
-#include "rendering/PNGManager.h"
+#include "TextureFixture.h"
 #include "support/LogCapture.h"
 #include "util/FrameTime.h"
 
@@ -33,57 +31,22 @@ TEST(TextureManagerKey, HashesNameAndTypeAsGiven)
     EXPECT_EQ(0xFFFFFFE9u * 0xCB1AB31Fu, TextureManager::ImagePairHasher()(high));
 }
 
-// A work directory with a GL window, a fresh manager and the settings at their defaults.
-class TextureManagerTest : public renderingtest::WorkDirTest
+// The texture fixture with the frame clock at zero.
+class TextureManagerTest : public renderingtest::TextureWorkDirTest
 {
 protected:
     void SetUp() override
     {
-        WorkDirTest::SetUp();
-        ASSERT_TRUE(m_window.Open(64, 48)) << m_window.Failure();
-        rendering::SetGLLoaded();
-        renderingtest::ForgetService<ImageManager>();
-        renderingtest::ForgetService<TextureManager>();
+        TextureWorkDirTest::SetUp();
         g_frameTime = 0;
     }
     void TearDown() override
     {
-        renderingtest::ForgetService<TextureManager>();
-        renderingtest::ForgetService<ImageManager>();
-        TextureMentor::s_default = TextureProxy();
-        rendering::g_textureSettings = rendering::TextureSettings();
         g_frameTime = 0;
-        WorkDirTest::TearDown();
+        TextureWorkDirTest::TearDown();
     }
 
     static TextureManager* Manager() { return TextureManager::GetInstance(); }
-
-    // A picture whose every pixel differs, so that a read-back names the image it came from.
-    static rendering::ImageRGBA32Ptr Picture(uint32_t width, uint32_t height, unsigned char tag)
-    {
-        rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(width, height));
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-                image->GetPixels()(x, y) = Pixel(x, y, tag, 255);
-        return image;
-    }
-
-    // Writes the picture as a PNG under the work directory; returns the full path.
-    String WritePicture(const String& relativePath, uint32_t width, uint32_t height,
-                        unsigned char tag = 7)
-    {
-        const String path = WorkDir() + relativePath;
-        Files()->CreateDirectories(path.substr(0, path.find_last_of('/')));
-        rendering::PNGManager::GetInstance()->SaveImage(Picture(width, height, tag), true, path);
-        return path;
-    }
-
-    static String Pixels(const TextureProxy& handle)
-    {
-        return renderingtest::PixelText(*handle->Get()->Read());
-    }
-
-    testsupport::GLWindow m_window;
 };
 
 TEST_F(TextureManagerTest, OneHandlePerNormalisedNameAndType)
