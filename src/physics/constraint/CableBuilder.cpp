@@ -221,11 +221,12 @@ void CableBuilder::PropagateCableLists(const util::VectorPOD<AbstractBody*>& bod
                 for (Hinge* hinge : geom->m_attachedHinges)
                     body->m_attachedHinges.push_back(hinge);
     }
+    // Every shape but a particle is a Geom: the type spares a dynamic_cast per contact side.
     const util::ProfileScope touching("Contacts");
     for (const ContactPtr& contact : contacts)
         for (AbstractGeom* side : {contact->m_geomA, contact->m_geomB})
-            if (Geom* geom = dynamic_cast<Geom*>(side))
-                if (AbstractBody* body = geom->GetBodyPtr())
+            if (side && side->GetType() != AbstractGeom::TYPE_PARTICLE)
+                if (AbstractBody* body = static_cast<Geom*>(side)->GetBodyPtr())
                     body->m_touchingContacts.push_back(contact.Get());
 }
 

@@ -53,9 +53,9 @@ Contact::Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, 
       m_friction(0), m_restitution(0), m_isNew(true), m_normalMass(0), m_tangentMass(0),
       m_softNormalMass(0), m_softTangentMass(0), m_normalMassInUse(0), m_tangentMassInUse(0),
       m_normalBias(0), m_tangentBias(0), m_accNormalImpulse(0), m_accTangentImpulse(0),
-      m_normalImpulse(0), m_tangentImpulse(0),
-      m_key(MakeContactKey(uint32_t(geomA->GetGeomID()), uint32_t(geomB->GetGeomID()),
-                           uint32_t(feature)))
+      m_normalImpulse(0), m_tangentImpulse(0), m_invMassA(0), m_invMassB(0), m_invInertiaA(0),
+      m_invInertiaB(0), m_key(MakeContactKey(uint32_t(geomA->GetGeomID()),
+                                             uint32_t(geomB->GetGeomID()), uint32_t(feature)))
 {
     if (!bodyA || !bodyB)
         return;
@@ -95,6 +95,7 @@ bool Contact::SolveInit(const StepContext& step)
 {
     if (!BinaryConstraint::SolveInit(step))
         return false;
+    CacheInverseMasses();
     const ContactCoefficients& k = step.contacts;
     const math::Vec2 vRel = RelativeVelocity(*this);
     const math::Vec2 aRel = RelativeAcceleration(*this);
@@ -121,7 +122,7 @@ bool Contact::SolveInit(const StepContext& step)
     {
         m_accNormalImpulse *= k.warmStartFactor;
         m_accTangentImpulse *= k.warmStartFactor;
-        ApplyImpulse(m_normal * m_accNormalImpulse + m_tangent * m_accTangentImpulse);
+        PushApart(m_normal * m_accNormalImpulse + m_tangent * m_accTangentImpulse);
         return true;
     }
     m_accNormalImpulse = 0;
@@ -156,16 +157,33 @@ void Contact::SolveStiff()
     m_normalImpulse = normal;
     m_tangentImpulse = tangent;
     m_error = normal * normal + tangent * tangent;
-    ApplyImpulse(m_normal * normal + m_tangent * tangent);
+    PushApart(m_normal * normal + m_tangent * tangent);
 }
 
 void Contact::ApplyImpulse()
 {
     m_normalImpulse *= m_relaxation;
     m_tangentImpulse *= m_relaxation;
-    ApplyImpulse(m_normal * m_normalImpulse + m_tangent * m_tangentImpulse);
+    PushApart(m_normal * m_normalImpulse + m_tangent * m_tangentImpulse);
     m_accNormalImpulse += m_normalImpulse;
     m_accTangentImpulse += m_tangentImpulse;
+}
+
+void Contact::CacheInverseMasses()
+{
+    m_invMassA = InverseMass(m_bodyA);
+    m_invMassB = InverseMass(m_bodyB);
+    m_invInertiaA = InverseInertia(m_bodyA);
+    m_invInertiaB = InverseInertia(m_bodyB);
+}
+
+// The same arithmetic as the shared impulse of two bodies, on the cached inverse masses.
+void Contact::PushApart(const math::Vec2& impulse)
+{
+    m_bodyA->m_velChange -= impulse * m_invMassA;
+    m_bodyA->m_angVelChange -= m_invInertiaA * math::Cross(m_anchorA, impulse);
+    m_bodyB->m_velChange += impulse * m_invMassB;
+    m_bodyB->m_angVelChange += m_invInertiaB * math::Cross(m_anchorB, impulse);
 }
 
 void Contact::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const

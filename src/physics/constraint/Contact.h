@@ -93,7 +93,17 @@ public:
     math::real m_accTangentImpulse;
     math::real m_normalImpulse;
     math::real m_tangentImpulse;
+    math::real m_invMassA;
+    math::real m_invMassB;
+    math::real m_invInertiaA;
+    math::real m_invInertiaB;
     ContactKey m_key;
+
+private:
+    // The inverse masses as the solve began, so that an impulse reads of the bodies only the
+    // velocity changes it writes.
+    void CacheInverseMasses();
+    void PushApart(const math::Vec2& impulse);
 };
 
 // Last step's contacts by key, for warm starting.
