@@ -1,6 +1,7 @@
 #include "LanguageFixture.h"
 #include "app/Meta.h"
 #include "gui/Font.h"
+#include "gui/LookAndFeel.h"
 #include "gui/Runtime.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,32 @@ TEST_F(LanguageTest, TheGUIReadsTheseTablesOnceInstalled)
     EXPECT_EQ("english only", gui::Translate("OnlyEnglish"));
     EXPECT_TRUE(gui::HasTranslation("Font"));
     EXPECT_FALSE(gui::HasTranslation("OnlyEnglish"));
+}
+
+// The GUI's font is the one a language names, from the moment the language is loaded.
+TEST_F(LanguageTest, ALanguagesFontBecomesTheGUIFont)
+{
+    Write("English.cfg", kEnglish);
+    Write("Test.cfg", kTest);
+    // Fonts whose glyphs are all as wide as the font's number, so that a font tells which
+    // files it came from.
+    Files()->CreateDirectories(Files()->GetFontDir());
+    for (const auto& font : {std::make_pair("arial_black", 7), std::make_pair("fixedsys", 3)})
+    {
+        const String path = Files()->GetFontDir() + font.first;
+        Files()->WriteTextFile(path + ".raw", String(16 * 16, '\0'));
+        Files()->WriteTextFile(path + ".dat", String(256, char(font.second)));
+    }
+    app::InstallTranslation();
+    gui::LookAndFeel::s_instance = nullptr;
+    const gui::FontProxy font = gui::LookAndFeel::GetInstance()->GetGUIFont();
+
+    EXPECT_EQ(7, font->Get()->GetWidth('a'));
+    Tables().Load("Test");
+    EXPECT_EQ(3, font->Get()->GetWidth('a'));
+    Tables().Load("English");
+    EXPECT_EQ(7, font->Get()->GetWidth('a'));
+    gui::LookAndFeel::s_instance = nullptr;
 }
 
 } // namespace
