@@ -339,4 +339,27 @@ TEST_F(LanguageTest, ALanguagesFontBecomesTheGUIFont)
     gui::LookAndFeel::s_instance = nullptr;
 }
 
+// The program's own English texts load without a report and hold every key that the code
+// built so far asks for: the sliders' tooltips, the groups' descriptions and the names of the
+// undo steps it records.
+TEST_F(LanguageTest, TheShippedEnglishTextsHoldTheKeysInUse)
+{
+    for (const char* name : {"English.cfg", "English_help.txt"})
+        std::filesystem::copy_file(String(VEXO_SOURCE_DIR) + "/data/language/" + name,
+                                   Dir() + name);
+    Tables();
+    EXPECT_EQ(util::StringList(), Warnings());
+    EXPECT_FALSE(Tables().HasTranslation("Font"));
+    EXPECT_EQ(Files()->ReadTextFile(Dir() + "English_help.txt"), Tables().GetHelpText());
+
+    util::StringList keys = {"Slider_Tooltip", "LabeledSlider_Tooltip", "WaterGroup", "EmptyGroup",
+                             "UndoDestroy",    "UndoLiquify",           "AboutText"};
+    for (const char* kind : {"Box", "Circle", "Polygon", "Plane", "Geom", "FixJoint", "Hinge",
+                             "Spring", "Tracer", "LaserPen", "Entity"})
+        for (const char* form : {"", "_plural"})
+            keys.push_back(String("Type_") + kind + form);
+    for (const String& key : keys)
+        EXPECT_TRUE(Tables().HasTranslation(key)) << key;
+}
+
 } // namespace
