@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/Objects.h"
+#include "util/ChunkArena.h"
 #include "util/Pointee.h"
 #include "util/String.h"
 
@@ -20,6 +21,7 @@ class Expression : public util::Pointee
 {
 public:
     ~Expression() override;
+    VEXO_ARENA_ALLOCATION
 
     virtual ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const = 0;
     // Script text that the parser reads back to an equal tree.

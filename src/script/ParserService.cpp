@@ -3,6 +3,7 @@
 #include "script/KeyBinder.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
+#include "util/ChunkArena.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
 #include "util/Version.h"
@@ -275,11 +276,15 @@ void KeepBrokenConfig(const util::String& path, const util::String& text)
 
 // Nothing of a file that does not parse runs, and the file is kept before anything can write
 // it afresh; should even that fail, it is not written at all.
+// The tree's many small nodes are made in one burst and die together once the text has run,
+// so they come from chunks that go back whole, not one heap block each.
 CodeBlockPtr Parser::ParseConfig(const util::String& path, const util::String& text)
 {
     try
     {
-        return ParseOrThrow(Tokenizer::Tokenize(text), m_rootScope);
+        const TokenList tokens = Tokenizer::Tokenize(text);
+        const util::ChunkArena arena;
+        return ParseOrThrow(tokens, m_rootScope);
     }
     catch (const std::exception& e)
     {
