@@ -6,6 +6,7 @@
 #include "app/Camera.h"
 #include "app/DrawLine.h"
 #include "app/EntityDrawInfo.h"
+#include "app/EntityShaders.h"
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "geom/Simplify.h"
@@ -36,33 +37,6 @@ namespace
 const char* const kSizeKey = "size";
 // Labels are a few glyphs long: this many glyph cells cover any of them.
 const real kLabelCells = 16;
-
-// The two box shaders, fetched once from the manager that serves them.
-struct BoxShaders
-{
-    rendering::ShaderHandle plain;
-    rendering::ShaderHandle textured;
-    const rendering::ShaderManager* manager = nullptr;
-};
-
-BoxShaders& GetBoxShaders()
-{
-    static BoxShaders shaders;
-    rendering::ShaderManager* manager = rendering::ShaderManager::GetInstance();
-    if (shaders.manager != manager)
-    {
-        shaders.plain = manager->GetShader("box");
-        shaders.textured = manager->GetShader("boxTextured");
-        shaders.manager = manager;
-    }
-    return shaders;
-}
-
-template <class T>
-void SetUniform(const rendering::Shader& shader, const char* name, const T& value)
-{
-    shader.SetUniform(shader.GetUniformLocation(name), value);
-}
 
 // The affine matrix in the x-y plane of a 4 x 4 GL matrix.
 math::Mat4 PlaneMatrix(const math::Mat3& m)
@@ -313,19 +287,19 @@ void BoxEntity::Draw(const EntityDrawInfo& info)
     const bool bordered = ShouldDrawBorder();
     if (fill.w <= 0 && (!bordered || border.w <= 0) && m_text.Get().empty() && !m_ruler.Get())
         return;
-    BoxShaders& shaders = GetBoxShaders();
+    static EntityShaders shaders("box", "boxTextured");
     const rendering::MatrixScope matrix;
     MultWorldTransform();
     const rendering::TexturePtr texture = rendering::UsableTexture(GetTexture());
     const bool transparent =
         bordered && texture && texture->GetImage() && texture->GetImage()->IsTransparent();
     const util::SharedPtr<rendering::Shader> shader = info.useShaders
-                                                          ? rendering::UsableShader(shaders.plain)
+                                                          ? rendering::UsableShader(shaders.Plain())
                                                           : util::SharedPtr<rendering::Shader>();
     if (shader)
     {
         const util::SharedPtr<rendering::Shader> chosen =
-            texture ? rendering::UsableShader(shaders.textured) : shader;
+            texture ? rendering::UsableShader(shaders.Textured()) : shader;
         if (chosen)
             DrawWithShader(info, *chosen, texture, transparent);
         else
@@ -350,17 +324,17 @@ void BoxEntity::DrawWithShader(const EntityDrawInfo& info, rendering::Shader& sh
     shader.Bind();
     if (shader.GetProgram() != 0)
     {
-        SetUniform(shader, "InsideColor", fill);
-        SetUniform(shader, "BorderColor", bordered ? GetBorderColor(info, *this) : fill);
-        SetUniform(shader, "BorderWidth", float(GetBorderWidth()));
+        SetNamedUniform(shader, "InsideColor", fill);
+        SetNamedUniform(shader, "BorderColor", bordered ? GetBorderColor(info, *this) : fill);
+        SetNamedUniform(shader, "BorderWidth", float(GetBorderWidth()));
         if (texture)
-            SetUniform(shader, "TexturedBorder", int(!transparent));
-        SetUniform(shader, "PixelSize", float(p));
-        SetUniform(shader, "HalfSize", half);
+            SetNamedUniform(shader, "TexturedBorder", int(!transparent));
+        SetNamedUniform(shader, "PixelSize", float(p));
+        SetNamedUniform(shader, "HalfSize", half);
         if (texture)
         {
-            SetUniform(shader, "TexSampler", 0);
-            SetUniform(shader, "TexMatrix", GetTextureMatrix());
+            SetNamedUniform(shader, "TexSampler", 0);
+            SetNamedUniform(shader, "TexMatrix", GetTextureMatrix());
         }
     }
     if (texture)

@@ -5,6 +5,7 @@
 #include "app/CircleDrawing.h"
 #include "app/DrawLine.h"
 #include "app/EntityDrawInfo.h"
+#include "app/EntityShaders.h"
 #include "app/LinesCrossCircle.h"
 #include "app/PolyEntity.h"
 #include "math/Matrix4.h"
@@ -32,33 +33,6 @@ const char* const kRadiusKey = "radius";
 const real kSquareScale = 1.2f;
 // The cake's half angle over pi.
 const real kCakeSize = 0.0625f;
-
-// The two circle shaders, fetched once from the manager that serves them.
-struct CircleShaders
-{
-    rendering::ShaderHandle plain;
-    rendering::ShaderHandle textured;
-    const rendering::ShaderManager* manager = nullptr;
-};
-
-CircleShaders& GetCircleShaders()
-{
-    static CircleShaders shaders;
-    rendering::ShaderManager* manager = rendering::ShaderManager::GetInstance();
-    if (shaders.manager != manager)
-    {
-        shaders.plain = manager->GetShader("circle");
-        shaders.textured = manager->GetShader("circleTextured");
-        shaders.manager = manager;
-    }
-    return shaders;
-}
-
-template <class T>
-void SetUniform(const rendering::Shader& shader, const char* name, const T& value)
-{
-    shader.SetUniform(shader.GetUniformLocation(name), value);
-}
 
 void BindTexture(const rendering::TextureProxy& handle)
 {
@@ -226,7 +200,7 @@ void CircleEntity::Draw(const EntityDrawInfo& info)
     const bool bordered = ShouldDrawBorder();
     if (c.w <= 0 && (!bordered || b.w <= 0))
         return;
-    CircleShaders& shaders = GetCircleShaders();
+    static EntityShaders shaders("circle", "circleTextured");
     const rendering::MatrixScope matrix;
     MultWorldTransform();
     const rendering::TexturePtr texture = rendering::UsableTexture(GetTexture());
@@ -234,7 +208,7 @@ void CircleEntity::Draw(const EntityDrawInfo& info)
     const bool transparent =
         bordered && texture && texture->GetImage() && texture->GetImage()->IsTransparent();
     const CircleLook look{info.useShaders,
-                          info.useShaders && bool(rendering::UsableShader(shaders.plain)),
+                          info.useShaders && bool(rendering::UsableShader(shaders.Plain())),
                           c.w,
                           m_circle->GetRadius(),
                           info.pixelSize,
@@ -245,7 +219,7 @@ void CircleEntity::Draw(const EntityDrawInfo& info)
     if (strategy == CircleStrategy::SHADER)
     {
         const util::SharedPtr<rendering::Shader> shader =
-            rendering::UsableShader(texture ? shaders.textured : shaders.plain);
+            rendering::UsableShader(texture ? shaders.Textured() : shaders.Plain());
         if (shader)
         {
             DrawWithShader(info, *shader, texture, cake, transparent);
@@ -274,22 +248,22 @@ void CircleEntity::DrawWithShader(const EntityDrawInfo& info, rendering::Shader&
     shader.Bind();
     if (shader.GetProgram() != 0)
     {
-        SetUniform(shader, "InsideColor", c);
-        SetUniform(shader, "BorderColor", bordered ? b : c);
-        SetUniform(shader, "BorderWidth", float(GetBorderWidth()));
+        SetNamedUniform(shader, "InsideColor", c);
+        SetNamedUniform(shader, "BorderColor", bordered ? b : c);
+        SetNamedUniform(shader, "BorderWidth", float(GetBorderWidth()));
         if (texture)
-            SetUniform(shader, "TexturedBorder", int(!bordered || !transparent));
-        SetUniform(shader, "PixelSize", float(info.pixelSize));
-        SetUniform(shader, "Radius", float(radius));
-        SetUniform(shader, "SquareScale", float(kSquareScale));
-        SetUniform(shader, "CakeSlizeColor", b);
-        SetUniform(shader, "CakeSize", float(cake ? kCakeSize : -1));
+            SetNamedUniform(shader, "TexturedBorder", int(!bordered || !transparent));
+        SetNamedUniform(shader, "PixelSize", float(info.pixelSize));
+        SetNamedUniform(shader, "Radius", float(radius));
+        SetNamedUniform(shader, "SquareScale", float(kSquareScale));
+        SetNamedUniform(shader, "CakeSlizeColor", b);
+        SetNamedUniform(shader, "CakeSize", float(cake ? kCakeSize : -1));
         if (texture)
         {
-            SetUniform(shader, "TexSampler", 0);
+            SetNamedUniform(shader, "TexSampler", 0);
             const real side = 2 * kSquareScale * radius;
             const math::Mat3 square(side, 0, -0.5f * side, 0, side, -0.5f * side, 0, 0, 1);
-            SetUniform(shader, "TexMatrix", GetTextureMatrix() * square);
+            SetNamedUniform(shader, "TexMatrix", GetTextureMatrix() * square);
         }
     }
     if (texture)
