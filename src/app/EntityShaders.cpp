@@ -6,9 +6,11 @@ namespace app
 {
 
 EntityShaders::EntityShaders(const char* plain, const char* textured)
-    : m_plainName(plain), m_texturedName(textured), m_manager(nullptr)
+    : m_plainName(plain), m_texturedName(textured)
 {
 }
+
+EntityShaders::~EntityShaders() = default;
 
 const rendering::ShaderHandle& EntityShaders::Plain()
 {
@@ -26,7 +28,7 @@ const rendering::ShaderHandle& EntityShaders::Textured()
 void EntityShaders::Fetch()
 {
     rendering::ShaderManager* manager = rendering::ShaderManager::GetInstance();
-    if (manager == m_manager)
+    if (manager == m_manager.Get())
         return;
     m_plain = manager->GetShader(m_plainName);
     m_textured = manager->GetShader(m_texturedName);

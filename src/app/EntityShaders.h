@@ -2,6 +2,7 @@
 
 #include "rendering/Shader.h"
 #include "rendering/ShaderVariable.h"
+#include "util/Pointee.h"
 
 namespace rendering
 {
@@ -17,6 +18,9 @@ class EntityShaders
 {
 public:
     EntityShaders(const char* plain, const char* textured);
+    ~EntityShaders();
+    EntityShaders(const EntityShaders&) = delete;
+    EntityShaders& operator=(const EntityShaders&) = delete;
 
     const rendering::ShaderHandle& Plain();
     const rendering::ShaderHandle& Textured();
@@ -28,7 +32,8 @@ private:
     const char* m_texturedName;
     rendering::ShaderHandle m_plain;
     rendering::ShaderHandle m_textured;
-    const rendering::ShaderManager* m_manager;
+    // Weak: a manager made anew (a test's) may take the old one's address.
+    util::WeakPtr<rendering::ShaderManager> m_manager;
 };
 
 // The value into the bound shader's uniform of the name.
