@@ -67,8 +67,8 @@ void DrawFrame(real hx, real hy, real ix, real iy)
     rendering::GL().End();
 }
 
-// The camera's view in the box's frame, grown by the margin.
-math::BoundingBox2 LocalClip(const physics::Geom& geom, real margin)
+// The camera's view in the box's frame.
+math::BoundingBox2 LocalView(const physics::Geom& geom)
 {
     const math::BoundingBox2 view = Scene::GetInstance()->GetCamera().GetVisibleBox();
     const math::Mat3 toLocal = math::ToMat3(geom.GetWorldTransformInv());
@@ -76,9 +76,14 @@ math::BoundingBox2 LocalClip(const physics::Geom& geom, real margin)
     for (const Vec2& corner :
          {view.min, Vec2(view.max.x, view.min.y), view.max, Vec2(view.min.x, view.max.y)})
         local.Add(math::TransformPointAffine(toLocal, corner));
-    local.min -= Vec2(margin, margin);
-    local.max += Vec2(margin, margin);
     return local;
+}
+
+math::BoundingBox2 Grown(math::BoundingBox2 box, real left, real others)
+{
+    box.min -= Vec2(left, others);
+    box.max += Vec2(others, others);
+    return box;
 }
 
 // Glyphs of the given height at the origin, upright in the world's frame.
@@ -454,9 +459,13 @@ void BoxEntity::DrawRuler(const EntityDrawInfo& info, real hx, real hy)
     const real step = unit / 10;
     const rendering::KeepColor keep;
     rendering::Renderer::GetInstance()->SetColor(math::Vec4(1, 1, 1, GetColor().w));
-    const real margin = kLabelCells * longTick + app.GetLineWidth() * info.pixelSize;
-    const math::BoundingBox2 clip = LocalClip(*m_box, margin);
-    const RulerTicks ticks = VisibleRulerTicks(step, hx, step / 2, hy, hy - longTick, clip);
+    // Lines reach their width beyond their ends; labels run to the right of their ticks.
+    const real lineMargin = app.GetLineWidth() * info.pixelSize;
+    const math::BoundingBox2 view = LocalView(*m_box);
+    const math::BoundingBox2 tickClip = Grown(view, lineMargin, lineMargin);
+    const math::BoundingBox2 labelClip =
+        Grown(view, kLabelCells * (longTick - shortTick) + lineMargin, lineMargin);
+    const RulerTicks ticks = VisibleRulerTicks(step, hx, step / 2, hy, hy - longTick, tickClip);
     math::Vec2List tick(2);
     for (int i = ticks.first; i <= ticks.last; ++i)
     {
@@ -465,11 +474,13 @@ void BoxEntity::DrawRuler(const EntityDrawInfo& info, real hx, real hy)
         tick[1] = Vec2(x, hy - (i % 10 == 0 ? longTick : shortTick));
         DrawOpenLine(tick);
     }
-    const RulerTicks labels = VisibleRulerTicks(unit, hx, step / 2, hy, hy - longTick, clip);
+    const RulerTicks labels = VisibleRulerTicks(unit, hx, step / 2, hy, hy - longTick, labelClip);
     if (labels.first > labels.last)
         return;
     const gui::FontProxy fontHandle = gui::LookAndFeel::GetInstance()->GetGUIFont();
-    const util::SharedPtr<gui::Font> font = fontHandle->Get();
+    const util::SharedPtr<gui::Font> font = fontHandle ? fontHandle->Get() : nullptr;
+    if (!font)
+        return;
     const gui::FontBracket bracket(*font);
     for (int k = labels.first; k <= labels.last; ++k)
     {
