@@ -124,6 +124,9 @@ protected:
     }
     void TearDown() override
     {
+        // Each shader has every uniform its entity sets.
+        for (const String& text : m_log.Texts())
+            EXPECT_EQ(String::npos, text.find("not found in shader")) << text;
         glDisable(GL_BLEND);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -339,6 +342,32 @@ TEST_F(BoxCircleDrawTest, AFittedTextureMapsTheImageOnce)
         for (const auto& texel : texels)
             EXPECT_EQ(texel.color, frame.Text(texel.x, texel.y)) << texel.x << ", " << texel.y;
         EXPECT_EQ("0 0 0", frame.Text(20, 24)) << "nothing beside the box";
+    }
+}
+
+// A fitted texture on a circle shows each texel in its quarter, by the shader and by the fans;
+// the texture switches the cake off.
+TEST_F(BoxCircleDrawTest, ATexturedCircleShowsItsFittedImage)
+{
+    const struct
+    {
+        int x;
+        int y;
+        const char* color;
+    } texels[] = {
+        {24, 16, "255 0 0"}, {40, 16, "0 255 0"}, {24, 32, "0 0 255"}, {40, 32, "255 255 255"}};
+    for (const bool shaders : {true, false})
+    {
+        SCOPED_TRACE(shaders ? "shader" : "triangle fans");
+        Clear();
+        const auto circle = MakeCircle(Vec2(32.5f, 24.5f), 16, math::Vec4(0, 0, 0, 1), false);
+        Assign(*circle, "texture", "\"four.png\"");
+        circle->FitTexture();
+        DrawChecked(*circle, Info(shaders), "textured circle");
+        const Frame frame = Read();
+        for (const auto& texel : texels)
+            EXPECT_EQ(texel.color, frame.Text(texel.x, texel.y)) << texel.x << ", " << texel.y;
+        EXPECT_EQ("0 0 0", frame.Text(2, 2)) << "nothing outside the disc";
     }
 }
 
