@@ -54,12 +54,12 @@ const math::Vec2List s_circleVecs = CalcVecs();
 util::SharedPtr<util::Mentor<rendering::Texture>> s_circleTexture;
 util::SharedPtr<util::Mentor<rendering::Texture>> s_cakeTexture;
 
+// Vertex 128 is vertex 0 again, which closes the fan.
 void DrawCircle(real radius, bool cake, bool texCoords)
 {
     const size_t n = kVertexCount;
-    math::Vec2List vecs = s_circleVecs;
+    const math::Vec2List& vecs = s_circleVecs;
     CODE_ASSERT(vecs.size() == n);
-    vecs.push_back(vecs[0]);
     const size_t first = cake ? 4 : 0;
     const size_t last = cake ? 124 : 128;
     rendering::GLFunctions& gl = rendering::GL();
@@ -69,7 +69,7 @@ void DrawCircle(real radius, bool cake, bool texCoords)
     gl.Vertex2f(0, 0);
     for (size_t i = first; i <= last; ++i)
     {
-        const Vec2 p = radius * vecs[i];
+        const Vec2 p = radius * vecs[i % n];
         if (texCoords)
             gl.TexCoord2f(p.x, p.y);
         gl.Vertex2f(p.x, p.y);
