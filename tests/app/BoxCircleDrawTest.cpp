@@ -319,6 +319,78 @@ TEST_F(BoxCircleDrawTest, ABoxOfAtMostTwoBordersIsAllBorder)
         }
 }
 
+// Text shows even on a box whose body is invisible: the body's quad is drawn, the glyphs in
+// "textColor" hang from its top edge.
+TEST_F(BoxCircleDrawTest, TextShowsOnAnInvisibleBox)
+{
+    for (const bool shaders : {true, false})
+    {
+        SCOPED_TRACE(shaders ? "shader" : "fixed pipeline");
+        Clear();
+        const auto box = MakeBox(Vec2(32, 24), Vec2(60, 40), math::Vec4(1, 0, 0, 0), false);
+        Assign(*box, "text", "\"WWWW\"");
+        Assign(*box, "textScale", "12");
+        Assign(*box, "textColor", "[0, 1, 0, 1]");
+        DrawChecked(*box, Info(shaders), "text");
+        const Frame frame = Read();
+        int inked = 0, elsewhere = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const bool lit = frame.At(x, y)[1] > 128 && frame.Red(x, y) == 0;
+                (y >= 32 && y < 44 && x >= 2 ? inked : elsewhere) += lit;
+                EXPECT_EQ(0, frame.Red(x, y)) << x << ", " << y;
+            }
+        EXPECT_GT(inked, 20) << "glyph pixels in the top line";
+        EXPECT_EQ(0, elsewhere) << "nothing below the first line";
+    }
+}
+
+// On the fixed pipeline a textured, bordered box is the texture over the whole box and then
+// its outline by the line routine, never the frame strip.
+TEST_F(BoxCircleDrawTest, ATexturedBorderedBoxGetsAnOutlineNotAFrame)
+{
+    SetBorderPixels(3);
+    const auto box = MakeBox(Vec2(32.5f, 24.5f), Vec2(20, 20), math::Vec4(1, 1, 1, 1), true);
+    Assign(*box, "texture", "\"four.png\"");
+    box->FitTexture();
+    ShaderManager::s_shadersOn = false;
+    const int linesBefore = ProfilerCalls("DrawLine");
+    renderingtest::GLRecorder recorder(true);
+    DrawChecked(*box, Info(false), "textured bordered box");
+    EXPECT_EQ(linesBefore + 1, ProfilerCalls("DrawLine"));
+    int quads = 0, strips = 0;
+    for (const std::string& call : recorder.Calls())
+    {
+        quads += call == "Begin " + std::to_string(GL_QUADS);
+        strips += call == "Begin " + std::to_string(GL_TRIANGLE_STRIP);
+    }
+    EXPECT_EQ(1, quads) << "one quad for the whole box";
+    EXPECT_EQ(1, strips) << "the outline's band, no frame";
+    const Frame frame = Read();
+    EXPECT_EQ("255 0 0", frame.Text(27, 19)) << "the texture inside the outline";
+}
+
+// With the circle textures, a border at least as wide as the radius leaves the disc in the
+// border colour: the inner square of radius <= 0 is not drawn.
+TEST_F(BoxCircleDrawTest, ABorderWiderThanTheRadiusLeavesABorderColouredDisc)
+{
+    SetBorderPixels(12);
+    for (const bool drawCake : {true, false})
+    {
+        SCOPED_TRACE(drawCake ? "with the cake" : "without the cake");
+        Clear();
+        const auto circle = MakeCircle(Vec2(32, 24), 10, math::Vec4(1, 0, 0, 1), true);
+        Assign(*circle, "drawCake", drawCake ? "true" : "false");
+        DrawChecked(*circle, Info(true), "bordered circle");
+        const Frame frame = Read();
+        for (const Vec2 p : {Vec2(32, 24), Vec2(38, 24), Vec2(26, 24), Vec2(32, 30)})
+            EXPECT_TRUE(IsBorderRed(frame, int(p.x), int(p.y)))
+                << p.x << ", " << p.y << ": " << frame.Text(int(p.x), int(p.y));
+        EXPECT_EQ(0, frame.Red(32, 40));
+    }
+}
+
 // The fitted texture covers the box once: each quarter shows its own texel.
 TEST_F(BoxCircleDrawTest, AFittedTextureMapsTheImageOnce)
 {
