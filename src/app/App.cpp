@@ -6,6 +6,7 @@
 #include "app/Camera.h"
 #include "app/Scene.h"
 #include "core/Subsystem.h"
+#include "input/Input.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
 #include "util/Color.h"
@@ -51,6 +52,12 @@ App::App()
 }
 
 App::~App() = default;
+
+math::Vec2 App::GetMousePos() const
+{
+    return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GetGUIToWorld(),
+                                      input::Input::GetInstance()->GetMousePos());
+}
 
 math::Vec4 App::GetNewColor()
 {

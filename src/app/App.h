@@ -62,6 +62,8 @@ public:
     math::Vec4 GetNewColor();
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
+    // The pointer in world coordinates, through the scene camera's present view.
+    math::Vec2 GetMousePos() const;
     // "lineWidth": the width of drawn lines, in pixels.
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
     // World units per screen centimetre, at 86 pixels per inch.
