@@ -3,6 +3,7 @@
 #include "app/Entity.h"
 #include "app/LayerFilter.h"
 #include "geom/Poly.h"
+#include "math/Mat2D.h"
 #include "math/Vector3.h"
 #include "physics/body/Geom.h"
 #include "script/TypedAttributes.h"
@@ -161,6 +162,19 @@ public:
     // Shows the scene's box, or resets the camera when there is none.
     void FitCamera();
 
+    // The group and every shape glued into the bodies of its shapes, the world body aside.
+    GroupPtr GetMoveGroup(GroupPtr group) const;
+    // The others keep their order; every depth becomes its index.
+    void SendToBack(GroupPtr group);
+    void BringToFront(GroupPtr group);
+    // With withMoveGroup the caller's handle is replaced by the move group, which then moves.
+    void TransformGroup(GroupPtr& group, const math::TMat2D<float>& transform, bool withMoveGroup);
+    // "MoveToOrigo": the scene's box centred on the origin, the view following unless the
+    // camera tracks a group.
+    void MoveToOrigo();
+    // Joints and other entities leave before the shapes they may hold, then the particles.
+    void EraseGroup(GroupPtr group);
+
     Camera& GetCamera() const { return *m_camera; }
 
     script::AttribHandle<math::real> m_gravityRotationOffset;
@@ -206,6 +220,8 @@ private:
                             const EntitySet& exclude) const;
     int TouchingGeom(const physics::GeomPtr& geom, const math::BoundingBox2& box,
                      FiniteGeomEntList& out, int mode) const;
+    void ReorderGroup(const GroupPtr& group, bool toFront);
+    void RemoveEntities(const EntitySet& doomed, const char* where);
 };
 
 } // namespace app
