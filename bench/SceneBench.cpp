@@ -1,3 +1,4 @@
+#include "BenchScene.h"
 #include "app/Group.h"
 #include "app/Scene.h"
 #include "physics/Simulation.h"
@@ -10,27 +11,10 @@
 namespace
 {
 
+using benchscene::CountPer;
+using benchscene::QuietEntity;
+using benchscene::QuietEntityPtr;
 using math::Vec2;
-
-// An entity that puts nothing into the simulation, so that the figures are the scene's own.
-class QuietEntity : public app::Entity
-{
-public:
-    bool HitTest(const Vec2&) const override { return false; }
-    bool IsInsideShape(const physics::Geom&) const override { return false; }
-    void AddToSimulation() override {}
-    void RemoveFromSimulation() override {}
-    bool IsAlive() const override { return m_alive; }
-    math::BoundingBox2 CalcAABB() const override { return math::BoundingBox2(); }
-    void AddPoints(math::Vec2List&) const override {}
-    void Draw(const app::EntityDrawInfo&) override {}
-    bool IntersectsLines(const physics::PolygonMesh::SegmentList&) const override { return false; }
-    void Transform(const math::TMat2D<float>&) override {}
-
-    bool m_alive = true;
-};
-
-using QuietEntityPtr = util::SharedPtr<QuietEntity>;
 
 // The scene without its default planes, holding count new entities.
 std::vector<QuietEntityPtr> FillScene(app::Scene& scene, int count)
@@ -44,13 +28,6 @@ std::vector<QuietEntityPtr> FillScene(app::Scene& scene, int count)
         scene.AddEntity(entities.back());
     }
     return entities;
-}
-
-// Seconds per entity (or particle), the figure that must stay flat across a series.
-void CountPer(benchmark::State& state, const char* name, int count)
-{
-    state.counters[name] = benchmark::Counter(
-        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_RemoveAllEntities(benchmark::State& state)

@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/Scene.h"
 #include "core/Subsystem.h"
+#include "input/Input.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
 #include "util/Callback.h"
@@ -61,6 +62,12 @@ App::~App() = default;
 void App::LoadLanguage()
 {
     Language::GetInstance()->Load(m_language.Get());
+}
+
+math::Vec2 App::GetMousePos() const
+{
+    return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GetGUIToWorld(),
+                                      input::Input::GetInstance()->GetMousePos());
 }
 
 math::Vec4 App::GetNewColor()

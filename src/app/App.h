@@ -66,6 +66,8 @@ public:
     math::Vec4 GetNewColor();
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
+    // The pointer in world coordinates, through the scene camera's present view.
+    math::Vec2 GetMousePos() const;
     // "language": the name of the language whose texts are shown.
     util::String GetLanguage() const { return m_language.Get(); }
     // "lineWidth": the width of drawn lines, in pixels.

@@ -99,6 +99,7 @@ Scene::Scene()
     m_selection = GroupPtr(new Group(kSelectedGroup));
     ClearScene();
     AddReflectedChild(script::ReflectedPtr(m_camera.Get()));
+    AddMemberCmd("MoveToOrigo", &Scene::MoveToOrigo);
     AddVoidCmd("EraseWater", [] { physics::Simulation::GetInstance()->ClearParticles(); });
     ReleaseAtExit();
 }
@@ -463,19 +464,25 @@ void Scene::UpdateEntities(math::real timeStep, EntitySet& dead)
     }
 }
 
-// The dead leave the list in one walk, then the set, then the simulation one by one in the
-// set's order; a failure escaping one of them is noted and the others still go.
 void Scene::RemoveDead(const EntitySet& dead)
 {
-    if (dead.empty())
+    RemoveEntities(dead, kUpdateSignature);
+}
+
+// The entities leave the list in one walk, so that removing many costs no more per entity
+// than removing one, then the set, then the simulation one by one in the set's order; a
+// failure escaping one of them is noted and the others still go.
+void Scene::RemoveEntities(const EntitySet& doomedSet, const char* where)
+{
+    if (doomedSet.empty())
         return;
     EntityList doomed;
-    for (const EntityPtr& entity : dead)
+    for (const EntityPtr& entity : doomedSet)
         if (HasEntity(entity))
             doomed.push_back(entity);
     m_entityList.erase(std::remove_if(m_entityList.begin(), m_entityList.end(),
-                                      [&dead](const EntityPtr& entity)
-                                      { return dead.find(entity) != dead.end(); }),
+                                      [&doomedSet](const EntityPtr& entity)
+                                      { return doomedSet.find(entity) != doomedSet.end(); }),
                        m_entityList.end());
     for (const EntityPtr& entity : doomed)
         m_entitySet.erase(entity);
@@ -488,7 +495,7 @@ void Scene::RemoveDead(const EntitySet& dead)
         }
         catch (...)
         {
-            util::ReportPassedOn(util::Where(__FILE__, __LINE__, kUpdateSignature));
+            util::ReportPassedOn(util::Where(__FILE__, __LINE__, where));
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include "app/Entity.h"
 #include "app/LayerFilter.h"
+#include "geom/Poly.h"
+#include "math/Mat2D.h"
 #include "math/Vector3.h"
 #include "physics/body/Geom.h"
 #include "script/TypedAttributes.h"
@@ -12,9 +14,23 @@ namespace app
 {
 
 class Camera;
+class FiniteGeomEntity;
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 using GroupSet = util::HashSet_Closed<GroupPtr>;
+// What the searches for shapes met by a line, a surface or another shape append to.
+using FiniteGeomEntList = std::vector<util::SharedPtr<FiniteGeomEntity>>;
+using ParticleSet = util::HashSet_Closed<physics::ParticlePtr>;
+
+// Which entities the finite-geometry searches consider.
+enum SearchMode
+{
+    SEARCH_SELECTED = 0,
+    SEARCH_UNSELECTED = 1,
+    // The selected ones; every entity when that finds none.
+    SEARCH_SELECTED_ELSE_ALL = 2,
+    SEARCH_ALL = 3,
+};
 
 // The names of the groups with a role: the selection, the group the camera follows and the
 // group that turns gravity.
@@ -32,6 +48,9 @@ bool IsDefaultPlane(const EntityPtr& entity);
 bool CompareZDepth(const EntityPtr& a, const EntityPtr& b);
 // How close to a point a water particle must lie to be picked there.
 math::real GetWaterPickRadius();
+// Whether the entity's outline in the world and the surface meet: a vertex of either lies
+// strictly inside the other, or an edge of one crosses an edge of the other.
+bool IntersectsFiniteGeom(const geom::SurfaceList& surfaces, const FiniteGeomEntity& entity);
 
 // "Scene": the one scene. It holds every entity in drawing order, the registered groups
 // with the selection among them, the gravity group, the collision-layer filter and the
@@ -98,6 +117,64 @@ public:
     // The shapes of the live geometry entities and the world geometry.
     physics::GeomSet GetWorldGeoms() const;
 
+    // The entities under the point whose depth lies strictly between zMin and zMax, topmost
+    // first; with selectedFirst the selected ones come before the rest.
+    EntityList GetEntitiesAt(const math::Vec2& point, math::real zMin, math::real zMax,
+                             bool selectedFirst) const;
+    EntityList GetEntitiesAtPoint(const math::Vec2& point, math::real zMax,
+                                  bool selectedFirst) const;
+    // Null for none.
+    EntityPtr GetEntityAt(const math::Vec2& point, bool selectedFirst) const;
+    // The shapes of the geometry entities under the point, selected ones first; the world
+    // geometry last when zMin is minus infinity.
+    physics::GeomList FindGeomsAt(const math::Vec2& point, math::real zMin, math::real zMax) const;
+    // Always ends with the world geometry.
+    physics::GeomList GetGeomsAt(const math::Vec2& point, math::real zMax) const;
+    // Never null: the world geometry over empty background.
+    physics::GeomPtr GetGeomAt(const math::Vec2& point, math::real zMax) const;
+    physics::GeomPtr GetGeomUnderMouse() const;
+    // The first particle in the simulation's order strictly within the pick radius, not the
+    // nearest; null for none.
+    physics::ParticlePtr FindWaterParticleAt(const math::Vec2& point) const;
+    bool IsWaterAt(const math::Vec2& point) const;
+    // Every particle linked to the one at the point through neighbours, however far.
+    ParticleSet GetWaterAt(const math::Vec2& point) const;
+
+    // The searches append finite geometry entities, in list order, that pass the layer filter
+    // and the search mode, and return how many they appended.
+    // Shapes the polyline crosses, lies inside or encloses.
+    int FindGeomsCrossingLine(const math::Vec2List& polyline, FiniteGeomEntList& out,
+                              int mode) const;
+    // Shapes the surface meets.
+    int FindIntersectingFiniteGeoms(const geom::SurfaceList& surface, FiniteGeomEntList& out,
+                                    int mode, const EntitySet& exclude) const;
+    // Shapes that overlap the geometry by more than a sliver, the geometry's own entity aside.
+    int FindFiniteGeomsTouching(physics::GeomPtr geom, FiniteGeomEntList& out, int mode) const;
+    int FindTouchingFiniteGeoms(physics::GeomPtr geom, FiniteGeomEntList& out, int mode) const
+    {
+        return FindFiniteGeomsTouching(geom, out, mode);
+    }
+    // In the world body and held by no fixed joint.
+    bool IsGluedToWorld(physics::GeomPtr geom) const;
+    // Of the entities with finite boxes, with the water unless it would more than double the
+    // area; the empty box for an empty scene.
+    math::BoundingBox2 CalcAABB() const;
+    // Shows the scene's box, or resets the camera when there is none.
+    void FitCamera();
+
+    // The group and every shape glued into the bodies of its shapes, the world body aside.
+    GroupPtr GetMoveGroup(GroupPtr group) const;
+    // The others keep their order; every depth becomes its index.
+    void SendToBack(GroupPtr group);
+    void BringToFront(GroupPtr group);
+    // With withMoveGroup the caller's handle is replaced by the move group, which then moves.
+    void TransformGroup(GroupPtr& group, const math::TMat2D<float>& transform, bool withMoveGroup);
+    // "MoveToOrigo": the scene's box centred on the origin, the view following unless the
+    // camera tracks a group.
+    void MoveToOrigo();
+    // Joints and other entities leave before the shapes they may hold, then the particles.
+    void EraseGroup(GroupPtr group);
+
     Camera& GetCamera() const { return *m_camera; }
 
     script::AttribHandle<math::real> m_gravityRotationOffset;
@@ -134,6 +211,17 @@ private:
     void RemoveDead(const EntitySet& dead);
     void ResetGravityRotationOffset();
     void CallSelectionCallbacks();
+    bool IsConsidered(const EntityPtr& entity, int mode) const;
+    // The finite shape of an entity that the filter, the mode and the box let through.
+    FiniteGeomEntity* Candidate(const EntityPtr& entity, int mode,
+                                const math::BoundingBox2& box) const;
+    int CrossingLine(const math::Vec2List& polyline, FiniteGeomEntList& out, int mode) const;
+    int IntersectingSurface(const geom::SurfaceList& surface, FiniteGeomEntList& out, int mode,
+                            const EntitySet& exclude) const;
+    int TouchingGeom(const physics::GeomPtr& geom, const math::BoundingBox2& box,
+                     FiniteGeomEntList& out, int mode) const;
+    void ReorderGroup(const GroupPtr& group, bool toFront);
+    void RemoveEntities(const EntitySet& doomed, const char* where);
 };
 
 } // namespace app

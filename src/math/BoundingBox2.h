@@ -29,6 +29,9 @@ struct BoundingBox2
             max.y = p.y;
     }
 
+    // Both corners finite: false for the empty box.
+    bool IsFinite() const { return math::IsFinite(min) && math::IsFinite(max); }
+
     // Touching boxes intersect.
     static bool Intersects(const BoundingBox2& a, const BoundingBox2& b)
     {

@@ -167,7 +167,7 @@ TEST_F(NarrowPhaseTest, TheFilter)
     const GeomPtr b = MakeBox(Vec2(2, 2), Vec2(1, 0));
     MakeBody({a, b});
     EXPECT_FALSE(Collider::ShouldCollide(a.Get(), b.Get()));
-    EXPECT_TRUE(physics::GeomsTouch(a.Get(), b.Get()));
+    EXPECT_TRUE(physics::GeomsOverlap(a.Get(), b.Get()));
 }
 
 // The table decides only the order a routine receives the pair in; the routine decides
@@ -221,7 +221,7 @@ TEST_F(NarrowPhaseTest, TheDispatchTable)
                                            "type1!=AbstractGeom::TYPE_NO_COLLIDE"))
         << text;
     EXPECT_NE("", testsupport::ThrownText<BadCoderException>(
-                      [&] { physics::GeomsTouch(m_sim.GetWorldGeom().Get(), box.Get()); }));
+                      [&] { physics::GeomsOverlap(m_sim.GetWorldGeom().Get(), box.Get()); }));
 }
 
 // A box whose right side is the line x = 1.
@@ -307,13 +307,13 @@ TEST_F(NarrowPhaseTest, TouchingNeedsMoreThanASliver)
     const GeomPtr thin = MakeCircle(0.005f, Vec2(0, 0));
     const GeomPtr thicker = MakeCircle(0.0051f, Vec2(0, 0));
     const GeomPtr apart = MakeCircle(1, Vec2(0, 3));
-    EXPECT_FALSE(physics::GeomsTouch(plane.Get(), thin.Get()));
-    EXPECT_TRUE(physics::GeomsTouch(plane.Get(), thicker.Get()));
-    EXPECT_TRUE(physics::GeomsTouch(thicker.Get(), plane.Get()));
-    EXPECT_FALSE(physics::GeomsTouch(apart.Get(), plane.Get()));
+    EXPECT_FALSE(physics::GeomsOverlap(plane.Get(), thin.Get()));
+    EXPECT_TRUE(physics::GeomsOverlap(plane.Get(), thicker.Get()));
+    EXPECT_TRUE(physics::GeomsOverlap(thicker.Get(), plane.Get()));
+    EXPECT_FALSE(physics::GeomsOverlap(apart.Get(), plane.Get()));
     // No bodies, no layers: the filter plays no part.
     thicker->SetCollideSet(0);
-    EXPECT_TRUE(physics::GeomsTouch(plane.Get(), thicker.Get()));
+    EXPECT_TRUE(physics::GeomsOverlap(plane.Get(), thicker.Get()));
 }
 
 // A box resting on the floor, a ball on the box and water in the box, through the world's

@@ -8,6 +8,8 @@
 #include "physics/body/AbstractGeom.h"
 #include "util/HashMap_Closed.h"
 
+#include <vector>
+
 namespace physics
 {
 
@@ -135,5 +137,6 @@ private:
 
 // The shapes of one body.
 using GeomSet = util::HashSet_Closed<GeomPtr>;
+using GeomList = std::vector<GeomPtr>;
 
 } // namespace physics

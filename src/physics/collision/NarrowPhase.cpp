@@ -363,7 +363,7 @@ void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContac
         }
 }
 
-bool GeomsTouch(AbstractGeom* a, AbstractGeom* b)
+bool GeomsOverlap(AbstractGeom* a, AbstractGeom* b)
 {
     const Collider collider;
     FastContactList list;

@@ -49,6 +49,8 @@ public:
                       FieldContactList* fields = nullptr) const;
     // Gives the field record to its particle.
     void HandOver(const FieldContact& field) const;
+    // GeomsOverlap under the collider's name.
+    static bool Overlaps(AbstractGeom* a, AbstractGeom* b);
 
 private:
     bool m_geometryFields;
@@ -85,7 +87,13 @@ size_t CollideParallelized(const GeomPairSet& pairs, FastContactList& list,
 // Every plane against every swept shape.
 void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContactList& list);
 
-// Whether the two shapes overlap by more than a sliver, whatever the filter says.
-bool GeomsTouch(AbstractGeom* a, AbstractGeom* b);
+// Whether the two shapes overlap by more than a sliver (a contact deeper than 0.005), whatever
+// the filter says. Neither may be of the never-colliding type.
+bool GeomsOverlap(AbstractGeom* a, AbstractGeom* b);
+
+inline bool Collider::Overlaps(AbstractGeom* a, AbstractGeom* b)
+{
+    return GeomsOverlap(a, b);
+}
 
 } // namespace physics
