@@ -108,6 +108,17 @@ public:
         Hook<&rendering::GLFunctions::Ortho>("Ortho");
         Hook<&rendering::GLFunctions::Translatef>("Translatef");
         Hook<&rendering::GLFunctions::Scalef>("Scalef");
+
+        Hook<&rendering::GLFunctions::MultMatrixf>("MultMatrixf");
+        Hook<&rendering::GLFunctions::LoadMatrixf>("LoadMatrixf");
+        Hook<&rendering::GLFunctions::StencilFunc>("StencilFunc");
+        Hook<&rendering::GLFunctions::StencilOp>("StencilOp");
+        Hook<&rendering::GLFunctions::ColorMask>("ColorMask");
+        Hook<&rendering::GLFunctions::DepthMask>("DepthMask");
+        Hook<&rendering::GLFunctions::TexEnvi>("TexEnvi");
+        Hook<&rendering::GLFunctions::MultiTexCoord2fARB>("MultiTexCoord2fARB");
+        Hook<&rendering::GLFunctions::BlendColor>("BlendColor");
+        Hook<&rendering::GLFunctions::PointSize>("PointSize");
     }
     ~GLRecorder()
     {
