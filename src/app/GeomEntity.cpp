@@ -262,6 +262,18 @@ void GeomEntity::OnColorChanged()
 
 void GeomEntity::ReservedOperation() {}
 
+util::SharedPtr<GeomEntity> GeomEntity::Clone() const
+{
+    return util::SharedPtr<GeomEntity>();
+}
+
+util::SharedPtr<GeomEntity> GeomEntity::CloneTransformed(math::real, math::real) const
+{
+    return util::SharedPtr<GeomEntity>();
+}
+
+void GeomEntity::DrawShape() {}
+
 math::Mat3 GeomEntity::GetWorldTransform() const
 {
     return math::ToMat3(m_geom->GetWorldTransform());
@@ -276,6 +288,12 @@ void GeomEntity::FitTexture()
 {
     math::Vec4 white(1, 1, 1, GetColor().w);
     SetColor(white);
+}
+
+void GeomEntity::SetTextureMatrix(const math::Mat3& matrix)
+{
+    if (m_textureMatrix.Get() != matrix)
+        m_textureMatrix = matrix;
 }
 
 void GeomEntity::OnHitByLaser() {}
