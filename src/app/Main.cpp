@@ -4,6 +4,7 @@
 #include "app/Defaults.h"
 #include "app/FileNames.h"
 #include "app/Meta.h"
+#include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "app/SplashScreen.h"
@@ -103,6 +104,7 @@ void CreateServices()
 
     logging::Log(logging::LOG_DETAIL, "Resources...");
     Publish(core::ResourceManager::GetInstance());
+    core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
     Publish(Defaults::GetInstance());
 
     logging::Log(logging::LOG_DETAIL, "Simulation...");
