@@ -36,8 +36,10 @@ void SetDrawColor(const Vec4& color)
 
 } // namespace
 
-rendering::ShaderHandle PlaneEntity::s_planeShader;
-rendering::ShaderHandle PlaneEntity::s_planeTexturedShader;
+// Never destroyed: a handle must not outlive the registry of live resources, which static
+// destruction may take down first.
+rendering::ShaderHandle& PlaneEntity::s_planeShader = *new rendering::ShaderHandle;
+rendering::ShaderHandle& PlaneEntity::s_planeTexturedShader = *new rendering::ShaderHandle;
 
 // What one draw computes before it takes a path.
 struct PlaneEntity::DrawSetup

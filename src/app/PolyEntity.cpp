@@ -96,8 +96,10 @@ void StencilFan(const math::Vec2List& contour)
 
 } // namespace
 
-rendering::ShaderHandle PolyEntity::s_polygonShader;
-rendering::ShaderHandle PolyEntity::s_polygonTexturedShader;
+// Never destroyed: a handle must not outlive the registry of live resources, which static
+// destruction may take down first.
+rendering::ShaderHandle& PolyEntity::s_polygonShader = *new rendering::ShaderHandle;
+rendering::ShaderHandle& PolyEntity::s_polygonTexturedShader = *new rendering::ShaderHandle;
 
 // What one draw computes before it picks and runs its method.
 struct PolyEntity::DrawSetup

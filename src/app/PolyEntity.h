@@ -60,8 +60,9 @@ public:
     // Each contour's vertices in a colour of its own, and the position.
     void DrawVertices() const;
 
-    static rendering::ShaderHandle s_polygonShader;
-    static rendering::ShaderHandle s_polygonTexturedShader;
+    // Fetched on the first draw and kept for the run.
+    static rendering::ShaderHandle& s_polygonShader;
+    static rendering::ShaderHandle& s_polygonTexturedShader;
 
 private:
     struct DrawSetup;
