@@ -31,6 +31,9 @@ using math::Vec4;
 namespace
 {
 
+const unsigned kDrawAttribs = GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT |
+                              GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+
 const char* const kPolyTransKey = "polyTrans";
 const Vec2 kUnitCorners[4] = {Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1)};
 const char* const kTransparencyWarning =
@@ -276,7 +279,8 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
     setup.distScale = mesh.GetDistanceRange() * m_polygon->GetScale();
     const rendering::KeepColor keepColor;
     {
-        const rendering::AttribScope attribs(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
+        // The blend, alpha, stencil and depth functions it sets are the caller's again after.
+        const rendering::AttribScope attribs(kDrawAttribs);
         setup.border = ShouldDrawBorder();
         setup.fill = GetColor();
         setup.borderColor = GetBorderColor(info, *this);
