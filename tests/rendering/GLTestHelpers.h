@@ -119,6 +119,11 @@ public:
         Hook<&rendering::GLFunctions::MultiTexCoord2fARB>("MultiTexCoord2fARB");
         Hook<&rendering::GLFunctions::BlendColor>("BlendColor");
         Hook<&rendering::GLFunctions::PointSize>("PointSize");
+        Hook<&rendering::GLFunctions::UseProgramObjectARB>("UseProgramObjectARB");
+        Hook<&rendering::GLFunctions::Uniform1iARB>("Uniform1iARB");
+        Hook<&rendering::GLFunctions::Uniform1fARB>("Uniform1fARB");
+        Hook<&rendering::GLFunctions::Uniform3fvARB>("Uniform3fvARB");
+        Hook<&rendering::GLFunctions::Uniform4fvARB>("Uniform4fvARB");
     }
     ~GLRecorder()
     {
