@@ -1,0 +1,445 @@
+#include "rendering/GLTestHelpers.h"
+
+#include "app/App.h"
+#include "app/Camera.h"
+#include "app/EntityDrawInfo.h"
+#include "app/PlaneEntity.h"
+#include "app/PolyEntity.h"
+#include "app/Scene.h"
+#include "geom/Intersection.h"
+#include "physics/mesh/PolygonManager.h"
+#include "physics/mesh/PolygonMeshFactories.h"
+#include "rendering/Renderer.h"
+#include "rendering/RenderingTestHelpers.h"
+#include "rendering/ShaderManager.h"
+#include "rendering/TextureFixture.h"
+#include "script/TypedAttributes.h"
+#include "support/Contours.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using app::PlaneEntity;
+using app::PolyEntity;
+using app::PolyEntityPtr;
+using math::Vec2;
+using math::Vec4;
+using rendering::ShaderManager;
+using testsupport::Contour;
+using util::String;
+
+// The window size of the whole process (see DrawLineTest).
+const int kWidth = 64;
+const int kHeight = 48;
+
+struct Frame
+{
+    std::vector<unsigned char> pixels;
+
+    int Red(int x, int y) const { return pixels[size_t((y * kWidth + x) * 4)]; }
+};
+
+// The outline with two holes that every method draws.
+geom::SurfaceList TwoHoles()
+{
+    return {Contour({{8, 6}, {56, 6}, {56, 42}, {8, 42}}),
+            Contour({{14, 12}, {14, 36}, {26, 36}, {26, 12}}),
+            Contour({{32, 12}, {32, 22}, {50, 22}, {50, 12}})};
+}
+
+// The distance from p to the nearest edge of the outline.
+float EdgeDistance(const geom::SurfaceList& surfaces, const Vec2& p)
+{
+    float best = INFINITY;
+    for (const math::Vec2List& contour : surfaces)
+        for (size_t i = 0; i < contour.size(); ++i)
+        {
+            const Vec2& a = contour[i];
+            const Vec2& b = contour[(i + 1) % contour.size()];
+            const Vec2 ab = b - a;
+            const float t = std::clamp(math::Dot(p - a, ab) / ab.SqrLength(), 0.0f, 1.0f);
+            best = std::min(best, (a + t * ab - p).Length());
+        }
+    return best;
+}
+
+// Drawing in world units of one pixel from the lower-left corner, as the scene's camera sees
+// it, with a stencil and a depth buffer, black behind, in a work directory that holds the
+// program's shaders.
+class PolyDrawTest : public renderingtest::TextureWorkDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureWorkDirTest::SetUp();
+        ASSERT_TRUE(m_window.Open(kWidth, kHeight)) << m_window.Failure();
+        GLint stencilBits = 0;
+        glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        ASSERT_GT(stencilBits, 0) << "the stencil method needs a stencil buffer";
+        rendering::SetGLLoaded();
+        renderingtest::ForgetService<ShaderManager>();
+        ForgetShaderHandles();
+        ShaderManager::s_shadersOn = true;
+        Files()->CreateDirectories(ShaderManager::GetShaderDir());
+        for (const char* name : {"line", "polygon", "polygonTextured", "plane", "planeTextured"})
+            for (const char* ending : {".vert", ".frag"})
+                Files()->WriteTextFile(
+                    ShaderManager::GetShaderDir() + name + ending,
+                    testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/shaders/default/") +
+                                              name + ending));
+        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
+        m_viewSize = camera.GetViewSize();
+        camera.SetViewSize(Vec2(kWidth, kHeight));
+        camera.SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, kHeight, 0, 0, 1));
+        m_window.UsePixelProjection();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        Clear();
+    }
+    void TearDown() override
+    {
+        glDisable(GL_BLEND);
+        ForgetShaderHandles();
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = true;
+        rendering::g_textureSettings.hqPolygons = false;
+        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
+        camera.SetViewSize(m_viewSize);
+        camera.Reset();
+        physics::PolygonManager::GetInstance()->Flush();
+        TextureWorkDirTest::TearDown();
+    }
+
+    static void ForgetShaderHandles()
+    {
+        for (rendering::ShaderHandle* handle :
+             {&PolyEntity::s_polygonShader, &PolyEntity::s_polygonTexturedShader,
+              &PlaneEntity::s_planeShader, &PlaneEntity::s_planeTexturedShader})
+            handle->Reset(nullptr);
+    }
+
+    static void Clear()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
+    static Frame Read()
+    {
+        Frame frame;
+        frame.pixels.resize(size_t(kWidth) * kHeight * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+        return frame;
+    }
+
+    // Red, without a border unless asked; the maps built when asked.
+    static PolyEntityPtr MakePolygon(const geom::SurfaceList& surfaces, bool mapsBuilt)
+    {
+        Vec2 offset;
+        const physics::PolygonMeshPtr mesh =
+            physics::MakePolygonMesh(surfaces, physics::PolygonMesh::LAZY_MAPS, &offset);
+        if (mapsBuilt)
+            mesh->CalculateMaps();
+        const PolyEntityPtr entity(
+            new PolyEntity(physics::PolygonPtr(new physics::Polygon(mesh, offset))));
+        entity->FindVariable("drawBorder")->SetValue(script::ToObject(false));
+        Vec4 red(1, 0, 0, 1);
+        entity->SetColor(red);
+        return entity;
+    }
+
+    static app::EntityDrawInfo Info(bool shaders)
+    {
+        app::EntityDrawInfo info;
+        info.pixelSize = 1;
+        info.useShaders = shaders;
+        return info;
+    }
+
+    // The name of the call that tells the method: the stencil, the alpha test or a program.
+    static std::vector<std::string> CallNames(const std::function<void()>& draw)
+    {
+        renderingtest::GLRecorder recorder(true);
+        draw();
+        std::vector<std::string> names;
+        for (const std::string& call : recorder.Calls())
+            names.push_back(call.substr(0, call.find(' ')));
+        return names;
+    }
+    static bool Has(const std::vector<std::string>& names, const char* name)
+    {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    testsupport::GLWindow m_window;
+    Vec2 m_viewSize;
+    testsupport::LogCapture m_log;
+};
+
+// Each method fills what the even-odd rule fills, holes empty, away from the edge pixels.
+TEST_F(PolyDrawTest, EveryMethodMatchesTheEvenOddMask)
+{
+    struct Case
+    {
+        const char* name;
+        bool shaders;
+        bool mapsBuilt;
+        const char* telltale;
+    };
+    const Case cases[] = {
+        {"stencil, no maps yet, shaders on", true, false, "StencilFunc"},
+        {"alpha test, shaders off", false, true, "AlphaFunc"},
+        {"shader", true, true, "UseProgramObjectARB"},
+    };
+    const geom::SurfaceList surfaces = TwoHoles();
+    for (const Case& c : cases)
+    {
+        Clear();
+        const PolyEntityPtr entity = MakePolygon(surfaces, c.mapsBuilt);
+        const std::vector<std::string> names = CallNames([&] { entity->Draw(Info(c.shaders)); });
+        EXPECT_TRUE(Has(names, c.telltale)) << c.name;
+        EXPECT_EQ(c.mapsBuilt, entity->GetPolygon()->GetMesh()->MapsCalculated())
+            << c.name << ": drawing never builds the maps";
+        const Frame frame = Read();
+        int compared = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const Vec2 centre(x + 0.5f, y + 0.5f);
+                if (EdgeDistance(surfaces, centre) < 1.5f)
+                    continue;
+                ++compared;
+                const bool inside = geom::PointInSurface(surfaces, centre) == 1;
+                const int red = frame.Red(x, y);
+                ASSERT_TRUE(inside ? red >= 250 : red <= 5)
+                    << c.name << ": pixel (" << x << ", " << y << ") red " << red;
+            }
+        EXPECT_GT(compared, 1000) << c.name;
+    }
+}
+
+// A border wider than the distance texture can tell stops at 127/256 of its range: the
+// band along the outline has that width, the rest is the fill colour.
+TEST_F(PolyDrawTest, AWideBorderStopsAtItsLimit)
+{
+    rendering::g_textureSettings.hqPolygons = true;
+    app::App::GetInstance()->FindVariable("borderWidth")->SetValue(script::ToObject(100.0f));
+    struct Case
+    {
+        const char* name;
+        bool shaders;
+    };
+    const Case cases[] = {{"alpha test", false}, {"shader", true}};
+    const geom::SurfaceList square = {Contour({{4, 4}, {60, 4}, {60, 44}, {4, 44}})};
+    for (const Case& c : cases)
+    {
+        Clear();
+        const PolyEntityPtr entity = MakePolygon(square, true);
+        entity->FindVariable("drawBorder")->SetValue(script::ToObject(true));
+        entity->Draw(Info(c.shaders));
+        const physics::PolygonMesh& mesh = *entity->GetPolygon()->GetMesh();
+        const float limit = mesh.GetDistanceRange() * 127 / 256;
+        ASSERT_LT(limit, 15) << "the band must leave an inside";
+        ASSERT_LT(limit, app::GeomEntity::GetBorderWidth()) << c.name;
+        const Frame frame = Read();
+        int band = 0;
+        for (int x = 4; x < 32 && frame.Red(x, 24) < 200; ++x)
+            band += frame.Red(x, 24) > 100;
+        EXPECT_NEAR(limit, band, 1.5) << c.name;
+        EXPECT_GE(frame.Red(32, 24), 250) << c.name << ": the fill inside the band";
+    }
+    app::App::GetInstance()->FindVariable("borderWidth")->SetValue(script::ToObject(0.1f));
+}
+
+// The ground line through the middle of the window fills exactly its lower half, with the
+// shader and without.
+TEST_F(PolyDrawTest, TheGroundFillsTheLowerHalf)
+{
+    for (const bool shaders : {false, true})
+    {
+        Clear();
+        const util::SharedPtr<PlaneEntity> ground(new PlaneEntity(
+            util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, -24)))));
+        ground->FindVariable("drawBorder")->SetValue(script::ToObject(false));
+        Vec4 red(1, 0, 0, 1);
+        ground->SetColor(red);
+        const std::vector<std::string> names = CallNames([&] { ground->Draw(Info(shaders)); });
+        EXPECT_EQ(shaders, Has(names, "UseProgramObjectARB"));
+        const Frame frame = Read();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(y < 24 ? 255 : 0, frame.Red(x, y))
+                    << (shaders ? "shader" : "plain GL") << ": pixel (" << x << ", " << y << ")";
+    }
+}
+
+// A plane of colour alpha 0 without a border draws nothing and sets no uniform.
+TEST_F(PolyDrawTest, AnInvisiblePlaneSetsNoUniform)
+{
+    const util::SharedPtr<PlaneEntity> plane(new PlaneEntity(
+        util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, -24)))));
+    plane->FindVariable("drawBorder")->SetValue(script::ToObject(false));
+    Vec4 clear(1, 0, 0, 0);
+    plane->SetColor(clear);
+    for (const std::string& name : CallNames([&] { plane->Draw(Info(true)); }))
+        EXPECT_TRUE(name.find("Uniform") == std::string::npos && name != "Begin") << name;
+}
+
+// The GL state a draw finds is the one it leaves: enables, blending, matrices, bindings, the
+// program, the colour and the renderer's cache of it.
+TEST_F(PolyDrawTest, EveryDrawLeavesTheGLStateAsItFoundIt)
+{
+    // Every value by name, so that a difference names what was left changed.
+    using State = std::vector<std::pair<std::string, float>>;
+    const auto read = []
+    {
+        State s;
+        const std::pair<const char*, GLenum> caps[] = {{"blend", GL_BLEND},
+                                                       {"depth test", GL_DEPTH_TEST},
+                                                       {"stencil test", GL_STENCIL_TEST},
+                                                       {"alpha test", GL_ALPHA_TEST},
+                                                       {"texture 2D", GL_TEXTURE_2D}};
+        for (const auto& cap : caps)
+            s.emplace_back(cap.first, float(glIsEnabled(cap.second)));
+        const std::pair<const char*, GLenum> integers[] = {
+            {"blend source", GL_BLEND_SRC},
+            {"blend destination", GL_BLEND_DST},
+            {"bound texture", GL_TEXTURE_BINDING_2D},
+            {"active unit", GL_ACTIVE_TEXTURE_ARB},
+            {"program", GL_CURRENT_PROGRAM},
+            {"matrix mode", GL_MATRIX_MODE},
+            {"stencil function", GL_STENCIL_FUNC},
+            {"depth mask", GL_DEPTH_WRITEMASK},
+            {"alpha function", GL_ALPHA_TEST_FUNC},
+            {"model-view depth", GL_MODELVIEW_STACK_DEPTH},
+            {"texture environment", GL_TEXTURE_ENV_MODE}};
+        for (const auto& name : integers)
+        {
+            GLint value = 0;
+            if (name.second == GL_TEXTURE_ENV_MODE)
+                glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+            else
+                glGetIntegerv(name.second, &value);
+            s.emplace_back(name.first, float(value));
+        }
+        glActiveTextureARB(GL_TEXTURE1_ARB);
+        s.emplace_back("unit 1 texture 2D", float(glIsEnabled(GL_TEXTURE_2D)));
+        GLint unit1 = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &unit1);
+        s.emplace_back("unit 1 bound texture", float(unit1));
+        glActiveTextureARB(GL_TEXTURE0_ARB);
+        float values[16];
+        glGetFloatv(GL_CURRENT_COLOR, values);
+        for (int i = 0; i < 4; ++i)
+            s.emplace_back("colour " + std::to_string(i), values[i]);
+        const Vec4 cached = rendering::Renderer::GetInstance()->GetColor();
+        for (int i = 0; i < 4; ++i)
+            s.emplace_back("cached colour " + std::to_string(i), (&cached.x)[i]);
+        glGetFloatv(GL_MODELVIEW_MATRIX, values);
+        for (int i = 0; i < 16; ++i)
+            s.emplace_back("model-view " + std::to_string(i), values[i]);
+        glGetFloatv(GL_TEXTURE_MATRIX, values);
+        for (int i = 0; i < 16; ++i)
+            s.emplace_back("texture matrix " + std::to_string(i), values[i]);
+        return s;
+    };
+    const auto texturedPlane = [this]
+    {
+        WritePicture("data/textures/stripes.png", 4, 4, 7);
+        const util::SharedPtr<PlaneEntity> plane(new PlaneEntity(
+            util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, -24)))));
+        plane->FindVariable("texture")->SetValue(script::ToObject(String("stripes.png")));
+        plane->m_selected = true;
+        return plane;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<app::EntityPtr()> make;
+        bool shaders;
+    };
+    const Case cases[] = {
+        {"polygon by stencil", [] { return MakePolygon(TwoHoles(), false); }, true},
+        {"polygon by alpha test", [] { return MakePolygon(TwoHoles(), true); }, false},
+        {"polygon by shader", [] { return MakePolygon(TwoHoles(), true); }, true},
+        {"bordered polygon by alpha test",
+         []
+         {
+             const PolyEntityPtr p = MakePolygon(TwoHoles(), true);
+             p->m_selected = true;
+             return p;
+         },
+         false},
+        {"plane by shader", texturedPlane, true},
+        {"plane by plain GL", texturedPlane, false},
+    };
+    for (const Case& c : cases)
+    {
+        const app::EntityPtr entity = c.make();
+        glBlendFunc(GL_ONE, GL_ZERO);
+        rendering::Renderer::GetInstance()->SetColor(Vec4(0.25f, 0.5f, 0.75f, 1));
+        const State before = read();
+        entity->Draw(Info(c.shaders));
+        const State after = read();
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(before[i].second, after[i].second) << c.name << ": " << before[i].first;
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+// The fitted texture keeps its aspect and spans the box's long side; a 2:1 texture on a box
+// twice as high as wide is turned. Without a usable texture only the colour changes.
+TEST_F(PolyDrawTest, AFittedTextureSpansTheLongSide)
+{
+    WritePicture("data/textures/wide.png", 8, 4, 3);
+    const PolyEntityPtr entity = MakePolygon({Contour({{0, 0}, {1, 0}, {1, 2}, {0, 2}})}, false);
+    entity->GetGeom()->SetAngle(0.3f);
+    const math::Mat3 before = entity->GetTextureMatrix();
+    entity->FitTexture();
+    EXPECT_EQ(before, entity->GetTextureMatrix()) << "no texture";
+    EXPECT_EQ(Vec4(1, 1, 1, 1), entity->GetColor());
+    entity->FindVariable("texture")->SetValue(script::ToObject(String("wide.png")));
+    entity->FitTexture();
+
+    // The box's corners in its own frame, the long side along its local y.
+    const math::Mat3 local = entity->GetLocalTransform();
+    const math::Mat3 fit = entity->GetTextureMatrix();
+    math::Vec2List corners;
+    entity->AddPoints(corners);
+    float sMin = INFINITY, sMax = -INFINITY, tMin = INFINITY, tMax = -INFINITY;
+    for (const Vec2& corner : corners)
+    {
+        const Vec2 st = math::TransformPoint(fit, math::TransformPoint(local, corner));
+        sMin = std::min(sMin, st.x);
+        sMax = std::max(sMax, st.x);
+        tMin = std::min(tMin, st.y);
+        tMax = std::max(tMax, st.y);
+    }
+    EXPECT_NEAR(0, sMin, 1e-4);
+    EXPECT_NEAR(1, sMax, 1e-4);
+    EXPECT_NEAR(0, tMin, 1e-4);
+    EXPECT_NEAR(1, tMax, 1e-4);
+    // Turned: going up the long side moves along the texture's width.
+    const Vec2 a = math::TransformPoint(fit, Vec2(0, -1));
+    const Vec2 b = math::TransformPoint(fit, Vec2(0, 1));
+    EXPECT_NEAR(1, std::fabs(b.x - a.x), 1e-4) << "the long side spans the texture's width";
+    EXPECT_NEAR(0, b.y - a.y, 1e-4);
+    const math::Mat3 fitted = entity->GetTextureMatrix();
+    entity->FitTexture();
+    EXPECT_EQ(fitted, entity->GetTextureMatrix());
+}
+
+} // namespace
