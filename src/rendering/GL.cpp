@@ -126,7 +126,6 @@ constexpr GLFunctions MakeForwarders()
     { glMultiTexCoord2fARB(unit, s, t); };
     gl.BlendColor = [](GLclampf r, GLclampf g, GLclampf b, GLclampf a)
     { glBlendColor(r, g, b, a); };
-    gl.PointSize = [](GLfloat size) { glPointSize(size); };
     return gl;
 }
 

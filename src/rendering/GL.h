@@ -99,7 +99,6 @@ struct GLFunctions
     void (*TexEnvi)(unsigned int target, unsigned int name, int value);
     void (*MultiTexCoord2fARB)(unsigned int unit, float s, float t);
     void (*BlendColor)(float r, float g, float b, float a);
-    void (*PointSize)(float size);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.

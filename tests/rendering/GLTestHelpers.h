@@ -118,7 +118,6 @@ public:
         Hook<&rendering::GLFunctions::TexEnvi>("TexEnvi");
         Hook<&rendering::GLFunctions::MultiTexCoord2fARB>("MultiTexCoord2fARB");
         Hook<&rendering::GLFunctions::BlendColor>("BlendColor");
-        Hook<&rendering::GLFunctions::PointSize>("PointSize");
         Hook<&rendering::GLFunctions::UseProgramObjectARB>("UseProgramObjectARB");
         Hook<&rendering::GLFunctions::Uniform1iARB>("Uniform1iARB");
         Hook<&rendering::GLFunctions::Uniform1fARB>("Uniform1fARB");
