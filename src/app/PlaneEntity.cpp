@@ -27,15 +27,7 @@ using math::Vec4;
 namespace
 {
 
-const unsigned kDrawAttribs = GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT |
-                              GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-
 const real kInf = math::Infinity();
-
-void SetDrawColor(const Vec4& color)
-{
-    rendering::Renderer::GetInstance()->SetColor(color);
-}
 
 } // namespace
 
@@ -213,8 +205,7 @@ void PlaneEntity::Draw(const EntityDrawInfo& info)
         setup.border && setup.texture && setup.texture->GetImage()->IsTransparent();
 
     const rendering::KeepColor keepColor;
-    // The blend, alpha, stencil and depth functions it sets are the caller's again after.
-    const rendering::AttribScope attribs(kDrawAttribs);
+    const rendering::AttribScope attribs(ShapeDrawAttribs());
     if (useShader)
     {
         setup.shader = (setup.texture ? s_planeTexturedShader : s_planeShader)->Get();

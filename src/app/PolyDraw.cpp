@@ -13,10 +13,10 @@ namespace app
 using math::real;
 using math::Vec2;
 
+const Vec2 kPolyUnitCorners[4] = {Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1)};
+
 namespace
 {
-
-const Vec2 kUnitCorners[4] = {Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1)};
 
 bool AlphaTestPossible(const PolyDrawCapabilities& caps)
 {
@@ -28,6 +28,17 @@ bool AlphaTestPossible(const PolyDrawCapabilities& caps)
 }
 
 } // namespace
+
+unsigned ShapeDrawAttribs()
+{
+    return GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
+           GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+}
+
+void SetDrawColor(const math::Vec4& color)
+{
+    rendering::Renderer::GetInstance()->SetColor(color);
+}
 
 PolyDrawMethod ChoosePolyDrawMethod(const PolyDrawCapabilities& caps)
 {
@@ -42,7 +53,7 @@ void DrawPolyQuad(const Vec2 corners[4])
     gl.Begin(GL_QUADS);
     for (int i = 0; i < 4; ++i)
     {
-        gl.TexCoord2f(kUnitCorners[i].x, kUnitCorners[i].y);
+        gl.TexCoord2f(kPolyUnitCorners[i].x, kPolyUnitCorners[i].y);
         gl.Vertex2f(corners[i].x, corners[i].y);
     }
     gl.End();
@@ -54,8 +65,8 @@ void DrawPolyQuadMultiTextured(const Vec2 corners[4], const math::Mat3& texMatri
     gl.Begin(GL_QUADS);
     for (int i = 0; i < 4; ++i)
     {
-        const Vec2 texture = math::TransformPoint(texMatrix, kUnitCorners[i]);
-        gl.MultiTexCoord2fARB(GL_TEXTURE0_ARB, kUnitCorners[i].x, kUnitCorners[i].y);
+        const Vec2 texture = math::TransformPoint(texMatrix, kPolyUnitCorners[i]);
+        gl.MultiTexCoord2fARB(GL_TEXTURE0_ARB, kPolyUnitCorners[i].x, kPolyUnitCorners[i].y);
         gl.MultiTexCoord2fARB(GL_TEXTURE1_ARB, texture.x, texture.y);
         gl.Vertex2f(corners[i].x, corners[i].y);
     }
@@ -66,7 +77,7 @@ void DrawOBB(const Vec2& center, const Vec2& u, const Vec2& v, const Vec2& halfE
 {
     const rendering::KeepColor keepColor;
     const rendering::AttribScope attribs(GL_ALL_ATTRIB_BITS);
-    rendering::Renderer::GetInstance()->SetColor(math::TVector4<float>(0.2f, 0.2f, 0.5f, 0.2f));
+    SetDrawColor(math::Vec4(0.2f, 0.2f, 0.5f, 0.2f));
     const Vec2 a = halfExtents.x * u;
     const Vec2 b = halfExtents.y * v;
     const Vec2 corners[4] = {center + a + b, center + a - b, center - a - b, center - a + b};
@@ -83,7 +94,7 @@ void DrawBoundingCircle(real x, real y, real r)
     const rendering::MatrixScope matrix;
     rendering::GLFunctions& gl = rendering::GL();
     gl.Translatef(x, y, 0);
-    rendering::Renderer::GetInstance()->SetColor(math::TVector4<float>(0.2f, 0.5f, 0.2f, 0.2f));
+    SetDrawColor(math::Vec4(0.2f, 0.5f, 0.2f, 0.2f));
     const real step = 2 * real(M_PI) / 64;
     gl.Begin(GL_TRIANGLE_FAN);
     gl.Vertex2f(0, 0);

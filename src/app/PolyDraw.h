@@ -2,6 +2,7 @@
 
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
+#include "math/Vector4.h"
 
 namespace app
 {
@@ -34,6 +35,15 @@ struct PolyDrawCapabilities
 };
 
 PolyDrawMethod ChoosePolyDrawMethod(const PolyDrawCapabilities& caps);
+
+// The unit coordinates of the map box's corners K0..K3, in their order.
+extern const math::Vec2 kPolyUnitCorners[4];
+
+// The attribute groups a shape's draw pushes: the current colour, the enables, the texture
+// units and the blend, alpha, stencil and depth functions its passes set.
+unsigned ShapeDrawAttribs();
+// Through the renderer's colour cache.
+void SetDrawColor(const math::Vec4& color);
 
 // The map box's quad K0..K3 with the unit coordinates (1, 1), (1, 0), (0, 0), (0, 1).
 void DrawPolyQuad(const math::Vec2 corners[4]);

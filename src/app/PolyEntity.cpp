@@ -31,11 +31,7 @@ using math::Vec4;
 namespace
 {
 
-const unsigned kDrawAttribs = GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT |
-                              GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-
 const char* const kPolyTransKey = "polyTrans";
-const Vec2 kUnitCorners[4] = {Vec2(1, 1), Vec2(1, 0), Vec2(0, 0), Vec2(0, 1)};
 const char* const kTransparencyWarning =
     "Polygon transparency not supported by your computer. Try switching on shaders "
     "(anti-aliasing in the options menu), or upgrade your graphics drivers.";
@@ -70,11 +66,6 @@ void MultMatrix(const Mat3& m)
     float gl[16];
     MatrixToGL(m, gl);
     rendering::GL().MultMatrixf(gl);
-}
-
-void SetDrawColor(const Vec4& color)
-{
-    rendering::Renderer::GetInstance()->SetColor(color);
 }
 
 // Unbinds unit 1, then unit 0, which stays active.
@@ -279,8 +270,7 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
     setup.distScale = mesh.GetDistanceRange() * m_polygon->GetScale();
     const rendering::KeepColor keepColor;
     {
-        // The blend, alpha, stencil and depth functions it sets are the caller's again after.
-        const rendering::AttribScope attribs(kDrawAttribs);
+        const rendering::AttribScope attribs(ShapeDrawAttribs());
         setup.border = ShouldDrawBorder();
         setup.fill = GetColor();
         setup.borderColor = GetBorderColor(info, *this);
@@ -490,7 +480,7 @@ void PolyEntity::DrawStencilMethod(const EntityDrawInfo& info, const DrawSetup& 
     {
         if (setup.texture)
         {
-            const Vec2 texture = math::TransformPoint(setup.texMatrix, kUnitCorners[i]);
+            const Vec2 texture = math::TransformPoint(setup.texMatrix, kPolyUnitCorners[i]);
             gl.TexCoord2f(texture.x, texture.y);
         }
         gl.Vertex2f(setup.corners[i].x, setup.corners[i].y);
