@@ -9,6 +9,7 @@
 #include "geom/Intersection.h"
 #include "physics/mesh/PolygonManager.h"
 #include "physics/mesh/PolygonMeshFactories.h"
+#include "rendering/PNGManager.h"
 #include "rendering/Renderer.h"
 #include "rendering/RenderingTestHelpers.h"
 #include "rendering/ShaderManager.h"
@@ -23,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -390,13 +392,96 @@ TEST_F(PolyDrawTest, EveryDrawLeavesTheGLStateAsItFoundIt)
     {
         const app::EntityPtr entity = c.make();
         glBlendFunc(GL_ONE, GL_ZERO);
+        // The cache and GL agree before, as in a frame.
         rendering::Renderer::GetInstance()->SetColor(Vec4(0.25f, 0.5f, 0.75f, 1));
+        glColor4f(0.25f, 0.5f, 0.75f, 1);
         const State before = read();
         entity->Draw(Info(c.shaders));
         const State after = read();
         for (size_t i = 0; i < before.size(); ++i)
             EXPECT_EQ(before[i].second, after[i].second) << c.name << ": " << before[i].first;
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+// The integer uniforms a draw sets, by name: each lookup by name comes right before its set.
+class IntUniforms
+{
+public:
+    IntUniforms()
+    {
+        s_real = rendering::GL();
+        s_values.clear();
+        rendering::GL().GetUniformLocationARB = [](unsigned int program, const char* name)
+        {
+            s_name = name;
+            return s_real.GetUniformLocationARB(program, name);
+        };
+        rendering::GL().Uniform1iARB = [](int location, int value)
+        {
+            s_values[s_name] = value;
+            s_real.Uniform1iARB(location, value);
+        };
+    }
+    int Get(const std::string& name) const
+    {
+        const auto it = s_values.find(name);
+        return it == s_values.end() ? -1 : it->second;
+    }
+
+private:
+    renderingtest::ScopedGLTable m_table;
+    static inline rendering::GLFunctions s_real;
+    static inline std::string s_name;
+    static inline std::map<std::string, int> s_values;
+};
+
+// "TexturedBorder" is false only for a drawn border with a texture that has transparent
+// pixels, for polygons and planes alike.
+TEST_F(PolyDrawTest, OnlyABorderOnATransparentTextureIsLeftUntextured)
+{
+    WritePicture("data/textures/solid.png", 4, 4, 8);
+    rendering::ImageRGBA32Ptr seeThrough(new rendering::ImageRGBA32(4, 4));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            seeThrough->GetPixels()(x, y) = renderingtest::Pixel(200, 100, 50, 128);
+    rendering::PNGManager::GetInstance()->SaveImage(seeThrough, true,
+                                                    WorkDir() + "data/textures/glass.png");
+    struct Case
+    {
+        const char* name;
+        bool plane;
+        const char* texture;
+        bool border;
+        int texturedBorder;
+    };
+    const Case cases[] = {
+        {"polygon, opaque, border", false, "solid.png", true, 1},
+        {"polygon, opaque, no border", false, "solid.png", false, 1},
+        {"polygon, transparent, border", false, "glass.png", true, 0},
+        {"polygon, transparent, no border", false, "glass.png", false, 1},
+        {"plane, opaque, border", true, "solid.png", true, 1},
+        {"plane, transparent, border", true, "glass.png", true, 0},
+        {"plane, transparent, no border", true, "glass.png", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        app::GeomEntityPtr entity;
+        if (c.plane)
+            entity.Reset(new PlaneEntity(
+                util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, -24)))));
+        else
+            entity = MakePolygon(TwoHoles(), true);
+        entity->FindVariable("drawBorder")->SetValue(script::ToObject(c.border));
+        entity->FindVariable("texture")->SetValue(script::ToObject(String(c.texture)));
+        const IntUniforms uniforms;
+        entity->Draw(Info(true));
+        EXPECT_EQ(c.texturedBorder, uniforms.Get("TexturedBorder")) << c.name;
+        if (!c.plane)
+        {
+            EXPECT_EQ(0, uniforms.Get("DistSampler")) << c.name;
+            EXPECT_EQ(1, uniforms.Get("TexSampler")) << c.name;
+        }
     }
 }
 
