@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Defaults.h"
 #include "app/FileNames.h"
+#include "app/Language.h"
 #include "app/Meta.h"
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
@@ -106,6 +107,7 @@ void CreateServices()
     Publish(core::ResourceManager::GetInstance());
     core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
     Publish(Defaults::GetInstance());
+    InstallTranslation();
 
     logging::Log(logging::LOG_DETAIL, "Simulation...");
     Publish(physics::Simulation::GetInstance());
