@@ -527,4 +527,54 @@ TEST_F(PolyDrawTest, AFittedTextureSpansTheLongSide)
     EXPECT_EQ(fitted, entity->GetTextureMatrix());
 }
 
+// The texture keeps its aspect: the side that limits it spans [0, 1], the other part of it,
+// both centred on the box; the box's long side runs along the texture's long side, and
+// along its height for a square texture.
+TEST_F(PolyDrawTest, AFittedTextureKeepsItsAspect)
+{
+    WritePicture("data/textures/wide.png", 8, 4, 3);
+    WritePicture("data/textures/tall.png", 4, 8, 4);
+    WritePicture("data/textures/square.png", 4, 4, 5);
+    struct Case
+    {
+        const char* name;
+        float width, height;
+        const char* texture;
+        bool longSideAlongS;
+        float longRange, shortRange;
+    };
+    const Case cases[] = {
+        {"wide texture, tall box", 1, 2, "wide.png", true, 1, 1},
+        {"wide texture, wide box", 2, 1, "wide.png", true, 1, 1},
+        {"tall texture, tall box", 1, 2, "tall.png", false, 1, 1},
+        {"square texture, wide box", 2, 1, "square.png", false, 1, 0.5f},
+        {"square texture, tall box", 1, 2, "square.png", false, 1, 0.5f},
+        {"wide texture, very tall box", 1, 4, "wide.png", true, 1, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        const PolyEntityPtr entity = MakePolygon(
+            {Contour({{0, 0}, {c.width, 0}, {c.width, c.height}, {0, c.height}})}, false);
+        entity->FindVariable("texture")->SetValue(script::ToObject(String(c.texture)));
+        entity->FitTexture();
+        const math::Mat3 toTexture = entity->GetTextureMatrix() * entity->GetLocalTransform();
+        const auto at = [&](float x, float y)
+        { return math::TransformPoint(toTexture, Vec2(x, y)); };
+        const Vec2 centre = at(c.width / 2, c.height / 2);
+        EXPECT_NEAR(0.5f, centre.x, 1e-4) << c.name;
+        EXPECT_NEAR(0.5f, centre.y, 1e-4) << c.name;
+        const bool tall = c.height > c.width;
+        const Vec2 along = tall ? at(c.width / 2, c.height) - at(c.width / 2, 0)
+                                : at(c.width, c.height / 2) - at(0, c.height / 2);
+        const Vec2 across = tall ? at(c.width, c.height / 2) - at(0, c.height / 2)
+                                 : at(c.width / 2, c.height) - at(c.width / 2, 0);
+        const float alongS = std::fabs(along.x), alongT = std::fabs(along.y);
+        EXPECT_EQ(c.longSideAlongS, alongS > alongT) << c.name;
+        EXPECT_NEAR(c.longRange, std::max(alongS, alongT), 1e-4) << c.name;
+        EXPECT_NEAR(0, std::min(alongS, alongT), 1e-4) << c.name;
+        EXPECT_NEAR(c.shortRange, std::max(std::fabs(across.x), std::fabs(across.y)), 1e-4)
+            << c.name;
+    }
+}
+
 } // namespace
