@@ -577,4 +577,69 @@ TEST_F(PolyDrawTest, AFittedTextureKeepsItsAspect)
     }
 }
 
+// The bare shape of the water pass: black where the polygon is, from the distance texture,
+// and nothing at all before the maps exist.
+TEST_F(PolyDrawTest, TheBareShapeNeedsTheMaps)
+{
+    const geom::SurfaceList surfaces = TwoHoles();
+    for (const bool built : {false, true})
+    {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const PolyEntityPtr entity = MakePolygon(surfaces, built);
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        const std::vector<std::string> names = CallNames([&] { entity->DrawShape(); });
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        EXPECT_EQ(built, Has(names, "Begin")) << (built ? "built" : "not built");
+        EXPECT_EQ(built, entity->GetPolygon()->GetMesh()->MapsCalculated());
+        const Frame frame = Read();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const Vec2 centre(x + 0.5f, y + 0.5f);
+                if (EdgeDistance(surfaces, centre) < 1.5f)
+                    continue;
+                const bool black = built && geom::PointInSurface(surfaces, centre) == 1;
+                ASSERT_EQ(black ? 0 : 255, frame.Red(x, y))
+                    << (built ? "built" : "not built") << ": pixel (" << x << ", " << y << ")";
+            }
+    }
+}
+
+// The debug overlays: boxes and the bounding circle before the polygon, in world
+// coordinates, the vertices after it.
+TEST_F(PolyDrawTest, DebugOverlaysComeBeforeAndAfterThePolygon)
+{
+    app::App::DebugDrawing& debug = app::App::GetInstance()->GetDebugDrawing();
+    debug = app::App::DebugDrawing{true, true, true, true};
+    const PolyEntityPtr entity = MakePolygon(TwoHoles(), false);
+    std::vector<std::string> colours;
+    {
+        renderingtest::GLRecorder recorder(true);
+        entity->Draw(Info(false));
+        for (const std::string& call : recorder.Calls())
+            if (call.rfind("Color4fv", 0) == 0 || call.rfind("Begin", 0) == 0)
+                colours.push_back(call);
+    }
+    debug = app::App::DebugDrawing();
+    const auto position = [&colours](const std::string& call)
+    { return std::find(colours.begin(), colours.end(), call) - colours.begin(); };
+    const std::string box = "Color4fv 0.2 0.2 0.5 0.2";
+    const std::string circle = "Color4fv 0.2 0.5 0.2 0.2";
+    const std::string fill = "Color4fv 1 0 0 1";
+    const std::string points = "Begin " + std::to_string(GL_POINTS);
+    const auto count = static_cast<long>(colours.size());
+    ASSERT_LT(position(box), count) << testing::PrintToString(colours);
+    ASSERT_LT(position(circle), count) << testing::PrintToString(colours);
+    ASSERT_LT(position(fill), count) << testing::PrintToString(colours);
+    ASSERT_LT(position(points), count) << testing::PrintToString(colours);
+    EXPECT_LT(position(box), position(fill));
+    EXPECT_LT(position(circle), position(fill));
+    EXPECT_GT(position(points), position(fill));
+    // The map box comes with the polygon, two boxes in all.
+    EXPECT_EQ(2, std::count(colours.begin(), colours.end(), box));
+}
+
 } // namespace
