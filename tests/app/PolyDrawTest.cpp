@@ -1,5 +1,7 @@
 #include "rendering/GLTestHelpers.h"
 
+#include "DrawFrame.h"
+
 #include "app/App.h"
 #include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
@@ -40,16 +42,10 @@ using rendering::ShaderManager;
 using testsupport::Contour;
 using util::String;
 
-// The window size of the whole process (see DrawLineTest).
-const int kWidth = 64;
-const int kHeight = 48;
+using apptest::Frame;
 
-struct Frame
-{
-    std::vector<unsigned char> pixels;
-
-    int Red(int x, int y) const { return pixels[size_t((y * kWidth + x) * 4)]; }
-};
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
 
 // The outline with two holes that every method draws.
 geom::SurfaceList TwoHoles()
@@ -92,13 +88,7 @@ protected:
         renderingtest::ForgetService<ShaderManager>();
         ForgetShaderHandles();
         ShaderManager::s_shadersOn = true;
-        Files()->CreateDirectories(ShaderManager::GetShaderDir());
-        for (const char* name : {"line", "polygon", "polygonTextured", "plane", "planeTextured"})
-            for (const char* ending : {".vert", ".frag"})
-                Files()->WriteTextFile(
-                    ShaderManager::GetShaderDir() + name + ending,
-                    testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/shaders/default/") +
-                                              name + ending));
+        apptest::InstallShaders({"line", "polygon", "polygonTextured", "plane", "planeTextured"});
         app::Camera& camera = app::Scene::GetInstance()->GetCamera();
         m_viewSize = camera.GetViewSize();
         camera.SetViewSize(Vec2(kWidth, kHeight));
@@ -136,15 +126,6 @@ protected:
         glClearDepth(1);
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-
-    static Frame Read()
-    {
-        Frame frame;
-        frame.pixels.resize(size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        return frame;
     }
 
     // Red, without a border unless asked; the maps built when asked.
@@ -215,7 +196,7 @@ TEST_F(PolyDrawTest, EveryMethodMatchesTheEvenOddMask)
         EXPECT_TRUE(Has(names, c.telltale)) << c.name;
         EXPECT_EQ(c.mapsBuilt, entity->GetPolygon()->GetMesh()->MapsCalculated())
             << c.name << ": drawing never builds the maps";
-        const Frame frame = Read();
+        const Frame frame = Frame::Read();
         int compared = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
@@ -256,7 +237,7 @@ TEST_F(PolyDrawTest, AWideBorderStopsAtItsLimit)
         const float limit = mesh.GetDistanceRange() * 127 / 256;
         ASSERT_LT(limit, 15) << "the band must leave an inside";
         ASSERT_LT(limit, app::GeomEntity::GetBorderWidth()) << c.name;
-        const Frame frame = Read();
+        const Frame frame = Frame::Read();
         int band = 0;
         for (int x = 4; x < 32 && frame.Red(x, 24) < 200; ++x)
             band += frame.Red(x, 24) > 100;
@@ -280,7 +261,7 @@ TEST_F(PolyDrawTest, TheGroundFillsTheLowerHalf)
         ground->SetColor(red);
         const std::vector<std::string> names = CallNames([&] { ground->Draw(Info(shaders)); });
         EXPECT_EQ(shaders, Has(names, "UseProgramObjectARB"));
-        const Frame frame = Read();
+        const Frame frame = Frame::Read();
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 ASSERT_EQ(y < 24 ? 255 : 0, frame.Red(x, y))
@@ -594,7 +575,7 @@ TEST_F(PolyDrawTest, TheBareShapeNeedsTheMaps)
         glEnable(GL_BLEND);
         EXPECT_EQ(built, Has(names, "Begin")) << (built ? "built" : "not built");
         EXPECT_EQ(built, entity->GetPolygon()->GetMesh()->MapsCalculated());
-        const Frame frame = Read();
+        const Frame frame = Frame::Read();
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
             {
