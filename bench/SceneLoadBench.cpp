@@ -145,56 +145,43 @@ BENCHMARK(BM_AddWaterThenStep)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The water of the row above after one step, all of it taken out at once.
-void BM_ClearWater(benchmark::State& state)
+// What takes the stepped water out: all of it at once, or every particle evaporating in the
+// next flush.
+enum WaterRemoval
 {
-    physics::Simulation& sim = *physics::Simulation::GetInstance();
-    const int count = int(state.range(0));
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (const physics::ParticlePtr& particle : WaterBlock(count))
-            sim.AddParticle(particle);
-        sim.Step(true);
-        state.ResumeTiming();
-        sim.Clear();
-    }
-    SetPerBody(state, count);
-}
-BENCHMARK(BM_ClearWater)
-    ->ArgName("particles")
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+    REMOVAL_CLEAR,
+    REMOVAL_EVAPORATE,
+};
 
-// The water of the rows above after one step, every particle evaporating in the next flush.
-void BM_EvaporateWater(benchmark::State& state)
+// The water of the row above after one step, taken out.
+void BM_RemoveWater(benchmark::State& state)
 {
     physics::Simulation& sim = *physics::Simulation::GetInstance();
-    const int count = int(state.range(0));
+    const WaterRemoval removal = WaterRemoval(state.range(0));
+    const int count = int(state.range(1));
     for (auto _ : state)
     {
         state.PauseTiming();
         for (const physics::ParticlePtr& particle : WaterBlock(count))
             sim.AddParticle(particle);
         sim.Step(true);
-        for (const physics::ParticlePtr& particle : sim.GetParticles())
-            particle->m_lonelyTime = 1e9f;
+        if (removal == REMOVAL_EVAPORATE)
+            for (const physics::ParticlePtr& particle : sim.GetParticles())
+                particle->m_lonelyTime = 1e9f;
         state.ResumeTiming();
-        sim.FlushBadStuff();
+        if (removal == REMOVAL_CLEAR)
+            sim.Clear();
+        else
+            sim.FlushBadStuff();
         state.PauseTiming();
         sim.Clear();
         state.ResumeTiming();
     }
     SetPerBody(state, count);
 }
-BENCHMARK(BM_EvaporateWater)
-    ->ArgName("particles")
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Arg(40000)
+BENCHMARK(BM_RemoveWater)
+    ->ArgNames({"evaporate", "particles"})
+    ->ArgsProduct({{REMOVAL_CLEAR, REMOVAL_EVAPORATE}, {10000, 20000, 40000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
