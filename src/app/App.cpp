@@ -4,10 +4,12 @@
 
 #include "app/Background.h"
 #include "app/Camera.h"
+#include "app/Language.h"
 #include "app/Scene.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
+#include "util/Callback.h"
 #include "util/Color.h"
 #include "util/Profiler.h"
 #include "util/Random.h"
@@ -40,10 +42,14 @@ void AppGUI::LoadScene(util::String name, bool quiet)
 
 App::App()
     : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
+      m_language(script::CreateAttrib(this, "language", util::String("English"))),
       m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
       m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)), m_random(new util::Random)
 {
     SetReflectedName("App");
+    // The texts first, then the windows that show them.
+    m_language->AddCallback(util::MakeCallback(&App::LoadLanguage, this));
+    m_language->AddCallback(util::MakeCallback(&App::RebuildGUI, this));
     SetFillParent(true);
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
@@ -51,6 +57,11 @@ App::App()
 }
 
 App::~App() = default;
+
+void App::LoadLanguage()
+{
+    Language::GetInstance()->Load(m_language.Get());
+}
 
 math::Vec4 App::GetNewColor()
 {

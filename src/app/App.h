@@ -35,9 +35,13 @@ public:
     void LoadScene(util::String name, bool quiet);
     // There are no menus yet.
     void CloseMenus() {}
+    // Until there are windows and a menu bar, a rebuild only counts itself.
+    void Rebuild() { ++m_rebuildCount; }
+    int GetRebuildCount() const { return m_rebuildCount; }
 
 private:
     script::AttribHandle<bool> m_trapUser;
+    int m_rebuildCount = 0;
 };
 
 using AppGUIPtr = util::SharedPtr<AppGUI>;
@@ -62,6 +66,8 @@ public:
     math::Vec4 GetNewColor();
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
+    // "language": the name of the language whose texts are shown.
+    util::String GetLanguage() const { return m_language.Get(); }
     // "lineWidth": the width of drawn lines, in pixels.
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
     // World units per screen centimetre, at 86 pixels per inch.
@@ -82,14 +88,17 @@ public:
     // A first run's start-up is done; the start layout of the windows comes with the menu bar.
     void StartupDone() { m_startupDone = true; }
     bool IsStartupDone() const { return m_startupDone; }
-    // What start-up and exit call that has nothing to do yet: the windows and menus, and the
-    // scene saved at exit.
-    void RebuildGUI() {}
+    // The windows and menus built anew, with the texts of the current language.
+    void RebuildGUI() { m_gui->Rebuild(); }
+    // What exit calls that has nothing to do yet: the scene saved at exit.
     void SaveOnExit() {}
 
 private:
+    void LoadLanguage();
+
     AppGUIPtr m_gui;
     util::SharedPtr<Background> m_background;
+    script::AttribHandle<util::String> m_language;
     script::AttribHandle<float> m_lineWidth;
     script::AttribHandle<float> m_borderWidth;
     std::unique_ptr<util::Random> m_random;

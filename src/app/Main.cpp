@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Defaults.h"
 #include "app/FileNames.h"
+#include "app/Language.h"
 #include "app/Meta.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
@@ -104,6 +105,7 @@ void CreateServices()
     logging::Log(logging::LOG_DETAIL, "Resources...");
     Publish(core::ResourceManager::GetInstance());
     Publish(Defaults::GetInstance());
+    InstallTranslation();
 
     logging::Log(logging::LOG_DETAIL, "Simulation...");
     Publish(physics::Simulation::GetInstance());

@@ -396,4 +396,22 @@ TEST(ProgramTest, AnIterationCountBeyondItsCeilingIsRefused)
     EXPECT_EQ(String::npos, program.ReadFile("config.cfg").find("2000000000"));
 }
 
+// The shipped English texts load at start-up without a report, and nothing the program
+// builds asks for a key they lack.
+TEST(ProgramTest, TheEnglishTextsLoadWithoutAWord)
+{
+    ProgramUnderX program;
+    StartAndWait(program);
+    ASSERT_TRUE(program.WaitForLogLine("Running program..."));
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "English");
+
+    const String log = program.ReadFile("Logfile.txt");
+    EXPECT_NE(String::npos, log.find("Loading language English...")) << log;
+    for (const char* report :
+         {"translation missing for ", "Missing English translation", "Error loading language",
+          "Failed to load language", "Error in language file"})
+        EXPECT_EQ(String::npos, log.find(report)) << report << "\n" << log;
+}
+
 } // namespace
