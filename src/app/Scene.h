@@ -32,6 +32,21 @@ enum SearchMode
     SEARCH_ALL = 3,
 };
 
+// The kinds of entity that the selection menu selects all of, each by its own test.
+enum class SelectableKind
+{
+    Polygons,
+    Hinges,
+    Planes,
+    Circles,
+    Springs,
+    Tracers,
+    FixJoints,
+    LaserPens,
+    Boxes,
+    ChainMembers,
+};
+
 // The names of the groups with a role: the selection, the group the camera follows and the
 // group that turns gravity.
 extern const char* const kSelectedGroup;
@@ -160,6 +175,9 @@ public:
     // The filtered entities wholly inside the shape and the particles it contains join the
     // selection as a pick; false, leaving the selection alone, when there are none.
     bool GetEntitiesInside(const physics::Geom& shape);
+    // The selection becomes the entities of the set that are of the kind and still in the
+    // scene: one notification for the clear, one for each entity added.
+    void SelectByKind(const EntitySet& entities, SelectableKind kind);
 
     // The searches append finite geometry entities, in list order, that pass the layer filter
     // and the search mode, and return how many they appended.

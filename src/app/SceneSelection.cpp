@@ -1,7 +1,16 @@
+#include "app/BoxEntity.h"
 #include "app/Camera.h"
 #include "app/Chain.h"
+#include "app/CircleEntity.h"
+#include "app/FixJointEntity.h"
 #include "app/Group.h"
+#include "app/HingeEntity.h"
+#include "app/LaserPenEntity.h"
+#include "app/PlaneEntity.h"
+#include "app/PolyEntity.h"
 #include "app/Scene.h"
+#include "app/SpringEntity.h"
+#include "app/TracerEntity.h"
 #include "input/Input.h"
 #include "physics/Simulation.h"
 
@@ -25,6 +34,27 @@ bool IsEmpty(const Group& group)
 {
     return group.m_entities.empty() && group.m_particles.empty();
 }
+
+template <class Kind> bool IsOf(const EntityPtr& entity)
+{
+    return dynamic_cast<const Kind*>(entity.Get()) != nullptr;
+}
+
+// A null entity fails the handle's check rather than passing over.
+bool IsChainMember(const EntityPtr& entity)
+{
+    return bool(entity->m_chain);
+}
+
+// The test of each kind the selection menu offers, in the order of SelectableKind.
+bool (*const kKindTests[])(const EntityPtr&) = {
+    IsOf<PolyEntity>,   IsOf<HingeEntity>,  IsOf<PlaneEntity>,    IsOf<CircleEntity>,
+    IsOf<SpringEntity>, IsOf<TracerEntity>, IsOf<FixJointEntity>, IsOf<LaserPenEntity>,
+    IsOf<BoxEntity>,    IsChainMember,
+};
+static_assert(sizeof(kKindTests) / sizeof(kKindTests[0]) ==
+                  size_t(SelectableKind::ChainMembers) + 1,
+              "one test for every kind");
 
 } // namespace
 
@@ -138,6 +168,18 @@ bool Scene::GetEntitiesInside(const physics::Geom& shape)
         return false;
     UpdateSelection(inside, false);
     return true;
+}
+
+void Scene::SelectByKind(const EntitySet& entities, SelectableKind kind)
+{
+    Group& selection = *m_selection;
+    selection.m_entities.clear();
+    selection.m_particles.clear();
+    selection.OnChange();
+    bool (*const passes)(const EntityPtr&) = kKindTests[size_t(kind)];
+    for (const EntityPtr& entity : entities)
+        if (passes(entity) && HasEntity(entity))
+            selection.Add(entity);
 }
 
 } // namespace app

@@ -2,6 +2,12 @@
 
 #include "app/Camera.h"
 #include "app/Chain.h"
+#include "app/FixJointEntity.h"
+#include "app/HingeEntity.h"
+#include "app/LaserPenEntity.h"
+#include "app/PolyEntity.h"
+#include "app/SpringEntity.h"
+#include "app/TracerEntity.h"
 #include "input/Events.h"
 #include "input/Input.h"
 #include "support/FailureText.h"
@@ -49,6 +55,15 @@ private:
         input::Input::GetInstance()->FireKeyEvent(event);
     }
     std::vector<int> m_keys;
+};
+
+// A kind the scene does not name, derived from one it does.
+class WheelEntity : public app::CircleEntity
+{
+public:
+    WheelEntity() : CircleEntity(util::SharedPtr<physics::Circle>(new physics::Circle(1, Vec2())))
+    {
+    }
 };
 
 // Entities and particles by one-word names, so that a row names a group as "a b drop".
@@ -407,6 +422,70 @@ TEST_F(SceneSelectionTest, AShapeSelectsTheShownEntitiesWhollyInsideItAndTheWate
     }
     EXPECT_EQ("in outside shown", Selection()) << "with Ctrl the pick adds";
     m_scene.m_filter = app::LayerFilter();
+}
+
+TEST_F(SceneSelectionTest, SelectingByKindKeepsTheEntitiesOfTheKindStillInTheScene)
+{
+    using Kind = app::SelectableKind;
+    Name("box", MakeBox(Vec2(0, 0)));
+    Name("circle", MakeCircle(Vec2(0, 0), 1));
+    Name("wheel", EntityPtr(new WheelEntity));
+    Name("polygon", EntityPtr(new app::PolyEntity(physics::CreateBoxPolygon(0, 0, 1, 1))));
+    Name("plane", MakeGround());
+    Name("hinge", EntityPtr(new app::HingeEntity(0.1f)));
+    Name("fixjoint", EntityPtr(new app::FixJointEntity(0.1f)));
+    Name("spring", EntityPtr(new app::SpringEntity(0.1f)));
+    Name("tracer", EntityPtr(new app::TracerEntity(0.1f)));
+    Name("laser", EntityPtr(new app::LaserPenEntity(0.1f)));
+    Name("other", MakeRecording());
+    const util::SharedPtr<app::Chain> chain(new app::Chain);
+    chain->AddEntity(0, m_entities["box"]);
+    chain->AddEntity(1, m_entities["hinge"]);
+    const EntityPtr gone = MakeCircle(Vec2(0, 0), 1);
+    m_entities["gone"] = gone;
+    const GroupPtr all = GroupOf("box circle wheel polygon plane hinge fixjoint spring tracer "
+                                 "laser other gone");
+    AddDrop("drop", Vec2(0, 0));
+
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        const char* selected;
+    } rows[] = {
+        {"polygons", Kind::Polygons, "polygon"},
+        {"hinges", Kind::Hinges, "hinge"},
+        {"planes", Kind::Planes, "plane"},
+        {"circles, derived ones too", Kind::Circles, "circle wheel"},
+        {"springs", Kind::Springs, "spring"},
+        {"tracers", Kind::Tracers, "tracer"},
+        {"fixed joints", Kind::FixJoints, "fixjoint"},
+        {"laser pens", Kind::LaserPens, "laser"},
+        {"boxes", Kind::Boxes, "box"},
+        {"chain members", Kind::ChainMembers, "box hinge"},
+    };
+    for (const auto& row : rows)
+    {
+        SetSelection("other drop");
+        m_scene.SelectByKind(all->m_entities, row.kind);
+        EXPECT_EQ(row.selected, Selection()) << row.name;
+        EXPECT_EQ(1 + int(GroupOf(row.selected)->m_entities.size()), m_counter->calls)
+            << row.name << ": one for the clear, one for each entity";
+    }
+
+    SetSelection("box drop");
+    m_scene.SelectByKind(GroupOf("box polygon")->m_entities, Kind::Circles);
+    EXPECT_EQ("", Selection()) << "a set without the kind";
+    EXPECT_EQ(1, m_counter->calls);
+
+    app::EntitySet withNull = all->m_entities;
+    withNull.insert(EntityPtr());
+    EXPECT_EQ(std::string("Tried to dereference a NULL SharedPtr"),
+              testsupport::FailureText<std::runtime_error>(
+                  [&] { m_scene.SelectByKind(withNull, Kind::ChainMembers); }));
+    SetSelection("");
+    m_scene.SelectByKind(withNull, Kind::Boxes);
+    EXPECT_EQ("box", Selection()) << "a type test passes over null";
 }
 
 } // namespace
