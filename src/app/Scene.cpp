@@ -338,7 +338,27 @@ GroupPtr Scene::FindGroupByName(const util::String& name) const
 
 void Scene::AddGroup(GroupPtr group)
 {
-    Checked(group);
+    const util::String& name = Checked(group).m_name;
+    if (m_groups.find(group) != m_groups.end())
+        return;
+    if (name == kSelectedGroup)
+    {
+        Select(group);
+        if (FindGroupByName(kSelectedGroup))
+            return;
+    }
+    if (name == kTrackedGroup)
+    {
+        m_camera->SetTrackedGroup(group);
+        if (FindGroupByName(kTrackedGroup))
+            return;
+    }
+    if (name == kGravityGroup)
+    {
+        SetGravityGroup(group);
+        if (FindGroupByName(kGravityGroup))
+            return;
+    }
     m_groups.insert(group);
 }
 
@@ -395,13 +415,15 @@ void Scene::ResetGravityRotationOffset()
         m_gravityRotationOffset->ResetToDefault();
 }
 
+// The selection given as its own contents keeps them.
 void Scene::Select(GroupPtr group)
 {
     Group& selection = Checked(m_selection);
+    const GroupPtr contents = &Checked(group) == &selection ? group->Copy() : group;
     selection.m_entities.clear();
     selection.m_particles.clear();
     selection.OnChange();
-    selection.AddGroup(group);
+    selection.AddGroup(contents);
 }
 
 // ---- the frame ----

@@ -32,6 +32,21 @@ enum SearchMode
     SEARCH_ALL = 3,
 };
 
+// The kinds of entity that the selection menu selects all of, each by its own test.
+enum class SelectableKind
+{
+    Polygons,
+    Hinges,
+    Planes,
+    Circles,
+    Springs,
+    Tracers,
+    FixJoints,
+    LaserPens,
+    Boxes,
+    ChainMembers,
+};
+
 // The names of the groups with a role: the selection, the group the camera follows and the
 // group that turns gravity.
 extern const char* const kSelectedGroup;
@@ -86,7 +101,10 @@ public:
     // Exact and case-sensitive; null for none.
     GroupPtr FindGroupByName(const util::String& name) const;
 
-    // Registers the group; nothing when it is registered already.
+    // Registers the group; nothing when it is registered already. A group named "selected"
+    // becomes the selection's contents instead while the selection is registered; one named
+    // "tracked" is followed by the camera and one named "gravityGroup" turns gravity, each
+    // registered by its role unless the role drops it.
     void AddGroup(GroupPtr group);
     // The registered group of that name, made and registered when there is none.
     GroupPtr GetGroup(const util::String& name);
@@ -139,6 +157,27 @@ public:
     bool IsWaterAt(const math::Vec2& point) const;
     // Every particle linked to the one at the point through neighbours, however far.
     ParticleSet GetWaterAt(const math::Vec2& point) const;
+
+    // How a pick joins the selection, by the modifiers held now: replace, or a selection
+    // that is empty, or no modifier, makes or extends it; Shift takes the pick out, Ctrl adds
+    // it and Ctrl with Shift toggles every member of it.
+    void UpdateSelection(GroupPtr picked, bool replace);
+    // A new nameless group: the topmost entity at the point, with its chain neighbours and
+    // the user groups that hold it unless Alt is held; else, with includeWater, the water
+    // linked to the particle there.
+    GroupPtr GetClickGroup(const math::Vec2& point, bool includeWater) const;
+    // Whether something is selected after the click's pick joined the selection.
+    bool SelectAt(const math::Vec2& point, bool replace);
+    // Any entity at the point, or selected water.
+    bool IsSelectionAt(const math::Vec2& point) const;
+    // A selected particle strictly within the pick radius.
+    bool IsSelectedWaterAt(const math::Vec2& point) const;
+    // The filtered entities wholly inside the shape and the particles it contains join the
+    // selection as a pick; false, leaving the selection alone, when there are none.
+    bool GetEntitiesInside(const physics::Geom& shape);
+    // The selection becomes the entities of the set that are of the kind and still in the
+    // scene: one notification for the clear, one for each entity added.
+    void SelectByKind(const EntitySet& entities, SelectableKind kind);
 
     // The searches append finite geometry entities, in list order, that pass the layer filter
     // and the search mode, and return how many they appended.
@@ -222,6 +261,9 @@ private:
                      FiniteGeomEntList& out, int mode) const;
     void ReorderGroup(const GroupPtr& group, bool toFront);
     void RemoveEntities(const EntitySet& doomed, const char* where);
+    // Takes the pick's entities, then its particles, out of the selection one at a time.
+    void Deselect(const Group& picked);
+    void AddGroupsHolding(const EntityPtr& entity, Group& picked) const;
 };
 
 } // namespace app

@@ -159,6 +159,17 @@ protected:
         return physics::ParticlePtr(new physics::Particle(position, math::Vec2(0, 0)));
     }
 
+    // Neighbours of each other, as the water's step would make them.
+    static void Link(const physics::ParticlePtr& a, const physics::ParticlePtr& b)
+    {
+        physics::ParticleNeighbor toB{};
+        toB.p = b.Get();
+        a->m_neighbors.push_back(toB);
+        physics::ParticleNeighbor toA{};
+        toA.p = a.Get();
+        b->m_neighbors.push_back(toA);
+    }
+
     bool IsRegistered(const app::GroupPtr& group) const
     {
         return m_scene.m_groups.find(group) != m_scene.m_groups.end();

@@ -69,15 +69,6 @@ protected:
         }
         return particles;
     }
-    static void Link(const physics::ParticlePtr& a, const physics::ParticlePtr& b)
-    {
-        physics::ParticleNeighbor toB{};
-        toB.p = b.Get();
-        a->m_neighbors.push_back(toB);
-        physics::ParticleNeighbor toA{};
-        toA.p = a.Get();
-        b->m_neighbors.push_back(toA);
-    }
     static std::set<physics::Particle*>
     SetOfParticles(const std::vector<physics::ParticlePtr>& particles)
     {

@@ -1,0 +1,185 @@
+#include "app/BoxEntity.h"
+#include "app/Camera.h"
+#include "app/Chain.h"
+#include "app/CircleEntity.h"
+#include "app/FixJointEntity.h"
+#include "app/Group.h"
+#include "app/HingeEntity.h"
+#include "app/LaserPenEntity.h"
+#include "app/PlaneEntity.h"
+#include "app/PolyEntity.h"
+#include "app/Scene.h"
+#include "app/SpringEntity.h"
+#include "app/TracerEntity.h"
+#include "input/Input.h"
+#include "physics/Simulation.h"
+
+namespace app
+{
+
+namespace
+{
+
+// The modifiers by their index of input::Input::IsModifierDown: either key of the pair.
+const int kShift = 0;
+const int kCtrl = 3;
+const int kAlt = 6;
+
+bool IsModifierDown(int which)
+{
+    return input::Input::GetInstance()->IsModifierDown(which);
+}
+
+bool IsEmpty(const Group& group)
+{
+    return group.m_entities.empty() && group.m_particles.empty();
+}
+
+template <class Kind> bool IsOf(const EntityPtr& entity)
+{
+    return dynamic_cast<const Kind*>(entity.Get()) != nullptr;
+}
+
+// A null entity fails the handle's check rather than passing over.
+bool IsChainMember(const EntityPtr& entity)
+{
+    return bool(entity->m_chain);
+}
+
+// The test of each kind the selection menu offers, in the order of SelectableKind.
+bool (*const kKindTests[])(const EntityPtr&) = {
+    IsOf<PolyEntity>,   IsOf<HingeEntity>,  IsOf<PlaneEntity>,    IsOf<CircleEntity>,
+    IsOf<SpringEntity>, IsOf<TracerEntity>, IsOf<FixJointEntity>, IsOf<LaserPenEntity>,
+    IsOf<BoxEntity>,    IsChainMember,
+};
+static_assert(sizeof(kKindTests) / sizeof(kKindTests[0]) ==
+                  size_t(SelectableKind::ChainMembers) + 1,
+              "one test for every kind");
+
+} // namespace
+
+// ---- the selection's operations ----
+
+void Scene::UpdateSelection(GroupPtr picked, bool replace)
+{
+    Group& pick = *picked;
+    Group& selection = *m_selection;
+    if (replace)
+        return Select(picked);
+    if (IsEmpty(selection))
+    {
+        selection.AddGroup(picked);
+        return;
+    }
+    const bool ctrl = IsModifierDown(kCtrl);
+    const bool shift = IsModifierDown(kShift);
+    if (ctrl && shift)
+        Select(Group::SymmetricDifference(m_selection, picked));
+    else if (ctrl)
+        selection.AddGroup(picked);
+    else if (shift)
+        Deselect(pick);
+    else
+        Select(picked);
+}
+
+// Copies first: the pick may be the selection itself.
+void Scene::Deselect(const Group& picked)
+{
+    const EntitySet entities = picked.m_entities;
+    const Group::ParticleSet particles = picked.m_particles;
+    for (const EntityPtr& entity : entities)
+        m_selection->Remove(entity);
+    for (const physics::ParticlePtr& particle : particles)
+        m_selection->RemoveParticle(particle);
+}
+
+GroupPtr Scene::GetClickGroup(const math::Vec2& point, bool includeWater) const
+{
+    const GroupPtr picked(new Group());
+    const EntityPtr entity = GetEntityAt(point, false);
+    if (!entity)
+    {
+        if (includeWater)
+            for (const physics::ParticlePtr& particle : GetWaterAt(point))
+                picked->AddParticle(particle);
+        return picked;
+    }
+    picked->Add(entity);
+    if (IsModifierDown(kAlt))
+        return picked;
+    if (entity->m_chain)
+    {
+        EntitySet neighbors;
+        entity->m_chain->GetNeighbors(entity, false, neighbors);
+        for (const EntityPtr& neighbor : neighbors)
+            picked->Add(neighbor);
+    }
+    AddGroupsHolding(entity, *picked);
+    return picked;
+}
+
+// The user groups of the scene's content that hold the entity; the selection and the group
+// the camera follows are roles, not content.
+void Scene::AddGroupsHolding(const EntityPtr& entity, Group& picked) const
+{
+    const GroupPtr& tracked = m_camera->GetTrackedGroup();
+    for (const GroupPtr& group : m_groups)
+    {
+        if (!group->m_isUserGroup || group == m_selection || group == tracked)
+            continue;
+        if (group->m_entities.find(entity) != group->m_entities.end())
+            picked.AddGroup(group);
+    }
+}
+
+bool Scene::SelectAt(const math::Vec2& point, bool replace)
+{
+    UpdateSelection(GetClickGroup(point, true), replace);
+    return !IsEmpty(*m_selection);
+}
+
+bool Scene::IsSelectionAt(const math::Vec2& point) const
+{
+    return GetEntityAt(point, true) || IsSelectedWaterAt(point);
+}
+
+bool Scene::IsSelectedWaterAt(const math::Vec2& point) const
+{
+    const math::real radius = GetWaterPickRadius();
+    const math::real radiusSq = radius * radius;
+    for (const physics::ParticlePtr& particle : m_selection->m_particles)
+        if ((particle->m_pos - point).SqrLength() < radiusSq)
+            return true;
+    return false;
+}
+
+// The layer filter hides entities, never water.
+bool Scene::GetEntitiesInside(const physics::Geom& shape)
+{
+    const GroupPtr inside(new Group());
+    for (const EntityPtr& entity : m_entityList)
+        if (PassesFilter(entity) && entity->IsInsideShape(shape))
+            inside->Add(entity);
+    for (const physics::ParticlePtr& particle : physics::Simulation::GetInstance()->GetParticles())
+        if (shape.IsInside(particle->m_pos))
+            inside->AddParticle(particle);
+    if (IsEmpty(*inside))
+        return false;
+    UpdateSelection(inside, false);
+    return true;
+}
+
+void Scene::SelectByKind(const EntitySet& entities, SelectableKind kind)
+{
+    Group& selection = *m_selection;
+    selection.m_entities.clear();
+    selection.m_particles.clear();
+    selection.OnChange();
+    bool (*const passes)(const EntityPtr&) = kKindTests[size_t(kind)];
+    for (const EntityPtr& entity : entities)
+        if (passes(entity) && HasEntity(entity))
+            selection.Add(entity);
+}
+
+} // namespace app
