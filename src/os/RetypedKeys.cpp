@@ -6,6 +6,11 @@
 
 #include <vector>
 
+// Last: it defines min and max. It declares the hooks on Xlib's conversion of read events.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
+
 namespace os
 {
 
@@ -22,6 +27,42 @@ bool IsRetype(const XEvent& release, const XEvent& press)
            press.xkey.time - release.xkey.time < kRepeatWindowMs;
 }
 
+using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
+
+// Xlib's own conversions of key events, and the last key event they gave; only ever touched
+// inside Xlib's reading, under the connection's lock.
+WireToEvent s_keyPressToEvent = nullptr;
+WireToEvent s_keyReleaseToEvent = nullptr;
+XEvent s_lastKey = {};
+
+// A press read while SDL itself reads the connection escapes SeparateRetypedKeys, so each key
+// event is also mended the moment Xlib reads it.
+Bool ReadKeyPress(Display* display, XEvent* event, xEvent* wire)
+{
+    const Bool kept = s_keyPressToEvent(display, event, wire);
+    if (kept && IsRetype(s_lastKey, *event))
+        event->xkey.time = s_lastKey.xkey.time + kRepeatWindowMs;
+    s_lastKey = *event;
+    return kept;
+}
+
+Bool ReadKeyRelease(Display* display, XEvent* event, xEvent* wire)
+{
+    const Bool kept = s_keyReleaseToEvent(display, event, wire);
+    s_lastKey = *event;
+    return kept;
+}
+
+void MendKeysAsRead(Display* display)
+{
+    const WireToEvent press = XESetWireToEvent(display, KeyPress, &ReadKeyPress);
+    if (press != &ReadKeyPress)
+        s_keyPressToEvent = press;
+    const WireToEvent release = XESetWireToEvent(display, KeyRelease, &ReadKeyRelease);
+    if (release != &ReadKeyRelease)
+        s_keyReleaseToEvent = release;
+}
+
 } // namespace
 
 bool RepeatHeldKeysWithPressesOnly()
@@ -31,7 +72,10 @@ bool RepeatHeldKeysWithPressesOnly()
         return false;
     X11Window::Lock lock(x11);
     Bool supported = False;
-    return XkbSetDetectableAutoRepeat(x11.display, True, &supported) && supported;
+    if (!XkbSetDetectableAutoRepeat(x11.display, True, &supported) || !supported)
+        return false;
+    MendKeysAsRead(x11.display);
+    return true;
 }
 
 void SeparateRetypedKeys()

@@ -9,7 +9,8 @@ namespace os
 // time) comes out once. These keep such presses.
 
 // Asks the X server to repeat a held key with presses alone, so that a release followed by a
-// press is always a key typed again. False without an X11 window or where the server cannot.
+// press is always a key typed again, and from then on moves such a press 2 ms on as Xlib reads
+// it. False without an X11 window or where the server cannot.
 bool RepeatHeldKeysWithPressesOnly();
 
 // Moves every press waiting in SDL's X11 connection that follows a release of its key 2 ms on,

@@ -185,6 +185,18 @@ TEST_F(InputX11Test, KeysTypedAgainInOneBatchEachComeOut)
     }
 }
 
+// Keys typed again that SDL reads from the connection itself, past the mending before its
+// read (they arrive while it reads), each come out too.
+TEST_F(InputX11Test, KeysTypedAgainWhileSDLReadsEachComeOut)
+{
+    const std::string typed = "97+a 97- 97+a 97- 97+a 97-";
+    m_keys.clear();
+    Xdotool({"key", "--window", m_window, "--delay", "0", "a", "a", "a"});
+    SDL_PumpEvents();
+    EXPECT_TRUE(UpdateUntil([&] { return m_keys.size() >= typed.size(); }));
+    EXPECT_EQ(m_keys, typed);
+}
+
 // A held key repeats through SDL, from half a second on, whatever the server repeats itself:
 // presses only, and one release when it is let go.
 TEST_F(InputX11Test, AHeldKeyRepeatsUntilItIsLetGo)
