@@ -454,6 +454,11 @@ script::CodeBlockPtr GUI::ToCodeBlock() const
     return ordered;
 }
 
+bool GUI::AppendStatements(util::String& code) const
+{
+    return AppendTreeStatements(code);
+}
+
 void GUI::OnFontChanged()
 {
     ReloadFonts();

@@ -80,6 +80,7 @@ public:
 
     // "tooltips" comes last, after "penInput", which switches it.
     script::CodeBlockPtr ToCodeBlock() const override;
+    bool AppendStatements(util::String& code) const override;
 
 private:
     void OnFontChanged();

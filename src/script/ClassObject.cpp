@@ -193,6 +193,55 @@ CodeBlockPtr ClassObject::ToCodeBlock() const
     return block;
 }
 
+// A member that fails is reported and left out, as ToCodeBlock leaves it out.
+bool ClassObject::AppendStatements(util::String& code) const
+{
+    const util::String separator = ";\n";
+    ItemJoiner joiner(code, separator);
+    bool gave = false;
+    for (const VariableMap::Entry& entry : m_variables)
+    {
+        const size_t start = code.size();
+        try
+        {
+            gave = entry.second->AppendStatement(code) || gave;
+        }
+        catch (const std::exception& e)
+        {
+            code.resize(start);
+            logging::Log(logging::LOG_ERROR,
+                         "ClassObject::ToExpression failed for member variable " + entry.first +
+                             ": " + e.what());
+        }
+        joiner.EndItem(start);
+    }
+    joiner.Finish();
+    return gave;
+}
+
+CodeBlockPtr ClassObject::ToStatementBlock() const
+{
+    const ExpressionPtr tree = ToExpression();
+    CodeBlockPtr body = util::SharedPtrDynamicCast<CodeBlock>(tree);
+    if (!body && tree)
+    {
+        body = CodeBlockPtr(new CodeBlock());
+        body->AddStatement(tree);
+    }
+    if (!body || body->GetStatements().empty())
+        return CodeBlockPtr();
+    return body;
+}
+
+bool ClassObject::AppendTreeStatements(util::String& code) const
+{
+    const CodeBlockPtr body = ToStatementBlock();
+    if (!body)
+        return false;
+    body->AppendCode(code);
+    return true;
+}
+
 void ClassObject::AddCmd(ClassObject& owner, const util::String& name,
                          const std::function<ObjectPtr()>& callable)
 {

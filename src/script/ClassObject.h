@@ -79,6 +79,12 @@ public:
     // The members as statements; null when none gives one. Objects whose members must be
     // set in a certain order to read back override it.
     virtual CodeBlockPtr ToCodeBlock() const;
+    // The text of the same statements appended to `code`, written from the members without
+    // a tree; whether any member gave a statement. An object that overrides ToCodeBlock or
+    // ToExpression overrides this with AppendTreeStatements.
+    virtual bool AppendStatements(util::String& code) const;
+    // The tree of the statements as a block, null when there are none.
+    CodeBlockPtr ToStatementBlock() const;
 
     // Commands: constant members holding built-in functions.
     static void AddCmd(ClassObject& owner, const util::String& name,
@@ -89,6 +95,11 @@ public:
     static void AddCmd2(ClassObject& owner, const util::String& name,
                         const std::function<ObjectPtr(const ObjectPtr&, const ObjectPtr&,
                                                       const Settings&)>& callable);
+
+protected:
+    // AppendStatements through the object's tree (ToExpression), for an object that
+    // overrides how the tree is made.
+    bool AppendTreeStatements(util::String& code) const;
 
 private:
     Variable* FindMemberPtr(const util::String& name, uint32_t hash) const;

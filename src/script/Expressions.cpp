@@ -161,41 +161,48 @@ template <class T> ObjectPtr Literal<T>::Evaluate(const ReflectedPtr&, const Set
     return m_object;
 }
 
-template <> util::String Literal<bool>::ToCode() const
+template <> void Literal<bool>::AppendCodeOf(util::String& code, const bool& value)
 {
-    return m_value ? "true" : "false";
+    code += value ? "true" : "false";
 }
 
 // The most negative integer has no decimal literal (its magnitude is out of range), so it
 // is written in the hexadecimal form, which wraps to the same value.
-template <> util::String Literal<int>::ToCode() const
+template <> void Literal<int>::AppendCodeOf(util::String& code, const int& value)
 {
-    if (m_value == INT_MIN)
-        return "0x80000000";
-    return util::ToString(m_value);
+    if (value == INT_MIN)
+        code += "0x80000000";
+    else
+        code += util::ToString(value);
 }
 
 // The shortest of 8 or 9 significant digits that reads back to the same float.
-template <> util::String Literal<float>::ToCode() const
+template <> void Literal<float>::AppendCodeOf(util::String& code, const float& value)
 {
-    if (m_value == std::numeric_limits<float>::infinity())
-        return "+inf";
-    if (m_value == -std::numeric_limits<float>::infinity())
-        return "-inf";
-    util::String text = util::ToString(m_value);
-    if (!std::isnan(m_value) && util::FromString<float>(text) != m_value)
-        text = util::ToStringWithPrecision(m_value, 9);
+    if (value == std::numeric_limits<float>::infinity())
+    {
+        code += "+inf";
+        return;
+    }
+    if (value == -std::numeric_limits<float>::infinity())
+    {
+        code += "-inf";
+        return;
+    }
+    util::String text = util::ToString(value);
+    if (!std::isnan(value) && util::FromString<float>(text) != value)
+        text = util::ToStringWithPrecision(value, 9);
     const bool special = util::EqualsNoCase(text, "+inf") || util::EqualsNoCase(text, "-inf") ||
                          util::EqualsNoCase(text, "NaN");
     if (!special && text.find_first_of(".eE") == util::String::npos)
         text += ".0";
-    return text;
+    code += text;
 }
 
-template <> util::String Literal<std::string>::ToCode() const
+template <> void Literal<std::string>::AppendCodeOf(util::String& code, const std::string& value)
 {
-    util::String code = "\"";
-    for (char c : m_value)
+    code += '"';
+    for (char c : value)
     {
         if (c == '\n')
             code += "\\n";
@@ -208,7 +215,14 @@ template <> util::String Literal<std::string>::ToCode() const
         else
             code += c;
     }
-    return code + "\"";
+    code += '"';
+}
+
+template <class T> util::String Literal<T>::ToCode() const
+{
+    util::String code;
+    AppendCodeOf(code, m_value);
+    return code;
 }
 
 template class Literal<bool>;
@@ -588,41 +602,62 @@ util::String CodeBlock::ToCode(const util::String& separator) const
     return code;
 }
 
-// A statement that fails to write leaves nothing behind: the text is cut back to where it
-// began.
 void CodeBlock::AppendCode(util::String& code, const util::String& separator) const
 {
-    const bool symbolSeparator = !separator.empty() && IsSymbolChar(separator[0]);
-    bool written = false;
+    ItemJoiner joiner(code, separator);
     for (const ExpressionPtr& statement : m_statements)
     {
         const size_t start = code.size();
-        try
-        {
-            statement->AppendCode(code);
-        }
-        catch (const std::exception& e)
-        {
-            code.resize(start);
-            util::ReportSwallowed(e, WHERE);
-            continue;
-        }
-        catch (...)
-        {
-            code.resize(start);
-            util::ReportUnknownSwallowed(WHERE);
-            continue;
-        }
-        if (code.size() == start)
-            continue;
-        // A name of symbol characters would run on into a ";" written right after it.
-        if (symbolSeparator && IsSymbolChar(code.back()))
-            code += ' ';
-        code += separator;
-        written = true;
+        AppendStatementCode(code, statement);
+        joiner.EndItem(start);
     }
-    if (written)
-        code.resize(code.size() - separator.size());
+    joiner.Finish();
+}
+
+// A statement that fails to write leaves nothing behind: the text is cut back to where it
+// began.
+bool AppendStatementCode(util::String& code, const ExpressionPtr& statement)
+{
+    const size_t start = code.size();
+    try
+    {
+        statement->AppendCode(code);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        code.resize(start);
+        util::ReportSwallowed(e, WHERE);
+    }
+    catch (...)
+    {
+        code.resize(start);
+        util::ReportUnknownSwallowed(WHERE);
+    }
+    return false;
+}
+
+void ItemJoiner::EndItem(size_t start)
+{
+    if (m_code.size() == start)
+        return;
+    AppendSeparator(m_code, m_separator);
+    m_written = true;
+}
+
+void ItemJoiner::Finish()
+{
+    if (m_written)
+        m_code.resize(m_code.size() - m_separator.size());
+    m_written = false;
+}
+
+// A name of symbol characters would run on into a ";" written right after it.
+void AppendSeparator(util::String& code, const util::String& separator)
+{
+    if (!separator.empty() && IsSymbolChar(separator[0]) && IsSymbolChar(code.back()))
+        code += ' ';
+    code += separator;
 }
 
 namespace
@@ -934,7 +969,6 @@ util::String FunctionDeclaration::ToCode() const
     return AppendedCode(*this);
 }
 
-// A body of more than one line stands on lines of its own, indented.
 void FunctionDeclaration::AppendCode(util::String& code) const
 {
     if (m_argNames.empty())
@@ -947,15 +981,20 @@ void FunctionDeclaration::AppendCode(util::String& code) const
     }
     const size_t start = code.size();
     m_body->AppendCode(code);
-    if (code.find('\n', start) != util::String::npos)
-    {
-        const util::String body = code.substr(start);
-        code.resize(start);
-        code += '\n';
-        AppendIndented(code, body);
-        code += '\n';
-    }
+    FrameBody(code, start);
     code += '}';
+}
+
+// A body of more than one line stands on lines of its own, indented.
+void FrameBody(util::String& code, size_t start)
+{
+    if (code.find('\n', start) == util::String::npos)
+        return;
+    const util::String body = code.substr(start);
+    code.resize(start);
+    code += '\n';
+    AppendIndented(code, body);
+    code += '\n';
 }
 
 InfixDeclaration::InfixDeclaration(const InfixPtr& infix) : m_infix(infix) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/Objects.h"
+#include "util/ChunkArena.h"
 #include "util/Pointee.h"
 #include "util/String.h"
 
@@ -20,6 +21,7 @@ class Expression : public util::Pointee
 {
 public:
     ~Expression() override;
+    VEXO_ARENA_ALLOCATION
 
     virtual ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const = 0;
     // Script text that the parser reads back to an equal tree.
@@ -48,6 +50,8 @@ public:
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;
     bool LeavesScopeAlone(unsigned) const override { return true; }
+    // The code of a literal of the value, appended without a node made for it.
+    static void AppendCodeOf(util::String& code, const T& value);
 
 private:
     const T m_value;
@@ -55,10 +59,10 @@ private:
     mutable ObjectPtr m_object;
 };
 
-template <> util::String Literal<bool>::ToCode() const;
-template <> util::String Literal<int>::ToCode() const;
-template <> util::String Literal<float>::ToCode() const;
-template <> util::String Literal<std::string>::ToCode() const;
+template <> void Literal<bool>::AppendCodeOf(util::String& code, const bool& value);
+template <> void Literal<int>::AppendCodeOf(util::String& code, const int& value);
+template <> void Literal<float>::AppendCodeOf(util::String& code, const float& value);
+template <> void Literal<std::string>::AppendCodeOf(util::String& code, const std::string& value);
 
 extern template class Literal<bool>;
 extern template class Literal<int>;
@@ -355,5 +359,34 @@ private:
 // Four blanks before the first line and after every line feed but a final one.
 util::String Indent(const util::String& text);
 void AppendIndented(util::String& code, const util::String& text);
+// The statement's code appended to `code`; a statement that fails to write (a null one too)
+// leaves no text, is reported at detail level and gives false.
+bool AppendStatementCode(util::String& code, const ExpressionPtr& statement);
+
+// Joins the items written one after another into `code` with the separator: an empty item
+// gets none, and none stays after the last.
+class ItemJoiner
+{
+public:
+    ItemJoiner(util::String& code, const util::String& separator)
+        : m_code(code), m_separator(separator)
+    {
+    }
+    // After an item written from `start` on.
+    void EndItem(size_t start);
+    void Finish();
+
+private:
+    util::String& m_code;
+    const util::String& m_separator;
+    bool m_written = false;
+};
+
+// The separator after a statement just written, set off by a blank where the two would read
+// as one symbol.
+void AppendSeparator(util::String& code, const util::String& separator);
+// The body of a function literal, written from `start` on, framed as the literal writes it:
+// a body of more than one line on lines of its own, indented.
+void FrameBody(util::String& code, size_t start);
 
 } // namespace script

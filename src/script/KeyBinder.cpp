@@ -131,4 +131,9 @@ CodeBlockPtr KeyBinder::ToCodeBlock() const
     return calls->GetStatements().empty() ? CodeBlockPtr() : calls;
 }
 
+bool KeyBinder::AppendStatements(util::String& code) const
+{
+    return AppendTreeStatements(code);
+}
+
 } // namespace script

@@ -31,6 +31,7 @@ public:
     ExpressionPtr ToExpression() const override;
     // The same calls as the binder's members; null without bindings.
     CodeBlockPtr ToCodeBlock() const override;
+    bool AppendStatements(util::String& code) const override;
 
 private:
     CodeBlockPtr BindingCalls() const;

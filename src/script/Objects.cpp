@@ -25,6 +25,11 @@ util::WeakPtr<ClassObject> Object::GetOwner() const
     return m_owner;
 }
 
+bool Object::AppendPlainCode(util::String&) const
+{
+    return false;
+}
+
 namespace
 {
 
@@ -116,6 +121,12 @@ template <class T> ExpressionPtr Value<T>::ToExpression() const
     return ExpressionPtr(new Literal<T>(m_value));
 }
 
+template <class T> bool Value<T>::AppendPlainCode(util::String& code) const
+{
+    Literal<T>::AppendCodeOf(code, m_value);
+    return true;
+}
+
 template <> util::String Value<bool>::ToString() const
 {
     return m_value ? "true" : "false";
@@ -144,6 +155,12 @@ template class Value<std::string>;
 ExpressionPtr NullObject::ToExpression() const
 {
     return ExpressionPtr(new NullLiteral());
+}
+
+bool NullObject::AppendPlainCode(util::String& code) const
+{
+    code += "null";
+    return true;
 }
 
 util::String NullObject::ToString() const
@@ -197,6 +214,27 @@ ExpressionPtr List::ToExpression() const
         declaration->AddStatement(element ? element->ToExpression() : ExpressionPtr());
     }
     return declaration;
+}
+
+// The elements are checked first, so that a list with any other element is written by its
+// tree, which reports what it leaves out.
+bool List::AppendPlainCode(util::String& code) const
+{
+    for (const ObjectPtr& element : m_elements)
+        if (!element ||
+            !element->IsKind(KIND_BOOL | KIND_INT | KIND_FLOAT | KIND_STRING | KIND_NULL))
+            return false;
+    code += '[';
+    const util::String separator = ", ";
+    for (const ObjectPtr& element : m_elements)
+    {
+        element->AppendPlainCode(code);
+        code += separator;
+    }
+    if (!m_elements.empty())
+        code.resize(code.size() - separator.size());
+    code += ']';
+    return true;
 }
 
 // A null element (a native command may return one) shows as null.

@@ -70,6 +70,9 @@ public:
 
     // The value as a syntax tree; null when it has no code form.
     virtual ExpressionPtr ToExpression() const = 0;
+    // Appends the code form of a value that needs no syntax tree to give it (numbers, texts,
+    // flags, null and flat lists of them); false, with nothing appended, for any other.
+    virtual bool AppendPlainCode(util::String& code) const;
     // The user-visible text.
     virtual util::String ToString() const = 0;
     virtual void SetOwner(util::WeakPtr<ClassObject> owner);
@@ -171,6 +174,7 @@ public:
     }
 
     ExpressionPtr ToExpression() const override;
+    bool AppendPlainCode(util::String& code) const override;
     util::String ToString() const override;
 
 private:
@@ -197,6 +201,7 @@ class NullObject : public Object
 public:
     NullObject() { AddKind(KIND_NULL); }
     ExpressionPtr ToExpression() const override;
+    bool AppendPlainCode(util::String& code) const override;
     util::String ToString() const override;
 };
 
@@ -247,6 +252,8 @@ public:
     const ObjectList& GetElements() const { return m_elements; }
 
     ExpressionPtr ToExpression() const override;
+    // Only a list of numbers, texts, flags and nulls.
+    bool AppendPlainCode(util::String& code) const override;
     util::String ToString() const override;
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;
     int GetArgCount() const override { return 1; }

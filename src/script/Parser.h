@@ -112,7 +112,7 @@ private:
 
     ObjectPtr ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope);
     CodeBlockPtr ParseConfig(const util::String& path, const util::String& text);
-    ExpressionPtr AppendRootScopeCode(util::String& text) const;
+    void AppendRootScopeCode(util::String& text) const;
     void FindMatchingParentheses(const TokenList& tokens);
     bool IsFunctionLiteralStart(TokenIt it) const;
     ExpressionPtr ReadItem(const ReflectedPtr& scope, TokenIt& it);

@@ -116,18 +116,57 @@ ExpressionPtr Variable::ToExpression() const
         return ExpressionPtr();
     }
     const WritingObject writing(object);
-    const ExpressionPtr tree = m_value->ToExpression();
-    CodeBlockPtr body = util::SharedPtrDynamicCast<CodeBlock>(tree);
-    if (!body && tree)
-    {
-        body = CodeBlockPtr(new CodeBlock());
-        body->AddStatement(tree);
-    }
     // An object with nothing to write (the key binder without bindings) writes nothing.
-    if (!body || body->GetStatements().empty())
+    const CodeBlockPtr body = object->ToStatementBlock();
+    if (!body)
         return ExpressionPtr();
     return ExpressionPtr(
         new Indirection(id, ExpressionPtr(new FunctionDeclaration(util::StringList(), body))));
+}
+
+bool Variable::AppendStatement(util::String& code) const
+{
+    m_value.Check();
+    if (const ClassObject* object = ObjectCast<const ClassObject>(m_value.Get()))
+        return AppendObjectStatement(*object, code);
+    const size_t start = code.size();
+    code += m_name;
+    code += " = ";
+    if (m_value->AppendPlainCode(code))
+        return true;
+    code.resize(start);
+    return AppendTreeStatement(code);
+}
+
+// The braces hold the object's own statements; an object with nothing to write writes
+// nothing, as its tree would.
+bool Variable::AppendObjectStatement(const ClassObject& object, util::String& code) const
+{
+    if (IsBeingWritten(&object))
+        return AppendTreeStatement(code);
+    const WritingObject writing(&object);
+    const size_t start = code.size();
+    code += m_name;
+    code += " -> {";
+    const size_t bodyStart = code.size();
+    if (!object.AppendStatements(code))
+    {
+        code.resize(start);
+        return false;
+    }
+    FrameBody(code, bodyStart);
+    code += '}';
+    return true;
+}
+
+// A statement that fails to write is cut back and reported, but was given.
+bool Variable::AppendTreeStatement(util::String& code) const
+{
+    const ExpressionPtr statement = ToExpression();
+    if (!statement)
+        return false;
+    AppendStatementCode(code, statement);
+    return true;
 }
 
 } // namespace script

@@ -41,6 +41,14 @@ public:
     IdentifierPtr ToIdentifier() const;
     // The statement that recreates the variable; null when its value has no code form.
     ExpressionPtr ToExpression() const;
+    // The same statement's text appended to `code`, written from the value where it can be
+    // without the tree; whether the variable gave a statement (one that failed to write is
+    // cut back and reported, as a block of statements does).
+    bool AppendStatement(util::String& code) const;
+
+private:
+    bool AppendObjectStatement(const ClassObject& object, util::String& code) const;
+    bool AppendTreeStatement(util::String& code) const;
 
 protected:
     util::WeakPtr<ClassObject> m_owner;

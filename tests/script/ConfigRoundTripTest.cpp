@@ -69,4 +69,29 @@ TEST(ConfigRoundTripTest, EverySavedConfigurationLoadsBackToTheSameText)
         ::testing::ExitedWithCode(0), "");
 }
 
+// The configuration writer writes from the objects, not through their syntax tree: after each
+// program of the corpus and the load of what it saved, both give the same text and reports.
+TEST(ConfigRoundTripTest, RootScopeIsWrittenAsItsSyntaxTreeWritesIt)
+{
+    const std::vector<Program> programs = Corpus();
+    const testsupport::ScratchDir scratch;
+    EXPECT_EXIT(
+        {
+            testsupport::ConfigRoundTrip roundTrip(scratch / "config.cfg", false);
+            const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
+            int failures = 0;
+            for (const Program& program : programs)
+            {
+                roundTrip.Check(program.text);
+                const util::String difference = testsupport::WritingDifference(*root);
+                if (difference.empty())
+                    continue;
+                ++failures;
+                std::fprintf(stderr, "%s: %s\n", program.name.c_str(), difference.c_str());
+            }
+            std::_Exit(failures == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace

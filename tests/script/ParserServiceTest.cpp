@@ -4,6 +4,7 @@
 #include "script/Attributes.h"
 #include "script/KeyBinder.h"
 #include "script/TypedAttributes.h"
+#include "support/ConfigRoundTrip.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Version.h"
@@ -12,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -387,9 +391,158 @@ TEST_F(ParserServiceTest, ObjectsAreWrittenInTheirOwnForm)
         {
             return script::Parser::GetInstance()->Parse("bind(1, 2)");
         }
+        bool AppendStatements(util::String& code) const override
+        {
+            return AppendTreeStatements(code);
+        }
     };
     m_root->AddReflectedChild(script::ReflectedPtr(new Binder()));
     EXPECT_EQ("CfgBinder -> {bind(1, 2)}", m_parser.RootScopeToCode());
+}
+
+// A node whose text cannot be written.
+class UnwritableNode : public script::Expression
+{
+public:
+    script::ObjectPtr Evaluate(const script::ReflectedPtr&, const script::Settings&) const override
+    {
+        return script::ObjectPtr();
+    }
+    util::String ToCode() const override { throw std::runtime_error("no text"); }
+};
+
+// A value whose code form is the given tree.
+class TreeValue : public script::Object
+{
+public:
+    explicit TreeValue(const script::ExpressionPtr& tree) : m_tree(tree) {}
+    script::ExpressionPtr ToExpression() const override { return m_tree; }
+    util::String ToString() const override { return "tree"; }
+
+private:
+    const script::ExpressionPtr m_tree;
+};
+
+// The configuration writer writes the members themselves, not their syntax tree: every kind of
+// member gives the text and the reports its tree gives, nested or at the top.
+TEST_F(ParserServiceTest, MembersAreWrittenAsTheirSyntaxTreeWritesThem)
+{
+    using script::Reflected;
+    using script::ReflectedPtr;
+    const auto value = [](auto v) { return ObjectPtr(new script::Value<decltype(v)>(v)); };
+    const auto list = [](script::ObjectList elements)
+    {
+        const script::ListPtr made(new script::List());
+        made->GetElements() = elements;
+        return ObjectPtr(made);
+    };
+    const auto child = [](Reflected& owner, const util::String& name)
+    {
+        const ReflectedPtr made(new Reflected(name, nullptr));
+        owner.AddReflectedChild(made);
+        return made;
+    };
+    const auto unwritable = []
+    { return ObjectPtr(new TreeValue(script::ExpressionPtr(new UnwritableNode()))); };
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(Reflected&)> fill;
+    } cases[] = {
+        {"numbers, texts and flags",
+         [&](Reflected& o)
+         {
+             for (int i : {0, 7, -7, 2147483647, -2147483647 - 1})
+                 o.AddVariable("i" + util::ToString(i), value(i));
+             int n = 0;
+             for (float f : {2.0f, 0.1f, 2.5f, 1e20f, 1e-7f, 1.0f / 3, 1.17549435e-38f, inf, -inf,
+                             std::numeric_limits<float>::quiet_NaN()})
+                 o.AddVariable("f" + util::ToString(n++), value(f));
+             o.AddVariable("text", value(std::string("q\"b\\t\tn\n;x\r")));
+             o.AddVariable("empty", value(std::string()));
+             o.AddVariable("yes", value(true));
+             o.AddVariable("no", value(false));
+             o.AddVariable("nothing", ObjectPtr(new script::NullObject()));
+         }},
+        {"lists",
+         [&](Reflected& o)
+         {
+             o.AddVariable("none", list({}));
+             o.AddVariable("flat", list({value(1), value(-2.5f), value(std::string("s")),
+                                         value(true), ObjectPtr(new script::NullObject())}));
+             o.AddVariable("nested", list({value(1), list({value(2), list({})})}));
+             o.AddVariable("withVoid", list({value(1), ObjectPtr(new script::Void()), value(2)}));
+             o.AddVariable("withNull", list({value(1), ObjectPtr()}));
+             o.AddVariable("withObject", list({value(1), ObjectPtr(new Reflected("L", nullptr))}));
+         }},
+        {"objects in objects",
+         [&](Reflected& o)
+         {
+             const ReflectedPtr one = child(o, "One");
+             one->AddVariable("a", value(1));
+             const ReflectedPtr two = child(*one, "Two");
+             two->AddVariable("b", value(2));
+             two->AddVariable("c", value(std::string("two\nlines")));
+             child(*two, "Three")->AddVariable("d", list({value(3)}));
+             child(o, "Empty");
+             script::ClassObject::AddCmd(*child(o, "OnlyACommand"), "run",
+                                         [] { return ObjectPtr(); });
+             o.AddVariable("after", value(4));
+         }},
+        {"functions",
+         [&](Reflected& o)
+         {
+             const auto function = [&](util::StringList names, const char* body) {
+                 return ObjectPtr(
+                     new script::Function(ReflectedPtr(), names, m_parser.Parse(body)));
+             };
+             o.AddVariable("f", function({"a", "b"}, "c = a; c + b"));
+             o.AddVariable("g", function({}, "1"));
+             o.AddVariable("h", function({}, "{x = 1; y = {2; 3}}"));
+             child(o, "Holder")->AddVariable("bad", unwritable());
+             o.AddVariable("alsoBad", unwritable());
+         }},
+        {"members that fail or refer back",
+         [&](Reflected& o)
+         {
+             const script::VariablePtr lost(new script::Variable("lost", value(1), false));
+             o.AddVariable(lost);
+             lost->SetValue(ObjectPtr());
+             const ReflectedPtr inner = child(o, "Inner");
+             inner->AddVariable("me", ObjectPtr(inner));
+             inner->AddVariable("kept", value(5));
+             o.AddVariable("outer", ObjectPtr(m_root->FindValue("Writer")));
+         }},
+        {"names of symbols",
+         [&](Reflected& o)
+         {
+             o.AddVariable("<>", value(1));
+             o.AddVariable("symbols", ObjectPtr(new TreeValue(script::ExpressionPtr(
+                                          new script::Identifier(nullptr, "<>")))));
+             o.AddVariable("*", list({value(2)}));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        const ReflectedPtr writer(new Reflected("Writer", nullptr));
+        m_root->AddReflectedChild(writer);
+        c.fill(*writer);
+        EXPECT_EQ("", testsupport::WritingDifference(*m_root)) << c.name;
+        EXPECT_EQ("", testsupport::WritingDifference(*writer)) << c.name;
+        // Members may hold the object or each other; a member leaves only with a value.
+        for (const script::VariablePtr& var : writer->GetVariables())
+            if (!var->GetValue())
+                var->SetValue(value(0));
+        for (const script::VariablePtr& var : writer->GetVariables())
+            if (const auto object =
+                    util::SharedPtrDynamicCast<script::ClassObject>(var->GetValue()))
+                for (const script::VariablePtr& member : object->GetVariables())
+                    object->RemoveVariable(member->GetName());
+        for (const script::VariablePtr& var : writer->GetVariables())
+            writer->RemoveVariable(var->GetName());
+        m_root->RemoveVariable("Writer");
+    }
 }
 
 TEST_F(ParserServiceTest, NothingToWriteLeavesTheFileAndAFailedWriteIsAnError)

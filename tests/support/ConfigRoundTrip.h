@@ -39,6 +39,38 @@ private:
     script::AttribHandle<math::Vec2> m_offset;
 };
 
+// "" when the scope's statements, written straight from its members, give the text and the
+// warnings and errors that writing its syntax tree gives; otherwise both sides.
+inline util::String WritingDifference(const script::ClassObject& scope)
+{
+    const auto failures = [](const LogCapture& log)
+    {
+        util::StringList texts = log.Texts({logging::LOG_WARNING, logging::LOG_ERROR});
+        std::sort(texts.begin(), texts.end());
+        return util::Join(texts, "\n");
+    };
+    util::String direct;
+    util::String directLog;
+    {
+        const LogCapture log;
+        scope.AppendStatements(direct);
+        directLog = failures(log);
+    }
+    util::String tree;
+    util::String treeLog;
+    {
+        const LogCapture log;
+        const script::ExpressionPtr statements = scope.ToExpression();
+        if (statements)
+            tree = statements->ToCode();
+        treeLog = failures(log);
+    }
+    if (direct == tree && directLog == treeLog)
+        return util::String();
+    return "written as:\n" + direct + "\nlogging:\n" + directLog + "\nwhere the tree gives:\n" +
+           tree + "\nlogging:\n" + treeLog;
+}
+
 // Runs programs one after another in the parser service's root scope, and checks that the
 // configuration each leaves reads back: written, loaded and written again, it gives the same
 // text, and loading it logs no failure. Under a budget the program runs as scene code and the

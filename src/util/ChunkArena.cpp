@@ -1,0 +1,125 @@
+#include "util/ChunkArena.h"
+
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define VEXO_POISON(memory, size) ASAN_POISON_MEMORY_REGION(memory, size)
+#define VEXO_UNPOISON(memory, size) ASAN_UNPOISON_MEMORY_REGION(memory, size)
+#else
+#define VEXO_POISON(memory, size) ((void)(memory), (void)(size))
+#define VEXO_UNPOISON(memory, size) ((void)(memory), (void)(size))
+#endif
+
+namespace util
+{
+
+namespace
+{
+
+// Every object is preceded by the chunk it came from, null for the general allocator's; the
+// header keeps the objects at the alignment the general allocator gives.
+const size_t kAlignment = 16;
+const size_t kHeaderBytes = kAlignment;
+const size_t kChunkBytes = 64 * 1024;
+// Larger objects would leave too much of a chunk unused.
+const size_t kLargestObject = kChunkBytes / 16;
+
+size_t RoundUp(size_t size)
+{
+    return (size + kAlignment - 1) & ~(kAlignment - 1);
+}
+
+thread_local ChunkArena* s_open = nullptr;
+thread_local size_t s_chunkCount = 0;
+
+} // namespace
+
+struct ChunkArena::Chunk
+{
+    size_t live = 0;
+    size_t used = 0;
+    bool open = true;
+
+    char* Data() { return reinterpret_cast<char*>(this) + RoundUp(sizeof(Chunk)); }
+};
+
+ChunkArena::ChunkArena() : m_outer(s_open)
+{
+    s_open = this;
+}
+
+ChunkArena::~ChunkArena()
+{
+    s_open = m_outer;
+    if (m_chunk)
+        CloseChunk(m_chunk);
+}
+
+void* ChunkArena::Allocate(size_t size)
+{
+    ChunkArena* const arena = s_open;
+    if (!arena || size > kLargestObject)
+    {
+        void* const block = ::operator new(kHeaderBytes + size);
+        *static_cast<Chunk**>(block) = nullptr;
+        return static_cast<char*>(block) + kHeaderBytes;
+    }
+    const size_t bytes = kHeaderBytes + RoundUp(size);
+    if (!arena->m_chunk || arena->m_chunk->used + bytes > kChunkBytes)
+        arena->StartChunk();
+    Chunk* const chunk = arena->m_chunk;
+    char* const block = chunk->Data() + chunk->used;
+    chunk->used += bytes;
+    ++chunk->live;
+    *reinterpret_cast<Chunk**>(block) = chunk;
+    return block + kHeaderBytes;
+}
+
+// A freed object's storage is never handed out again; only its chunk goes back.
+void ChunkArena::Free(void* memory, size_t size) noexcept
+{
+    if (!memory)
+        return;
+    char* const block = static_cast<char*>(memory) - kHeaderBytes;
+    Chunk* const chunk = *reinterpret_cast<Chunk**>(block);
+    if (!chunk)
+    {
+        ::operator delete(block);
+        return;
+    }
+    VEXO_POISON(memory, size);
+    if (--chunk->live == 0 && !chunk->open)
+        ReleaseChunk(chunk);
+}
+
+size_t ChunkArena::GetChunkCount()
+{
+    return s_chunkCount;
+}
+
+void ChunkArena::StartChunk()
+{
+    Chunk* const chunk = new (::operator new(RoundUp(sizeof(Chunk)) + kChunkBytes)) Chunk();
+    ++s_chunkCount;
+    if (m_chunk)
+        CloseChunk(m_chunk);
+    m_chunk = chunk;
+}
+
+void ChunkArena::CloseChunk(Chunk* chunk) noexcept
+{
+    chunk->open = false;
+    if (chunk->live == 0)
+        ReleaseChunk(chunk);
+}
+
+void ChunkArena::ReleaseChunk(Chunk* chunk) noexcept
+{
+    VEXO_UNPOISON(chunk->Data(), chunk->used);
+    chunk->~Chunk();
+    ::operator delete(chunk);
+    --s_chunkCount;
+}
+
+} // namespace util
