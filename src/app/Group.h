@@ -77,6 +77,11 @@ public:
     // Adds the members' energies to the sums, the attraction of every attracting shape of
     // the simulation on the members included.
     void CalculateEnergy(EnergyTotals& energy) const;
+    // Puts the group's bounded shapes into the target body, taking the bodies they leave out
+    // of the simulation. A shape glued to the world turns the target into the world body.
+    // Whether anything changed.
+    bool GlueGeoms(physics::BodyPtr& target);
+    bool GlueToWorld();
     // The members' centre of mass; else the box's centre; else (+inf, +inf) for tracking,
     // which tells the camera there is nothing to follow, or the camera's pan.
     math::Vec2 CalcCenterByWeight(bool forTracking) const;

@@ -1,4 +1,5 @@
-// The physical questions a group answers: energies, centres and pivots.
+// The physical questions a group answers and the gluing of its shapes: energies, centres,
+// pivots and the merging of bodies.
 
 #include "app/App.h"
 #include "app/Camera.h"
@@ -11,6 +12,7 @@
 #include "app/JointEntity.h"
 #include "app/Scene.h"
 #include "app/TracerEntity.h"
+#include "logging/Log.h"
 #include "physics/BodyEnergy.h"
 #include "physics/Simulation.h"
 #include "util/Profiler.h"
@@ -198,6 +200,53 @@ void Group::CalculateEnergy(EnergyTotals& energy) const
         physics::AddBodyEnergy(energy, *particle, particle->m_pos, MassOf(*particle),
                                InertiaOf(*particle));
     energy.attraction += AttractionEnergy(*this);
+}
+
+bool Group::GlueGeoms(physics::BodyPtr& target)
+{
+    physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    const physics::BodyPtr& world = simulation.GetWorldBody();
+    physics::GeomSet glued = target->GetGeoms();
+    bool changed = false;
+    for (const EntityPtr& entity : m_entities)
+    {
+        const FiniteGeomEntity* shape = AsFiniteGeom(entity);
+        if (!shape)
+            continue;
+        const physics::GeomPtr& geom = shape->GetGeom();
+        const physics::AbstractBodyPtr holder = geom->GetBody();
+        physics::Body* body = dynamic_cast<physics::Body*>(holder.Get());
+        if (!body)
+        {
+            glued.insert(geom);
+            changed = true;
+            continue;
+        }
+        if (body == target.Get())
+            continue;
+        for (const physics::GeomPtr& part : body->GetGeoms())
+            glued.insert(part);
+        if (body == world.Get())
+        {
+            LogWarning("Tried to glue world-geom to non-world-body");
+            target = world;
+        }
+        else
+            simulation.RemoveBody(physics::BodyPtr(body));
+        // Moving onto the world body is a change too: the group's other shapes join it.
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    target->SetGeoms(glued);
+    Scene::GetInstance()->RestoreJoints();
+    return true;
+}
+
+bool Group::GlueToWorld()
+{
+    physics::BodyPtr world = physics::Simulation::GetInstance()->GetWorldBody();
+    return GlueGeoms(world);
 }
 
 math::Vec2 Group::CalcCenterByWeight(bool forTracking) const

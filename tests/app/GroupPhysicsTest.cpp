@@ -8,6 +8,8 @@
 #include "input/Events.h"
 #include "input/Input.h"
 #include "physics/body/WorldGeom.h"
+#include "physics/constraint/Hinge.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <functional>
@@ -414,6 +416,106 @@ TEST_F(GroupPhysicsTest, AttractionCountsOncePerMemberByTheLayerRule)
         app::EnergyTotals alone = {};
         MakeGroup({attractor})->CalculateEnergy(alone);
         EXPECT_EQ(0, alone.attraction) << row.name << ": the attractor pulls not itself";
+        ClearForNextRow();
+    }
+}
+
+class GroupGlueTest : public GroupPhysicsTest
+{
+protected:
+    // A hinge from the box to the world whose constraint the simulation lost.
+    util::SharedPtr<app::HingeEntity> LostHinge(const app::GeomEntity& box)
+    {
+        const auto hinge = Join<app::HingeEntity>(box.GetGeom(), Vec2(0, 0), World(), Vec2(0, 0));
+        hinge->m_hinge =
+            physics::HingePtr(new physics::Hinge(box.GetGeom(), World(), box.GetGeom()->m_pos));
+        return hinge;
+    }
+    physics::Body* BodyOf(const app::GeomEntity& entity) const
+    {
+        return dynamic_cast<physics::Body*>(entity.GetGeom()->GetBodyPtr());
+    }
+};
+
+TEST_F(GroupGlueTest, GluingMergesTheShapesIntoTheTargetBody)
+{
+    const auto a = Added(MakeBox(Vec2(0, 0)));
+    const auto b = Added(MakeBox(Vec2(3, 0), Vec2(2, 1)));
+    const auto plane = Added(MakeGround());
+    physics::Body* planeBody = BodyOf(*plane);
+    const physics::BodyPtr oldBodyOfB(BodyOf(*b));
+    const auto hinge = LostHinge(*a);
+    const GroupPtr group = MakeGroup({a, b, plane, hinge});
+    physics::BodyPtr target(BodyOf(*a));
+    const physics::Body* targetBefore = target.Get();
+
+    EXPECT_TRUE(group->GlueGeoms(target));
+    EXPECT_EQ(targetBefore, target.Get());
+    EXPECT_EQ(target.Get(), BodyOf(*b));
+    EXPECT_EQ(planeBody, BodyOf(*plane)) << "planes are not glued";
+    EXPECT_FALSE(m_sim.HasBody(oldBodyOfB));
+    EXPECT_TRUE(m_sim.HasBody(target));
+    const double density = a->GetGeom()->GetDensity();
+    EXPECT_NEAR(3 * density, target->m_mass, 1e-5);
+    EXPECT_NEAR(2, target->m_pos.x, 1e-5f) << "(0 * 1 + 3 * 2) / 3";
+    EXPECT_NEAR(0, target->m_pos.y, 1e-5f);
+    EXPECT_TRUE(m_sim.HasConstraint(hinge->m_hinge)) << "joints are restored";
+
+    m_sim.RemoveConstraint(hinge->m_hinge);
+    EXPECT_FALSE(group->GlueGeoms(target)) << "already on the target";
+    EXPECT_EQ(target.Get(), BodyOf(*a));
+    EXPECT_EQ(target.Get(), BodyOf(*b));
+    EXPECT_FALSE(m_sim.HasConstraint(hinge->m_hinge)) << "nothing changed, nothing restored";
+    physics::BodyPtr none;
+    EXPECT_THROW(group->GlueGeoms(none), std::runtime_error);
+}
+
+TEST_F(GroupGlueTest, GluingToTheWorldTakesTheOldBodyOut)
+{
+    const auto box = Added(MakeBox(Vec2(1, 1)));
+    const physics::BodyPtr oldBody(BodyOf(*box));
+    const auto hinge = LostHinge(*box);
+    const GroupPtr group = MakeGroup({box});
+    testsupport::LogCapture log;
+
+    EXPECT_TRUE(group->GlueToWorld());
+    EXPECT_EQ(m_sim.GetWorldBody().Get(), BodyOf(*box));
+    EXPECT_FALSE(m_sim.HasBody(oldBody));
+    EXPECT_TRUE(m_sim.HasConstraint(hinge->m_hinge));
+    EXPECT_FALSE(group->GlueToWorld()) << "already there";
+    EXPECT_TRUE(log.Texts({logging::LOG_WARNING}).empty());
+}
+
+// A shape already glued to the world turns the target into the world body, and the target's
+// shapes follow it there, whether in the group or not.
+TEST_F(GroupGlueTest, AShapeOnTheWorldTakesTheGroupOntoTheWorld)
+{
+    const struct
+    {
+        const char* name;
+        bool freeIsMember;
+    } rows[] = {
+        {"both boxes in the group", true},
+        {"only the grounded box in the group", false},
+    };
+    for (const auto& row : rows)
+    {
+        const auto free = Added(MakeBox(Vec2(0, 0)));
+        const auto grounded = Added(MakeBox(Vec2(3, 0)));
+        MakeGroup({grounded})->GlueToWorld();
+        ASSERT_EQ(m_sim.GetWorldBody().Get(), BodyOf(*grounded)) << row.name;
+        physics::BodyPtr target(BodyOf(*free));
+        const GroupPtr group =
+            row.freeIsMember ? MakeGroup({free, grounded}) : MakeGroup({grounded});
+        testsupport::LogCapture log;
+
+        EXPECT_TRUE(group->GlueGeoms(target)) << row.name;
+        EXPECT_EQ(m_sim.GetWorldBody(), target) << row.name << ": the caller's handle";
+        EXPECT_EQ(m_sim.GetWorldBody().Get(), BodyOf(*free)) << row.name;
+        EXPECT_EQ(m_sim.GetWorldBody().Get(), BodyOf(*grounded)) << row.name;
+        EXPECT_EQ(util::StringList{"Tried to glue world-geom to non-world-body"},
+                  log.Texts({logging::LOG_WARNING}))
+            << row.name;
         ClearForNextRow();
     }
 }
