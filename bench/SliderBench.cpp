@@ -1,6 +1,7 @@
 #include <GL/glew.h>
 
 #include "BenchText.h"
+#include "SourceWorkDir.h"
 #include "core/ResourceManager.h"
 #include "gui/Component.h"
 #include "gui/GUI.h"
@@ -36,21 +37,6 @@ const int kScreenHeight = 1024;
 
 using FloatAttrib = script::Attrib<float>;
 using AttribPtr = gui::MultiAttribSlider::AttribPtr;
-
-// The program's own data directory, once per run, so that the look and feel finds its fonts
-// and borders; the benchmarks after this one set their own.
-void UseSourceWorkDir()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    util::FileSystem::SetInstallDirFinder([](const util::String& path) { return path; });
-    const std::string fontDir = benchtext::kFontDir;
-    util::FileSystem::GetInstance()->SetWorkDir(
-        fontDir.substr(0, fontDir.size() - std::string("data/fonts").size()));
-    gui::LookAndFeel::s_instance = nullptr;
-}
 
 // A window of the screen's size, made again when an earlier benchmark left a smaller one;
 // every resource handle then loads again in the new context. False without a display.
@@ -303,7 +289,7 @@ void BM_WidgetScreenFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL window (no display?)");
         return;
     }
-    UseSourceWorkDir();
+    benchtext::UseSourceWorkDir();
     const WidgetScreen screen;
     // The first frames load the fonts and borders.
     WidgetScreen::Frame();
@@ -338,7 +324,7 @@ BENCHMARK(BM_WidgetScreenFrame)->Unit(benchmark::kMillisecond);
 // Every change writes all n attributes: the time per attribute must stay flat.
 void BM_MultiSliderChange(benchmark::State& state)
 {
-    UseSourceWorkDir();
+    benchtext::UseSourceWorkDir();
     const size_t count = size_t(state.range(0));
     gui::MultiAttribSlider::AttribList attribs;
     for (size_t i = 0; i < count; ++i)

@@ -280,6 +280,24 @@ void GeomEntity::FitTexture()
 
 void GeomEntity::OnHitByLaser() {}
 
+EntityPtr GeomEntity::Clone()
+{
+    return EntityPtr();
+}
+
+EntityPtr GeomEntity::CloneTransformed(const math::Vec2&)
+{
+    return EntityPtr();
+}
+
+void GeomEntity::DrawShape() {}
+
+void GeomEntity::SetTextureMatrix(const math::Mat3& matrix)
+{
+    if (m_textureMatrix.Differs(matrix))
+        m_textureMatrix = matrix;
+}
+
 bool GeomEntity::ShouldDrawBorder() const
 {
     return m_selected || m_highlighted || m_drawBorder.Get();

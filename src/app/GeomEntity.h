@@ -91,6 +91,15 @@ public:
     // Nothing happens to a shape a laser strikes.
     virtual void OnHitByLaser();
 
+    // A new entity on a copy of the shape, with this one's properties; null from a kind that
+    // makes no copies of itself.
+    virtual EntityPtr Clone();
+    // A copy scaled along the world axes about the shape's position; a negative factor
+    // mirrors. Null as for Clone.
+    virtual EntityPtr CloneTransformed(const math::Vec2& scale);
+    // The bare shape in the colour (0, 0, 0, 0), for the water's shape pass.
+    virtual void DrawShape();
+
     // Selected or under the mouse, else "drawBorder".
     bool ShouldDrawBorder() const;
     static math::real GetBorderWidth();
@@ -102,6 +111,10 @@ public:
 
 protected:
     const physics::BodyPtr& RefreshBody() const;
+
+    math::Mat3 GetTextureMatrix() const { return m_textureMatrix.Get(); }
+    // Only a different matrix is set.
+    void SetTextureMatrix(const math::Mat3& matrix);
 
 private:
     void AddGeomCallbacks();

@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/App.h"
+#include "app/CircleEntity.h"
 #include "app/Defaults.h"
 #include "app/FileNames.h"
 #include "app/Language.h"
@@ -104,6 +105,7 @@ void CreateServices()
 
     logging::Log(logging::LOG_DETAIL, "Resources...");
     Publish(core::ResourceManager::GetInstance());
+    core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
     Publish(Defaults::GetInstance());
     InstallTranslation();
 

@@ -42,6 +42,19 @@ util::SharedPtr<Box> Box::Clone() const
     return copy;
 }
 
+void Box::SetLocalBox(const math::OBB2D& box)
+{
+    m_localBox = box;
+    const Transform pose = GetWorldTransform();
+    SetTransform(pose, GetAngle());
+}
+
+void Box::SetHalfExtents(const math::Vec2& halfExtents)
+{
+    m_localBox.halfExtents = halfExtents;
+    m_worldBox.halfExtents = halfExtents;
+}
+
 void Box::SetTransform(const Transform& transform, math::real angle)
 {
     Geom::SetTransform(transform, angle);

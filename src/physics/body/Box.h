@@ -18,6 +18,11 @@ public:
     util::SharedPtr<Box> Clone() const;
 
     const math::OBB2D& GetLocalBox() const { return m_localBox; }
+    // The box in the shape's own frame; the world box follows at once. The caller updates the
+    // body's mass.
+    void SetLocalBox(const math::OBB2D& box);
+    // Both boxes' half extents.
+    void SetHalfExtents(const math::Vec2& halfExtents);
 
     math::BoundingBox2 GetBoundingBox() const override;
     // Points on the border are inside.
