@@ -6,6 +6,7 @@
 #include "util/CallbackSet.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace script
@@ -72,6 +73,22 @@ public:
     GroupPtr Copy() const;
     // A nameless group of what belongs to exactly one of the two.
     static GroupPtr SymmetricDifference(const GroupPtr& a, const GroupPtr& b);
+
+    // Adds the members' energies to the sums, the attraction of every attracting shape of
+    // the simulation on the members included.
+    void CalculateEnergy(EnergyTotals& energy) const;
+    // Puts the group's bounded shapes into the target body, taking the bodies they leave out
+    // of the simulation. A shape glued to the world turns the target into the world body.
+    // Whether anything changed.
+    bool GlueGeoms(physics::BodyPtr& target);
+    bool GlueToWorld();
+    // The members' centre of mass; else the box's centre; else (+inf, +inf) for tracking,
+    // which tells the camera there is nothing to follow, or the camera's pan.
+    math::Vec2 CalcCenterByWeight(bool forTracking) const;
+    // The point the joints that hold the group make it turn about, when they name one.
+    std::optional<math::Vec2> CalcHingeCenter() const;
+    // The joints' pivot, else the weighted centre.
+    math::Vec2 CalcRotationCenter() const;
 
     // The name under "name", replacing an earlier one.
     void WriteName(script::ReflectedSerializer& serializer) const;
