@@ -3,6 +3,7 @@
 #include "app/Group.h"
 #include "app/Scene.h"
 #include "app/Transformer.h"
+#include "physics/RemovalBatch.h"
 #include "physics/Simulation.h"
 
 #include <vector>
@@ -110,11 +111,15 @@ void Scene::EraseGroup(GroupPtr group)
     std::vector<physics::ParticlePtr> particles;
     for (const physics::ParticlePtr& particle : members.m_particles)
         particles.push_back(particle);
-    RemoveEntities(rest, kEraseGroupSignature);
-    RemoveEntities(shapes, kEraseGroupSignature);
     physics::Simulation& simulation = *physics::Simulation::GetInstance();
-    for (const physics::ParticlePtr& particle : particles)
-        simulation.RemoveParticle(particle);
+    {
+        // Everything leaves the simulation together when the batch ends, before the flush.
+        const physics::RemovalBatch batch(simulation);
+        RemoveEntities(rest, kEraseGroupSignature);
+        RemoveEntities(shapes, kEraseGroupSignature);
+        for (const physics::ParticlePtr& particle : particles)
+            simulation.RemoveParticle(particle);
+    }
     Flush();
 }
 

@@ -106,7 +106,8 @@ Simulation::Simulation()
       m_cableMaxImpFactor(script::CreateAttrib(this, "cableMaxImpFactor", math::Infinity())),
       m_cableJacobianScale(script::CreateAttrib(this, "cableJacobianScale", 1.0f)),
       m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_contactRegularization(0),
-      m_timeDebt(0), m_realtimeRatio(1), m_hingeCount(0), m_cableListsFilled(false)
+      m_timeDebt(0), m_realtimeRatio(1), m_hingeCount(0), m_cableListsFilled(false),
+      m_removalDepth(0)
 {
     SetReflectedName("Sim");
     WorldMembership::Install(this);
@@ -172,12 +173,13 @@ void Simulation::AddCommands()
 
 bool Simulation::HasSolidBody(BodyPtr body) const
 {
-    return body && m_solidBodies.Contains(body);
+    return body && m_solidBodies.Contains(body) && !m_leavingBodies.Contains(body);
 }
 
 void Simulation::AddBody(BodyPtr body)
 {
     CODE_ASSERT(body);
+    CarryOutRemovals();
     if (m_solidBodies.Contains(body))
         return;
     body->UpdateTransform();
@@ -191,9 +193,18 @@ void Simulation::RemoveBody(BodyPtr body)
 {
     if (!HasSolidBody(body) || body == m_worldBody)
         return;
-    m_solidBodies.erase(body);
+    const bool later = m_removalDepth > 0;
+    if (later)
+        m_leavingBodies.insert(body);
+    else
+        m_solidBodies.erase(body);
     for (const GeomPtr& geom : body->GetGeoms())
         RemoveGeom(geom);
+    if (later)
+    {
+        m_leavingHolds.push_back({body, std::nullopt});
+        m_leavingHolds.back().shapes.emplace(body->GetGeoms());
+    }
     body->SetGeoms(GeomSet());
     if (body->m_cable)
         body->m_cable->m_isGood = false;
@@ -205,7 +216,7 @@ bool Simulation::HasBody(AbstractBodyPtr abstractBody) const
         return false;
     Body* body = dynamic_cast<Body*>(abstractBody.Get());
     CODE_ASSERT(body);
-    return m_solidBodies.Contains(BodyPtr(body));
+    return HasSolidBody(BodyPtr(body));
 }
 
 bool Simulation::HasGeom(GeomPtr geom) const
@@ -215,6 +226,7 @@ bool Simulation::HasGeom(GeomPtr geom) const
 
 void Simulation::AddGeom(GeomPtr geom)
 {
+    CarryOutRemovals();
     if (HasGeom(geom))
         return;
     m_geomSet.insert(geom);
@@ -227,11 +239,15 @@ void Simulation::RemoveGeom(GeomPtr geom)
     if (geom == m_worldGeom || !HasGeom(geom))
         return;
     m_geomSet.erase(geom);
-    m_broadPhase->RemoveGeom(geom.Get());
+    if (m_removalDepth > 0)
+        LeaveLater(geom.Get(), geom);
+    else
+        m_broadPhase->RemoveGeom(geom.Get());
 }
 
 void Simulation::AddParticle(ParticlePtr particle)
 {
+    CarryOutRemovals();
     if (HasParticle(particle))
         return;
     m_particles.insert(particle);
@@ -240,14 +256,21 @@ void Simulation::AddParticle(ParticlePtr particle)
 
 void Simulation::RemoveParticle(ParticlePtr particle)
 {
-    if (!m_particles.erase(particle))
+    if (!HasParticle(particle))
         return;
+    if (m_removalDepth > 0)
+    {
+        m_leavingParticles.insert(particle);
+        LeaveLater(particle.Get(), particle);
+        return;
+    }
+    m_particles.erase(particle);
     m_broadPhase->RemoveGeom(particle.Get());
 }
 
 bool Simulation::HasParticle(ParticlePtr particle) const
 {
-    return m_particles.Contains(particle);
+    return m_particles.Contains(particle) && !m_leavingParticles.Contains(particle);
 }
 
 void Simulation::AddConstraint(ConstraintPtr constraint)
@@ -317,6 +340,7 @@ void Simulation::RemoveCable(CablePtr cable)
 
 void Simulation::Clear()
 {
+    CarryOutRemovals();
     const std::vector<CablePtr> cables = m_cables;
     for (const CablePtr& cable : cables)
         RemoveCable(cable);
@@ -394,6 +418,7 @@ void Simulation::RemoveAllBodies(const std::vector<BodyPtr>& bodies)
 
 void Simulation::ClearParticles()
 {
+    CarryOutRemovals();
     std::vector<AbstractGeom*> gone;
     gone.reserve(m_particles.size());
     for (const ParticlePtr& particle : m_particles)

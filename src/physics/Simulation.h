@@ -20,6 +20,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace physics
@@ -101,6 +103,15 @@ public:
     // Takes the body and its shapes out and leaves it without shapes; nothing for the world
     // body or a body not in the world.
     void RemoveBody(BodyPtr body);
+    // As RemoveBody for each in turn (the same lists, pairs and releases after), with the
+    // broad phase and the body list closed up once.
+    void RemoveBodies(const std::vector<BodyPtr>& bodies);
+    // Between these (a RemovalBatch), bodies, shapes and particles taken out leave the
+    // membership tests and counts at once, and the lists and the broad phase together when the
+    // outermost batch ends, the objects released then in the order they left. An add inside
+    // a batch carries out the removals before it; a step must not run inside one.
+    void BeginRemovals();
+    void EndRemovals();
     bool HasGeom(GeomPtr geom) const override;
     // Bodies in the world call these themselves when their shapes change.
     void AddGeom(GeomPtr geom) override;
@@ -185,9 +196,9 @@ public:
     // The simulated time in single precision, reaching the simulation through its accessor.
     static math::real GetTime();
     // The world body and the world geometry included.
-    size_t GetBodyCount() const { return m_solidBodies.size(); }
+    size_t GetBodyCount() const { return m_solidBodies.size() - m_leavingBodies.size(); }
     size_t GetGeomCount() const { return m_geomSet.size(); }
-    size_t GetParticleCount() const { return m_particles.size(); }
+    size_t GetParticleCount() const { return m_particles.size() - m_leavingParticles.size(); }
 
     const std::vector<BodyPtr>& GetSolidBodies() const { return m_solidBodies.GetVector(); }
     const util::HashSet_Closed<JointPtr>& GetJoints() const { return m_joints; }
@@ -233,6 +244,9 @@ private:
     void UpdateCache();
     void ClearForces();
     void RemoveAllBodies(const std::vector<BodyPtr>& bodies);
+    struct LeavingHold;
+    void LeaveLater(AbstractGeom* swept, AbstractBodyPtr object);
+    void CarryOutRemovals();
     struct ForceSettings;
     void AddBodyForces(Body& body, const ForceSettings& settings) const;
     void AddParticleForces(const ForceSettings& settings);
@@ -270,6 +284,22 @@ private:
     // work, and its per-body lists are left empty.
     size_t m_hingeCount;
     bool m_cableListsFilled;
+    // The removals held back by open batches: bodies and particles still in their lists, the
+    // shapes and particles still in the broad phase, and the world's holds of all of them, each
+    // in the order they left.
+    int m_removalDepth;
+    util::OrderedSet<BodyPtr> m_leavingBodies;
+    util::OrderedSet<ParticlePtr> m_leavingParticles;
+    std::vector<AbstractGeom*> m_leavingSwept;
+    // The world's hold of an object that left in a batch and, for a body, a copy of its
+    // shape set like the one through which one-by-one removal lets the shapes go, before the
+    // body. A deque, since a copied set would lay its shapes out anew.
+    struct LeavingHold
+    {
+        AbstractBodyPtr object;
+        std::optional<GeomSet> shapes;
+    };
+    std::deque<LeavingHold> m_leavingHolds;
 };
 
 } // namespace physics

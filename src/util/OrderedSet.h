@@ -2,6 +2,7 @@
 
 #include "util/HashSet_Closed.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,20 @@ public:
         const size_t erased = size_t(m_vec.end() - kept);
         m_vec.erase(kept, m_vec.end());
         return erased;
+    }
+
+    // As erase for each in turn, with the vector closed up in one pass at the end.
+    void EraseAll(const std::vector<T>& xs)
+    {
+        const size_t oldSize = m_set.size();
+        for (const T& x : xs)
+            m_set.erase(x);
+        if (m_set.size() == oldSize)
+            return;
+        m_vec.erase(
+            std::remove_if(m_vec.begin(), m_vec.end(), [this](const T& x) { return !Contains(x); }),
+            m_vec.end());
+        CODE_ASSERT(m_vec.size() == m_set.size());
     }
 
     size_t size() const { return m_vec.size(); }

@@ -373,3 +373,35 @@ TEST(HashContainersProperty, OpenSetAndOrderedSetAgree)
 }
 
 } // namespace
+
+namespace
+{
+
+// Keys absent, repeated or in any order: the same elements stay, in the same order.
+TEST(HashContainersProperty, OrderedSetEraseAllAgreesWithErasingEach)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 300; ++round)
+    {
+        util::OrderedSet<int> each;
+        util::OrderedSet<int> all;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i)
+        {
+            const int key = int(random() % 60);
+            each.insert(key);
+            all.insert(key);
+        }
+        std::vector<int> gone(random() % 30);
+        for (int& key : gone)
+            key = int(random() % 80);
+        for (const int key : gone)
+            each.erase(key);
+        all.EraseAll(gone);
+        ASSERT_EQ(each.GetVector(), all.GetVector()) << "round " << round;
+        for (int key = 0; key < 80; ++key)
+            ASSERT_EQ(each.Contains(key), all.Contains(key)) << "round " << round << " key " << key;
+    }
+}
+
+} // namespace
