@@ -9,6 +9,7 @@
 #include "core/Subsystem.h"
 #include "input/Input.h"
 #include "logging/Log.h"
+#include "physics/Simulation.h"
 #include "rendering/GL.h"
 #include "util/Callback.h"
 #include "util/Color.h"
@@ -21,7 +22,8 @@ namespace app
 {
 
 AppGUI::AppGUI()
-    : gui::Component(gui::LayoutPtr()), m_trapUser(script::CreateAttrib(this, "trapUser", false))
+    : gui::Component(gui::LayoutPtr()), m_trapUser(script::CreateAttrib(this, "trapUser", false)),
+      m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true))
 {
     SetReflectedName("GUI");
     // The attribute outlives the application, which is never destroyed before the core.
@@ -79,6 +81,11 @@ math::Vec4 App::GetNewColor()
 math::real App::GetPixelSize() const
 {
     return Scene::GetInstance()->GetCamera().GetPixelSize();
+}
+
+bool AppGUI::ShouldDrawJoints() const
+{
+    return !physics::Simulation::GetInstance()->m_running.Get() || m_drawHingesWhenRunning.Get();
 }
 
 math::real App::GetCentimeter() const

@@ -38,9 +38,13 @@ public:
     // Until there are windows and a menu bar, a rebuild only counts itself.
     void Rebuild() { ++m_rebuildCount; }
     int GetRebuildCount() const { return m_rebuildCount; }
+    // Joints are shown while the simulation is paused, and while it runs when
+    // "drawHingesWhenRunning" says so.
+    bool ShouldDrawJoints() const;
 
 private:
     script::AttribHandle<bool> m_trapUser;
+    script::AttribHandle<bool> m_drawHingesWhenRunning;
     int m_rebuildCount = 0;
 };
 
@@ -74,6 +78,8 @@ public:
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
     // World units per screen centimetre, at 86 pixels per inch.
     math::real GetCentimeter() const;
+    // The size of new joints: a screen centimetre.
+    math::real GetCentimeter2() const { return GetCentimeter(); }
     // "borderWidth" (in screen centimetres) in world units.
     math::real GetBorderWidth() const;
 

@@ -1,25 +1,178 @@
 #include "app/HingeEntity.h"
 
+#include "app/App.h"
+#include "app/LinesCrossCircle.h"
 #include "physics/Simulation.h"
+#include "script/ReflectedSerializer.h"
+#include "util/Profiler.h"
+
+#include <cmath>
+#include <limits>
 
 namespace app
 {
 
-HingeEntity::HingeEntity(math::real size) : JointEntity(size)
+using math::real;
+using math::Vec2;
+
+namespace
+{
+
+const real kNoLimit = std::numeric_limits<real>::infinity();
+const char* const kControllerKey = "controller";
+const char* const kButtonBreakKey = "buttonBreak";
+// The arrow keys of older files' "controller".
+const int kKeyRight = 275;
+const int kKeyLeft = 276;
+const int kKeyDown = 274;
+
+// Zero counts as the negative side.
+bool IsLeftOf(const Vec2& from, const Vec2& to, const Vec2& point)
+{
+    return math::Cross(to - from, point - from) > 0;
+}
+
+} // namespace
+
+HingeEntity::HingeEntity(real size)
+    : JointEntity(size), m_motor(script::CreateAttrib(this, "motor", false)),
+      m_ccw(script::CreateAttrib(this, "ccw", false)),
+      m_motorSpeed(script::CreateAttrib(this, "motorSpeed", real(1.5707964))),
+      m_motorTorque(script::CreateAttrib(this, "motorTorque", real(100))),
+      m_autoBrake(script::CreateAttrib(this, "autoBrake", false)),
+      m_impulseLimit(script::CreateAttrib(this, "impulseLimit", kNoLimit)),
+      m_distanceLimit(script::CreateAttrib(this, "distanceLimit", kNoLimit)),
+      m_buttonForward(input::ButtonInput::s_onlyWhileRunning),
+      m_buttonBack(input::ButtonInput::s_onlyWhileRunning),
+      m_buttonBrake(input::ButtonInput::s_onlyWhileRunning)
 {
     SetReflectedName("hinge");
 }
 
+HingeEntity::HingeEntity(const HingeEntity& other) : HingeEntity(other.m_size)
+{
+    CopyProperties(&other);
+}
+
 HingeEntity::~HingeEntity() = default;
 
-bool HingeEntity::HitTest(const math::Vec2& point) const
+namespace
+{
+
+struct ChordKey
+{
+    const char* key;
+    input::ButtonInput HingeEntity::*chord;
+};
+
+// In the order they are written.
+const ChordKey kChordKeys[] = {{"buttonForward", &HingeEntity::m_buttonForward},
+                               {"buttonBack", &HingeEntity::m_buttonBack},
+                               {"buttonBrake", &HingeEntity::m_buttonBrake}};
+
+} // namespace
+
+void HingeEntity::Serialize(script::ReflectedSerializer& serializer) const
+{
+    JointEntity::Serialize(serializer);
+    for (const ChordKey& row : kChordKeys)
+        if ((this->*row.chord).HasKeys())
+            serializer.Set(row.key, (this->*row.chord).ToString());
+}
+
+void HingeEntity::Deserialize(const script::ReflectedSerializer& serializer)
+{
+    JointEntity::Deserialize(serializer);
+    if (serializer.Has(kControllerKey) &&
+        serializer.Get<util::String>(kControllerKey) == "arrowkeys")
+    {
+        m_motor = false;
+        m_buttonForward.SetKey(kKeyRight);
+        m_buttonBack.SetKey(kKeyLeft);
+        m_buttonBrake.SetKey(kKeyDown);
+    }
+    for (const ChordKey& row : kChordKeys)
+        if (serializer.Has(row.key))
+            (this->*row.chord).FromString(serializer.Get<util::String>(row.key));
+    if (serializer.Has(kButtonBreakKey))
+        m_buttonBrake.FromString(serializer.Get<util::String>(kButtonBreakKey));
+}
+
+void HingeEntity::Update(real timeStep)
+{
+    JointEntity::Update(timeStep);
+    if (!m_hinge)
+        return;
+    util::ProfileScope scope("HingeEntity::Update");
+    UpdateConstraint();
+}
+
+// The first rule that applies: brake, forward, back, autoBrake, the plain motor.
+void HingeEntity::UpdateConstraint()
+{
+    physics::Hinge& hinge = *m_hinge;
+    hinge.m_impulseLimit = m_impulseLimit.Get();
+    hinge.m_distanceLimit = m_distanceLimit.Get();
+    real speed = m_motorSpeed.Get();
+    bool reverse = m_ccw.Get();
+    if (speed < 0)
+    {
+        speed = -speed;
+        reverse = !reverse;
+    }
+    const real signedSpeed = reverse ? -speed : speed;
+    hinge.m_motorTorque = m_motorTorque.Get();
+    if (m_buttonBrake.IsOn())
+    {
+        hinge.m_motorSpeed = 0;
+        hinge.m_motor = !m_autoBrake.Get();
+    }
+    else if (m_buttonForward.IsOn())
+    {
+        hinge.m_motorSpeed = signedSpeed;
+        hinge.m_motor = true;
+    }
+    else if (m_buttonBack.IsOn())
+    {
+        hinge.m_motorSpeed = -signedSpeed;
+        hinge.m_motor = true;
+    }
+    else if (m_autoBrake.Get())
+    {
+        hinge.m_motorSpeed = 0;
+        hinge.m_motor = true;
+    }
+    else
+    {
+        hinge.m_motorSpeed = signedSpeed;
+        hinge.m_motor = m_motor.Get();
+    }
+}
+
+bool HingeEntity::HitTest(const Vec2& point) const
 {
     return DiscContains(GetCenter(), GetRadius(), point);
 }
 
+bool HingeEntity::IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const
+{
+    return LinesCrossCircle(GetCenter(), GetRadius(), segments) || CrossesAnchorLine(segments);
+}
+
+bool HingeEntity::CrossesAnchorLine(const physics::PolygonMesh::SegmentList& segments) const
+{
+    const Vec2& a = m_worldPos[0];
+    const Vec2& b = m_worldPos[1];
+    for (const physics::PolygonMesh::Segment& segment : segments)
+        if (IsLeftOf(segment.start, segment.end, a) != IsLeftOf(segment.start, segment.end, b) &&
+            IsLeftOf(a, b, segment.start) != IsLeftOf(a, b, segment.end))
+            return true;
+    return false;
+}
+
 bool HingeEntity::IsInsideShape(const physics::Geom& shape) const
 {
-    return IsDiscInside(GetCenter(), GetRadius(), shape);
+    return shape.Distance(GetCenter()) < -GetRadius();
 }
 
 void HingeEntity::AddToSimulation()
@@ -30,9 +183,8 @@ void HingeEntity::AddToSimulation()
 
 void HingeEntity::EnsureInSimulation()
 {
-    physics::Simulation& simulation = *physics::Simulation::GetInstance();
-    if (m_hinge && !simulation.HasConstraint(m_hinge))
-        simulation.AddConstraint(m_hinge);
+    if (m_hinge && !physics::Simulation::GetInstance()->HasConstraint(m_hinge))
+        AddToSimulation();
 }
 
 void HingeEntity::RemoveFromSimulation()
@@ -46,14 +198,71 @@ bool HingeEntity::IsAlive() const
     return physics::Simulation::GetInstance()->HasConstraint(m_hinge) && JointEntity::IsAlive();
 }
 
+bool HingeEntity::IsSelectable() const
+{
+    return Entity::IsSelectable() && App::GetInstance()->GetGUI().ShouldDrawJoints();
+}
+
 math::BoundingBox2 HingeEntity::CalcAABB() const
 {
     return SquareAround(GetCenter(), GetRadius());
 }
 
-math::real HingeEntity::GetRadius() const
+void HingeEntity::CopyProperties(const Entity* other)
 {
-    return m_size * math::real(0.5);
+    JointEntity::CopyProperties(other);
+    if (const HingeEntity* hinge = dynamic_cast<const HingeEntity*>(other))
+        for (const ChordKey& row : kChordKeys)
+            (this->*row.chord).Assign(hinge->*row.chord);
+}
+
+unsigned HingeEntity::Similarity(const Entity* other) const
+{
+    unsigned score = JointEntity::Similarity(other);
+    const HingeEntity* hinge = dynamic_cast<const HingeEntity*>(other);
+    if (!hinge)
+        return score + 1000;
+    score += m_motor.Differs(hinge->m_motor.Get());
+    score += m_ccw.Differs(hinge->m_ccw.Get());
+    score += m_motorSpeed.Differs(hinge->m_motorSpeed.Get());
+    score += m_motorTorque.Differs(hinge->m_motorTorque.Get());
+    score += m_autoBrake.Differs(hinge->m_autoBrake.Get());
+    score += m_impulseLimit.Differs(hinge->m_impulseLimit.Get());
+    return score;
+}
+
+EntityPtr HingeEntity::Clone() const
+{
+    const HingeEntityPtr copy(new HingeEntity(App::GetInstance()->GetCentimeter2()));
+    copy->CopyProperties(this);
+    return copy;
+}
+
+void HingeEntity::Reconnect()
+{
+    RemoveFromSimulation();
+    if (!m_geoms[0] || !m_geoms[1])
+        return;
+    m_hinge =
+        physics::HingePtr(new physics::Hinge(m_geoms[0], m_geoms[1], m_localPos[0], m_localPos[1]));
+    AddToSimulation();
+}
+
+bool HingeEntity::HasMotor() const
+{
+    return m_motor.Get() || m_buttonForward.HasKeys() || m_buttonBack.HasKeys() ||
+           m_buttonBrake.HasKeys();
+}
+
+bool HingeEntity::IsMotorActive() const
+{
+    return m_motor.Get() || m_buttonForward.IsOn() || m_buttonBack.IsOn() || m_buttonBrake.IsOn();
+}
+
+real HingeEntity::GetRadius() const
+{
+    const real radius = m_size * real(0.5);
+    return HasMotor() ? radius * real(1.7) : radius;
 }
 
 } // namespace app

@@ -62,4 +62,11 @@ math::BoundingBox2 SpringEntity::CalcAABB() const
     return box;
 }
 
+EntityPtr SpringEntity::Clone() const
+{
+    const util::SharedPtr<SpringEntity> copy(new SpringEntity(m_size));
+    copy->CopyProperties(this);
+    return copy;
+}
+
 } // namespace app

@@ -23,6 +23,10 @@ public:
     void EnsureInSimulation() override;
     // The rectangle of width size around the physics spring's ends.
     math::BoundingBox2 CalcAABB() const override;
+    // A spring of the same size and settings, not attached.
+    EntityPtr Clone() const override;
+    // The physics spring is rebuilt with the spring entity; until then it stays as it is.
+    void Reconnect() override {}
 
     // Null until the joint is connected.
     physics::SpringJointPtr m_spring;
