@@ -25,6 +25,9 @@ inline bool UseWindow()
         {
             SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            // The polygon drawing's stencil and depth passes, as in the program's window.
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
             usable = SDL_SetVideoMode(640, 480, 32, SDL_OPENGL) != nullptr;
         }
         usable = usable && glewInit() == GLEW_OK;

@@ -77,6 +77,17 @@ public:
     // "borderWidth" (in screen centimetres) in world units.
     math::real GetBorderWidth() const;
 
+    // The shapes' debug overlays, all off; plain switches until the application shell
+    // publishes them as "drawOBBs", "drawMapOBBs", "drawBCs" and "drawVertices".
+    struct DebugDrawing
+    {
+        bool drawOBBs = false;
+        bool drawMapOBBs = false;
+        bool drawBCs = false;
+        bool drawVertices = false;
+    };
+    DebugDrawing& GetDebugDrawing() { return m_debugDrawing; }
+
     // The entities whose mirror chords fired, gathered by chord: equal key sets and toggle
     // flags share one set. Until the application mirrors them, the requests are only kept.
     struct MirrorRequest
@@ -106,6 +117,7 @@ private:
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;
     bool m_startupDone = false;
+    DebugDrawing m_debugDrawing;
 };
 
 } // namespace app

@@ -189,17 +189,18 @@ unsigned BoxEntity::Similarity(const Entity* other) const
            m_textScale.Differs(box->m_textScale.Get());
 }
 
-EntityPtr BoxEntity::Clone()
+GeomEntityPtr BoxEntity::Clone() const
 {
     const util::SharedPtr<BoxEntity> copy(new BoxEntity(m_box->Clone()));
     copy->CopyProperties(this);
     return copy;
 }
 
-EntityPtr BoxEntity::CloneTransformed(const Vec2& scale)
+GeomEntityPtr BoxEntity::CloneTransformed(real sx, real sy) const
 {
-    if (scale.x == 1 && scale.y == 1)
+    if (sx == 1 && sy == 1)
         return Clone();
+    const Vec2 scale(sx, sy);
     const math::OBB2D obb = m_box->GetOBB();
     const Vec2 axes[2] = {obb.axis1, obb.axis2};
     const real halves[2] = {obb.halfExtents.x, obb.halfExtents.y};

@@ -39,9 +39,9 @@ public:
     // 100000 for no box, else one for each of the box's own settings that differs.
     unsigned Similarity(const Entity* other) const override;
 
-    EntityPtr Clone() override;
+    GeomEntityPtr Clone() const override;
     // A scale that shears the box gives a polygon of 16 outline points and drops the text.
-    EntityPtr CloneTransformed(const math::Vec2& scale) override;
+    GeomEntityPtr CloneTransformed(math::real sx, math::real sy) const override;
     void DrawShape() override;
     // The texture once over the box, its centre at the box's centre.
     void FitTexture() override;

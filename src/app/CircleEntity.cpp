@@ -111,7 +111,7 @@ unsigned CircleEntity::Similarity(const Entity* other) const
     return dynamic_cast<const CircleEntity*>(other) ? score : score + 10000;
 }
 
-EntityPtr CircleEntity::Clone()
+GeomEntityPtr CircleEntity::Clone() const
 {
     const util::SharedPtr<physics::Circle> circle(
         new physics::Circle(m_circle->GetRadius(), GetCenter()));
@@ -121,10 +121,11 @@ EntityPtr CircleEntity::Clone()
     return copy;
 }
 
-EntityPtr CircleEntity::CloneTransformed(const Vec2& scale)
+GeomEntityPtr CircleEntity::CloneTransformed(real sx, real sy) const
 {
-    if (scale.x == 1 && scale.y == 1)
+    if (sx == 1 && sy == 1)
         return Clone();
+    const Vec2 scale(sx, sy);
     const real radius = m_circle->GetRadius();
     if (std::fabs(scale.x) != std::fabs(scale.y))
     {

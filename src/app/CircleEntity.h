@@ -35,9 +35,9 @@ public:
     // 10000 for no circle.
     unsigned Similarity(const Entity* other) const override;
 
-    EntityPtr Clone() override;
+    GeomEntityPtr Clone() const override;
     // Unequal factors give a polygon of 128 vertices around the origin.
-    EntityPtr CloneTransformed(const math::Vec2& scale) override;
+    GeomEntityPtr CloneTransformed(math::real sx, math::real sy) const override;
     void DrawShape() override;
     // The texture's shorter side across the diameter, centred and undistorted.
     void FitTexture() override;

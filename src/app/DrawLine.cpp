@@ -188,7 +188,7 @@ void DrawClosedInsideLines(const geom::SurfaceList& contours)
         DrawClosedInsideLine(contour);
 }
 
-void DrawSurfaceLines(const geom::SurfaceList& contours, real pixelSize, real width)
+void DrawSurfacesInside(const geom::SurfaceList& contours, real pixelSize, real width)
 {
     for (const Vec2List& contour : contours)
         DrawLine(contour, true, true, pixelSize, width);

@@ -23,6 +23,6 @@ void DrawClosedInsideLine(const math::Vec2List& points);
 void DrawClosedInsideLines(const geom::SurfaceList& contours);
 
 // Every contour of a polygon, its outline and holes, as a closed line on its inside.
-void DrawSurfaceLines(const geom::SurfaceList& contours, math::real pixelSize, math::real width);
+void DrawSurfacesInside(const geom::SurfaceList& contours, math::real pixelSize, math::real width);
 
 } // namespace app

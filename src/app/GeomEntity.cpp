@@ -262,6 +262,18 @@ void GeomEntity::OnColorChanged()
 
 void GeomEntity::ReservedOperation() {}
 
+util::SharedPtr<GeomEntity> GeomEntity::Clone() const
+{
+    return util::SharedPtr<GeomEntity>();
+}
+
+util::SharedPtr<GeomEntity> GeomEntity::CloneTransformed(math::real, math::real) const
+{
+    return util::SharedPtr<GeomEntity>();
+}
+
+void GeomEntity::DrawShape() {}
+
 math::Mat3 GeomEntity::GetWorldTransform() const
 {
     return math::ToMat3(m_geom->GetWorldTransform());
@@ -278,25 +290,13 @@ void GeomEntity::FitTexture()
     SetColor(white);
 }
 
-void GeomEntity::OnHitByLaser() {}
-
-EntityPtr GeomEntity::Clone()
-{
-    return EntityPtr();
-}
-
-EntityPtr GeomEntity::CloneTransformed(const math::Vec2&)
-{
-    return EntityPtr();
-}
-
-void GeomEntity::DrawShape() {}
-
 void GeomEntity::SetTextureMatrix(const math::Mat3& matrix)
 {
     if (m_textureMatrix.Differs(matrix))
         m_textureMatrix = matrix;
 }
+
+void GeomEntity::OnHitByLaser() {}
 
 bool GeomEntity::ShouldDrawBorder() const
 {

@@ -81,40 +81,40 @@ public:
     void SetZDepth(math::real depth) override;
     void OnColorChanged() override;
 
+    // A new entity on a copy of the shape with this one's properties, not in the scene; until
+    // each kind clones itself, null.
+    virtual util::SharedPtr<GeomEntity> Clone() const;
+    // Scaled by sx along the world x axis and sy along y about the position (a negative factor
+    // mirrors); null until each kind clones itself.
+    virtual util::SharedPtr<GeomEntity> CloneTransformed(math::real sx, math::real sy) const;
+    // The bare shape in opaque black, for the water's black-body pass; nothing until each
+    // kind draws itself.
+    virtual void DrawShape();
     // Nothing calls it.
     virtual void ReservedOperation();
     // Shape to world, and world to shape.
-    math::Mat3 GetWorldTransform() const;
-    math::Mat3 GetLocalTransform() const;
+    virtual math::Mat3 GetWorldTransform() const;
+    virtual math::Mat3 GetLocalTransform() const;
     // White, so that a texture shows its own colours; the alpha stays.
     virtual void FitTexture();
     // Nothing happens to a shape a laser strikes.
     virtual void OnHitByLaser();
-
-    // A new entity on a copy of the shape, with this one's properties; null from a kind that
-    // makes no copies of itself.
-    virtual EntityPtr Clone();
-    // A copy scaled along the world axes about the shape's position; a negative factor
-    // mirrors. Null as for Clone.
-    virtual EntityPtr CloneTransformed(const math::Vec2& scale);
-    // The bare shape in the colour (0, 0, 0, 0), for the water's shape pass.
-    virtual void DrawShape();
 
     // Selected or under the mouse, else "drawBorder".
     bool ShouldDrawBorder() const;
     static math::real GetBorderWidth();
     // Null without "texture"; a name that cannot be loaded shows the default texture.
     TextureProxy GetTexture();
+    // "textureMatrix": from shape coordinates to texture coordinates.
+    math::Mat3 GetTextureMatrix() const { return m_textureMatrix.Get(); }
+    // Through the attribute's setter, and only when an entry differs.
+    void SetTextureMatrix(const math::Mat3& matrix);
     // Runs the "onCollide" handler with the argument object e.
     void OnCollide(physics::AbstractGeom* other, physics::Contact* contact);
     bool HasCollideListener() const { return bool(m_collideListener); }
 
 protected:
     const physics::BodyPtr& RefreshBody() const;
-
-    math::Mat3 GetTextureMatrix() const { return m_textureMatrix.Get(); }
-    // Only a different matrix is set.
-    void SetTextureMatrix(const math::Mat3& matrix);
 
 private:
     void AddGeomCallbacks();

@@ -6,6 +6,7 @@
 #include "app/FileNames.h"
 #include "app/Language.h"
 #include "app/Meta.h"
+#include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "app/SplashScreen.h"
@@ -106,6 +107,7 @@ void CreateServices()
     logging::Log(logging::LOG_DETAIL, "Resources...");
     Publish(core::ResourceManager::GetInstance());
     core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
+    core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
     Publish(Defaults::GetInstance());
     InstallTranslation();
 

@@ -5,6 +5,7 @@
 #include "physics/body/WorldGeom.h"
 #include "physics/body/WorldSettings.h"
 #include "physics/collision/BroadPhase.h"
+#include "physics/constraint/Hinge.h"
 #include "physics/mesh/MeshSettings.h"
 #include "util/Callback.h"
 #include "util/LexCast.h"
@@ -105,7 +106,7 @@ Simulation::Simulation()
       m_cableMaxImpFactor(script::CreateAttrib(this, "cableMaxImpFactor", math::Infinity())),
       m_cableJacobianScale(script::CreateAttrib(this, "cableJacobianScale", 1.0f)),
       m_frameBudget(0.05f), m_time(0), m_numCachedContacts(0), m_contactRegularization(0),
-      m_timeDebt(0), m_realtimeRatio(1)
+      m_timeDebt(0), m_realtimeRatio(1), m_hingeCount(0), m_cableListsFilled(false)
 {
     SetReflectedName("Sim");
     WorldMembership::Install(this);
@@ -252,13 +253,19 @@ bool Simulation::HasParticle(ParticlePtr particle) const
 void Simulation::AddConstraint(ConstraintPtr constraint)
 {
     CODE_ASSERT(constraint);
+    const size_t before = m_constraints.size();
     AddActivated(m_constraints, constraint);
+    if (m_constraints.size() != before && dynamic_cast<Hinge*>(constraint.Get()))
+        ++m_hingeCount;
 }
 
 void Simulation::RemoveConstraint(ConstraintPtr constraint)
 {
     CODE_ASSERT(constraint);
+    const size_t before = m_constraints.size();
     RemoveDeactivated(m_constraints, constraint);
+    if (m_constraints.size() != before && dynamic_cast<Hinge*>(constraint.Get()))
+        --m_hingeCount;
 }
 
 bool Simulation::HasConstraint(ConstraintPtr constraint) const

@@ -227,6 +227,7 @@ private:
     void FlushBadConstraints();
     void FlushBadCables();
     bool BuildCables(math::real massRatioLimit);
+    void EmptyCableLists();
     void KillerSearch(FastContactList& list);
     void MatchCache();
     void UpdateCache();
@@ -265,6 +266,10 @@ private:
     math::real m_realtimeRatio;
     util::String m_info;
     std::vector<CablePtr> m_cables;
+    // Hinges among m_constraints: without them and without cables the cable builder has no
+    // work, and its per-body lists are left empty.
+    size_t m_hingeCount;
+    bool m_cableListsFilled;
 };
 
 } // namespace physics

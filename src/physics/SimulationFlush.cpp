@@ -99,21 +99,27 @@ void Simulation::RepairWorldBody()
                  world.IsBad() ? "World body is still bad!" : "World body is fixed");
 }
 
-// A particle alone for longer than "vaporizeTime" evaporates.
+// A particle alone for longer than "vaporizeTime" evaporates. A killer can take thousands in
+// one step: they leave in one pass over the list and the broad phase, not one pass each.
 void Simulation::FlushBadParticles()
 {
     const util::ProfileScope scope("Particles");
     const math::real vaporizeTime = SPH::GetInstance()->m_vaporizeTime.Get();
+    // Held until the broad phase has let go of them too.
     std::vector<ParticlePtr> bad;
-    for (const ParticlePtr& particle : m_particles)
-    {
-        if (!particle->IsBad() && !(particle->m_lonelyTime > vaporizeTime))
-            continue;
-        particle->ClearBad();
-        bad.push_back(particle);
-    }
-    for (const ParticlePtr& particle : bad)
-        RemoveParticle(particle);
+    std::vector<AbstractGeom*> gone;
+    m_particles.EraseIf(
+        [&](const ParticlePtr& particle)
+        {
+            if (!particle->IsBad() && !(particle->m_lonelyTime > vaporizeTime))
+                return false;
+            particle->ClearBad();
+            bad.push_back(particle);
+            gone.push_back(particle.Get());
+            return true;
+        });
+    if (!gone.empty())
+        m_broadPhase->RemoveGeoms(gone);
 }
 
 void Simulation::FlushBadJoints()

@@ -202,9 +202,30 @@ bool Simulation::CalcCables(const StepContext& step)
     return step.cables && BuildCables(step.cableMaxMassRatio);
 }
 
+// The builder lists every body's hinges and touching contacts, which only cables read: a world
+// without hinges and cables skips it, so circles and boxes alone pay nothing for it.
 bool Simulation::BuildCables(math::real massRatioLimit)
 {
+    if (m_hingeCount == 0 && m_cables.empty())
+    {
+        EmptyCableLists();
+        return false;
+    }
+    m_cableListsFilled = true;
     return CableBuilder(*this, massRatioLimit).Build(m_stepObjects, m_geomSet, m_contacts);
+}
+
+// Once, after the last hinge went: the lists would otherwise keep pointers to it.
+void Simulation::EmptyCableLists()
+{
+    if (!m_cableListsFilled)
+        return;
+    for (AbstractBody* body : m_stepObjects)
+    {
+        body->m_attachedHinges.clear();
+        body->m_touchingContacts.clear();
+    }
+    m_cableListsFilled = false;
 }
 
 void Simulation::CollectStepObjects()

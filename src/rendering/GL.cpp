@@ -111,6 +111,21 @@ constexpr GLFunctions MakeForwarders()
                   GLdouble far) { glOrtho(left, right, bottom, top, near, far); };
     gl.Translatef = [](GLfloat x, GLfloat y, GLfloat z) { glTranslatef(x, y, z); };
     gl.Scalef = [](GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); };
+
+    gl.MultMatrixf = [](const GLfloat* matrix) { glMultMatrixf(matrix); };
+    gl.LoadMatrixf = [](const GLfloat* matrix) { glLoadMatrixf(matrix); };
+    gl.StencilFunc = [](GLenum function, GLint reference, GLuint mask)
+    { glStencilFunc(function, reference, mask); };
+    gl.StencilOp = [](GLenum fail, GLenum depthFail, GLenum pass)
+    { glStencilOp(fail, depthFail, pass); };
+    gl.ColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a)
+    { glColorMask(r, g, b, a); };
+    gl.DepthMask = [](GLboolean flag) { glDepthMask(flag); };
+    gl.TexEnvi = [](GLenum target, GLenum name, GLint value) { glTexEnvi(target, name, value); };
+    gl.MultiTexCoord2fARB = [](GLenum unit, GLfloat s, GLfloat t)
+    { glMultiTexCoord2fARB(unit, s, t); };
+    gl.BlendColor = [](GLclampf r, GLclampf g, GLclampf b, GLclampf a)
+    { glBlendColor(r, g, b, a); };
     return gl;
 }
 

@@ -86,6 +86,19 @@ struct GLFunctions
     void (*Ortho)(double left, double right, double bottom, double top, double near, double far);
     void (*Translatef)(float x, float y, float z);
     void (*Scalef)(float x, float y, float z);
+
+    // Polygon and plane drawing: matrices given whole (column-major, as GL takes them), the
+    // stencil and depth passes, texture environments, texture coordinates of a unit and the
+    // constant blend colour (GL_ARB_imaging).
+    void (*MultMatrixf)(const float* matrix);
+    void (*LoadMatrixf)(const float* matrix);
+    void (*StencilFunc)(unsigned int function, int reference, unsigned int mask);
+    void (*StencilOp)(unsigned int fail, unsigned int depthFail, unsigned int pass);
+    void (*ColorMask)(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+    void (*DepthMask)(unsigned char flag);
+    void (*TexEnvi)(unsigned int target, unsigned int name, int value);
+    void (*MultiTexCoord2fARB)(unsigned int unit, float s, float t);
+    void (*BlendColor)(float r, float g, float b, float a);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.

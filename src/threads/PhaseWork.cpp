@@ -69,39 +69,33 @@ void SplitWork(size_t workSize, size_t chunkCount, std::vector<size_t>& chunkSiz
 
 size_t RunParallel(ThreadPool& pool, size_t workSize, const PhaseWorkFactory& makeWork)
 {
+    // The caller is one of the "numThreads" that work: it takes the last chunk itself.
     std::vector<PooledThread*> idle;
-    if (pool.GetNumThreads() >= 2)
-        pool.GetIdleThreads(idle);
-
-    PhaseRecord record(pool);
-    if (idle.empty())
+    const int numThreads = pool.GetNumThreads();
+    if (numThreads >= 2)
     {
-        // Serial: the same item protocol, on this thread.
-        PhaseWorkPtr work = makeWork(0, workSize);
-        work->m_record = &record;
-        work->run();
-        record.WaitFor(1);
-        pool.ReportFailures();
-        return 0;
+        pool.GetIdleThreads(idle);
+        idle.resize(std::min(idle.size(), size_t(numThreads - 1)));
     }
 
     std::vector<size_t> chunkSizes;
-    SplitWork(workSize, idle.size(), chunkSizes);
+    SplitWork(workSize, idle.size() + 1, chunkSizes);
     std::vector<PhaseWorkPtr> workList;
-    workList.reserve(idle.size());
+    workList.reserve(chunkSizes.size());
+    PhaseRecord record(pool);
     size_t nDistributedWork = 0;
     size_t handedOver = 0;
     try
     {
-        for (size_t i = 0; i < idle.size(); ++i)
+        for (size_t i = 0; i < chunkSizes.size(); ++i)
         {
             workList.push_back(makeWork(nDistributedWork, chunkSizes[i]));
             workList.back()->m_record = &record;
-            idle[i]->giveWork(workList.back().Get(), false);
-            ++handedOver;
             nDistributedWork += chunkSizes[i];
         }
         CODE_ASSERT(nDistributedWork == workSize);
+        for (; handedOver < idle.size(); ++handedOver)
+            idle[handedOver]->giveWork(workList[handedOver].Get(), false);
     }
     catch (...)
     {
@@ -109,9 +103,18 @@ size_t RunParallel(ThreadPool& pool, size_t workSize, const PhaseWorkFactory& ma
         record.WaitFor(handedOver);
         throw;
     }
+    try
+    {
+        workList.back()->run();
+    }
+    catch (...)
+    {
+        record.WaitFor(handedOver);
+        throw;
+    }
     {
         const util::ProfileScope scope("Waiting");
-        record.WaitFor(handedOver);
+        record.WaitFor(handedOver + 1);
     }
     pool.ReportFailures();
     return handedOver;

@@ -38,10 +38,11 @@ private:
     PhaseRecord* m_record;
 };
 
-// Runs a job of workSize elements as one chunk per idle pooled thread among the first
-// "numThreads" and waits for all chunks. With "numThreads" below 2 or no idle thread the
-// whole job runs here as one chunk. Failed chunks are logged and the phase still completes.
-// Returns the number of chunks handed to pooled threads (0 when the job ran here).
+// Runs a job of workSize elements as one chunk per working thread and waits for all chunks:
+// the caller takes the last chunk itself, idle pooled threads among the first "numThreads"
+// the others, so that at most "numThreads" threads work. With "numThreads" below 2 or no idle
+// thread the whole job runs here as one chunk. Failed chunks are logged and the phase still
+// completes. Returns the number of chunks handed to pooled threads (0 when the job ran here).
 size_t RunParallel(ThreadPool& pool, size_t workSize, const PhaseWorkFactory& makeWork);
 
 // The sizes of chunkCount consecutive chunks of workSize elements: each takes the ceiling of

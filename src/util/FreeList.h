@@ -12,8 +12,8 @@ namespace util
 // allocator. Only the memory is reused; every object is still constructed and destroyed as
 // usual. A class takes part through VEXO_FREE_LIST_ALLOCATION; a derived class of another
 // size falls through to the general allocator. Off under AddressSanitizer, which must see
-// every free.
-template <size_t Size> class FreeList
+// every free. A thread keeps at most MaxBlocks freed blocks.
+template <size_t Size, uint32_t MaxBlocks = 4096> class FreeList
 {
 public:
     static void* Allocate(size_t size)
@@ -49,7 +49,7 @@ private:
     static_assert(Size >= sizeof(void*), "a block holds the link to the next");
 
     // Bounds what a thread keeps after a burst (a deep recursion).
-    static const uint32_t s_maxBlocks = 4096;
+    static const uint32_t s_maxBlocks = MaxBlocks;
 
     struct Block
     {
@@ -93,6 +93,7 @@ private:
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VEXO_FREE_LIST_ALLOCATION(Class)
+#define VEXO_FREE_LIST_ALLOCATION_KEEPING(Class, maxBlocks)
 #else
 // Inside a class: its objects' storage comes from util::FreeList of its size.
 #define VEXO_FREE_LIST_ALLOCATION(Class)                                                           \
@@ -103,5 +104,15 @@ private:
     static void operator delete(void* memory, size_t size) noexcept                                \
     {                                                                                              \
         ::util::FreeList<sizeof(Class)>::Free(memory, size);                                       \
+    }
+// The same with a bound of its own on the blocks a thread keeps.
+#define VEXO_FREE_LIST_ALLOCATION_KEEPING(Class, maxBlocks)                                        \
+    static void* operator new(size_t size)                                                         \
+    {                                                                                              \
+        return ::util::FreeList<sizeof(Class), maxBlocks>::Allocate(size);                         \
+    }                                                                                              \
+    static void operator delete(void* memory, size_t size) noexcept                                \
+    {                                                                                              \
+        ::util::FreeList<sizeof(Class), maxBlocks>::Free(memory, size);                            \
     }
 #endif

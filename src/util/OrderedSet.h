@@ -2,6 +2,7 @@
 
 #include "util/HashSet_Closed.h"
 
+#include <utility>
 #include <vector>
 
 namespace util
@@ -46,6 +47,27 @@ public:
         m_vec.erase(it);
         m_set.erase(found);
         return true;
+    }
+
+    // Every element the predicate holds for goes in one pass; the others keep their order.
+    // Returns how many went.
+    template <class Predicate> size_t EraseIf(Predicate predicate)
+    {
+        auto kept = m_vec.begin();
+        for (auto it = m_vec.begin(); it != m_vec.end(); ++it)
+        {
+            if (!predicate(*it))
+            {
+                if (kept != it)
+                    *kept = std::move(*it);
+                ++kept;
+                continue;
+            }
+            m_set.erase(m_set.find(*it));
+        }
+        const size_t erased = size_t(m_vec.end() - kept);
+        m_vec.erase(kept, m_vec.end());
+        return erased;
     }
 
     size_t size() const { return m_vec.size(); }

@@ -231,7 +231,7 @@ TEST_F(BoxEntityTest, ScaledClonesAreBoxesUnlessTheScaleShears)
         box->GetGeom()->SetAngle(row.angle);
         if (row.withText)
             Assign(*box, "text", "\"label\"");
-        const auto clone = AsBox(box->CloneTransformed(row.scale));
+        const auto clone = AsBox(box->CloneTransformed(row.scale.x, row.scale.y));
         ASSERT_TRUE(clone);
         EXPECT_NE(box.Get(), clone.Get());
         EXPECT_NE(box->GetBox().Get(), clone->GetBox().Get());
@@ -253,7 +253,7 @@ TEST_F(BoxEntityTest, AShearedCloneIsAPolygonOfTheScaledCornersAndArea)
 {
     const auto box = MakeBox(Vec2(1, 2), Vec2(2, 1));
     box->GetGeom()->SetAngle(float(M_PI / 4));
-    const app::EntityPtr clone = box->CloneTransformed(Vec2(2, 1));
+    const app::EntityPtr clone = box->CloneTransformed(2, 1);
     const auto polygon = util::SharedPtrDynamicCast<app::PolyEntity>(clone);
     ASSERT_TRUE(polygon);
     math::Vec2List points;
@@ -276,7 +276,7 @@ TEST_F(BoxEntityTest, TheScaledSizeSurvivesTheCopiedProperties)
 {
     const auto box = MakeBox(Vec2(0, 0), Vec2(2, 1));
     box->AddToSimulation();
-    const auto clone = AsBox(box->CloneTransformed(Vec2(3, 2)));
+    const auto clone = AsBox(box->CloneTransformed(3, 2));
     ASSERT_TRUE(clone);
     EXPECT_EQ(Vec2(3, 1), HalfExtents(*clone));
     clone->CopyProperties(box.Get());

@@ -126,7 +126,7 @@ TEST_F(CircleEntityTest, ScaledClonesMirrorTheAngleOrBecomePolygons)
     {
         const auto circle = MakeCircle(Vec2(1, 2), 1.5f);
         circle->GetGeom()->SetAngle(a);
-        const auto clone = AsCircle(circle->CloneTransformed(row.scale));
+        const auto clone = AsCircle(circle->CloneTransformed(row.scale.x, row.scale.y));
         ASSERT_TRUE(clone) << row.name;
         EXPECT_NE(circle->GetCircle().Get(), clone->GetCircle().Get()) << row.name;
         EXPECT_FLOAT_EQ(row.radius, clone->GetCircle()->GetRadius()) << row.name;
@@ -137,7 +137,7 @@ TEST_F(CircleEntityTest, ScaledClonesMirrorTheAngleOrBecomePolygons)
     }
     const auto circle = MakeCircle(Vec2(1, 2), 1.5f);
     const auto polygon =
-        util::SharedPtrDynamicCast<app::PolyEntity>(circle->CloneTransformed(Vec2(2, 1)));
+        util::SharedPtrDynamicCast<app::PolyEntity>(circle->CloneTransformed(2, 1));
     ASSERT_TRUE(polygon);
     math::Vec2List points;
     polygon->AddPoints(points);

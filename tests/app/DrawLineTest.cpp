@@ -1,5 +1,7 @@
 #include "rendering/GLTestHelpers.h"
 
+#include "DrawFrame.h"
+
 #include "app/App.h"
 #include "app/Camera.h"
 #include "app/DrawLine.h"
@@ -31,19 +33,10 @@ using rendering::ShaderManager;
 using testsupport::Contour;
 using util::String;
 
-// One window size for the whole process: a window opened again at another size keeps drawing
-// to the old size.
-const int kWidth = 64;
-const int kHeight = 48;
+using apptest::Frame;
 
-// An RGBA frame read back, addressed from the lower-left corner as the pixel projection runs.
-struct Frame
-{
-    std::vector<unsigned char> pixels;
-
-    // The red channel: lines are drawn white on black.
-    int At(int x, int y) const { return pixels[size_t((y * kWidth + x) * 4)]; }
-};
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
 
 // A vertex of the strip as the GL table saw it, with the texture coordinate given before it.
 struct StripVertex
@@ -64,11 +57,7 @@ protected:
         rendering::SetGLLoaded();
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
-        Files()->CreateDirectories(ShaderManager::GetShaderDir());
-        for (const char* file : {"line.vert", "line.frag"})
-            Files()->WriteTextFile(
-                ShaderManager::GetShaderDir() + file,
-                testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/shaders/default/") + file));
+        apptest::InstallShaders({"line"});
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -82,15 +71,6 @@ protected:
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         WorkDirTest::TearDown();
-    }
-
-    static Frame Read()
-    {
-        Frame frame;
-        frame.pixels.resize(size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        return frame;
     }
 
     // The vertices of the drawing's strips, while the calls still reach GL.
@@ -183,10 +163,10 @@ TEST_F(DrawLineTest, FewerThanTwoPointsDrawNothing)
                     << points.size() << " points, shaders " << shaders << ", closed " << closed;
             }
     EXPECT_EQ(callsBefore, DrawLineCalls());
-    const Frame frame = Read();
+    const Frame frame = Frame::Read();
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(0, frame.At(x, y)) << x << ", " << y;
+            ASSERT_EQ(0, frame.Red(x, y)) << x << ", " << y;
 }
 
 // The strip is one pixel wider than the line, and the shader shades its outer half pixels at
@@ -217,13 +197,13 @@ TEST_F(DrawLineTest, AStraightLineCoversItsWidthAndOnePixelMore)
         app::DrawLine(Contour({row.from, row.to}), false, false, row.pixelSize, row.width);
         glPopMatrix();
         EXPECT_EQ(callsBefore + 1, DrawLineCalls());
-        const Frame frame = Read();
+        const Frame frame = Frame::Read();
         // Along the line pixels 8 to 55 (20 to 39 upright), across it 18 to 21.
         const int along = row.vertical ? 32 : 48;
         for (int a = 7; a <= 8 + along; ++a)
             for (int across = 17; across <= 22; ++across)
             {
-                const int value = row.vertical ? frame.At(across, a) : frame.At(a, across);
+                const int value = row.vertical ? frame.Red(across, a) : frame.Red(a, across);
                 const bool onLine = a >= 8 && a < 8 + along;
                 const std::string where =
                     std::to_string(a) + " along, " + std::to_string(across) + " across";
@@ -312,9 +292,9 @@ TEST_F(DrawLineTest, TheMiterFillsTheOuterCornerAndTheBevelCutsIt)
         SCOPED_TRACE(row.name);
         glClear(GL_COLOR_BUFFER_BIT);
         app::DrawLine(Contour({Vec2(10, 10), Vec2(40, 10), row.next}), false, false, 1, 11);
-        const Frame frame = Read();
-        EXPECT_EQ(255, frame.At(20, 10)) << "on the first edge";
-        EXPECT_EQ(row.filled ? 255 : 0, frame.At(row.wedgeX, row.wedgeY));
+        const Frame frame = Frame::Read();
+        EXPECT_EQ(255, frame.Red(20, 10)) << "on the first edge";
+        EXPECT_EQ(row.filled ? 255 : 0, frame.Red(row.wedgeX, row.wedgeY));
     }
 }
 
@@ -334,10 +314,10 @@ TEST_F(DrawLineTest, AClosedLineEndsWithItsFirstJointAgain)
         EXPECT_EQ(Text(vertices[i].position), Text(vertices[8 + i].position)) << i;
         EXPECT_EQ(Text(vertices[i].texture), Text(vertices[8 + i].texture)) << i;
     }
-    const Frame frame = Read();
+    const Frame frame = Frame::Read();
     for (const auto& [x, y] : {std::pair{12, 3}, {51, 3}, {51, 44}, {12, 44}})
-        EXPECT_EQ(255, frame.At(x, y)) << "corner " << x << ", " << y;
-    EXPECT_EQ(0, frame.At(32, 24)) << "the middle";
+        EXPECT_EQ(255, frame.Red(x, y)) << "corner " << x << ", " << y;
+    EXPECT_EQ(0, frame.Red(32, 24)) << "the middle";
 
     const std::vector<StripVertex> doubled = Record(
         [&] {
@@ -424,7 +404,7 @@ TEST_F(DrawLineTest, TheInsideBandLiesInsideACounterClockwiseContour)
     ShaderManager::s_shadersOn = false;
     app::DrawLine(Contour({Vec2(10, 10), Vec2(40, 10), Vec2(40, 40), Vec2(10, 40)}), true, true, 1,
                   4);
-    const Frame frame = Read();
+    const Frame frame = Frame::Read();
     const struct
     {
         const char* name;
@@ -437,7 +417,7 @@ TEST_F(DrawLineTest, TheInsideBandLiesInsideACounterClockwiseContour)
         {"inside the bottom edge", 25, 11, true}, {"the middle", 25, 25, false},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(row.covered ? 255 : 0, frame.At(row.x, row.y)) << row.name;
+        EXPECT_EQ(row.covered ? 255 : 0, frame.Red(row.x, row.y)) << row.name;
 }
 
 // The GL state the caller set up is there again afterwards: the bound shader, the current
@@ -519,10 +499,10 @@ TEST_F(DrawLineInWorldTest, AWorldLineIsLineWidthPixelsWideAtTheCamerasPixelSize
 {
     EXPECT_EQ(kPixelSize, app::App::GetInstance()->GetPixelSize());
     app::DrawLineInWorld(Contour({Vec2(4, 10), Vec2(28, 10)}), false, false);
-    const Frame frame = Read();
+    const Frame frame = Frame::Read();
     for (int across = 16; across <= 23; ++across)
     {
-        const int value = frame.At(32, across);
+        const int value = frame.Red(32, across);
         if (across < 18 || across > 21)
             EXPECT_EQ(0, value) << across;
         else if (across == 18 || across == 21)

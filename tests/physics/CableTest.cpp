@@ -819,3 +819,26 @@ TEST_F(CableTest, AHangingChainSettlesAlikeWithAndWithoutCables)
 }
 
 } // namespace
+
+// Without hinges the builder is skipped; the lists it filled before must not keep pointers to
+// the hinges that went.
+TEST_F(CableBuildTest, TheListsEmptyOnceTheLastHingeLeaves)
+{
+    const std::vector<GeomPtr> links = Row(4);
+    const HingeList hinges = PinRow(links);
+    ASSERT_EQ(std::vector<std::string>{"0 1 2 3"}, Build(links));
+    ASSERT_FALSE(BodyOf(links[1])->m_attachedHinges.empty());
+    for (const HingePtr& hinge : hinges)
+        m_sim.RemoveConstraint(hinge);
+    m_sim.Step(true);
+    EXPECT_TRUE(m_sim.GetCables().empty());
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        EXPECT_TRUE(BodyOf(links[i])->m_attachedHinges.empty()) << "link " << i;
+        EXPECT_TRUE(BodyOf(links[i])->m_touchingContacts.empty()) << "link " << i;
+    }
+    // A new hinge brings the builder back.
+    Pin(links[0], links[1]);
+    Pin(links[1], links[2]);
+    EXPECT_EQ(std::vector<std::string>{"0 1 2"}, Build(links));
+}

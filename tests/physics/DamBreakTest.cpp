@@ -1,9 +1,11 @@
 #include "WaterFixture.h"
 #include "physics/body/Plane.h"
+#include "physics/collision/BroadPhase.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -71,6 +73,67 @@ TEST_F(DamBreakTest, TheWaterStaysInTheBoxAndSettles)
     }
     EXPECT_LT(Top(), 0.85f * height) << "the column fell";
     EXPECT_LT(MeanSpeed(), 0.05) << "mean speed after 5 s";
+}
+
+// Scene loading adds all its water at once, which the broad phase sorts in one batch; the first
+// step must find the water as it finds water added one particle per update. (Later steps are
+// compared in the golden scenes: the order of the plane contacts follows the particles'
+// addresses, which differ from run to run.)
+TEST_F(DamBreakTest, WaterAddedAtOnceStepsAsWaterAddedOneByOne)
+{
+    struct Figures
+    {
+        float density;
+        float pressure;
+        size_t neighbors;
+        size_t fieldContacts;
+        bool operator==(const Figures& o) const
+        {
+            return density == o.density && pressure == o.pressure && neighbors == o.neighbors &&
+                   fieldContacts == o.fieldContacts;
+        }
+    };
+    const int count = 5000;
+    const int columns = 100;
+    const float spacing = m_sph.m_radius.Get();
+    m_sph.m_geometryFields = true;
+    const auto run = [&](bool oneByOne, size_t& contacts)
+    {
+        const physics::BodyPtr& world = m_sim.GetWorldBody();
+        world->AddGeom(physics::GeomPtr(new physics::Plane(math::Vec3(0, 1, 0))));
+        world->AddGeom(physics::GeomPtr(new physics::Plane(math::Vec3(1, 0, 0))));
+        for (int i = 0; i < count; ++i)
+        {
+            AddParticle(
+                Vec2(spacing * (0.5f + float(i % columns)), spacing * (0.5f + float(i / columns))));
+            if (oneByOne)
+                m_sim.GetBroadPhase()->Update();
+        }
+        m_sim.m_gravity = Vec2(0, -9.8f);
+        m_sim.Step(true);
+        contacts = m_sim.GetContacts().size();
+        std::vector<Figures> figures;
+        for (const physics::ParticlePtr& p : m_sim.GetParticles())
+            figures.push_back(
+                {p->m_density, p->m_pressure, p->m_neighbors.size(), p->m_geomContacts.size()});
+        m_sim.Clear();
+        return figures;
+    };
+    size_t contactsOneByOne = 0;
+    size_t contactsAtOnce = 0;
+    const std::vector<Figures> oneByOne = run(true, contactsOneByOne);
+    const std::vector<Figures> atOnce = run(false, contactsAtOnce);
+    ASSERT_EQ(oneByOne.size(), atOnce.size());
+    size_t differing = 0;
+    size_t fieldContacts = 0;
+    for (size_t i = 0; i < atOnce.size(); ++i)
+    {
+        differing += oneByOne[i] == atOnce[i] ? 0 : 1;
+        fieldContacts += atOnce[i].fieldContacts;
+    }
+    EXPECT_EQ(0u, differing) << "of " << atOnce.size() << " particles";
+    EXPECT_EQ(contactsOneByOne, contactsAtOnce);
+    EXPECT_GT(fieldContacts, size_t(columns)) << "the water rests on the floor and the wall";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -229,6 +230,36 @@ TEST_F(FlushTest, AParticleEvaporatesOnceAloneForLongerThanTheVaporizeTime)
         EXPECT_EQ(row.stays, InBroadPhase(particle.Get())) << row.name;
         m_sim.ClearParticles();
     }
+}
+
+// Thousands can go in one step (a killer under a waterfall): the rest keep their order and the
+// broad phase holds exactly them.
+TEST_F(FlushTest, ManyParticlesLeaveAtOnceAndTheRestKeepTheirOrder)
+{
+    physics::SPH::GetInstance()->m_vaporizeTime = 2.0f;
+    std::vector<ParticlePtr> kept;
+    std::vector<ParticlePtr> gone;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const ParticlePtr particle(new physics::Particle(Vec2(0.01f * float(i), 0), Vec2(0, 0)));
+        m_sim.AddParticle(particle);
+        if (i % 3 == 0)
+            particle->m_lonelyTime = 3;
+        else if (i % 3 == 1 && i % 2 == 0)
+            particle->m_vel = Vec2(std::nanf(""), 0);
+        (particle->m_lonelyTime > 2 || !(particle->m_vel == particle->m_vel) ? gone : kept)
+            .push_back(particle);
+    }
+    m_sim.GetBroadPhase()->Update();
+    m_sim.FlushBadStuff();
+    EXPECT_EQ(kept, m_sim.GetParticles());
+    size_t stillSwept = 0;
+    for (const ParticlePtr& particle : gone)
+        stillSwept += InBroadPhase(particle.Get()) ? 1 : 0;
+    EXPECT_EQ(0u, stillSwept);
+    EXPECT_EQ(kept.size(), m_sim.GetBroadPhase()->GetSweptGeoms().size());
+    m_sim.Step(true);
+    EXPECT_EQ(kept.size(), m_sim.GetParticleCount());
 }
 
 TEST_F(FlushTest, JointsAndConstraintsThatAreNoLongerGoodAreDeactivatedAndRemoved)

@@ -111,8 +111,9 @@ TEST_F(ParallelNarrowPhaseTest, SmallJobsAndBusyPoolsRunTheSerialPath)
     };
     const Row rows[] = {
         {"99 pairs", 99, 2, 0, 0},
-        {"100 pairs on two idle threads", 100, 2, 0, 2},
-        {"numThreads 4, one idle", 100, 4, 3, 0},
+        {"100 pairs on two threads", 100, 2, 0, 1},
+        {"numThreads 4, one idle", 100, 4, 3, 1},
+        {"numThreads 4, none idle", 100, 4, 4, 0},
         {"numThreads 1", 100, 1, 0, 0},
     };
     for (const Row& row : rows)
@@ -136,8 +137,8 @@ TEST_F(ParallelNarrowPhaseTest, SmallJobsAndBusyPoolsRunTheSerialPath)
         EXPECT_EQ(row.handedOut,
                   physics::NarrowPhase::CollideParallelized(pairs, parallel.list, &chunks))
             << row.name;
-        // The serial path makes no chunk at all.
-        EXPECT_EQ(row.handedOut, chunks.size()) << row.name;
+        // The serial path makes no chunk at all; the caller takes one beside the pool's.
+        EXPECT_EQ(row.handedOut == 0 ? 0 : row.handedOut + 1, chunks.size()) << row.name;
         ExpectSameList(serial.list, parallel.list, row.name);
 
         for (size_t i = 0; i < row.busy; ++i)
@@ -171,7 +172,7 @@ TEST_F(ParallelNarrowPhaseTest, OneContiguousChunkPerIdleThread)
         UseThreads(row.numThreads);
         ContactList parallel;
         std::vector<size_t> chunks;
-        EXPECT_EQ(size_t(row.numThreads),
+        EXPECT_EQ(size_t(row.numThreads) - 1,
                   physics::NarrowPhase::CollideParallelized(pairs, parallel.list, &chunks))
             << where;
         EXPECT_EQ(row.chunks, chunks) << where;
@@ -268,7 +269,7 @@ TEST_F(ParallelNarrowPhaseTest, RandomScenesAgreeWithTheSerialPathAndTheSlowColl
         physics::NarrowPhase::Collide(pairs, serial.list);
         const FieldRecords serialFields = TakeFields(m_sim.GetParticles());
         ContactList parallel;
-        EXPECT_EQ(4u, physics::NarrowPhase::CollideParallelized(pairs, parallel.list)) << where;
+        EXPECT_EQ(3u, physics::NarrowPhase::CollideParallelized(pairs, parallel.list)) << where;
         ExpectSameList(serial.list, parallel.list, where);
         EXPECT_EQ(serialFields, TakeFields(m_sim.GetParticles())) << where;
 
@@ -305,7 +306,7 @@ TEST_F(ParallelNarrowPhaseTest, PolygonsReachTheChunksWithTheirDataBuilt)
     UseThreads(4);
     const physics::GeomPairSet& pairs = UpdatedPairs();
     ContactList parallel;
-    EXPECT_EQ(4u, physics::NarrowPhase::CollideParallelized(pairs, parallel.list));
+    EXPECT_EQ(3u, physics::NarrowPhase::CollideParallelized(pairs, parallel.list));
     EXPECT_TRUE(mesh->MapsCalculated());
     ContactList serial;
     physics::NarrowPhase::Collide(pairs, serial.list);

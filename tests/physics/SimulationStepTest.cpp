@@ -522,8 +522,8 @@ protected:
     }
 
     // Lengths of the runs of consecutive step objects moved by one thread; the static world
-    // body, which stays, goes with the first run.
-    std::vector<size_t> ChunkSizes(bool& onMainThread) const
+    // body, which stays, goes with the first run. lastHere: this thread moved the last run.
+    std::vector<size_t> ChunkSizes(bool& lastHere) const
     {
         std::vector<size_t> sizes;
         std::vector<Uint32> movers;
@@ -537,7 +537,7 @@ protected:
             ++sizes.back();
         }
         ++sizes.front();
-        onMainThread = std::find(movers.begin(), movers.end(), SDL_ThreadID()) != movers.end();
+        lastHere = !movers.empty() && movers.back() == SDL_ThreadID();
         std::sort(movers.begin(), movers.end());
         EXPECT_EQ(movers.end(), std::unique(movers.begin(), movers.end()))
             << "each thread moves one run of objects";
@@ -554,14 +554,13 @@ TEST_F(IntegrationTest, MoreThanAHundredObjectsSplitOverTheIdleThreadsWithTheSer
         size_t bodies;
         int numThreads;
         std::vector<size_t> chunks;
-        bool serial;
     };
-    // The world body is one of the objects.
+    // The world body is one of the objects. The caller moves the last chunk itself.
     const Row rows[] = {
-        {99, 4, {100}, true},
-        {100, 1, {101}, true},
-        {100, 2, {51, 50}, false},
-        {100, 4, {26, 26, 26, 23}, false},
+        {99, 4, {100}},
+        {100, 1, {101}},
+        {100, 2, {51, 50}},
+        {100, 4, {26, 26, 26, 23}},
     };
     for (const Row& row : rows)
     {
@@ -574,9 +573,9 @@ TEST_F(IntegrationTest, MoreThanAHundredObjectsSplitOverTheIdleThreadsWithTheSer
         const std::vector<Pose> serial = Poses();
         Start();
         Integrate(row.numThreads);
-        bool onMainThread = false;
-        EXPECT_EQ(row.chunks, ChunkSizes(onMainThread)) << name;
-        EXPECT_EQ(row.serial, onMainThread) << name;
+        bool lastHere = false;
+        EXPECT_EQ(row.chunks, ChunkSizes(lastHere)) << name;
+        EXPECT_TRUE(lastHere) << name;
         const std::vector<Pose> poses = Poses();
         ASSERT_EQ(serial.size(), poses.size());
         EXPECT_EQ(0, std::memcmp(serial.data(), poses.data(), serial.size() * sizeof(Pose)))

@@ -108,6 +108,21 @@ public:
         Hook<&rendering::GLFunctions::Ortho>("Ortho");
         Hook<&rendering::GLFunctions::Translatef>("Translatef");
         Hook<&rendering::GLFunctions::Scalef>("Scalef");
+
+        Hook<&rendering::GLFunctions::MultMatrixf>("MultMatrixf");
+        Hook<&rendering::GLFunctions::LoadMatrixf>("LoadMatrixf");
+        Hook<&rendering::GLFunctions::StencilFunc>("StencilFunc");
+        Hook<&rendering::GLFunctions::StencilOp>("StencilOp");
+        Hook<&rendering::GLFunctions::ColorMask>("ColorMask");
+        Hook<&rendering::GLFunctions::DepthMask>("DepthMask");
+        Hook<&rendering::GLFunctions::TexEnvi>("TexEnvi");
+        Hook<&rendering::GLFunctions::MultiTexCoord2fARB>("MultiTexCoord2fARB");
+        Hook<&rendering::GLFunctions::BlendColor>("BlendColor");
+        Hook<&rendering::GLFunctions::UseProgramObjectARB>("UseProgramObjectARB");
+        Hook<&rendering::GLFunctions::Uniform1iARB>("Uniform1iARB");
+        Hook<&rendering::GLFunctions::Uniform1fARB>("Uniform1fARB");
+        Hook<&rendering::GLFunctions::Uniform3fvARB>("Uniform3fvARB");
+        Hook<&rendering::GLFunctions::Uniform4fvARB>("Uniform4fvARB");
     }
     ~GLRecorder()
     {

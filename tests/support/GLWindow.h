@@ -29,6 +29,10 @@ public:
             s_videoStarted = true;
         }
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // A window made again keeps the buffers of the first one: every window gets the
+        // stencil and depth buffers that polygon drawing needs, as the program's window has.
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, bitsPerPixel == 32 ? 8 : 0);
         if (!SDL_SetVideoMode(width, height, bitsPerPixel, SDL_OPENGL))
             return Fail("no OpenGL window: ");

@@ -121,7 +121,7 @@ TEST(SplitWork, ChunksTakeTheCeilingAndTheLastTakesTheRest)
     }
 }
 
-TEST_F(PoolTest, AParallelPhaseCoversTheJobWithOneChunkPerIdleThread)
+TEST_F(PoolTest, AParallelPhaseCoversTheJobWithOneChunkPerWorkingThread)
 {
     struct Row
     {
@@ -129,7 +129,8 @@ TEST_F(PoolTest, AParallelPhaseCoversTheJobWithOneChunkPerIdleThread)
         int numThreads;
         std::vector<size_t> counts;
     };
-    // The pool only grows, so later rows use the first threads of a larger pool.
+    // The caller takes the last chunk, "numThreads" - 1 pooled threads the others. The pool
+    // only grows, so later rows use the first threads of a larger pool.
     const Row rows[] = {
         {101, 100, Repeat({{50, 2}, {1, 1}, {49, 0}})},
         {10, 3, {4, 4, 2}},
@@ -146,15 +147,20 @@ TEST_F(PoolTest, AParallelPhaseCoversTheJobWithOneChunkPerIdleThread)
             WaitUntil([&] { return Pool().GetIdleThreadCount() == size_t(row.numThreads); }));
         SumJob job = MakeJob(row.workSize);
         const size_t handedOut = threads::RunParallel(Pool(), row.workSize, SumFactory(job));
-        EXPECT_EQ(handedOut, row.counts.size()) << row.workSize << " over " << row.numThreads;
+        EXPECT_EQ(handedOut, row.counts.size() - 1) << row.workSize << " over " << row.numThreads;
         EXPECT_EQ(SortedCounts(job.delivered), row.counts)
             << row.workSize << " over " << row.numThreads;
         long total = 0;
+        size_t here = 0;
         for (const Chunk& c : job.delivered)
         {
             total += c.sum;
-            EXPECT_NE(c.threadId, SDL_ThreadID()) << "the caller runs no chunk itself";
+            if (c.threadId != SDL_ThreadID())
+                continue;
+            ++here;
+            EXPECT_EQ(c.first + c.count, row.workSize) << "the caller's chunk is the last";
         }
+        EXPECT_EQ(here, 1u) << row.workSize << " over " << row.numThreads;
         EXPECT_EQ(total, long(row.workSize * (row.workSize + 1) / 2));
     }
 }
@@ -204,8 +210,10 @@ TEST_F(PoolTest, AFailingChunkIsReportedAndThePhaseCompletes)
         const char* name;
         int numThreads;
         size_t handedOut;
+        size_t delivered;
     };
-    const Row rows[] = {{"parallel", 4, 4}, {"serial", 1, 0}};
+    // The first of the chunks fails.
+    const Row rows[] = {{"parallel", 4, 3, 3}, {"serial", 1, 0, 0}};
     for (const Row& row : rows)
     {
         Pool().SetNumThreads(row.numThreads);
@@ -213,7 +221,7 @@ TEST_F(PoolTest, AFailingChunkIsReportedAndThePhaseCompletes)
         job.failingFirst = 0;
         testsupport::LogCapture cap;
         EXPECT_EQ(threads::RunParallel(Pool(), 8, SumFactory(job)), row.handedOut) << row.name;
-        EXPECT_EQ(job.delivered.size(), row.handedOut == 0 ? 0 : row.handedOut - 1) << row.name;
+        EXPECT_EQ(job.delivered.size(), row.delivered) << row.name;
         ASSERT_EQ(cap.Entries().size(), 1u) << row.name;
         EXPECT_EQ(cap.Entries()[0].level, logging::LOG_ERROR) << row.name;
         EXPECT_EQ(cap.Entries()[0].text, "Exception caught in work item: chunk failed") << row.name;
@@ -255,7 +263,7 @@ TEST_F(PoolTest, ObjectsMadeByAPhaseAreCountedWhenItEnds)
     const int32_t live = util::Pointee::GetCurrentCount();
     const int32_t total = util::Pointee::GetTotalCount();
     const size_t handedOut = threads::RunParallel(Pool(), 30, making);
-    EXPECT_EQ(handedOut, 3u);
+    EXPECT_EQ(handedOut, 2u);
     ASSERT_EQ(made.size(), 30u);
     EXPECT_EQ(util::Pointee::GetCurrentCount(), live + 30);
     // The items themselves were made and dropped here.

@@ -51,4 +51,23 @@ TEST(FreeList, CountsHoldWhenObjectsDieOnAnotherThread)
     EXPECT_EQ(total + 1000, util::Pointee::GetTotalCount());
 }
 
+// A thread keeps at most the bound; blocks freed beyond it go back to the general allocator, so
+// the next allocations reuse exactly the kept ones.
+TEST(FreeList, AThreadKeepsNoMoreThanItsBound)
+{
+    using Bounded = util::FreeList<64, 3>;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 5; ++i)
+        blocks.push_back(Bounded::Allocate(64));
+    for (void* block : blocks)
+        Bounded::Free(block, 64);
+    std::vector<void*> again;
+    for (int i = 0; i < 3; ++i)
+        again.push_back(Bounded::Allocate(64));
+    // The last three freed, latest first.
+    EXPECT_EQ((std::vector<void*>{blocks[2], blocks[1], blocks[0]}), again);
+    for (void* block : again)
+        Bounded::Free(block, 64);
+}
+
 } // namespace

@@ -223,7 +223,8 @@ void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
 class NarrowPhaseWork : public threads::PhaseWork
 {
 public:
-    NarrowPhaseWork(const Collider& collider, const GeomPair* firstPair, uint32_t pairCount)
+    NarrowPhaseWork(const Collider& collider, GeomPairSet::const_iterator firstPair,
+                    uint32_t pairCount)
         : m_collider(&collider), m_firstPair(firstPair), m_pairCount(pairCount)
     {
     }
@@ -245,14 +246,14 @@ public:
 protected:
     void RunChunk() override
     {
-        for (uint32_t i = 0; i < m_pairCount; ++i)
-            m_collider->Collide(m_firstPair[i].first, m_firstPair[i].second, m_contacts, false,
-                                &m_fieldContacts);
+        GeomPairSet::const_iterator pair = m_firstPair;
+        for (uint32_t i = 0; i < m_pairCount; ++i, ++pair)
+            m_collider->Collide(pair->first, pair->second, m_contacts, false, &m_fieldContacts);
     }
 
 private:
     const Collider* m_collider;
-    const GeomPair* m_firstPair;
+    GeomPairSet::const_iterator m_firstPair;
     uint32_t m_pairCount;
     FastContactList m_contacts;
     FieldContactList m_fieldContacts;
@@ -284,11 +285,13 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
         chunkSizes->clear();
     threads::ThreadPool& pool = *threads::ThreadPool::GetInstance();
     if (pairs.size() < kMinParallelPairs || pool.GetNumThreads() < 2 ||
-        pool.GetIdleThreadCount() < 2)
+        pool.GetIdleThreadCount() == 0)
     {
         Collide(pairs, list);
         return 0;
     }
+    // A polygon's world data and distance maps are made on first use: not on two threads.
+    if (util::ClassTracker<Polygon>::GetCount() > 0)
     {
         util::ProfileScope scope("Polygon precalc");
         if (const WorldMembership* world = WorldMembership::Get())
@@ -296,16 +299,15 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
                 geom->Precalc();
     }
 
-    std::vector<GeomPair> pairArray;
-    pairArray.reserve(pairs.size());
-    for (const GeomPair& pair : pairs)
-        pairArray.push_back(pair);
+    // The chunks walk the set itself from their first pair; the factory is called in order.
     const Collider collider;
     std::vector<NarrowPhaseWorkPtr> chunks;
-    const auto makeWork = [&](size_t first, size_t count)
+    GeomPairSet::const_iterator next = pairs.begin();
+    const auto makeWork = [&](size_t, size_t count)
     {
-        chunks.emplace_back(
-            new NarrowPhaseWork(collider, pairArray.data() + first, uint32_t(count)));
+        chunks.emplace_back(new NarrowPhaseWork(collider, next, uint32_t(count)));
+        for (size_t i = 0; i < count; ++i)
+            ++next;
         if (chunkSizes)
             chunkSizes->push_back(count);
         return threads::PhaseWorkPtr(chunks.back().Get());
@@ -313,7 +315,7 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
     size_t handedOut = 0;
     try
     {
-        handedOut = threads::RunParallel(pool, pairArray.size(), makeWork);
+        handedOut = threads::RunParallel(pool, pairs.size(), makeWork);
     }
     catch (...)
     {

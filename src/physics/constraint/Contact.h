@@ -2,6 +2,7 @@
 
 #include "physics/Forward.h"
 #include "physics/constraint/BinaryConstraint.h"
+#include "util/FreeList.h"
 #include "util/HashMap_Closed.h"
 
 #include <cstddef>
@@ -46,6 +47,10 @@ public:
     Contact(AbstractBody* bodyA, AbstractGeom* geomA, AbstractBody* bodyB, AbstractGeom* geomB,
             size_t feature, const math::Vec2& p, const math::Vec2& n, math::real d);
     ~Contact() override;
+
+    // Every step frees last step's contacts and makes as many again: the freed blocks wait for
+    // them instead of going through glibc's bins, up to the contacts of a large pile.
+    VEXO_FREE_LIST_ALLOCATION_KEEPING(Contact, 65536)
 
     // The simulated time at which the contact was made, and the regularization of the
     // solve before, which its soft masses take.
