@@ -26,6 +26,12 @@ void JointEntity::AddPoints(math::Vec2List& points) const
 
 void JointEntity::EnsureInSimulation() {}
 
+void JointEntity::Reconnect()
+{
+    RemoveFromSimulation();
+    AddToSimulation();
+}
+
 math::Vec2 JointEntity::GetCenter() const
 {
     return (m_worldPos[0] + m_worldPos[1]) * math::real(0.5);

@@ -25,6 +25,8 @@ public:
     // Puts the physics joint back into the simulation when the simulation no longer holds
     // it; nothing for a joint that has none.
     virtual void EnsureInSimulation();
+    // Rebuilds the physics joint on the current ends after they moved to other shapes.
+    virtual void Reconnect();
 
     // The marker's diameter in world units.
     math::real m_size;
