@@ -15,6 +15,8 @@ namespace app
 
 class Camera;
 class FiniteGeomEntity;
+class GeomEntity;
+using GeomEntityPtr = util::SharedPtr<GeomEntity>;
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 using GroupSet = util::HashSet_Closed<GroupPtr>;
@@ -193,6 +195,10 @@ public:
     {
         return FindFiniteGeomsTouching(geom, out, mode);
     }
+    // Geometry replacement: the new entities, not yet in the scene, take the old entity's
+    // depth, properties, groups, motion, joints and hooks; its body is split into islands.
+    void ReplaceGeom(GeomEntityPtr old, const std::vector<GeomEntityPtr>& replacements);
+
     // In the world body and held by no fixed joint.
     bool IsGluedToWorld(physics::GeomPtr geom) const;
     // Of the entities with finite boxes, with the water unless it would more than double the
