@@ -57,7 +57,7 @@ char CharacterOf(Uint16 unicode)
 
 Input::Input()
     : InputDelegator(50), m_clickState(kIdle), m_pressTime(util::GetTime()), m_pressKey(0),
-      m_clickCount(0), m_keepRetypedKeys(false)
+      m_clickCount(0)
 {
     ChordCombination::InstallReader();
     std::atexit(ReleaseInputAtExit);
@@ -76,7 +76,7 @@ void Input::Init()
     GrabInput(false);
     SetUnicode(true);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    m_keepRetypedKeys = os::RepeatHeldKeysWithPressesOnly();
+    os::RepeatHeldKeysWithPressesOnly();
 }
 
 void Input::SetUnicode(bool on)
@@ -161,20 +161,8 @@ void Input::PollEvents()
     util::ProfileScope scope("Poll loop");
     const uint32_t start = util::GetTicks();
     SDL_Event event;
-    while (util::GetTicks() - start < kPollBudgetMs && NextEvent(event))
+    while (util::GetTicks() - start < kPollBudgetMs && SDL_PollEvent(&event))
         HandleEvent(event);
-}
-
-// What SDL_PollEvent does, but the window system is read only once SDL's queue is empty, so
-// that the keys typed again are mended just before SDL reads them.
-bool Input::NextEvent(SDL_Event& event)
-{
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0)
-        return true;
-    if (m_keepRetypedKeys)
-        os::SeparateRetypedKeys();
-    SDL_PumpEvents();
-    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0;
 }
 
 void Input::EndTimedOutPress()

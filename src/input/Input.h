@@ -77,7 +77,6 @@ private:
 
     bool IsStateDown(int key) const;
     void PollEvents();
-    bool NextEvent(SDL_Event& event);
     void EndTimedOutPress();
     void HandleMouseMotion(const SDL_Event& event);
     void HandleMouseButton(const SDL_Event& event);
@@ -100,8 +99,6 @@ private:
     math::Vec2 m_pressPos;
     int m_pressKey;
     int m_clickCount;
-    // Whether the window system's queue is mended for keys typed again before it is read.
-    bool m_keepRetypedKeys;
 };
 
 } // namespace input

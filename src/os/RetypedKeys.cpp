@@ -4,8 +4,6 @@
 
 #include <X11/XKBlib.h>
 
-#include <vector>
-
 // Last: it defines min and max. It declares the hooks on Xlib's conversion of read events.
 #include <X11/Xlibint.h>
 #undef min
@@ -35,8 +33,8 @@ WireToEvent s_keyPressToEvent = nullptr;
 WireToEvent s_keyReleaseToEvent = nullptr;
 XEvent s_lastKey = {};
 
-// A press read while SDL itself reads the connection escapes SeparateRetypedKeys, so each key
-// event is also mended the moment Xlib reads it.
+// Mended the moment Xlib reads the event, so that also a press read while SDL itself reads the
+// connection is kept.
 Bool ReadKeyPress(Display* display, XEvent* event, xEvent* wire)
 {
     const Bool kept = s_keyPressToEvent(display, event, wire);
@@ -76,28 +74,6 @@ bool RepeatHeldKeysWithPressesOnly()
         return false;
     MendKeysAsRead(x11.display);
     return true;
-}
-
-void SeparateRetypedKeys()
-{
-    X11Window x11;
-    if (!X11Window::Find(x11))
-        return;
-    X11Window::Lock lock(x11);
-    const int count = XEventsQueued(x11.display, QueuedAfterReading);
-    if (count < 2)
-        return;
-    // Read every frame: the buffer is kept.
-    static std::vector<XEvent> s_events;
-    s_events.resize(size_t(count));
-    for (XEvent& event : s_events)
-        XNextEvent(x11.display, &event);
-    for (size_t i = 1; i < s_events.size(); ++i)
-        if (IsRetype(s_events[i - 1], s_events[i]))
-            s_events[i].xkey.time = s_events[i - 1].xkey.time + kRepeatWindowMs;
-    // Each goes back to the head of the queue: the last one first.
-    for (auto event = s_events.rbegin(); event != s_events.rend(); ++event)
-        XPutBackEvent(x11.display, &*event);
 }
 
 } // namespace os
