@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/DrawLine.h"
 #include "app/EntityDrawInfo.h"
+#include "app/EntityShaders.h"
 #include "app/PolyDraw.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
@@ -79,6 +80,12 @@ void UnbindTwoUnits()
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
+EntityShaders& PolygonShaders()
+{
+    static EntityShaders shaders("polygon", "polygonTextured");
+    return shaders;
+}
+
 void StencilFan(const math::Vec2List& contour)
 {
     rendering::GLFunctions& gl = rendering::GL();
@@ -89,11 +96,6 @@ void StencilFan(const math::Vec2List& contour)
 }
 
 } // namespace
-
-// Never destroyed: a handle must not outlive the registry of live resources, which static
-// destruction may take down first.
-rendering::ShaderHandle& PolyEntity::s_polygonShader = *new rendering::ShaderHandle;
-rendering::ShaderHandle& PolyEntity::s_polygonTexturedShader = *new rendering::ShaderHandle;
 
 // What one draw computes before it picks and runs its method.
 struct PolyEntity::DrawSetup
@@ -257,12 +259,6 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
     if (!IsSelectable())
         return;
     const util::ProfileScope scope("PolyEntity::Draw");
-    if (!s_polygonShader)
-    {
-        rendering::ShaderManager& shaders = *rendering::ShaderManager::GetInstance();
-        s_polygonShader = shaders.GetShader("polygon");
-        s_polygonTexturedShader = shaders.GetShader("polygonTextured");
-    }
     DrawOverlaysBefore();
 
     DrawSetup setup;
@@ -276,7 +272,7 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
         setup.borderColor = GetBorderColor(info, *this);
         if (setup.fill.w <= 0 && (!setup.border || setup.borderColor.w <= 0))
             return;
-        setup.shaderWanted = info.useShaders && rendering::UsableShader(s_polygonShader) &&
+        setup.shaderWanted = info.useShaders && rendering::UsableShader(PolygonShaders().Plain()) &&
                              rendering::Texture::HasMultiTexturing();
         setup.borderWidth = std::min(GetBorderWidth(), setup.distScale * 127 / 256);
         DrawInMeshFrame(info, setup);
@@ -361,7 +357,8 @@ void PolyEntity::DrawWithShader(const EntityDrawInfo& info, const DrawSetup& set
 {
     const util::ProfileScope scope("Shader");
     const bool textured = bool(setup.texture);
-    const rendering::ShaderHandle& handle = textured ? s_polygonTexturedShader : s_polygonShader;
+    EntityShaders& shaders = PolygonShaders();
+    const rendering::ShaderHandle& handle = textured ? shaders.Textured() : shaders.Plain();
     const util::SharedPtr<rendering::Shader> shader = handle->Get();
     const real pixel = std::min(info.pixelSize, setup.borderWidth);
     if (textured)
