@@ -80,6 +80,17 @@ void UnbindTwoUnits()
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
+// The active unit's combiner: rgb by the mode from the first source, alpha copied.
+void CombineOnActiveUnit(GLenum rgbMode, GLenum rgbSource, GLenum alphaSource)
+{
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, rgbMode);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, rgbSource);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, alphaSource);
+}
+
 EntityShaders& PolygonShaders()
 {
     static EntityShaders shaders("polygon", "polygonTextured");
@@ -404,21 +415,14 @@ void PolyEntity::DrawAlphaTestedMethod(const EntityDrawInfo& info, const DrawSet
     const bool textured = bool(setup.texture);
     if (textured)
     {
+        // Unit 0: the vertex colour, the distance as alpha; unit 1 modulates by the texture.
         setup.distance->Bind(0);
         gl.Enable(GL_TEXTURE_2D);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_REPLACE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PRIMARY_COLOR_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
+        CombineOnActiveUnit(GL_REPLACE, GL_PRIMARY_COLOR_ARB, GL_TEXTURE);
         setup.texture->Bind(1);
         gl.Enable(GL_TEXTURE_2D);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+        CombineOnActiveUnit(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS_ARB);
         gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
         gl.ActiveTextureARB(GL_TEXTURE0_ARB);
     }
     else
