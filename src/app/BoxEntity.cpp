@@ -38,12 +38,6 @@ const char* const kSizeKey = "size";
 // Labels are a few glyphs long: this many glyph cells cover any of them.
 const real kLabelCells = 16;
 
-// The affine matrix in the x-y plane of a 4 x 4 GL matrix.
-math::Mat4 PlaneMatrix(const math::Mat3& m)
-{
-    return math::ToMat4(m);
-}
-
 void Vertex(real x, real y)
 {
     rendering::GL().TexCoord2f(x, y);
@@ -367,7 +361,7 @@ void BoxEntity::DrawFixedFunction(const EntityDrawInfo& info, const rendering::T
         {
             gl.MatrixMode(GL_TEXTURE);
             gl.LoadIdentity();
-            math::glMultMatrix(PlaneMatrix(GetTextureMatrix()));
+            math::glMultMatrix(math::ToMat4(GetTextureMatrix()));
             gl.Enable(GL_TEXTURE_2D);
             texture->Bind();
         }

@@ -4,6 +4,7 @@
 
 #include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
+#include "app/EntityShaders.h"
 #include "app/PolyDraw.h"
 #include "app/Scene.h"
 #include "rendering/GL.h"
@@ -30,11 +31,6 @@ namespace
 const real kInf = math::Infinity();
 
 } // namespace
-
-// Never destroyed: a handle must not outlive the registry of live resources, which static
-// destruction may take down first.
-rendering::ShaderHandle& PlaneEntity::s_planeShader = *new rendering::ShaderHandle;
-rendering::ShaderHandle& PlaneEntity::s_planeTexturedShader = *new rendering::ShaderHandle;
 
 // What one draw computes before it takes a path.
 struct PlaneEntity::DrawSetup
@@ -187,15 +183,10 @@ void PlaneEntity::Draw(const EntityDrawInfo& info)
     setup.color = GetColor();
     setup.border = ShouldDrawBorder();
     setup.borderColor = GetBorderColor(info, *this);
-    if (!s_planeShader)
-    {
-        rendering::ShaderManager& shaders = *rendering::ShaderManager::GetInstance();
-        s_planeShader = shaders.GetShader("plane");
-        s_planeTexturedShader = shaders.GetShader("planeTextured");
-    }
+    static EntityShaders shaders("plane", "planeTextured");
     if (setup.color.w <= 0 && !(setup.border && setup.borderColor.w > 0))
         return;
-    const bool useShader = info.useShaders && rendering::UsableShader(s_planeShader);
+    const bool useShader = info.useShaders && rendering::UsableShader(shaders.Plain());
     setup.pixelSize = info.pixelSize;
     setup.borderWidth = GetBorderWidth();
     CalcScreenCorners(info.transform, setup.corners, setup.values);
@@ -208,7 +199,7 @@ void PlaneEntity::Draw(const EntityDrawInfo& info)
     const rendering::AttribScope attribs(ShapeDrawAttribs());
     if (useShader)
     {
-        setup.shader = (setup.texture ? s_planeTexturedShader : s_planeShader)->Get();
+        setup.shader = (setup.texture ? shaders.Textured() : shaders.Plain())->Get();
         DrawWithShader(setup);
     }
     else

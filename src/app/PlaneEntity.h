@@ -43,10 +43,6 @@ public:
     // GUI-to-world matrix, and the line's value at each.
     void CalcScreenCorners(const math::Mat3& m, math::Vec2 corners[4], math::real values[4]) const;
 
-    // Fetched on the first draw and kept for the run.
-    static rendering::ShaderHandle& s_planeShader;
-    static rendering::ShaderHandle& s_planeTexturedShader;
-
 private:
     struct DrawSetup;
 

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/DrawLine.h"
 #include "app/EntityDrawInfo.h"
+#include "app/EntityShaders.h"
 #include "app/PolyDraw.h"
 #include "logging/Log.h"
 #include "rendering/GL.h"
@@ -79,6 +80,23 @@ void UnbindTwoUnits()
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
+// The active unit's combiner: rgb by the mode from the first source, alpha copied.
+void CombineOnActiveUnit(GLenum rgbMode, GLenum rgbSource, GLenum alphaSource)
+{
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, rgbMode);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, rgbSource);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
+    gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, alphaSource);
+}
+
+EntityShaders& PolygonShaders()
+{
+    static EntityShaders shaders("polygon", "polygonTextured");
+    return shaders;
+}
+
 void StencilFan(const math::Vec2List& contour)
 {
     rendering::GLFunctions& gl = rendering::GL();
@@ -89,11 +107,6 @@ void StencilFan(const math::Vec2List& contour)
 }
 
 } // namespace
-
-// Never destroyed: a handle must not outlive the registry of live resources, which static
-// destruction may take down first.
-rendering::ShaderHandle& PolyEntity::s_polygonShader = *new rendering::ShaderHandle;
-rendering::ShaderHandle& PolyEntity::s_polygonTexturedShader = *new rendering::ShaderHandle;
 
 // What one draw computes before it picks and runs its method.
 struct PolyEntity::DrawSetup
@@ -257,12 +270,6 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
     if (!IsSelectable())
         return;
     const util::ProfileScope scope("PolyEntity::Draw");
-    if (!s_polygonShader)
-    {
-        rendering::ShaderManager& shaders = *rendering::ShaderManager::GetInstance();
-        s_polygonShader = shaders.GetShader("polygon");
-        s_polygonTexturedShader = shaders.GetShader("polygonTextured");
-    }
     DrawOverlaysBefore();
 
     DrawSetup setup;
@@ -276,7 +283,7 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
         setup.borderColor = GetBorderColor(info, *this);
         if (setup.fill.w <= 0 && (!setup.border || setup.borderColor.w <= 0))
             return;
-        setup.shaderWanted = info.useShaders && rendering::UsableShader(s_polygonShader) &&
+        setup.shaderWanted = info.useShaders && rendering::UsableShader(PolygonShaders().Plain()) &&
                              rendering::Texture::HasMultiTexturing();
         setup.borderWidth = std::min(GetBorderWidth(), setup.distScale * 127 / 256);
         DrawInMeshFrame(info, setup);
@@ -361,7 +368,8 @@ void PolyEntity::DrawWithShader(const EntityDrawInfo& info, const DrawSetup& set
 {
     const util::ProfileScope scope("Shader");
     const bool textured = bool(setup.texture);
-    const rendering::ShaderHandle& handle = textured ? s_polygonTexturedShader : s_polygonShader;
+    EntityShaders& shaders = PolygonShaders();
+    const rendering::ShaderHandle& handle = textured ? shaders.Textured() : shaders.Plain();
     const util::SharedPtr<rendering::Shader> shader = handle->Get();
     const real pixel = std::min(info.pixelSize, setup.borderWidth);
     if (textured)
@@ -407,21 +415,14 @@ void PolyEntity::DrawAlphaTestedMethod(const EntityDrawInfo& info, const DrawSet
     const bool textured = bool(setup.texture);
     if (textured)
     {
+        // Unit 0: the vertex colour, the distance as alpha; unit 1 modulates by the texture.
         setup.distance->Bind(0);
         gl.Enable(GL_TEXTURE_2D);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_REPLACE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PRIMARY_COLOR_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
+        CombineOnActiveUnit(GL_REPLACE, GL_PRIMARY_COLOR_ARB, GL_TEXTURE);
         setup.texture->Bind(1);
         gl.Enable(GL_TEXTURE_2D);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_MODULATE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+        CombineOnActiveUnit(GL_MODULATE, GL_TEXTURE, GL_PREVIOUS_ARB);
         gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_PREVIOUS_ARB);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-        gl.TexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_PREVIOUS_ARB);
         gl.ActiveTextureARB(GL_TEXTURE0_ARB);
     }
     else

@@ -60,10 +60,6 @@ public:
     // Each contour's vertices in a colour of its own, and the position.
     void DrawVertices() const;
 
-    // Fetched on the first draw and kept for the run.
-    static rendering::ShaderHandle& s_polygonShader;
-    static rendering::ShaderHandle& s_polygonTexturedShader;
-
 private:
     struct DrawSetup;
 

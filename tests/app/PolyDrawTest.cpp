@@ -86,7 +86,6 @@ protected:
         ASSERT_GT(stencilBits, 0) << "the stencil method needs a stencil buffer";
         rendering::SetGLLoaded();
         renderingtest::ForgetService<ShaderManager>();
-        ForgetShaderHandles();
         ShaderManager::s_shadersOn = true;
         apptest::InstallShaders({"line", "polygon", "polygonTextured", "plane", "planeTextured"});
         app::Camera& camera = app::Scene::GetInstance()->GetCamera();
@@ -101,7 +100,6 @@ protected:
     void TearDown() override
     {
         glDisable(GL_BLEND);
-        ForgetShaderHandles();
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         rendering::g_textureSettings.hqPolygons = false;
@@ -110,14 +108,6 @@ protected:
         camera.Reset();
         physics::PolygonManager::GetInstance()->Flush();
         TextureWorkDirTest::TearDown();
-    }
-
-    static void ForgetShaderHandles()
-    {
-        for (rendering::ShaderHandle* handle :
-             {&PolyEntity::s_polygonShader, &PolyEntity::s_polygonTexturedShader,
-              &PlaneEntity::s_planeShader, &PlaneEntity::s_planeTexturedShader})
-            handle->Reset(nullptr);
     }
 
     static void Clear()
