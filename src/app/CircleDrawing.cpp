@@ -2,6 +2,7 @@
 
 #include "app/CircleDrawing.h"
 
+#include "math/Math.h"
 #include "rendering/GL.h"
 #include "rendering/Texture.h"
 #include "util/Assert.h"
@@ -24,7 +25,6 @@ const uint32_t kTextureSize = 1024;
 // The image spans [-1.2, 1.2]; one texel of it.
 const real kDomain = 1.2f;
 const real kTexel = 0.00234375f;
-const real kPi = real(M_PI);
 
 // Clamped, mipmapped and smooth at every scale.
 rendering::Texture::ImageType CircleTextureType()
@@ -95,7 +95,7 @@ rendering::ImageFloatPtr MakeCircleImage(bool cake)
             const real d = std::sqrt(px * px + py * py);
             real a = EdgeCoverage(kTexel, 1 - d);
             if (cake)
-                a *= EdgeCoverage(kTexel / d, std::fabs(std::atan2(py, px)) - kPi / 16);
+                a *= EdgeCoverage(kTexel / d, std::fabs(std::atan2(py, px)) - math::kPi / 16);
             pixels(x, y) = a;
         }
     }

@@ -8,6 +8,7 @@
 #include "app/EntityShaders.h"
 #include "app/LinesCrossCircle.h"
 #include "app/PolyEntity.h"
+#include "math/Math.h"
 #include "math/Matrix4.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "rendering/Renderer.h"
@@ -100,7 +101,7 @@ void CircleEntity::AddPoints(math::Vec2List& points) const
     const real radius = m_circle->GetRadius();
     for (int i = 0; i < 128; ++i)
     {
-        const real angle = 2 * real(M_PI) * real(i) / 128;
+        const real angle = math::kTwoPi * real(i) / 128;
         points.push_back(center + Vec2(std::cos(angle), std::sin(angle)) * radius);
     }
 }
@@ -144,7 +145,7 @@ GeomEntityPtr CircleEntity::CloneTransformed(real sx, real sy) const
     circle.UpdateBodyMass();
     real angle = circle.GetAngle();
     if (scale.x < 0)
-        angle = real(M_PI) - angle;
+        angle = math::kPi - angle;
     if (scale.y < 0)
         angle = -angle;
     const physics::Transform& pose = circle.GetWorldTransform();

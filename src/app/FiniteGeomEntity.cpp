@@ -7,6 +7,7 @@
 #include "app/Snapshot.h"
 #include "app/Undoer.h"
 #include "input/DirInput.h"
+#include "math/Math.h"
 #include "physics/BodyEnergy.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
@@ -233,7 +234,7 @@ math::Vec2List FiniteGeomEntity::MakeParticles() const
 {
     const physics::Geom& geom = *GetGeom();
     const math::real r = physics::g_waterSettings.radius;
-    const math::real d = std::sqrt((r * r * math::real(M_PI) + r * r * math::real(M_PI)) /
+    const math::real d = std::sqrt((r * r * math::kPi + r * r * math::kPi) /
                                    math::real(1.7320508075688772));
     const math::real h = math::real(std::sqrt(3.0)) * d * math::real(0.5);
     const math::Vec3 circle = geom.GetBoundingCircle();

@@ -7,6 +7,7 @@
 #include "app/EntityShaders.h"
 #include "app/PolyDraw.h"
 #include "app/Scene.h"
+#include "math/Math.h"
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
@@ -124,7 +125,7 @@ GeomEntityPtr PlaneEntity::CloneTransformed(real sx, real sy) const
 
 Mat3 PlaneEntity::GetLocalTransform() const
 {
-    const real a = real(M_PI) / 2;
+    const real a = math::kPi / 2;
     const Mat3 turn(std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1);
     return turn * GeomEntity::GetLocalTransform();
 }

@@ -2,6 +2,7 @@
 
 #include "app/PolyDraw.h"
 
+#include "math/Math.h"
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
 
@@ -95,7 +96,7 @@ void DrawBoundingCircle(real x, real y, real r)
     rendering::GLFunctions& gl = rendering::GL();
     gl.Translatef(x, y, 0);
     SetDrawColor(math::Vec4(0.2f, 0.5f, 0.2f, 0.2f));
-    const real step = 2 * real(M_PI) / 64;
+    const real step = math::kTwoPi / 64;
     gl.Begin(GL_TRIANGLE_FAN);
     gl.Vertex2f(0, 0);
     for (int i = 0; i <= 64; ++i)

@@ -8,6 +8,7 @@
 #include "app/EntityShaders.h"
 #include "app/PolyDraw.h"
 #include "logging/Log.h"
+#include "math/Math.h"
 #include "rendering/GL.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
@@ -241,8 +242,8 @@ void PolyEntity::FitTexture()
     const real hy = box.halfExtents.y;
     const real a = hx / hy;
     const real t = real(texture->GetWidth()) / real(texture->GetHeight());
-    const real c = std::cos(real(M_PI) / 2);
-    const real s = std::sin(real(M_PI) / 2);
+    const real c = std::cos(math::kPi / 2);
+    const real s = std::sin(math::kPi / 2);
     const Mat3 turn(c, -s, 0, s, c, 0, 0, 0, 1);
     Mat3 f = Translation(0.5, 0.5);
     // The texture turns when its long side and the box's long side lie across each other.
