@@ -50,6 +50,7 @@ void Simulation::FlushBadGeoms()
             body->RemoveGeom(geom);
 }
 
+// An explosion can spoil many bodies in one step: they leave in one removal batch.
 void Simulation::FlushBadBodies()
 {
     const util::ProfileScope scope("Bodies");
@@ -66,8 +67,7 @@ void Simulation::FlushBadBodies()
         body->ClearBad();
         bad.push_back(body);
     }
-    for (const BodyPtr& body : bad)
-        RemoveBody(body);
+    RemoveBodies(bad);
 }
 
 // The world body cannot leave: it is put back at rest at the origin. A NaN counts as not
