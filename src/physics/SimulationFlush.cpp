@@ -1,3 +1,4 @@
+#include "physics/RemovalBatch.h"
 #include "physics/Simulation.h"
 #include "physics/water/SPH.h"
 #include "util/Profiler.h"
@@ -49,6 +50,7 @@ void Simulation::FlushBadGeoms()
             body->RemoveGeom(geom);
 }
 
+// An explosion can spoil many bodies in one step: they leave in one removal batch.
 void Simulation::FlushBadBodies()
 {
     const util::ProfileScope scope("Bodies");
@@ -65,8 +67,7 @@ void Simulation::FlushBadBodies()
         body->ClearBad();
         bad.push_back(body);
     }
-    for (const BodyPtr& body : bad)
-        RemoveBody(body);
+    RemoveBodies(bad);
 }
 
 // The world body cannot leave: it is put back at rest at the origin. A NaN counts as not
@@ -100,26 +101,22 @@ void Simulation::RepairWorldBody()
 }
 
 // A particle alone for longer than "vaporizeTime" evaporates. A killer can take thousands in
-// one step: they leave in one pass over the list and the broad phase, not one pass each.
+// one step: one removal batch takes them out of the list and the broad phase in one pass.
 void Simulation::FlushBadParticles()
 {
     const util::ProfileScope scope("Particles");
     const math::real vaporizeTime = SPH::GetInstance()->m_vaporizeTime.Get();
-    // Held until the broad phase has let go of them too.
     std::vector<ParticlePtr> bad;
-    std::vector<AbstractGeom*> gone;
-    m_particles.EraseIf(
-        [&](const ParticlePtr& particle)
-        {
-            if (!particle->IsBad() && !(particle->m_lonelyTime > vaporizeTime))
-                return false;
-            particle->ClearBad();
-            bad.push_back(particle);
-            gone.push_back(particle.Get());
-            return true;
-        });
-    if (!gone.empty())
-        m_broadPhase->RemoveGeoms(gone);
+    for (const ParticlePtr& particle : m_particles)
+    {
+        if (!particle->IsBad() && !(particle->m_lonelyTime > vaporizeTime))
+            continue;
+        particle->ClearBad();
+        bad.push_back(particle);
+    }
+    const RemovalBatch batch(*this);
+    for (const ParticlePtr& particle : bad)
+        RemoveParticle(particle);
 }
 
 void Simulation::FlushBadJoints()

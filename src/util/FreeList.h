@@ -7,13 +7,16 @@
 namespace util
 {
 
+// The freed blocks a thread keeps of one size unless its class asks for another bound.
+inline constexpr uint32_t kFreeListMaxBlocks = 4096;
+
 // Storage of one block size kept for reuse by the thread that freed it: objects made and
 // dropped at a high rate (call scopes, their variables, script values) skip the general
 // allocator. Only the memory is reused; every object is still constructed and destroyed as
 // usual. A class takes part through VEXO_FREE_LIST_ALLOCATION; a derived class of another
 // size falls through to the general allocator. Off under AddressSanitizer, which must see
 // every free. A thread keeps at most MaxBlocks freed blocks.
-template <size_t Size, uint32_t MaxBlocks = 4096> class FreeList
+template <size_t Size, uint32_t MaxBlocks = kFreeListMaxBlocks> class FreeList
 {
 public:
     static void* Allocate(size_t size)
@@ -95,17 +98,8 @@ private:
 #define VEXO_FREE_LIST_ALLOCATION(Class)
 #define VEXO_FREE_LIST_ALLOCATION_KEEPING(Class, maxBlocks)
 #else
-// Inside a class: its objects' storage comes from util::FreeList of its size.
-#define VEXO_FREE_LIST_ALLOCATION(Class)                                                           \
-    static void* operator new(size_t size)                                                         \
-    {                                                                                              \
-        return ::util::FreeList<sizeof(Class)>::Allocate(size);                                    \
-    }                                                                                              \
-    static void operator delete(void* memory, size_t size) noexcept                                \
-    {                                                                                              \
-        ::util::FreeList<sizeof(Class)>::Free(memory, size);                                       \
-    }
-// The same with a bound of its own on the blocks a thread keeps.
+// Inside a class: its objects' storage comes from util::FreeList of its size, keeping at most
+// maxBlocks freed blocks a thread.
 #define VEXO_FREE_LIST_ALLOCATION_KEEPING(Class, maxBlocks)                                        \
     static void* operator new(size_t size)                                                         \
     {                                                                                              \
@@ -115,4 +109,6 @@ private:
     {                                                                                              \
         ::util::FreeList<sizeof(Class), maxBlocks>::Free(memory, size);                            \
     }
+#define VEXO_FREE_LIST_ALLOCATION(Class)                                                           \
+    VEXO_FREE_LIST_ALLOCATION_KEEPING(Class, ::util::kFreeListMaxBlocks)
 #endif

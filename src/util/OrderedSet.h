@@ -3,7 +3,6 @@
 #include "util/HashSet_Closed.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace util
@@ -48,27 +47,6 @@ public:
         m_vec.erase(it);
         m_set.erase(found);
         return true;
-    }
-
-    // Every element the predicate holds for goes in one pass; the others keep their order.
-    // Returns how many went.
-    template <class Predicate> size_t EraseIf(Predicate predicate)
-    {
-        auto kept = m_vec.begin();
-        for (auto it = m_vec.begin(); it != m_vec.end(); ++it)
-        {
-            if (!predicate(*it))
-            {
-                if (kept != it)
-                    *kept = std::move(*it);
-                ++kept;
-                continue;
-            }
-            m_set.erase(m_set.find(*it));
-        }
-        const size_t erased = size_t(m_vec.end() - kept);
-        m_vec.erase(kept, m_vec.end());
-        return erased;
     }
 
     // As erase for each in turn, with the vector closed up in one pass at the end.
