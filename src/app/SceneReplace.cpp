@@ -54,9 +54,7 @@ bool ReattachJoint(JointEntity& joint, const physics::GeomList& oldGeoms,
         return true;
     if (!joint.m_geoms[0] || !joint.m_geoms[1])
         return false;
-    for (int end = 0; end < 2; ++end)
-        joint.m_worldPos[end] =
-            math::TransformPoint(joint.m_geoms[end]->GetWorldTransform(), joint.m_localPos[end]);
+    joint.UpdateWorldPos();
     joint.Reconnect();
     return true;
 }
