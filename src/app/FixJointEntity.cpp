@@ -101,19 +101,24 @@ void FixJointEntity::Serialize(script::ReflectedSerializer& serializer) const
         JointEntity::Serialize(serializer);
 }
 
+math::real FixJointEntity::GetRadius() const
+{
+    return m_size * math::real(0.5);
+}
+
 bool FixJointEntity::HitTest(const math::Vec2& point) const
 {
-    return DiscContains(GetCenter(), m_size * math::real(0.5), point);
+    return DiscContains(GetCenter(), GetRadius(), point);
 }
 
 bool FixJointEntity::IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const
 {
-    return LinesCrossCircle(GetCenter(), m_size * math::real(0.5), segments);
+    return LinesCrossCircle(GetCenter(), GetRadius(), segments);
 }
 
 bool FixJointEntity::IsInsideShape(const physics::Geom& shape) const
 {
-    return IsDiscInside(GetCenter(), m_size * math::real(0.5), shape);
+    return IsDiscInside(GetCenter(), GetRadius(), shape);
 }
 
 void FixJointEntity::AddToSimulation()
@@ -247,7 +252,7 @@ bool FixJointEntity::IsSelectable() const
 
 math::BoundingBox2 FixJointEntity::CalcAABB() const
 {
-    return SquareAround(GetCenter(), m_size * math::real(0.5));
+    return SquareAround(GetCenter(), GetRadius());
 }
 
 unsigned FixJointEntity::Similarity(const Entity* other) const

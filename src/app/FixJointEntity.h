@@ -44,6 +44,8 @@ public:
     physics::GeomPtr m_gluedGeoms[2];
 
 private:
+    // The marker's circle: half its size.
+    math::real GetRadius() const;
     void Split();
 };
 

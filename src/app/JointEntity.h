@@ -56,10 +56,12 @@ public:
     math::Vec2 m_localPos[2];
     math::Vec2 m_worldPos[2];
 
+    // Each attached end's world anchor from its shape's current place.
+    void UpdateWorldPos();
+
 protected:
     // The middle of the two world anchors, where a hinge or fixed joint draws its marker.
     math::Vec2 GetCenter() const;
-    void UpdateWorldPos();
 };
 
 using JointEntityPtr = util::SharedPtr<JointEntity>;

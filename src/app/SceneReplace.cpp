@@ -1,6 +1,7 @@
 #include "app/GeomEntity.h"
 #include "app/Group.h"
 #include "app/HookEntity.h"
+#include "app/JointEndpointFinder.h"
 #include "app/JointEntity.h"
 #include "app/Scene.h"
 #include "app/SplitIntoIslands.h"
@@ -16,9 +17,6 @@ namespace app
 namespace
 {
 
-// A point belongs to a shape it lies in or less than this outside of.
-const math::real kAttachDistance = 0.001f;
-
 bool IsOld(const physics::GeomList& oldGeoms, const physics::GeomPtr& geom)
 {
     return std::find(oldGeoms.begin(), oldGeoms.end(), geom) != oldGeoms.end();
@@ -28,7 +26,7 @@ bool IsOld(const physics::GeomList& oldGeoms, const physics::GeomPtr& geom)
 physics::GeomPtr FindAttachment(const physics::GeomList& candidates, const math::Vec2& point)
 {
     for (const physics::GeomPtr& geom : candidates)
-        if (geom->Distance(point) < kAttachDistance)
+        if (JointEndpointFinder::IsOnGeom(geom, point))
             return geom;
     return physics::GeomPtr();
 }
@@ -54,9 +52,7 @@ bool ReattachJoint(JointEntity& joint, const physics::GeomList& oldGeoms,
         return true;
     if (!joint.m_geoms[0] || !joint.m_geoms[1])
         return false;
-    for (int end = 0; end < 2; ++end)
-        joint.m_worldPos[end] =
-            math::TransformPoint(joint.m_geoms[end]->GetWorldTransform(), joint.m_localPos[end]);
+    joint.UpdateWorldPos();
     joint.Reconnect();
     return true;
 }

@@ -226,13 +226,14 @@ bool List::AppendPlainCode(util::String& code) const
             return false;
     code += '[';
     const util::String separator = ", ";
+    ItemJoiner joiner(code, separator);
     for (const ObjectPtr& element : m_elements)
     {
+        const size_t start = code.size();
         element->AppendPlainCode(code);
-        code += separator;
+        joiner.EndItem(start);
     }
-    if (!m_elements.empty())
-        code.resize(code.size() - separator.size());
+    joiner.Finish();
     code += ']';
     return true;
 }

@@ -208,10 +208,8 @@ InfixPtr ChooseRight(const std::vector<InfixPtr>& candidates, const util::String
 InfixPtr Reflected::GetInfix(const util::StringList& pattern) const
 {
     InfixCandidates candidates;
-    // Most expressions are one item: the length alone rules out every operator then.
     for (const InfixPtr& infix : m_infixList)
-        if (infix->GetKeywords().size() <= pattern.size() &&
-            MatchInfixPattern(infix->GetKeywords(), pattern))
+        if (MatchInfixPattern(infix->GetKeywords(), pattern))
             candidates.Offer(infix);
     if (const ClassObject* owner = GetOwnerPtr())
     {
@@ -260,6 +258,7 @@ bool MatchInfixPattern(const util::StringList& keywords, const util::StringList&
 {
     const size_t m = keywords.size();
     const size_t n = pattern.size();
+    // Most expressions are one item: the length alone rules out every operator then.
     if (n < m)
         return false;
     // next[j]: keywords i+1.. match pattern j..; row[j]: keywords i.. match pattern j..
