@@ -234,8 +234,8 @@ math::Vec2List FiniteGeomEntity::MakeParticles() const
 {
     const physics::Geom& geom = *GetGeom();
     const math::real r = physics::g_waterSettings.radius;
-    const math::real d = std::sqrt((r * r * math::kPi + r * r * math::kPi) /
-                                   math::real(1.7320508075688772));
+    const math::real d =
+        std::sqrt((r * r * math::kPi + r * r * math::kPi) / math::real(1.7320508075688772));
     const math::real h = math::real(std::sqrt(3.0)) * d * math::real(0.5);
     const math::Vec3 circle = geom.GetBoundingCircle();
     const math::Vec2 corner(circle.x - circle.z, circle.y - circle.z);
