@@ -1,6 +1,9 @@
+#include <GL/gl.h>
+
 #include "app/FixJointEntity.h"
 
 #include "app/App.h"
+#include "app/JointDrawing.h"
 #include "app/LinesCrossCircle.h"
 #include "app/Scene.h"
 #include "logging/Log.h"
@@ -8,7 +11,9 @@
 #include "physics/body/Body.h"
 #include "physics/body/Plane.h"
 #include "physics/body/WorldGeom.h"
+#include "rendering/Renderer.h"
 #include "util/Assert.h"
+#include "util/Profiler.h"
 
 #include <exception>
 #include <utility>
@@ -243,6 +248,37 @@ void FixJointEntity::Split()
         simulation.GetWorldBody()->AddGeoms(islandB);
     else
         AddNewBody(islandB);
+}
+
+void FixJointEntity::Draw(const EntityDrawInfo& info)
+{
+    if (!IsSelectable())
+        return;
+    const math::Vec4 c = GetColor();
+    const math::Vec4 b = RingColor(info, *this);
+    if ((c.w <= 0 && b.w <= 0) || !m_geoms[0] || !m_geoms[1])
+        return;
+    util::ProfileScope scope("FixJointEntity::Draw");
+    JointTexture(s_fixJointTexture, "fixjoint");
+    rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+    const rendering::KeepColor keepColor;
+    const rendering::AttribScope keepEnabled(GL_ENABLE_BIT);
+    const rendering::MatrixScope keepMatrix;
+    const math::Vec2 center = GetCenter();
+    rendering::GL().Translatef(center.x, center.y, 0);
+    if (const physics::BodyPtr body = BodyOf(m_gluedGeoms[0]))
+        RotateModelview(body->m_angle);
+    if (c.w > 0)
+    {
+        const bool back1 = m_geoms[1]->GetZDepth() < m_geoms[0]->GetZDepth();
+        renderer.SetColor(ColorBeneath(*m_geoms[back1 ? 1 : 0], c.w));
+        DrawJointSquare(s_fixJointTexture, m_size);
+    }
+    if (b.w > 0)
+    {
+        renderer.SetColor(b);
+        DrawJointSquare(RingTexture(), math::real(1.5) * m_size);
+    }
 }
 
 bool FixJointEntity::IsSelectable() const
