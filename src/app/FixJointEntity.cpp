@@ -7,6 +7,7 @@
 #include "app/LinesCrossCircle.h"
 #include "app/Scene.h"
 #include "logging/Log.h"
+#include "physics/RemovalBatch.h"
 #include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "physics/body/Plane.h"
@@ -46,10 +47,20 @@ void AddNewBody(const physics::GeomSet& geoms)
     physics::Simulation::GetInstance()->AddBody(body);
 }
 
+// In one rebuild: taking the shapes out one by one rebuilds the body each time, which makes
+// splitting a long weld chain quadratic in its length.
 void RemoveGeoms(physics::Body& body, const physics::GeomSet& geoms)
 {
+    if (geoms.empty())
+        return;
+    physics::GeomSet remaining = body.GetGeoms();
     for (const physics::GeomPtr& geom : geoms)
-        body.RemoveGeom(geom);
+    {
+        if (body.GetBodyID() == 0)
+            CODE_ASSERT(geom->GetGeomID() != 0);
+        remaining.erase(geom);
+    }
+    body.SetGeoms(remaining);
 }
 
 bool SameSet(const physics::GeomSet& a, const physics::GeomSet& b)
@@ -169,6 +180,8 @@ void FixJointEntity::RemoveFromSimulation()
         return;
     try
     {
+        // The moved island leaves the broad phase in one pass instead of shape by shape.
+        const physics::RemovalBatch batch(*physics::Simulation::GetInstance());
         Split();
     }
     catch (const std::exception& e)
