@@ -15,6 +15,7 @@
 #include "rendering/Renderer.h"
 #include "rendering/TextureFixture.h"
 #include "script/TypedAttributes.h"
+#include "script/ValueConversions.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 
@@ -205,7 +206,8 @@ protected:
 };
 
 // The pictures fill a square of the hinge's size, twice that with a motor; the selection
-// ring reaches 0.4 times the size beyond them; a hinge of at most 4 pixels shows the ring only.
+// ring reaches 0.4 times the size beyond them; a hinge of at most 4 pixels or a clear one
+// shows the ring only.
 TEST_F(JointDrawTest, AHingeDrawsInsideTheSquareOfItsPictures)
 {
     const physics::GeomPtr box = AddBox(kCenter, Vec4(0, 1, 0, 1), 1);
@@ -214,19 +216,23 @@ TEST_F(JointDrawTest, AHingeDrawsInsideTheSquareOfItsPictures)
         const char* name;
         float size;
         bool motor, marked;
+        float alpha;
         float expectedSide;
     } rows[] = {
-        {"plain", 16, false, false, 16},
-        {"motor", 16, true, false, 32},
-        {"plain, marked", 16, false, true, 22.4f},
-        {"motor, marked", 16, true, true, 38.4f},
-        {"tiny, marked: the ring alone", 4, false, true, 5.6f},
+        {"plain", 16, false, false, 1, 16},
+        {"motor", 16, true, false, 1, 32},
+        {"plain, marked", 16, false, true, 1, 22.4f},
+        {"motor, marked", 16, true, true, 1, 38.4f},
+        {"tiny, marked: the ring alone", 4, false, true, 1, 5.6f},
+        {"clear with a motor, marked: the ring alone", 16, true, true, 0, 22.4f},
     };
     for (const auto& row : rows)
     {
         const auto hinge = Join<app::HingeEntity>(row.size, box, World());
         hinge->m_motor = row.motor;
         hinge->m_selected = row.marked;
+        Vec4 color(1, 1, 1, row.alpha);
+        hinge->SetColor(color);
         const Frame frame = DrawChecked(*hinge, row.name);
         const Vec2 extent = LitExtent(frame);
         EXPECT_LE(extent.x, row.expectedSide + 1) << row.name;
@@ -351,6 +357,26 @@ TEST_F(JointDrawTest, HiddenOrInvisibleJointsDrawNothing)
         EXPECT_TRUE(recorder.Calls().empty())
             << joint->GetReflectedName() << ": " << testing::PrintToString(recorder.Calls());
     }
+
+    // While the simulation runs, joints show only when the GUI says so.
+    hinge->SetColor(white);
+    fixJoint->SetColor(white);
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    simulation.m_running = true;
+    for (const bool shown : {false, true})
+    {
+        gui.FindVariable("drawHingesWhenRunning")->SetValue(script::ToObject(shown));
+        for (const app::EntityPtr& joint : {app::EntityPtr(hinge), app::EntityPtr(fixJoint)})
+        {
+            renderingtest::GLRecorder recorder(true);
+            joint->Draw(app::EntityDrawInfo());
+            EXPECT_EQ(shown, !recorder.Calls().empty())
+                << joint->GetReflectedName() << ", shown while running " << shown;
+        }
+    }
+    gui.FindVariable("drawHingesWhenRunning")->ResetToDefault();
+    simulation.m_running = false;
 }
 
 } // namespace
