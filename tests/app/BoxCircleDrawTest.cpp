@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "DrawFrame.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Camera.h"
@@ -30,59 +31,10 @@ using math::Vec2;
 using rendering::ShaderManager;
 using util::String;
 
-const int kWidth = 64;
-const int kHeight = 48;
-
-struct Frame
-{
-    std::vector<unsigned char> pixels;
-
-    const unsigned char* At(int x, int y) const { return &pixels[size_t((y * kWidth + x) * 4)]; }
-    int Red(int x, int y) const { return At(x, y)[0]; }
-    std::string Text(int x, int y) const
-    {
-        const unsigned char* p = At(x, y);
-        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    }
-};
-
-// What a Draw must leave as it found it.
-struct GLState
-{
-    int program;
-    int attribDepth;
-    int texture;
-    int matrixMode;
-    bool depthTest;
-    bool texture2D;
-    float color[4];
-    float modelview[16];
-
-    static GLState Read()
-    {
-        GLState state;
-        glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
-        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &state.attribDepth);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
-        glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
-        state.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        state.texture2D = glIsEnabled(GL_TEXTURE_2D);
-        glGetFloatv(GL_CURRENT_COLOR, state.color);
-        glGetFloatv(GL_MODELVIEW_MATRIX, state.modelview);
-        return state;
-    }
-    std::string Text() const
-    {
-        std::ostringstream text;
-        text << "program " << program << ", attribute depth " << attribDepth << ", texture "
-             << texture << ", matrix mode " << matrixMode << ", depth test " << depthTest
-             << ", texturing " << texture2D << ", colour " << color[0] << " " << color[1] << " "
-             << color[2] << " " << color[3] << ", modelview";
-        for (float m : modelview)
-            text << " " << m;
-        return text.str();
-    }
-};
+using apptest::Frame;
+using apptest::GLState;
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
 
 // Drawing in a 64 x 48 window where the camera and the projection agree: world units are
 // pixels times the scale, (0, 0) at the lower-left corner. The work directory holds the
@@ -159,14 +111,7 @@ protected:
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    static Frame Read()
-    {
-        Frame frame;
-        frame.pixels.resize(size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        return frame;
-    }
+    static Frame Read() { return Frame::Read(); }
     // The border width in pixels at a scale of one.
     static void SetBorderPixels(float pixels)
     {

@@ -7,6 +7,8 @@
 #include "util/FileSystem.h"
 
 #include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace apptest
@@ -22,8 +24,18 @@ struct Frame
 {
     std::vector<unsigned char> pixels;
 
+    const unsigned char* At(int x, int y) const
+    {
+        return &pixels[size_t((y * kFrameWidth + x) * 4)];
+    }
     // The red channel, in which the drawing tests draw.
-    int Red(int x, int y) const { return pixels[size_t((y * kFrameWidth + x) * 4)]; }
+    int Red(int x, int y) const { return At(x, y)[0]; }
+    // Red, green and blue.
+    std::string Text(int x, int y) const
+    {
+        const unsigned char* p = At(x, y);
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    }
 
     static Frame Read()
     {
@@ -33,6 +45,44 @@ struct Frame
         glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE,
                      frame.pixels.data());
         return frame;
+    }
+};
+
+// What a Draw must leave as it found it.
+struct GLState
+{
+    int program;
+    int attribDepth;
+    int texture;
+    int matrixMode;
+    bool depthTest;
+    bool texture2D;
+    float color[4];
+    float modelview[16];
+
+    static GLState Read()
+    {
+        GLState state;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &state.attribDepth);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+        glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
+        state.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        state.texture2D = glIsEnabled(GL_TEXTURE_2D);
+        glGetFloatv(GL_CURRENT_COLOR, state.color);
+        glGetFloatv(GL_MODELVIEW_MATRIX, state.modelview);
+        return state;
+    }
+    std::string Text() const
+    {
+        std::ostringstream text;
+        text << "program " << program << ", attribute depth " << attribDepth << ", texture "
+             << texture << ", matrix mode " << matrixMode << ", depth test " << depthTest
+             << ", texturing " << texture2D << ", colour " << color[0] << " " << color[1] << " "
+             << color[2] << " " << color[3] << ", modelview";
+        for (float m : modelview)
+            text << " " << m;
+        return text.str();
     }
 };
 
