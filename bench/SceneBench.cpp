@@ -30,7 +30,8 @@ std::vector<QuietEntityPtr> FillScene(app::Scene& scene, int count)
     return entities;
 }
 
-void BM_RemoveAllEntities(benchmark::State& state)
+// Runs the step on a scene filled anew with count entities before each run.
+template <class Step> void TimeOnFilledScene(benchmark::State& state, Step step)
 {
     app::Scene& scene = *app::Scene::GetInstance();
     const int count = int(state.range(0));
@@ -41,15 +42,27 @@ void BM_RemoveAllEntities(benchmark::State& state)
         state.PauseTiming();
         entities = FillScene(scene, count);
         state.ResumeTiming();
-        scene.RemoveAllEntities();
+        step(scene);
     }
     CountPer(state, "perEntity", count);
     scene.ClearScene();
+}
+
+void BM_RemoveAllEntities(benchmark::State& state)
+{
+    TimeOnFilledScene(state, [](app::Scene& scene) { scene.RemoveAllEntities(); });
 }
 BENCHMARK(BM_RemoveAllEntities)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
+
+// The whole clear: the entities leave first to last, then the default planes come back.
+void BM_ClearScene(benchmark::State& state)
+{
+    TimeOnFilledScene(state, [](app::Scene& scene) { scene.ClearScene(); });
+}
+BENCHMARK(BM_ClearScene)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 // Every tenth entity dies; the next update walks them all and removes the dead.
 void BM_EraseEveryTenthEntity(benchmark::State& state)

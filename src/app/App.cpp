@@ -11,6 +11,7 @@
 #include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "rendering/GL.h"
+#include "script/SceneCode.h"
 #include "util/Callback.h"
 #include "util/Color.h"
 #include "util/Profiler.h"
@@ -39,14 +40,35 @@ AppGUI::~AppGUI() = default;
 void AppGUI::LoadScene(util::String name, bool quiet)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
+    m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
     logging::Log(logging::LOG_DETAIL, "Scene " + name + (quiet ? " (quiet)" : "") +
                                           " not loaded: scene files are not read yet");
+}
+
+void AppGUI::SaveScene(const util::String& name, bool quiet)
+{
+    m_saveRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
+    logging::Log(logging::LOG_DETAIL, "Scene " + name + (quiet ? " (quiet)" : "") +
+                                          " not saved: scene files are not written yet");
+}
+
+void AppGUI::AddWindow(const WidgetPtr& window)
+{
+    if (std::find(m_widgets.begin(), m_widgets.end(), window) == m_widgets.end())
+        m_widgets.push_back(window);
+}
+
+void AppGUI::RemoveWindow(const WidgetPtr& window)
+{
+    m_widgets.erase(std::remove(m_widgets.begin(), m_widgets.end(), window), m_widgets.end());
 }
 
 App::App()
     : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
       m_language(script::CreateAttrib(this, "language", util::String("English"))),
       m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
+      m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
+      m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
       m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)), m_random(new util::Random)
 {
     SetReflectedName("App");
@@ -64,6 +86,12 @@ App::~App() = default;
 void App::LoadLanguage()
 {
     Language::GetInstance()->Load(m_language.Get());
+}
+
+void App::DropEditPreviews()
+{
+    m_clonePreview.reset();
+    m_transformPreview.reset();
 }
 
 math::Vec2 App::GetMousePos() const

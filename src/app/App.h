@@ -1,14 +1,18 @@
 #pragma once
 
+#include "app/EditPreviews.h"
 #include "app/Entity.h"
+#include "app/Widget.h"
 #include "gui/Component.h"
 #include "input/ButtonInput.h"
+#include "math/Vector3.h"
 #include "math/Vector4.h"
 #include "script/Attributes.h"
 #include "script/TypedAttributes.h"
 #include "util/Singleton.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace util
@@ -31,8 +35,24 @@ public:
 
     bool IsUserTrapped() const { return m_trapUser.Get(); }
 
-    // Scene files are not read yet: the request is only noted in the log.
+    // Scene files are neither read nor written yet: a request is noted in the log and kept,
+    // with whether scene code made it.
+    struct SceneRequest
+    {
+        util::String name;
+        bool quiet;
+        bool fromSceneCode;
+    };
     void LoadScene(util::String name, bool quiet);
+    void SaveScene(const util::String& name, bool quiet);
+    const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
+    const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
+
+    // The open windows; none until the windows are built, or those added here.
+    const WidgetList& GetWidgets() const { return m_widgets; }
+    void AddWindow(const WidgetPtr& window);
+    // Nothing for a window that is not open.
+    void RemoveWindow(const WidgetPtr& window);
     // There are no menus yet.
     void CloseMenus() {}
     // Until there are windows and a menu bar, a rebuild only counts itself.
@@ -46,6 +66,9 @@ private:
     script::AttribHandle<bool> m_trapUser;
     script::AttribHandle<bool> m_drawHingesWhenRunning;
     int m_rebuildCount = 0;
+    std::vector<SceneRequest> m_loadRequests;
+    std::vector<SceneRequest> m_saveRequests;
+    WidgetList m_widgets;
 };
 
 using AppGUIPtr = util::SharedPtr<AppGUI>;
@@ -79,6 +102,10 @@ public:
     util::String GetLanguage() const { return m_language.Get(); }
     // "lineWidth": the width of drawn lines, in pixels.
     math::real GetLineWidth() const { return m_lineWidth.Get(); }
+    // "fadeColor": the colour of the fading trail of earlier frames; black draws none.
+    math::Vec3 GetFadeColor() const { return m_fadeColor.Get(); }
+    // "waterColor": the water's colour, its alpha the water's opacity.
+    math::Vec4 GetWaterColor() const { return m_waterColor.Get(); }
     // World units per screen centimetre, at 86 pixels per inch.
     math::real GetCentimeter() const;
     // The size of new joints: a screen centimetre.
@@ -107,6 +134,11 @@ public:
     void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity);
     const std::vector<MirrorRequest>& GetMirrorRequests() const { return m_mirrorRequests; }
 
+    // A clone being dragged and a scale not yet applied; a clear drops both.
+    std::optional<ClonePreview> m_clonePreview;
+    std::optional<TransformPreview> m_transformPreview;
+    void DropEditPreviews();
+
     // A first run's start-up is done; the start layout of the windows comes with the menu bar.
     void StartupDone() { m_startupDone = true; }
     bool IsStartupDone() const { return m_startupDone; }
@@ -122,6 +154,8 @@ private:
     util::SharedPtr<Background> m_background;
     script::AttribHandle<util::String> m_language;
     script::AttribHandle<float> m_lineWidth;
+    script::AttribHandle<math::Vec3> m_fadeColor;
+    script::AttribHandle<math::Vec4> m_waterColor;
     script::AttribHandle<float> m_borderWidth;
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;

@@ -16,9 +16,14 @@ public:
     ~Background() override;
 
     math::Vec4 GetSkyColor() const { return m_skyColor.Get(); }
+    // "cloudOpacity": the alpha the clouds are drawn with.
+    math::real GetCloudOpacity() const { return m_cloudOpacity.Get(); }
+    bool GetDrawClouds() const { return m_drawClouds.Get(); }
 
 private:
     script::AttribHandle<math::Vec4> m_skyColor;
+    script::AttribHandle<float> m_cloudOpacity;
+    script::AttribHandle<bool> m_drawClouds;
 };
 
 using BackgroundPtr = util::SharedPtr<Background>;

@@ -4,6 +4,8 @@
 #include "app/Group.h"
 #include "app/Scene.h"
 #include "gui/GUI.h"
+#include "util/Callback.h"
+#include "util/ScopedFlag.h"
 
 #include <algorithm>
 
@@ -24,10 +26,17 @@ math::real MassOf(const physics::Geom& geom)
 } // namespace
 
 Camera::Camera()
-    : Reflected("Camera", util::WeakPtr<script::ClassObject>()), m_zoom(kDefaultZoom),
+    : Reflected("Camera", util::WeakPtr<script::ClassObject>()),
+      m_panAttrib(script::CreateAttrib(this, "pan", math::Vec2(0, 0))),
+      m_zoomAttrib(script::CreateAttrib(this, "zoom", float(kDefaultZoom))),
+      m_rotationAttrib(script::CreateAttrib(this, "rotation", 0.0f)),
+      m_trackRotation(script::CreateAttrib(this, "trackRotation", false)), m_zoom(kDefaultZoom),
       m_viewSize(800, 600)
 {
     UpdateTransforms();
+    m_panAttrib->AddCallback(util::MakeCallback(&Camera::OnAttribChanged, this));
+    m_zoomAttrib->AddCallback(util::MakeCallback(&Camera::OnAttribChanged, this));
+    m_rotationAttrib->AddCallback(util::MakeCallback(&Camera::OnAttribChanged, this));
 }
 
 Camera::~Camera() = default;
@@ -36,6 +45,7 @@ void Camera::Reset()
 {
     m_zoom = kDefaultZoom;
     m_pan = math::Vec2(0, 0);
+    m_rotation = 0;
     SetTrackedGroup(GroupPtr());
     UpdateTransforms();
 }
@@ -134,6 +144,26 @@ void Camera::UpdateTransforms()
     const math::Vec2 center = m_viewSize * math::real(0.5);
     SetWorldToGUI(math::Mat3(m_zoom, 0, center.x - m_zoom * m_pan.x, 0, -m_zoom,
                              center.y + m_zoom * m_pan.y, 0, 0, 1));
+    WriteAttributes();
+}
+
+// A script moved the view.
+void Camera::OnAttribChanged()
+{
+    if (m_ignoreAttribChange)
+        return;
+    m_pan = m_panAttrib.Get();
+    m_zoom = m_zoomAttrib.Get();
+    m_rotation = m_rotationAttrib.Get();
+    UpdateTransforms();
+}
+
+void Camera::WriteAttributes()
+{
+    const util::ScopedFlag writing(m_ignoreAttribChange);
+    m_panAttrib = m_pan;
+    m_zoomAttrib = float(m_zoom);
+    m_rotationAttrib = float(m_rotation);
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 #include "math/BoundingBox2.h"
 #include "math/Matrix3.h"
 #include "script/Reflected.h"
+#include "script/TypedAttributes.h"
 
 namespace app
 {
@@ -13,13 +14,15 @@ using GroupPtr = util::SharedPtr<Group>;
 // "Camera": the scene's view. Until the application shell steers it, it keeps the pan, the
 // zoom and the group it follows, and maps between world and GUI coordinates (GUI y downwards)
 // with matrices that follow the pan, the zoom and the view size, or that are set directly.
+// "pan", "zoom" and "rotation" mirror the view: a script that writes one moves the view
+// there at once. The rotation is kept but does not turn the view yet.
 class Camera : public script::Reflected
 {
 public:
     Camera();
     ~Camera() override;
 
-    // Zoom 150, pan (0, 0), no tracked group.
+    // Zoom 150, pan (0, 0), rotation 0, no tracked group.
     void Reset();
 
     // The angle of the group's heaviest finite shape; NaN for a null or empty group and for
@@ -35,6 +38,10 @@ public:
     void SetPan(const math::Vec2& pan);
     // GUI units per world unit.
     math::real GetZoom() const { return m_zoom; }
+    // Radians, counterclockwise.
+    math::real GetRotation() const { return m_rotation; }
+    // "trackRotation": whether the view turns with the tracked group.
+    bool GetTrackRotation() const { return m_trackRotation.Get(); }
     // Centres the box and zooms so that it fills the view; an extent that gives no finite
     // zoom keeps the zoom.
     void ShowBox(const math::BoundingBox2& box);
@@ -54,9 +61,17 @@ public:
 
 private:
     void UpdateTransforms();
+    void OnAttribChanged();
+    void WriteAttributes();
 
+    script::AttribHandle<math::Vec2> m_panAttrib;
+    script::AttribHandle<float> m_zoomAttrib;
+    script::AttribHandle<float> m_rotationAttrib;
+    script::AttribHandle<bool> m_trackRotation;
+    bool m_ignoreAttribChange = false;
     math::Vec2 m_pan;
     math::real m_zoom;
+    math::real m_rotation = 0;
     math::Vec2 m_viewSize;
     math::Mat3 m_worldToGUI;
     math::Mat3 m_guiToWorld;

@@ -14,4 +14,8 @@ inline const util::String kConfigFile = "config.cfg";
 inline const util::String kAutoexecFile = "autoexec.cfg";
 inline const util::String kConfigAutosaveFile = "config.autosave.cfg";
 
+// The name a scene is shown under: without the scene directory in front (the full one or the
+// work-relative "scenes/") and without a ".vxn" or ".vxz" ending.
+util::String GetSceneShortName(const util::String& fileName);
+
 } // namespace app

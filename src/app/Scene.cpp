@@ -1,13 +1,25 @@
 #include "app/Scene.h"
 
 #include "app/App.h"
+#include "app/Background.h"
 #include "app/Camera.h"
+#include "app/FileInfo.h"
+#include "app/FileNames.h"
 #include "app/Group.h"
 #include "app/JointEntity.h"
+#include "app/Meta.h"
 #include "app/PlaneEntity.h"
+#include "app/Snapshot.h"
+#include "app/Tools.h"
+#include "app/Undoer.h"
+#include "core/Subsystem.h"
+#include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "physics/body/WorldGeom.h"
 #include "physics/water/SPH.h"
+#include "script/SceneCode.h"
+#include "util/Callback.h"
+#include "util/FileSystem.h"
 #include "util/Profiler.h"
 #include "util/Profiler2.h"
 
@@ -96,21 +108,27 @@ Scene::Scene()
       m_camera(new Camera), m_selectionChanged(false)
 {
     SetReflectedName("Scene");
+    m_title->AddCallback(util::MakeCallback(&Scene::OnTitleChanged, this));
     m_selection = GroupPtr(new Group(kSelectedGroup));
     ClearScene();
     AddReflectedChild(script::ReflectedPtr(m_camera.Get()));
+    AddMemberCmd("Clear", &Scene::Clear);
+    AddMemberCmd("New", &Scene::New);
     AddMemberCmd("MoveToOrigo", &Scene::MoveToOrigo);
+    AddMemberVoidCmd1<Scene, util::String>("Open", &Scene::Open);
+    AddStringCmd("SaveAs", [this](const util::String& name) { SaveAs(name); });
     AddVoidCmd("EraseWater", [] { physics::Simulation::GetInstance()->ClearParticles(); });
     ReleaseAtExit();
 }
 
 Scene::~Scene() = default;
 
-// The clear's steps for the tools, the file information and the windows come with them.
+// Nothing here catches: a failing step leaves the later ones undone and reaches the caller.
 void Scene::ClearScene()
 {
-    // The application drops an edit in progress; it keeps none yet.
-    App::GetInstance();
+    if (const ToolPtr tool = Tools::GetInstance()->GetActiveTool())
+        tool->Cancel();
+    App::GetInstance()->DropEditPreviews();
     SetGravityGroup(GroupPtr());
     m_camera->Reset();
     RemoveEveryEntity();
@@ -121,6 +139,11 @@ void Scene::ClearScene()
     m_description = util::String();
     PublishUserObject();
     physics::Simulation::GetInstance()->Clear();
+    FileInfo& fileInfo = *FileInfo::GetInstance();
+    fileInfo.m_title = util::String();
+    fileInfo.m_author = util::String();
+    fileInfo.m_description = util::String();
+    CloseGroupWindows();
     Flush();
     const math::real d = GetDefaultPlaneDistance();
     for (const math::Vec3& equation :
@@ -138,6 +161,149 @@ void Scene::AddDefaultPlane(const math::Vec3& equation)
     math::Vec4 color = kDefaultPlaneColor;
     entity->SetColor(color);
     AddEntity(entity);
+}
+
+// The windows that show or edit a group of the old scene; the others stay open.
+void Scene::CloseGroupWindows()
+{
+    AppGUI& gui = App::GetInstance()->GetGUI();
+    const WidgetList windows = gui.GetWidgets();
+    for (const WidgetPtr& window : windows)
+        if (window->GetGroup())
+            gui.RemoveWindow(window);
+}
+
+void Scene::ResetScene()
+{
+    ClearScene();
+    ResetSettings();
+    util::FileSystem::GetInstance()->ClearExtraFiles();
+}
+
+namespace
+{
+
+enum class SettingsOwner
+{
+    Simulation,
+    Application,
+    Camera,
+    Background,
+    ApplicationGUI,
+};
+
+// What a new scene starts with; every other setting keeps its value.
+const struct
+{
+    SettingsOwner owner;
+    const char* attribute;
+    // Otherwise the attribute takes its default.
+    bool pause;
+} kNewSceneSettings[] = {
+    {SettingsOwner::Simulation, "gravityAngleOffset", false},
+    {SettingsOwner::Simulation, "gravityStrength", false},
+    {SettingsOwner::Simulation, "gravitySwitch", false},
+    {SettingsOwner::Simulation, "airSwitch", false},
+    {SettingsOwner::Simulation, "airFrictionMultiplier", false},
+    {SettingsOwner::Simulation, "airFrictionLinear", false},
+    {SettingsOwner::Simulation, "airFrictionQuadratic", false},
+    {SettingsOwner::Simulation, "rotFrictionLinear", false},
+    {SettingsOwner::Simulation, "airDensity", false},
+    {SettingsOwner::Simulation, "timeFactor", false},
+    {SettingsOwner::Application, "waterColor", false},
+    {SettingsOwner::Simulation, "running", true},
+    {SettingsOwner::Camera, "pan", false},
+    {SettingsOwner::Camera, "zoom", false},
+    {SettingsOwner::Camera, "rotation", false},
+    {SettingsOwner::Camera, "trackRotation", false},
+    {SettingsOwner::Background, "cloudOpacity", false},
+    {SettingsOwner::Background, "drawClouds", false},
+    {SettingsOwner::Background, "skyColor", false},
+    {SettingsOwner::Application, "fadeColor", false},
+    {SettingsOwner::ApplicationGUI, "drawHingesWhenRunning", false},
+};
+
+script::ClassObject& SettingsOf(SettingsOwner owner, Camera& camera)
+{
+    App& app = *App::GetInstance();
+    switch (owner)
+    {
+    case SettingsOwner::Simulation:
+        return *physics::Simulation::GetInstance();
+    case SettingsOwner::Application:
+        return app;
+    case SettingsOwner::Camera:
+        return camera;
+    case SettingsOwner::Background:
+        return app.GetBackground();
+    case SettingsOwner::ApplicationGUI:
+        break;
+    }
+    return app.GetGUI();
+}
+
+} // namespace
+
+void Scene::ResetSettings()
+{
+    for (const auto& setting : kNewSceneSettings)
+    {
+        if (setting.pause)
+        {
+            physics::Simulation::GetInstance()->m_running = false;
+            continue;
+        }
+        script::AbstractAttrib* attribute = dynamic_cast<script::AbstractAttrib*>(
+            SettingsOf(setting.owner, *m_camera).FindVariablePtr(setting.attribute));
+        CODE_ASSERT(attribute);
+        attribute->ResetToDefault();
+    }
+}
+
+// Each one step for the undo service, with the scene as it was before.
+void Scene::Clear()
+{
+    const SnapshotPtr before(new Snapshot);
+    ClearScene();
+    Undoer::GetInstance()->PushSnapshot(before, "UndoClear");
+}
+
+void Scene::New()
+{
+    const SnapshotPtr before(new Snapshot);
+    ResetScene();
+    Undoer::GetInstance()->PushSnapshot(before, "UndoNewScene");
+}
+
+void Scene::Open(const util::String& name)
+{
+    App::GetInstance()->GetGUI().LoadScene(name, false);
+}
+
+// Scene files come from other people: their code may not write files.
+void Scene::SaveAs(const util::String& name)
+{
+    if (script::SceneCode::IsRunning())
+    {
+        logging::Log(logging::LOG_WARNING, "SaveAs refused in scene code: \"" + name + "\"");
+        return;
+    }
+    App::GetInstance()->GetGUI().SaveScene(name, false);
+}
+
+void Scene::SetFileName(const util::String& fileName)
+{
+    m_title = GetSceneShortName(fileName);
+}
+
+// Without the runtime core (tests of the scene alone) there is no window to caption.
+void Scene::OnTitleChanged()
+{
+    if (!core::Subsystem::s_instance)
+        return;
+    const util::String& title = m_title.Get();
+    core::Subsystem::GetInstance()->SetCaption(Meta::GetInstance()->GetFullName() +
+                                               (title.empty() ? "" : " - " + title));
 }
 
 // First to last, in one walk of the list rather than one each.
@@ -167,7 +333,8 @@ void Scene::EmptyGroups()
     m_selection->m_entities.clear();
     m_selection->m_particles.clear();
     m_selection->OnChange();
-    AddGroup(m_selection);
+    // Registered as itself: routing it by its name would empty it and notify once more.
+    m_groups.insert(m_selection);
 }
 
 void Scene::PublishUserObject()

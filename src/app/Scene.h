@@ -82,8 +82,24 @@ public:
     // Releases the members in the reverse of their order here.
     ~Scene() override;
 
-    // Empties the scene and the simulation and adds the default planes.
+    // Cancels the active tool, drops the edits in progress, empties the scene, the
+    // simulation, the file information and the windows bound to groups, and adds the
+    // default planes.
     void ClearScene();
+    // A clear, then the scene's settings back to their defaults and the simulation paused;
+    // the archive's extra files go.
+    void ResetScene();
+    // "Clear" and "New": a clear and a reset, each one undoable step.
+    void Clear();
+    void New();
+    // "Open": the scene loaded as the current file.
+    void Open(const util::String& name);
+    // "SaveAs": the scene written as the current file; refused in scene code.
+    void SaveAs(const util::String& name);
+    // "title" becomes the file's display name.
+    void SetFileName(const util::String& fileName);
+    // The window caption: the program's full name, and " - " and the title when there is one.
+    void OnTitleChanged();
     // Attaches a killer, immortal plane of that equation to the world body and adds its
     // entity, unless an equal default plane is there.
     void AddDefaultPlane(const math::Vec3& equation);
@@ -258,6 +274,8 @@ private:
     void RemoveEveryEntity();
     void EmptyGroups();
     void PublishUserObject();
+    void CloseGroupWindows();
+    void ResetSettings();
     void UpdateEntities(math::real timeStep, EntitySet& dead);
     void RemoveDead(const EntitySet& dead);
     void ResetGravityRotationOffset();

@@ -131,4 +131,28 @@ TEST(CameraTest, APixelIsAGUIUnitInTheWorldOverTheGUIScale)
     setScale(1);
 }
 
+// "pan", "zoom" and "rotation" follow the view, and a script's write moves the view at once.
+TEST(CameraTest, TheViewAttributesMirrorTheViewBothWays)
+{
+    app::Camera camera;
+    camera.SetPan(Vec2(2, 1));
+    ExpectNear(Vec2(2, 1), script::ObjectToValue<Vec2>(camera.FindVariable("pan")->GetValue()),
+               "the pan written back");
+    camera.FindVariable("zoom")->SetValue(script::ToObject(75.0f));
+    camera.FindVariable("rotation")->SetValue(script::ToObject(0.5f));
+    EXPECT_EQ(75, camera.GetZoom());
+    EXPECT_EQ(0.5f, camera.GetRotation());
+    ExpectNear(Vec2(400, 300), math::TransformPointAffine(camera.GetWorldToGUI(), Vec2(2, 1)),
+               "the pan stays at the centre");
+    ExpectNear(Vec2(475, 300), math::TransformPointAffine(camera.GetWorldToGUI(), Vec2(3, 1)),
+               "a metre at the new zoom");
+    camera.FindVariable("pan")->SetValue(script::ToObject(Vec2(-1, 0)));
+    EXPECT_EQ(Vec2(-1, 0), camera.GetPan());
+
+    camera.Reset();
+    EXPECT_EQ(150, script::ObjectToValue<float>(camera.FindVariable("zoom")->GetValue()));
+    EXPECT_EQ(0, script::ObjectToValue<float>(camera.FindVariable("rotation")->GetValue()));
+    EXPECT_EQ(0, camera.GetRotation());
+}
+
 } // namespace

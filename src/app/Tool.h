@@ -1,0 +1,20 @@
+#pragma once
+
+#include "util/Pointee.h"
+
+namespace app
+{
+
+// A tool of the tool switcher. Until the tools are built it can only be cancelled, which
+// aborts what it is doing; a tool doing nothing ignores it.
+class Tool : public util::Pointee
+{
+public:
+    ~Tool() override = default;
+
+    virtual void Cancel() {}
+};
+
+using ToolPtr = util::SharedPtr<Tool>;
+
+} // namespace app
