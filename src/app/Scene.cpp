@@ -109,8 +109,8 @@ Scene::~Scene() = default;
 // The clear's steps for the tools, the file information and the windows come with them.
 void Scene::ClearScene()
 {
-    // The application drops an edit in progress; it keeps none yet.
-    App::GetInstance();
+    // The tools' previews show entities of the scene that goes.
+    App::GetInstance()->DropEditPreviews();
     SetGravityGroup(GroupPtr());
     m_camera->Reset();
     RemoveEveryEntity();
