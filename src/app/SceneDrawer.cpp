@@ -11,6 +11,8 @@
 #include "app/Scene.h"
 #include "app/ScreenTexture.h"
 #include "app/Tools.h"
+#include "gui/FontFormater.h"
+#include "gui/LookAndFeel.h"
 #include "input/Input.h"
 #include "logging/Log.h"
 #include "math/Matrix4.h"
@@ -18,10 +20,12 @@
 #include "physics/water/WaterSettings.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
+#include "util/LexCast.h"
 #include "util/MarchingSquares.h"
 #include "util/Profiler.h"
 #include "util/Profiler2.h"
 
+#include <cmath>
 #include <limits>
 
 namespace app
@@ -271,13 +275,42 @@ void SceneDrawer::DrawOverlays()
         DrawContactDebug();
 }
 
-// The debug layers and the scale are drawn by their own pass, to come.
+// The debug layers come with their own pass.
 void SceneDrawer::DrawSelectionOBB() {}
 void SceneDrawer::DrawBodyDebug() {}
 void SceneDrawer::DrawParticleDebug() {}
 void SceneDrawer::DrawContactDebug() {}
 void SceneDrawer::DrawConstraintDebug() {}
-void SceneDrawer::DrawScaleIndicator() {}
+
+// A bar in the lower right corner as long as the longest power of ten of metres that fits in
+// ten screen centimetres, with its length over it; drawn in GUI units.
+void SceneDrawer::DrawScaleIndicator()
+{
+    const App& app = *App::GetInstance();
+    const real px = app.GetPixelSize(), cm = app.GetCentimeter(), lw = app.GetLineWidth();
+    const real length = std::pow(real(10), std::floor(std::log10(10 * cm)));
+    const rendering::MatrixScope matrix;
+    MultMatrix(Scene::GetInstance()->GetCamera().GetGUIToWorld());
+    const math::Vec2 end = app.GetSize() - math::Vec2(32, 32);
+    const math::Vec2 start(end.x - (length - lw * px) / px, end.y);
+    const real tick = real(0.4) * cm / px / 2;
+    const rendering::KeepColor color;
+    SetColor(math::Vec4(1, 1, 1, 1));
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.Begin(GL_LINES);
+    gl.Vertex2f(end.x, end.y - tick);
+    gl.Vertex2f(end.x, end.y + tick);
+    gl.Vertex2f(end.x, end.y);
+    gl.Vertex2f(start.x, start.y);
+    gl.Vertex2f(start.x, end.y - tick);
+    gl.Vertex2f(start.x, end.y + tick);
+    gl.End();
+    const util::String label = util::ToString(float(length), 3) + " m";
+    const gui::TextStyle style = gui::LookAndFeel::GetInstance()->GetTextStyle();
+    const gui::TextFormat text = gui::FontFormater::FormatText(style, label, 0);
+    gui::FontFormater::DrawString(
+        style, math::Vec2(end.x - text.width - 6, end.y - text.height - 6), label, 0);
+}
 
 void SceneDrawer::DrawToolOverlay()
 {

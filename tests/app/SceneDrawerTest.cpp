@@ -156,14 +156,19 @@ protected:
     {
         ASSERT_TRUE(m_window.Open(kWidth, kHeight)) << m_window.Failure();
         rendering::SetGLLoaded();
+        // The scale's label falls back to the default texture where the test has no fonts.
+        rendering::TextureManager::GetInstance();
         rendering::ShaderManager::s_shadersOn = false;
         UseView(kWidth, kHeight);
         m_app.SetHovered(false);
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
+        // The scale's bar would cross the pictures; the tests that look for it switch it on.
+        Set("drawScaleIndicator", "false");
     }
     void TearDown() override
     {
-        for (const char* name : {"fadeColor", "fadeScale", "fadeTranslate", "fadeRotate"})
+        for (const char* name :
+             {"fadeColor", "fadeScale", "fadeTranslate", "fadeRotate", "drawScaleIndicator"})
             m_app.FindVariable(name)->ResetToDefault();
         Background().FindVariable("skyColor")->ResetToDefault();
         Drawer().m_extraDraw = util::SharedPtr<app::ExtraDraw>();
@@ -207,6 +212,15 @@ protected:
         if (inScene)
             m_scene.AddEntity(quad);
         return quad;
+    }
+
+    // The log's lines on transforms that cannot be drawn through.
+    int Reports() const
+    {
+        int count = 0;
+        for (const String& text : m_log.Texts())
+            count += text.find("without an inverse") != String::npos;
+        return count;
     }
 
     static void MovePointer(Vec2 position)
@@ -451,6 +465,7 @@ TEST_F(SceneDrawerCallsTest, AFrameRunsItsStepsInOrder)
     AddQuad(Vec2(8, 8), Vec2(24, 24), kRed);
     AddQuad(Vec2(30, 8), Vec2(40, 24), kGreen);
     const SelectedTool selected;
+    Set("drawScaleIndicator", "false");
     rendering::Renderer::GetInstance()->SetColor(kRed);
     Drawer().Draw(false);
     EXPECT_EQ(1, selected.tool->draws);
@@ -558,6 +573,43 @@ TEST_F(SceneDrawerCallsTest, TheFadeQuadMapsTheLastViewportOverTheArea)
     const auto first = rotate - 2;
     EXPECT_EQ(expected, std::vector<std::string>(first, first + long(expected.size())));
     EXPECT_EQ("Color4fv 1 0.5 0.25 1", *(first - 2));
+}
+
+// The bar ends 32 units from the area's lower right corner, 100 m long at this zoom less a
+// line's width; a thumbnail has none.
+TEST_F(SceneDrawerCallsTest, TheScaleIndicatorIsDrawnOnScreenOnly)
+{
+    const struct
+    {
+        const char* name;
+        const char* drawScaleIndicator;
+        bool thumbnail;
+        int bars;
+    } rows[] = {
+        {"on screen", "true", false, 1},
+        {"thumbnail", "true", true, 0},
+        {"switched off", "false", false, 0},
+    };
+    for (const auto& row : rows)
+    {
+        Set("drawScaleIndicator", row.drawScaleIndicator);
+        m_recorder->Clear();
+        Drawer().Draw(row.thumbnail);
+        EXPECT_EQ(row.bars, Count(Call("Begin", {GL_LINES}))) << row.name;
+    }
+    Set("drawScaleIndicator", "true");
+    m_recorder->Clear();
+    Drawer().Draw(false);
+    const float px = m_app.GetPixelSize();
+    ASSERT_GT(10 * m_app.GetCentimeter(), 100);
+    ASSERT_LT(10 * m_app.GetCentimeter(), 1000);
+    const float startX = kWidth - 32 - (100 - 3 * px) / px;
+    const std::vector<std::string>& calls = m_recorder->Calls();
+    const auto bar = std::find(calls.begin(), calls.end(), Call("Begin", {GL_LINES}));
+    ASSERT_NE(calls.end(), bar);
+    EXPECT_EQ("Vertex2f 32 16", bar[3]);
+    EXPECT_EQ("Vertex2f " + Number(startX) + " 16", bar[4]);
+    EXPECT_EQ("End", bar[7]);
 }
 
 // A failing entity leaves the matrices, the attributes, the colour and the profiler as the
@@ -682,6 +734,7 @@ TEST_F(SceneDrawerTest, APreviewScaledToNothingLeavesOnlyItsOwnEntitiesOut)
     const util::SharedPtr<CountingComponent> window(new CountingComponent);
     m_app.AddChild(window);
     const SelectedTool selected;
+    Set("drawScaleIndicator", "true");
     m_log.Clear();
     for (int frame = 0; frame < 2; ++frame)
     {
@@ -689,20 +742,22 @@ TEST_F(SceneDrawerTest, APreviewScaledToNothingLeavesOnlyItsOwnEntitiesOut)
         const Pixels pixels = Pixels::Read(kWidth, kHeight);
         EXPECT_TRUE(Shows(pixels, 16, 16, Background().GetSkyColor())) << pixels.Text(16, 16);
         EXPECT_TRUE(Shows(pixels, 48, 16, kGreen)) << pixels.Text(48, 16);
+        // The scale's bar, 32 units above the lower edge.
+        EXPECT_TRUE(Shows(pixels, 10, 32, Vec4(1, 1, 1, 1))) << pixels.Text(10, 32);
     }
     EXPECT_EQ(0, scaled->draws);
     EXPECT_EQ(0, extra->draws);
     EXPECT_EQ(2, other->draws);
     EXPECT_EQ(2, window->draws);
     EXPECT_EQ(2, selected.tool->draws);
-    EXPECT_EQ(2u, m_log.Texts().size()) << "one line for each preview";
+    EXPECT_EQ(2, Reports()) << "one line for each preview";
     // Drawable again, then scaled to nothing again: one line more.
     Drawer().m_transformPreview->transform = math::Mat3();
     m_app.Draw();
     EXPECT_EQ(1, scaled->draws);
     Drawer().m_transformPreview->transform = nothing;
     m_app.Draw();
-    EXPECT_EQ(3u, m_log.Texts().size());
+    EXPECT_EQ(3, Reports());
     m_app.RemoveChild(window);
     Drawer().DisengagePreviews();
 }
