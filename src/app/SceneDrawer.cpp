@@ -168,6 +168,8 @@ void SceneDrawer::DrawFrame(bool thumbnail)
         DrawMetaTex(particles);
     {
         const util::ProfileScope clear("glClear");
+        // The last frame's attribute pop left depth writes off, which the clear would obey.
+        gl.DepthMask(GL_TRUE);
         gl.ClearColor(0, 0, 0, 0);
         gl.ClearStencil(0);
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

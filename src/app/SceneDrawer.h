@@ -53,9 +53,6 @@ public:
     // What the scene's clear does to the previews of the tools.
     void DisengagePreviews();
 
-    bool UsesWaterShader() const { return m_useWaterShader; }
-    const math::BoundingBox2& GetVisibleBox() const { return m_visibleBox; }
-
     EntityList m_visibleEntities;
     std::vector<physics::ContactPtr> m_contacts;
     math::BoundingBox2 m_visibleBox;

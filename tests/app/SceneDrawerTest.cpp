@@ -344,6 +344,25 @@ TEST_F(SceneDrawerTest, ALaterEntityCoversAnEarlierOne)
     EXPECT_TRUE(Shows(frame, 48, 24, kGreen)) << frame.Text(48, 24);
 }
 
+// A bordered circle without shaders draws its fill and then its border disc at one depth,
+// the border only where the fill left the depth buffer: every frame must start from a
+// cleared depth buffer, or the circle goes in the next frame.
+TEST_F(SceneDrawerTest, EveryFrameClearsTheDepthBuffer)
+{
+    const util::SharedPtr<app::CircleEntity> circle = MakeCircle(Vec2(32, 24), 16);
+    Vec4 red = kRed;
+    circle->SetColor(red);
+    circle->FindVariable("drawCake")->SetValue(script::Parser::GetInstance()->ExecuteCode("false"));
+    m_scene.AddEntity(circle);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        Drawer().Draw(false);
+        const Pixels pixels = Pixels::Read(kWidth, kHeight);
+        EXPECT_TRUE(Shows(pixels, 32, 24, kRed))
+            << "frame " << frame << ": " << pixels.Text(32, 24);
+    }
+}
+
 // The pointer on a selected entity that is also the source of a clone being dragged.
 TEST_F(SceneDrawerTest, HighlightAndSelectionFollowThePointerTheSimulationAndTheClone)
 {
@@ -408,6 +427,8 @@ protected:
     void SetUp() override
     {
         SceneDrawerTest::SetUp();
+        // Its texture is made anew for the fake viewport, and goes with the fakes.
+        Drawer().m_fadeTexture->Unload();
         m_recorder.reset(new renderingtest::GLRecorder);
         rendering::GL().GetIntegerv = [](unsigned int name, int* values)
         {
@@ -419,6 +440,7 @@ protected:
     }
     void TearDown() override
     {
+        Drawer().m_fadeTexture->Unload();
         m_recorder.reset();
         SceneDrawerTest::TearDown();
     }
@@ -477,6 +499,7 @@ TEST_F(SceneDrawerCallsTest, AFrameRunsItsStepsInOrder)
     const std::string all = "PushAttrib 4294967295";
     const std::string quad = Call("Begin", {GL_QUADS});
     const std::vector<std::string> expected = {
+        "DepthMask 1",
         Call("Clear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT}),
         "DepthMask 0",
         all,
@@ -612,6 +635,26 @@ TEST_F(SceneDrawerCallsTest, TheScaleIndicatorIsDrawnOnScreenOnly)
     EXPECT_EQ("End", bar[7]);
 }
 
+// A viewport of 2560 x 1440 takes a texture of 4096 x 2048, whose viewport part the quad
+// spans and the capture fills.
+TEST_F(SceneDrawerCallsTest, AWideViewportHasItsWholeFrameKept)
+{
+    rendering::GL().GetIntegerv = [](unsigned int name, int* values)
+    {
+        if (name != GL_VIEWPORT)
+            return;
+        const int viewport[4] = {0, 0, 2560, 1440};
+        std::copy(viewport, viewport + 4, values);
+    };
+    Set("fadeColor", "[1, 1, 1]");
+    Drawer().Draw(false);
+    const std::string u = Number(2560.0f / 4096), v = Number(1440.0f / 2048);
+    EXPECT_EQ(1, Count("TexCoord2f 0 " + v));
+    EXPECT_EQ(1, Count("TexCoord2f " + u + " " + v));
+    EXPECT_EQ(1, Count(Call("TexImage2D", {GL_TEXTURE_2D, 0, GL_RGBA, 4096, 2048})));
+    EXPECT_EQ(1, Count(Call("CopyTexSubImage2D", {GL_TEXTURE_2D, 0, 0, 0, 0, 0, 2560, 1440})));
+}
+
 // A failing entity leaves the matrices, the attributes, the colour and the profiler as the
 // frame found them.
 TEST_F(SceneDrawerCallsTest, AFailingEntityLeavesEveryStackBalanced)
@@ -676,11 +719,13 @@ TEST_F(FadeTest, TheLastFrameComesBackSmallerAndDimmer)
 }
 
 // Wider than 2048 pixels: the copy of a square near the right edge lands where the scale
-// about the centre puts it, from x = 2344 to 2439.
+// about the centre puts it, from x = 2344 to 2439. The killer planes at x = 1000 and beyond
+// would cover it: the scene is emptied of them first.
 TEST_F(FadeTest, AViewportWiderThan2048PixelsKeepsItsTrail)
 {
     if (!GLEW_ARB_framebuffer_object)
         GTEST_SKIP() << "no frame buffer objects";
+    m_scene.RemoveAllEntities();
     const int width = 2560, height = 64;
     GLuint framebuffer = 0, color = 0, depth = 0;
     glGenFramebuffers(1, &framebuffer);
