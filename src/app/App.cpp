@@ -63,13 +63,32 @@ void AppGUI::RemoveWindow(const WidgetPtr& window)
     m_widgets.erase(std::remove(m_widgets.begin(), m_widgets.end(), window), m_widgets.end());
 }
 
+App::DrawSettings::DrawSettings(script::ClassObject* owner)
+    : pointSize(script::CreateAttrib(owner, "pointSize", 3.0f)),
+      drawSelectionOBB(script::CreateAttrib(owner, "drawSelectionOBB", false)),
+      drawCollisions(script::CreateAttrib(owner, "drawCollisions", false)),
+      drawBodyCenters(script::CreateAttrib(owner, "drawBodyCenters", false)),
+      drawParticleCenters(script::CreateAttrib(owner, "drawParticleCenters", false)),
+      drawParticleNeighbors(script::CreateAttrib(owner, "drawParticleNeighbors", false)),
+      fadeScale(script::CreateAttrib(owner, "fadeScale", math::Vec2(0.95f, 0.95f))),
+      fadeTranslate(script::CreateAttrib(owner, "fadeTranslate", math::Vec2(0, 0))),
+      fadeRotate(script::CreateAttrib(owner, "fadeRotate", 0.0f)),
+      metaWater(script::CreateAttrib(owner, "metaWater", true)),
+      gpuWater(script::CreateAttrib(owner, "gpuWater", true)),
+      metaCutoff(script::CreateAttrib(owner, "metaCutoff", 0.5f)),
+      drawScaleIndicator(script::CreateAttrib(owner, "drawScaleIndicator", true)),
+      drawCables(script::CreateAttrib(owner, "drawCables", false))
+{
+}
+
 App::App()
     : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
       m_language(script::CreateAttrib(this, "language", util::String("English"))),
       m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
       m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
       m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
-      m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)), m_random(new util::Random)
+      m_drawSettings(this), m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
+      m_random(new util::Random), m_sceneDrawer(m_drawSettings.metaCutoff.Get())
 {
     SetReflectedName("App");
     // The texts first, then the windows that show them.
@@ -86,12 +105,6 @@ App::~App() = default;
 void App::LoadLanguage()
 {
     Language::GetInstance()->Load(m_language.Get());
-}
-
-void App::DropEditPreviews()
-{
-    m_clonePreview.reset();
-    m_transformPreview.reset();
 }
 
 math::Vec2 App::GetMousePos() const
@@ -145,15 +158,14 @@ void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity
 
 void App::DrawComp()
 {
-    util::ProfileScope scope("glClear");
-    rendering::GL().ClearColor(0, 0, 0, 0);
-    rendering::GL().ClearStencil(0);
-    rendering::GL().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gui::Component::DrawComp();
+    m_sceneDrawer.Draw(false);
 }
 
 void App::Update(math::real dt)
 {
     Scene::GetInstance()->Update(dt);
+    m_sceneDrawer.Update();
     gui::Component::Update(dt);
 }
 

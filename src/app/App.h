@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/EditPreviews.h"
 #include "app/Entity.h"
+#include "app/SceneDrawer.h"
 #include "app/Widget.h"
 #include "gui/Component.h"
 #include "input/ButtonInput.h"
@@ -12,7 +12,6 @@
 #include "util/Singleton.h"
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace util
@@ -74,17 +73,42 @@ private:
 using AppGUIPtr = util::SharedPtr<AppGUI>;
 
 // "App": the application, a component that fills the GUI root's application layer below
-// the windows. It updates the scene once per frame. Until the scene is drawn its drawing is
-// the scene drawer's clear, so that every frame starts black.
+// the windows. It updates the scene once per frame and draws the world beneath the windows.
 class App : public gui::Component, public util::Singleton<App>
 {
 public:
     App();
     ~App() override;
 
+    // The world, through the scene drawer.
     void DrawComp() override;
-    // The scene's update, then the children's.
+    // The scene's update, the scene drawer's, then the children's.
     void Update(math::real dt) override;
+
+    // What the scene drawer reads every frame, each a setting of "App".
+    struct DrawSettings
+    {
+        explicit DrawSettings(script::ClassObject* owner);
+
+        script::AttribHandle<float> pointSize;
+        script::AttribHandle<bool> drawSelectionOBB;
+        script::AttribHandle<bool> drawCollisions;
+        script::AttribHandle<bool> drawBodyCenters;
+        script::AttribHandle<bool> drawParticleCenters;
+        script::AttribHandle<bool> drawParticleNeighbors;
+        // The fade trail: the last frame shrunk by the scale about the view's centre, turned
+        // by the angle in degrees and moved by the translation in GUI units.
+        script::AttribHandle<math::Vec2> fadeScale;
+        script::AttribHandle<math::Vec2> fadeTranslate;
+        script::AttribHandle<float> fadeRotate;
+        script::AttribHandle<bool> metaWater;
+        script::AttribHandle<bool> gpuWater;
+        script::AttribHandle<float> metaCutoff;
+        script::AttribHandle<bool> drawScaleIndicator;
+        script::AttribHandle<bool> drawCables;
+    };
+    const DrawSettings& GetDrawSettings() const { return m_drawSettings; }
+    SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
 
     AppGUI& GetGUI() const { return *m_gui; }
     Background& GetBackground() const { return *m_background; }
@@ -134,10 +158,9 @@ public:
     void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity);
     const std::vector<MirrorRequest>& GetMirrorRequests() const { return m_mirrorRequests; }
 
-    // A clone being dragged and a scale not yet applied; a clear drops both.
-    std::optional<ClonePreview> m_clonePreview;
-    std::optional<TransformPreview> m_transformPreview;
-    void DropEditPreviews();
+    // A clone being dragged and a scale not yet applied, which the scene drawer shows (its
+    // m_clonePreview and m_transformPreview); a clear drops both.
+    void DropEditPreviews() { m_sceneDrawer.DisengagePreviews(); }
 
     // A first run's start-up is done; the start layout of the windows comes with the menu bar.
     void StartupDone() { m_startupDone = true; }
@@ -156,9 +179,11 @@ private:
     script::AttribHandle<float> m_lineWidth;
     script::AttribHandle<math::Vec3> m_fadeColor;
     script::AttribHandle<math::Vec4> m_waterColor;
+    DrawSettings m_drawSettings;
     script::AttribHandle<float> m_borderWidth;
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;
+    SceneDrawer m_sceneDrawer;
     bool m_startupDone = false;
     DebugDrawing m_debugDrawing;
 };

@@ -1,5 +1,8 @@
 #include "app/Background.h"
 
+#include "rendering/Renderer.h"
+#include "util/Profiler.h"
+
 namespace app
 {
 
@@ -13,5 +16,14 @@ Background::Background()
 }
 
 Background::~Background() = default;
+
+void Background::Draw(const math::Vec2& size) const
+{
+    const util::ProfileScope scope("Draw sky color");
+    rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+    const rendering::KeepColor color;
+    renderer.SetColor(m_skyColor.Get());
+    renderer.DrawRect(0, 0, size.x, size.y);
+}
 
 } // namespace app

@@ -19,6 +19,8 @@ public:
     // "cloudOpacity": the alpha the clouds are drawn with.
     math::real GetCloudOpacity() const { return m_cloudOpacity.Get(); }
     bool GetDrawClouds() const { return m_drawClouds.Get(); }
+    // Fills the area from (0, 0) to its size, in GUI units, with the sky.
+    void Draw(const math::Vec2& size) const;
 
 private:
     script::AttribHandle<math::Vec4> m_skyColor;

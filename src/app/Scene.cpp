@@ -128,6 +128,7 @@ void Scene::ClearScene()
 {
     if (const ToolPtr tool = Tools::GetInstance()->GetActiveTool())
         tool->Cancel();
+    // The tools' previews show entities of the scene that goes.
     App::GetInstance()->DropEditPreviews();
     SetGravityGroup(GroupPtr());
     m_camera->Reset();

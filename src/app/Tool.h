@@ -5,6 +5,8 @@
 namespace app
 {
 
+struct DrawInfo;
+
 // A tool of the tool switcher. Until the tools are built it can only be cancelled, which
 // aborts what it is doing; a tool doing nothing ignores it.
 class Tool : public util::Pointee
@@ -13,6 +15,8 @@ public:
     ~Tool() override = default;
 
     virtual void Cancel() {}
+    // The tool's overlay over the scene, in world coordinates; none by default.
+    virtual void Draw(const DrawInfo&) {}
 };
 
 using ToolPtr = util::SharedPtr<Tool>;

@@ -10,8 +10,7 @@ namespace
 template <class T> TMatrix3<T> InvertedMatrix3(const TMatrix3<T>& a)
 {
     const T* m = a.m;
-    const T det = m[0] * m[4] * m[8] + m[1] * m[5] * m[6] + m[2] * m[3] * m[7] -
-                  m[7] * m[0] * m[5] - m[1] * m[3] * m[8] - m[6] * m[4] * m[2];
+    const T det = Determinant(a);
     DATA_ASSERT(det != 0);
     const T f = 1 / det;
     return TMatrix3<T>((m[4] * m[8] - m[7] * m[5]) * f, (m[2] * m[7] - m[1] * m[8]) * f,

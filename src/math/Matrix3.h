@@ -111,6 +111,13 @@ inline bool IsFinite(const Mat3& a)
     return true;
 }
 
+template <class T> T Determinant(const TMatrix3<T>& a)
+{
+    const T* m = a.m;
+    return m[0] * m[4] * m[8] + m[1] * m[5] * m[6] + m[2] * m[3] * m[7] - m[7] * m[0] * m[5] -
+           m[1] * m[3] * m[8] - m[6] * m[4] * m[2];
+}
+
 // Data assertion "det != 0" for a singular matrix; a NaN determinant passes.
 Mat3 Inverted(const Mat3& a);
 TMatrix3<double> Inverted(const TMatrix3<double>& a);

@@ -111,6 +111,7 @@ constexpr GLFunctions MakeForwarders()
                   GLdouble far) { glOrtho(left, right, bottom, top, near, far); };
     gl.Translatef = [](GLfloat x, GLfloat y, GLfloat z) { glTranslatef(x, y, z); };
     gl.Scalef = [](GLfloat x, GLfloat y, GLfloat z) { glScalef(x, y, z); };
+    gl.Rotatef = [](GLfloat angle, GLfloat x, GLfloat y, GLfloat z) { glRotatef(angle, x, y, z); };
 
     gl.MultMatrixf = [](const GLfloat* matrix) { glMultMatrixf(matrix); };
     gl.LoadMatrixf = [](const GLfloat* matrix) { glLoadMatrixf(matrix); };
@@ -126,6 +127,9 @@ constexpr GLFunctions MakeForwarders()
     { glMultiTexCoord2fARB(unit, s, t); };
     gl.BlendColor = [](GLclampf r, GLclampf g, GLclampf b, GLclampf a)
     { glBlendColor(r, g, b, a); };
+    gl.DepthFunc = [](GLenum function) { glDepthFunc(function); };
+    gl.LineWidth = [](GLfloat width) { glLineWidth(width); };
+    gl.PointSize = [](GLfloat size) { glPointSize(size); };
     return gl;
 }
 

@@ -86,6 +86,7 @@ struct GLFunctions
     void (*Ortho)(double left, double right, double bottom, double top, double near, double far);
     void (*Translatef)(float x, float y, float z);
     void (*Scalef)(float x, float y, float z);
+    void (*Rotatef)(float angle, float x, float y, float z);
 
     // Polygon and plane drawing: matrices given whole (column-major, as GL takes them), the
     // stencil and depth passes, texture environments, texture coordinates of a unit and the
@@ -99,6 +100,11 @@ struct GLFunctions
     void (*TexEnvi)(unsigned int target, unsigned int name, int value);
     void (*MultiTexCoord2fARB)(unsigned int unit, float s, float t);
     void (*BlendColor)(float r, float g, float b, float a);
+
+    // The scene's frame: the depth order of its entities and the size of its lines and points.
+    void (*DepthFunc)(unsigned int function);
+    void (*LineWidth)(float width);
+    void (*PointSize)(float size);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.

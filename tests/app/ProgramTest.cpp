@@ -247,12 +247,13 @@ Pixel PixelAt(const String& shot, int x, int y)
 }
 
 // F11 opens the console over the top 0.35 of the window's 600 rows in its colour; below it the
-// frame's clear is black. A screenshot typed into it is a PNG of the window's size.
+// scene's sky in the colour configured. A screenshot typed into it is a PNG of the window's size.
 TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
 {
     ProgramUnderX program;
     program.WriteFile("config.cfg", "Console.color = [1, 0, 0, 1];\nConsole.scroll = false;\n"
-                                    "Console.fade = false;\nGUI.cursor = false;\n");
+                                    "Console.fade = false;\nGUI.cursor = false;\n"
+                                    "App.Background.skyColor = [0, 0, 0.5, 1];\n");
     const unsigned long window = StartAndWait(program);
     ASSERT_NE(0ul, window);
     const String id = std::to_string(window);
@@ -269,10 +270,12 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     EXPECT_GE(top.r, 128);
     EXPECT_LE(top.g, 40);
     EXPECT_LE(top.b, 40);
+    const auto isSky = [](const Pixel& pixel)
+    { return pixel.r == 0 && pixel.g == 0 && pixel.b >= 126 && pixel.b <= 129; };
     const Pixel below = PixelAt(shot, 400, 500);
-    EXPECT_EQ(0, below.r + below.g + below.b) << below.r << " " << below.g << " " << below.b;
+    EXPECT_TRUE(isSky(below)) << below.r << " " << below.g << " " << below.b;
     // Its lower edge, across the width: a couple of rows above it, below the input line, the
-    // console's colour; a couple below, black.
+    // console's colour; a couple below, the sky.
     const int edge = 210; // 0.35 of 600
     for (const int x : {10, 400, 790})
     {
@@ -285,7 +288,7 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
         for (const int y : {edge + 2, edge + 3})
         {
             const Pixel outside = PixelAt(shot, x, y);
-            EXPECT_EQ(0, outside.r + outside.g + outside.b)
+            EXPECT_TRUE(isSky(outside))
                 << x << ", " << y << ": " << outside.r << " " << outside.g << " " << outside.b;
         }
     }

@@ -108,6 +108,7 @@ public:
         Hook<&rendering::GLFunctions::Ortho>("Ortho");
         Hook<&rendering::GLFunctions::Translatef>("Translatef");
         Hook<&rendering::GLFunctions::Scalef>("Scalef");
+        Hook<&rendering::GLFunctions::Rotatef>("Rotatef");
 
         Hook<&rendering::GLFunctions::MultMatrixf>("MultMatrixf");
         Hook<&rendering::GLFunctions::LoadMatrixf>("LoadMatrixf");
@@ -118,6 +119,9 @@ public:
         Hook<&rendering::GLFunctions::TexEnvi>("TexEnvi");
         Hook<&rendering::GLFunctions::MultiTexCoord2fARB>("MultiTexCoord2fARB");
         Hook<&rendering::GLFunctions::BlendColor>("BlendColor");
+        Hook<&rendering::GLFunctions::DepthFunc>("DepthFunc");
+        Hook<&rendering::GLFunctions::LineWidth>("LineWidth");
+        Hook<&rendering::GLFunctions::PointSize>("PointSize");
         Hook<&rendering::GLFunctions::UseProgramObjectARB>("UseProgramObjectARB");
         Hook<&rendering::GLFunctions::Uniform1iARB>("Uniform1iARB");
         Hook<&rendering::GLFunctions::Uniform1fARB>("Uniform1fARB");

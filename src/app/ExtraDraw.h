@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/Entity.h"
+#include "math/Matrix3.h"
+#include "util/Pointee.h"
+
+namespace app
+{
+
+// Entities that belong to no scene, drawn over it through one transform: a tool's preview of
+// the shapes it is about to make.
+class ExtraDraw : public util::Pointee
+{
+public:
+    EntityList m_entities;
+    math::Mat3 m_transform;
+};
+
+using ExtraDrawPtr = util::SharedPtr<ExtraDraw>;
+
+} // namespace app
