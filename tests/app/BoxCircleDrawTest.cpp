@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "DrawFrame.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Camera.h"
@@ -43,44 +44,6 @@ struct Frame
     {
         const unsigned char* p = At(x, y);
         return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    }
-};
-
-// What a Draw must leave as it found it.
-struct GLState
-{
-    int program;
-    int attribDepth;
-    int texture;
-    int matrixMode;
-    bool depthTest;
-    bool texture2D;
-    float color[4];
-    float modelview[16];
-
-    static GLState Read()
-    {
-        GLState state;
-        glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
-        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &state.attribDepth);
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
-        glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
-        state.depthTest = glIsEnabled(GL_DEPTH_TEST);
-        state.texture2D = glIsEnabled(GL_TEXTURE_2D);
-        glGetFloatv(GL_CURRENT_COLOR, state.color);
-        glGetFloatv(GL_MODELVIEW_MATRIX, state.modelview);
-        return state;
-    }
-    std::string Text() const
-    {
-        std::ostringstream text;
-        text << "program " << program << ", attribute depth " << attribDepth << ", texture "
-             << texture << ", matrix mode " << matrixMode << ", depth test " << depthTest
-             << ", texturing " << texture2D << ", colour " << color[0] << " " << color[1] << " "
-             << color[2] << " " << color[3] << ", modelview";
-        for (float m : modelview)
-            text << " " << m;
-        return text.str();
     }
 };
 
@@ -199,10 +162,10 @@ protected:
     static void DrawChecked(app::Entity& entity, const app::EntityDrawInfo& info,
                             const std::string& what)
     {
-        const GLState before = GLState::Read();
+        const apptest::GLState before = apptest::GLState::Read();
         const math::Vec4 cached = rendering::Renderer::GetInstance()->GetColor();
         entity.Draw(info);
-        const GLState after = GLState::Read();
+        const apptest::GLState after = apptest::GLState::Read();
         EXPECT_EQ(before.Text(), after.Text()) << what;
         EXPECT_EQ(cached, rendering::Renderer::GetInstance()->GetColor()) << what;
         EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << what;

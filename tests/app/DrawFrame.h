@@ -7,6 +7,8 @@
 #include "util/FileSystem.h"
 
 #include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace apptest
@@ -33,6 +35,44 @@ struct Frame
         glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE,
                      frame.pixels.data());
         return frame;
+    }
+};
+
+// What a Draw must leave as it found it.
+struct GLState
+{
+    int program;
+    int attribDepth;
+    int texture;
+    int matrixMode;
+    bool depthTest;
+    bool texture2D;
+    float color[4];
+    float modelview[16];
+
+    static GLState Read()
+    {
+        GLState state;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &state.attribDepth);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+        glGetIntegerv(GL_MATRIX_MODE, &state.matrixMode);
+        state.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        state.texture2D = glIsEnabled(GL_TEXTURE_2D);
+        glGetFloatv(GL_CURRENT_COLOR, state.color);
+        glGetFloatv(GL_MODELVIEW_MATRIX, state.modelview);
+        return state;
+    }
+    std::string Text() const
+    {
+        std::ostringstream text;
+        text << "program " << program << ", attribute depth " << attribDepth << ", texture "
+             << texture << ", matrix mode " << matrixMode << ", depth test " << depthTest
+             << ", texturing " << texture2D << ", colour " << color[0] << " " << color[1] << " "
+             << color[2] << " " << color[3] << ", modelview";
+        for (float m : modelview)
+            text << " " << m;
+        return text.str();
     }
 };
 
