@@ -153,6 +153,21 @@ TEST_F(TracerEntityTest, NormalsComeFromTheNeighboursAndStopAtAGap)
     EXPECT_TRUE(empty->m_trail.empty()) << "no gap before the first point";
 }
 
+// Back where it was two points ago: the point between goes, and the new one would face
+// across a chord of no length.
+TEST_F(TracerEntityTest, APenBackOnItsPointBeforeLastGetsNoBrokenNormal)
+{
+    const app::TracerEntityPtr pen = Pen();
+    m_sim.m_running = true;
+    Record(*pen, 1, 0);
+    Record(*pen, 2, 0.75f * Merge());
+    Record(*pen, 3, 0);
+    ASSERT_EQ(2u, pen->m_trail.size());
+    EXPECT_EQ(pen->m_trail[0].position, pen->m_trail[1].position);
+    for (const TracerEntity::TrailPoint& point : pen->m_trail)
+        EXPECT_TRUE(math::IsFinite(point.normal)) << point.normal;
+}
+
 TEST_F(TracerEntityTest, APenOnNothingRecordsAGapAtEveryRunningStep)
 {
     const app::TracerEntityPtr pen(new TracerEntity(1));
