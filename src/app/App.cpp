@@ -72,6 +72,11 @@ math::Vec2 App::GetMousePos() const
                                       input::Input::GetInstance()->GetMousePos());
 }
 
+void App::SetRandom(std::unique_ptr<util::Random> random)
+{
+    m_random = std::move(random);
+}
+
 math::Vec4 App::GetNewColor()
 {
     const math::Vec3 rgb = util::RandomColor(*m_random);

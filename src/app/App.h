@@ -68,6 +68,9 @@ public:
 
     // A random colour for a new entity, opaque.
     math::Vec4 GetNewColor();
+    // The generator behind the colours and the boolean tools' jitter; tests seed their own.
+    util::Random& GetRandom() { return *m_random; }
+    void SetRandom(std::unique_ptr<util::Random> random);
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
     // The pointer in world coordinates, through the scene camera's present view.

@@ -2,7 +2,9 @@
 
 #include "app/CutPiece.h"
 #include "geom/Poly.h"
+#include "physics/mesh/PolygonMesh.h"
 #include "util/HashSet_Closed.h"
+#include "util/Pointee.h"
 #include "util/String.h"
 
 #include <cstdint>
@@ -11,6 +13,16 @@
 
 namespace app
 {
+
+class Entity;
+using EntityPtr = util::SharedPtr<Entity>;
+using EntitySet = util::HashSet_Closed<EntityPtr>;
+class FiniteGeomEntity;
+using FiniteGeomEntList = std::vector<util::SharedPtr<FiniteGeomEntity>>;
+class Group;
+using GroupPtr = util::SharedPtr<Group>;
+class PolyEntity;
+using PolyEntityPtr = util::SharedPtr<PolyEntity>;
 
 // The results of a boolean operation, each a polygon with holes.
 using Surfaces = std::vector<geom::SurfaceList>;
@@ -96,6 +108,33 @@ public:
     static bool TraceOutline(const geom::SurfaceList& a, const geom::SurfaceList& b, int contourA,
                              int contourB, int startSide, int startEdge, math::real startT,
                              int skipEdge, math::Vec2List& outline, CrossingSet& visited);
+
+    // The operations on the scene's shapes, which are replaced by new polygon entities; each
+    // returns whether the scene changed. Every shape of the group acts in turn as the tool on
+    // the scene that the ones before it left, never on the group itself.
+    static bool OperateWithGroup(Operation op, GroupPtr group);
+    // The tool, jittered a little so that its edges never lie exactly on a shape's, acts on
+    // the shapes it meets (the selected ones when it meets any), those of leave aside.
+    static bool OperateOnScene(Operation op, const geom::SurfaceList& tool, const EntitySet& leave);
+    // Every target is built and checked before the first one is replaced, so a failure throws
+    // with the scene as it was. newEntities, when given, receives the entities added.
+    static bool OperateOnGeoms(Operation op, const geom::SurfaceList& tool,
+                               const FiniteGeomEntList& targets,
+                               std::vector<PolyEntityPtr>* newEntities,
+                               physics::PolygonMesh::Flags flags);
+    // The tool and every target it reaches, directly or through another, become one polygon
+    // entity, which newEntity receives when given.
+    static bool Operate_Union(const geom::SurfaceList& tool, const FiniteGeomEntList& targets,
+                              PolyEntityPtr* newEntity, physics::PolygonMesh::Flags flags);
+    // A polygon standing where the world outline lies.
+    static physics::PolygonPtr MakePolygon(geom::SurfaceList surfaces,
+                                           physics::PolygonMesh::Flags flags);
+    // The shared mesh of the outline, which becomes its simplified copy where that keeps
+    // three points in every contour. offset, when given, receives the shift from the mesh's
+    // coordinates to the outline's.
+    static physics::PolygonMeshPtr MakeSimplifiedMesh(geom::SurfaceList& surfaces,
+                                                      physics::PolygonMesh::Flags flags,
+                                                      math::Vec2* offset = nullptr);
 
     // Throws BadCoderException with the message when ok is false.
     static void Fail(bool ok, const util::String& message);

@@ -109,9 +109,12 @@ rendering::Texture* MakeCircleTexture(bool cake)
 
 void DrawCircleQuad(real radius)
 {
-    if (radius <= 0)
-        return;
-    const real h = kDomain * radius;
+    if (radius > 0)
+        DrawTexturedSquare(kDomain * radius);
+}
+
+void DrawTexturedSquare(real h)
+{
     rendering::GLFunctions& gl = rendering::GL();
     gl.Begin(GL_QUADS);
     gl.TexCoord2f(0, 0);

@@ -1,14 +1,20 @@
+#include <GL/gl.h>
+
 #include "app/FixJointEntity.h"
 
 #include "app/App.h"
+#include "app/JointDrawing.h"
 #include "app/LinesCrossCircle.h"
 #include "app/Scene.h"
 #include "logging/Log.h"
+#include "physics/RemovalBatch.h"
 #include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "physics/body/Plane.h"
 #include "physics/body/WorldGeom.h"
+#include "rendering/Renderer.h"
 #include "util/Assert.h"
+#include "util/Profiler.h"
 
 #include <exception>
 #include <utility>
@@ -41,10 +47,20 @@ void AddNewBody(const physics::GeomSet& geoms)
     physics::Simulation::GetInstance()->AddBody(body);
 }
 
+// In one rebuild: taking the shapes out one by one rebuilds the body each time, which makes
+// splitting a long weld chain quadratic in its length.
 void RemoveGeoms(physics::Body& body, const physics::GeomSet& geoms)
 {
+    if (geoms.empty())
+        return;
+    physics::GeomSet remaining = body.GetGeoms();
     for (const physics::GeomPtr& geom : geoms)
-        body.RemoveGeom(geom);
+    {
+        if (body.GetBodyID() == 0)
+            CODE_ASSERT(geom->GetGeomID() != 0);
+        remaining.erase(geom);
+    }
+    body.SetGeoms(remaining);
 }
 
 bool SameSet(const physics::GeomSet& a, const physics::GeomSet& b)
@@ -164,6 +180,8 @@ void FixJointEntity::RemoveFromSimulation()
         return;
     try
     {
+        // The moved island leaves the broad phase in one pass instead of shape by shape.
+        const physics::RemovalBatch batch(*physics::Simulation::GetInstance());
         Split();
     }
     catch (const std::exception& e)
@@ -243,6 +261,37 @@ void FixJointEntity::Split()
         simulation.GetWorldBody()->AddGeoms(islandB);
     else
         AddNewBody(islandB);
+}
+
+void FixJointEntity::Draw(const EntityDrawInfo& info)
+{
+    if (!IsSelectable())
+        return;
+    const math::Vec4 c = GetColor();
+    const math::Vec4 b = RingColor(info, *this);
+    if ((c.w <= 0 && b.w <= 0) || !m_geoms[0] || !m_geoms[1])
+        return;
+    util::ProfileScope scope("FixJointEntity::Draw");
+    JointTexture(s_fixJointTexture, "fixjoint");
+    rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+    const rendering::KeepColor keepColor;
+    const rendering::AttribScope keepEnabled(GL_ENABLE_BIT);
+    const rendering::MatrixScope keepMatrix;
+    const math::Vec2 center = GetCenter();
+    rendering::GL().Translatef(center.x, center.y, 0);
+    if (const physics::BodyPtr body = BodyOf(m_gluedGeoms[0]))
+        RotateModelview(body->m_angle);
+    if (c.w > 0)
+    {
+        const bool back1 = m_geoms[1]->GetZDepth() < m_geoms[0]->GetZDepth();
+        renderer.SetColor(ColorBeneath(*m_geoms[back1 ? 1 : 0], c.w));
+        DrawJointSquare(s_fixJointTexture, m_size);
+    }
+    if (b.w > 0)
+    {
+        renderer.SetColor(b);
+        DrawJointSquare(RingTexture(), math::real(1.5) * m_size);
+    }
 }
 
 bool FixJointEntity::IsSelectable() const

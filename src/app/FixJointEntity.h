@@ -17,6 +17,9 @@ public:
 
     // Nothing at all while dead, so that a scene never keeps glue on a lost shape.
     void Serialize(script::ReflectedSerializer& serializer) const override;
+    // The marker in the colour of the shape nearer the back (the sky's for the world),
+    // turned with the glued body; the selection ring around it while marked.
+    void Draw(const EntityDrawInfo& info) override;
     // Within half the marker size of its centre.
     bool HitTest(const math::Vec2& point) const override;
     // Two crossings of the marker's circle.

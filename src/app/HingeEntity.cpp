@@ -1,13 +1,19 @@
+#include <GL/gl.h>
+
 #include "app/HingeEntity.h"
 
 #include "app/App.h"
+#include "app/EntityDrawInfo.h"
+#include "app/JointDrawing.h"
 #include "app/LinesCrossCircle.h"
 #include "physics/Simulation.h"
+#include "rendering/Renderer.h"
 #include "script/ReflectedSerializer.h"
 #include "util/Profiler.h"
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace app
 {
@@ -25,6 +31,16 @@ const char* const kButtonBreakKey = "buttonBreak";
 const int kKeyRight = 275;
 const int kKeyLeft = 276;
 const int kKeyDown = 274;
+
+// A hinge draws its detail only when larger than this many pixels.
+const real kDetailPixels = 4;
+// Below this the motor counts as braking.
+const real kStillSpeed = 1e-7f;
+
+void DrawSquare(HingeImage image, real side)
+{
+    DrawJointSquare(HingeTexture(image), side);
+}
 
 // Zero counts as the negative side.
 bool IsLeftOf(const Vec2& from, const Vec2& to, const Vec2& point)
@@ -147,6 +163,77 @@ void HingeEntity::UpdateConstraint()
         hinge.m_motorSpeed = signedSpeed;
         hinge.m_motor = m_motor.Get();
     }
+}
+
+void HingeEntity::Draw(const EntityDrawInfo& info)
+{
+    if (!IsSelectable())
+        return;
+    const math::Vec4 c = GetColor();
+    const math::Vec4 b = RingColor(info, *this);
+    if (c.w <= 0 && b.w <= 0)
+        return;
+    util::ProfileScope scope("HingeEntity::Draw");
+    const rendering::KeepColor keepColor;
+    const rendering::AttribScope keepState(GL_CURRENT_BIT | GL_ENABLE_BIT);
+    rendering::GL().Disable(GL_DEPTH_TEST);
+    for (int image = 0; image < kHingeImageCount; ++image)
+        HingeTexture(HingeImage(image));
+    real side = m_size;
+    if (m_size > kDetailPixels * info.pixelSize && c.w > 0 && m_geoms[0] && m_geoms[1])
+        side = DrawPictures(c);
+    if (b.w > 0)
+    {
+        rendering::Renderer::GetInstance()->SetColor(b);
+        const rendering::MatrixScope keepMatrix;
+        const Vec2 center = GetCenter();
+        rendering::GL().Translatef(center.x, center.y, 0);
+        DrawJointSquare(RingTexture(), real(0.4) * m_size + side);
+    }
+}
+
+real HingeEntity::DrawPictures(const math::Vec4& color) const
+{
+    rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+    rendering::GLFunctions& gl = rendering::GL();
+    const physics::Geom* beneath = m_geoms[0].Get();
+    const physics::Geom* above = m_geoms[1].Get();
+    const bool swapped = beneath->GetZDepth() > above->GetZDepth();
+    if (swapped)
+        std::swap(beneath, above);
+    real side = m_size;
+    {
+        const rendering::MatrixScope keepMatrix;
+        const Vec2 center = GetCenter();
+        gl.Translatef(center.x, center.y, 0);
+        renderer.SetColor(color);
+        if (HasMotor())
+        {
+            DrawSquare(kHingeMotor, 2 * m_size);
+            if (IsMotorActive())
+            {
+                const real speed = m_hinge ? m_hinge->m_motorSpeed : 0;
+                const HingeImage turning = std::fabs(speed) < kStillSpeed ? kHingeMotorBrake
+                                           : (speed < 0) == swapped       ? kHingeMotorCCW
+                                                                          : kHingeMotorCW;
+                DrawSquare(turning, 2 * m_size);
+            }
+            side = 2 * m_size;
+        }
+        renderer.SetColor(ColorBeneath(*beneath, color.w));
+        DrawSquare(kHingeInner, m_size);
+        renderer.SetColor(math::Vec4(1, 1, 1, color.w));
+        DrawSquare(kHingeBackground, m_size);
+        renderer.SetColor(color);
+        RotateModelview((beneath->GetAngle() + above->GetAngle()) / 2);
+        DrawSquare(kHingeBalls, m_size);
+    }
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Begin(GL_LINES);
+    gl.Vertex2f(m_worldPos[0].x, m_worldPos[0].y);
+    gl.Vertex2f(m_worldPos[1].x, m_worldPos[1].y);
+    gl.End();
+    return side;
 }
 
 bool HingeEntity::HitTest(const Vec2& point) const

@@ -21,6 +21,9 @@ public:
     void Deserialize(const script::ReflectedSerializer& serializer) override;
     // The anchors follow, then the settings and chords go into the constraint.
     void Update(math::real timeStep) override;
+    // The motor, the inner disc in the colour beneath, the pin turned with the shapes, the
+    // line between the anchors; the selection ring around them while marked.
+    void Draw(const EntityDrawInfo& info) override;
     // Within the radius of the centre.
     bool HitTest(const math::Vec2& point) const override;
     // Two crossings of the disc's circle, or a segment through the line between the anchors.
@@ -68,6 +71,8 @@ public:
 
 private:
     void UpdateConstraint();
+    // Answers the side of the square the pictures fill.
+    math::real DrawPictures(const math::Vec4& color) const;
     bool CrossesAnchorLine(const physics::PolygonMesh::SegmentList& segments) const;
 };
 

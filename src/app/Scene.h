@@ -20,6 +20,8 @@ using GeomEntityPtr = util::SharedPtr<GeomEntity>;
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 using GroupSet = util::HashSet_Closed<GroupPtr>;
+class PolyEntity;
+using PolyEntityPtr = util::SharedPtr<PolyEntity>;
 // What the searches for shapes met by a line, a surface or another shape append to.
 using FiniteGeomEntList = std::vector<util::SharedPtr<FiniteGeomEntity>>;
 using ParticleSet = util::HashSet_Closed<physics::ParticlePtr>;
@@ -198,6 +200,10 @@ public:
     // Geometry replacement: the new entities, not yet in the scene, take the old entity's
     // depth, properties, groups, motion, joints and hooks; its body is split into islands.
     void ReplaceGeom(GeomEntityPtr old, const std::vector<GeomEntityPtr>& replacements);
+    // The union: the new entity, not yet in the scene, takes the old ones' mean depth, the
+    // largest one's properties, their weighted motion, groups, joints and hooks, and one body
+    // with whatever was welded to any of them.
+    void ReplaceGeoms(const std::vector<GeomEntityPtr>& olds, PolyEntityPtr replacement);
 
     // In the world body and held by no fixed joint.
     bool IsGluedToWorld(physics::GeomPtr geom) const;

@@ -7,7 +7,7 @@ namespace app
 {
 
 // Texture coordinates of a world point: old matrix × old world-to-shape × new shape-to-world.
-void TransferTextureMapping(GeomEntity& target, const GeomEntity& source)
+void AlignTextureMatrix(GeomEntity& target, const GeomEntity& source)
 {
     const physics::GeomPtr& sourceGeom = source.GetGeom();
     const physics::GeomPtr& targetGeom = target.GetGeom();
@@ -16,6 +16,11 @@ void TransferTextureMapping(GeomEntity& target, const GeomEntity& source)
     target.SetTextureMatrix(source.GetTextureMatrix() *
                             math::ToMat3(sourceGeom->GetWorldTransformInv()) *
                             math::ToMat3(targetGeom->GetWorldTransform()));
+}
+
+void TransferTextureMapping(GeomEntity& target, const GeomEntity& source)
+{
+    AlignTextureMatrix(target, source);
 }
 
 } // namespace app

@@ -31,21 +31,10 @@ using math::Vec2;
 using rendering::ShaderManager;
 using util::String;
 
-const int kWidth = 64;
-const int kHeight = 48;
-
-struct Frame
-{
-    std::vector<unsigned char> pixels;
-
-    const unsigned char* At(int x, int y) const { return &pixels[size_t((y * kWidth + x) * 4)]; }
-    int Red(int x, int y) const { return At(x, y)[0]; }
-    std::string Text(int x, int y) const
-    {
-        const unsigned char* p = At(x, y);
-        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
-    }
-};
+using apptest::Frame;
+using apptest::GLState;
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
 
 // Drawing in a 64 x 48 window where the camera and the projection agree: world units are
 // pixels times the scale, (0, 0) at the lower-left corner. The work directory holds the
@@ -122,14 +111,7 @@ protected:
         glClearDepth(1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    static Frame Read()
-    {
-        Frame frame;
-        frame.pixels.resize(size_t(kWidth) * kHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
-        return frame;
-    }
+    static Frame Read() { return Frame::Read(); }
     // The border width in pixels at a scale of one.
     static void SetBorderPixels(float pixels)
     {
@@ -162,10 +144,10 @@ protected:
     static void DrawChecked(app::Entity& entity, const app::EntityDrawInfo& info,
                             const std::string& what)
     {
-        const apptest::GLState before = apptest::GLState::Read();
+        const GLState before = GLState::Read();
         const math::Vec4 cached = rendering::Renderer::GetInstance()->GetColor();
         entity.Draw(info);
-        const apptest::GLState after = apptest::GLState::Read();
+        const GLState after = GLState::Read();
         EXPECT_EQ(before.Text(), after.Text()) << what;
         EXPECT_EQ(cached, rendering::Renderer::GetInstance()->GetColor()) << what;
         EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << what;

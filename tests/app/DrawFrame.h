@@ -24,8 +24,18 @@ struct Frame
 {
     std::vector<unsigned char> pixels;
 
+    const unsigned char* At(int x, int y) const
+    {
+        return &pixels[size_t((y * kFrameWidth + x) * 4)];
+    }
     // The red channel, in which the drawing tests draw.
-    int Red(int x, int y) const { return pixels[size_t((y * kFrameWidth + x) * 4)]; }
+    int Red(int x, int y) const { return At(x, y)[0]; }
+    // Red, green and blue.
+    std::string Text(int x, int y) const
+    {
+        const unsigned char* p = At(x, y);
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+    }
 
     static Frame Read()
     {

@@ -94,6 +94,21 @@ TEST_F(JointEntityTest, AnchorsFollowTheirShapesExceptDuringATransform)
     EXPECT_NEAR(0.5f, hinge->m_worldPos[1].x, 1e-5f);
 }
 
+// Over empty space only the world fits, and two ends never share it: the joint attaches
+// neither end, and the constraint it had stays where it was.
+TEST_F(JointEntityTest, AttachingWithOneEndMissingAttachesNone)
+{
+    const auto box = Added(MakeBox(Vec2(0, 0)));
+    const app::HingeEntityPtr hinge = Join<app::HingeEntity>(box->GetGeom(), World());
+    const physics::HingePtr constraint = hinge->m_hinge;
+    hinge->AttachToGeoms(Vec2(50, 50), Vec2(60, 60));
+    EXPECT_FALSE(hinge->m_geoms[0]);
+    EXPECT_FALSE(hinge->m_geoms[1]);
+    EXPECT_EQ(constraint, hinge->m_hinge) << "not reconnected";
+    EXPECT_TRUE(m_sim.HasConstraint(constraint)) << "not reconnected";
+    EXPECT_FALSE(hinge->IsAlive());
+}
+
 // ---- hinges ----
 
 TEST_F(JointEntityTest, TheHingeMotorFollowsTheFirstRuleThatApplies)
@@ -352,6 +367,92 @@ TEST_F(JointEntityTest, EndsInTwoBodiesAtRemovalKeepTheGluedPair)
     m_sim.AddBody(own);
     weld->RemoveFromSimulation();
     EXPECT_EQ(b->GetGeom(), weld->m_gluedGeoms[1]);
+}
+
+// Size 1 between (0, 0) and (2, 0): the circle of radius 0.5 around (1, 0).
+TEST_F(JointEntityTest, TheFixedJointIsQueriedOnItsMarkerDisc)
+{
+    const util::SharedPtr<app::FixJointEntity> weld(new app::FixJointEntity(1));
+    weld->m_worldPos[0] = Vec2(0, 0);
+    weld->m_worldPos[1] = Vec2(2, 0);
+    const struct
+    {
+        Vec2 point;
+        bool hit;
+    } hits[] = {{Vec2(1.4f, 0), true},
+                {Vec2(1.5f, 0), false},
+                {Vec2(1, 0.45f), true},
+                {Vec2(1.4f, 0.4f), false}};
+    for (const auto& row : hits)
+        EXPECT_EQ(row.hit, weld->HitTest(row.point)) << row.point.x << ", " << row.point.y;
+    const math::BoundingBox2 box = weld->CalcAABB();
+    EXPECT_EQ(Vec2(0.5f, -0.5f), box.min);
+    EXPECT_EQ(Vec2(1.5f, 0.5f), box.max);
+
+    const struct
+    {
+        const char* name;
+        Vec2 from, to;
+        bool crosses;
+    } strokes[] = {
+        {"through, both ends outside", Vec2(0, 0), Vec2(2, 0), true},
+        {"one end inside", Vec2(1, 0), Vec2(2, 0), false},
+        {"passing by", Vec2(0, 0.6f), Vec2(2, 0.6f), false},
+    };
+    for (const auto& row : strokes)
+    {
+        physics::PolygonMesh::SegmentList segments;
+        segments.push_back(physics::PolygonMesh::Segment{row.from, row.to});
+        EXPECT_EQ(row.crosses, weld->IntersectsLines(segments)) << row.name;
+    }
+
+    const struct
+    {
+        const char* name;
+        Vec2 size;
+        bool inside;
+    } shapes[] = {{"a box around the disc", Vec2(1.2f, 1.2f), true},
+                  {"a box smaller than the disc", Vec2(0.8f, 0.8f), false}};
+    for (const auto& row : shapes)
+        EXPECT_EQ(row.inside, weld->IsInsideShape(*MakeBox(Vec2(1, 0), row.size)->GetGeom()))
+            << row.name;
+}
+
+// Shapes whose entities have left the scene are no candidates: with both glued shapes gone
+// an ordinary body leaves the simulation, while the world body only warns.
+TEST_F(JointEntityTest, RemovingAWeldOfTwoLostShapes)
+{
+    const physics::GeomPtr lost[] = {MakeBox(Vec2(0, 0))->GetGeom(),
+                                     MakeBox(Vec2(1, 0))->GetGeom()};
+    const util::SharedPtr<app::FixJointEntity> weld(new app::FixJointEntity(0.2f));
+    weld->m_geoms[0] = lost[0];
+    weld->m_geoms[1] = lost[1];
+    weld->AddToSimulation();
+    const physics::BodyPtr merged(BodyOf(lost[0]));
+    ASSERT_TRUE(m_sim.HasBody(merged));
+    weld->RemoveFromSimulation();
+    EXPECT_FALSE(m_sim.HasBody(merged)) << "an ordinary body";
+    EXPECT_FALSE(weld->m_gluedGeoms[0]);
+
+    const physics::GeomPtr onWorld[] = {MakeBox(Vec2(0, 0))->GetGeom(),
+                                        MakeBox(Vec2(1, 0))->GetGeom()};
+    const util::SharedPtr<app::FixJointEntity> toWorld(new app::FixJointEntity(0.2f));
+    toWorld->m_geoms[0] = onWorld[0];
+    toWorld->m_geoms[1] = World();
+    toWorld->AddToSimulation();
+    const util::SharedPtr<app::FixJointEntity> between(new app::FixJointEntity(0.2f));
+    between->m_geoms[0] = onWorld[0];
+    between->m_geoms[1] = onWorld[1];
+    between->AddToSimulation();
+    ASSERT_EQ(m_sim.GetWorldBody().Get(), BodyOf(onWorld[1]));
+    const testsupport::LogCapture log;
+    between->RemoveFromSimulation();
+    EXPECT_TRUE(log.Contains("FixJointEntity::RemoveFromSimulation lost WorldGeom"))
+        << testing::PrintToString(log.Texts());
+    for (const physics::GeomPtr& geom : onWorld)
+        EXPECT_EQ(m_sim.GetWorldBody().Get(), BodyOf(geom)) << "the world body is left alone";
+    m_sim.GetWorldBody()->RemoveGeom(onWorld[0]);
+    m_sim.GetWorldBody()->RemoveGeom(onWorld[1]);
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "SceneFixture.h"
 
+#include "app/Chain.h"
+#include "app/FixJointEntity.h"
 #include "app/HingeEntity.h"
+#include "app/PolyEntity.h"
 #include "app/SplitIntoIslands.h"
 #include "math/Matrix3.h"
 #include "physics/body/Body.h"
 #include "physics/body/Box.h"
+#include "physics/body/Polygon.h"
 #include "physics/body/WorldGeom.h"
 
 #include <string>
@@ -32,19 +36,32 @@ protected:
     {
         return {MakeBox(Vec2(-0.5f, 0), leftSize), MakeBox(Vec2(0.5f, 0), rightSize)};
     }
-    util::SharedPtr<app::HingeEntity> AddHinge(const physics::GeomPtr& geom, Vec2 world)
+    // Both ends at the world point.
+    template <class Joint>
+    util::SharedPtr<Joint> AddJoint(const physics::GeomPtr& geom0, const physics::GeomPtr& geom1,
+                                    Vec2 world)
     {
-        const util::SharedPtr<app::HingeEntity> hinge(new app::HingeEntity(0.2f));
-        hinge->m_geoms[0] = geom;
-        hinge->m_geoms[1] = m_sim.GetWorldGeom();
+        const util::SharedPtr<Joint> joint(new Joint(0.2f));
+        joint->m_geoms[0] = geom0;
+        joint->m_geoms[1] = geom1;
         for (int end = 0; end < 2; ++end)
         {
-            hinge->m_worldPos[end] = world;
-            hinge->m_localPos[end] =
-                math::TransformPoint(hinge->m_geoms[end]->GetWorldTransformInv(), world);
+            joint->m_worldPos[end] = world;
+            joint->m_localPos[end] =
+                math::TransformPoint(joint->m_geoms[end]->GetWorldTransformInv(), world);
         }
-        m_scene.AddEntity(hinge);
-        return hinge;
+        m_scene.AddEntity(joint);
+        return joint;
+    }
+    util::SharedPtr<app::HingeEntity> AddHinge(const physics::GeomPtr& geom, Vec2 world)
+    {
+        return AddJoint<app::HingeEntity>(geom, m_sim.GetWorldGeom(), world);
+    }
+    // A polygon entity covering the box, for the union's replacement.
+    static app::PolyEntityPtr MakePolyBox(math::real x0, math::real y0, math::real x1,
+                                          math::real y1)
+    {
+        return app::PolyEntityPtr(new app::PolyEntity(physics::CreateBoxPolygon(x0, y0, x1, y1)));
     }
     static physics::AbstractBody* BodyOf(const GeomEntityPtr& entity)
     {
@@ -224,6 +241,145 @@ TEST_F(SceneReplaceTest, TextureStaysInPlaceOnThePieces)
             EXPECT_NEAR(before[i].x, after.x, 1e-5f) << "point " << i;
             EXPECT_NEAR(before[i].y, after.y, 1e-5f) << "point " << i;
         }
+}
+
+TEST_F(SceneReplaceTest, WeldedShapeKeepsItsWeld)
+{
+    // The weld's point lies where the right half overlaps the neighbour; the left half only
+    // touches the right one and leaves on a body of its own.
+    const auto old = AddedBox(Vec2(0, 0), Vec2(2, 1));
+    const auto neighbour = AddedBox(Vec2(1.4f, 0), Vec2(1, 1));
+    const auto weld =
+        AddJoint<app::FixJointEntity>(old->GetGeom(), neighbour->GetGeom(), Vec2(0.95f, 0));
+    ASSERT_EQ(BodyOf(old), BodyOf(neighbour));
+    const std::vector<GeomEntityPtr> pieces = Halves();
+
+    m_scene.ReplaceGeom(old, pieces);
+
+    ASSERT_TRUE(m_scene.HasEntity(weld));
+    EXPECT_EQ(pieces[1]->GetGeom(), weld->m_geoms[0]);
+    EXPECT_EQ(neighbour->GetGeom(), weld->m_geoms[1]);
+    EXPECT_EQ(BodyOf(pieces[1]), BodyOf(neighbour));
+    EXPECT_NE(BodyOf(pieces[0]), BodyOf(pieces[1]));
+    EXPECT_TRUE(m_sim.HasBody(physics::BodyPtr(dynamic_cast<physics::Body*>(BodyOf(pieces[0])))));
+}
+
+TEST_F(SceneReplaceTest, ChainLinkPassesToTheReplacement)
+{
+    const auto old = AddedBox(Vec2(0, 0), Vec2(2, 1));
+    const auto other = AddedBox(Vec2(3, 0), Vec2(1, 1));
+    const app::ChainPtr chain(new app::Chain);
+    chain->AddEntity(0, other);
+    chain->AddEntity(3, old);
+    const std::vector<GeomEntityPtr> pieces = Halves();
+
+    m_scene.ReplaceGeom(old, pieces);
+
+    EXPECT_EQ(3, chain->IndexOf(pieces[0]));
+    EXPECT_EQ(chain, pieces[0]->m_chain);
+    EXPECT_FALSE(pieces[1]->m_chain) << "one link, one entity";
+    EXPECT_FALSE(old->m_chain);
+
+    // The union keeps the link of the old shape that is one.
+    const app::PolyEntityPtr united = MakePolyBox(-1, -0.5f, 3.5f, 0.5f);
+    m_scene.ReplaceGeoms({pieces[1], GeomEntityPtr(other)}, united);
+    EXPECT_EQ(0, chain->IndexOf(united));
+    EXPECT_EQ(-1, chain->IndexOf(pieces[1]));
+}
+
+TEST_F(SceneReplaceTest, UnionTakesMeanDepthLargestPropertiesAndGroups)
+{
+    const auto small = AddedBox(Vec2(0, 0), Vec2(1, 1));
+    const auto large = AddedBox(Vec2(1, 0), Vec2(2, 1));
+    small->SetZDepth(2);
+    large->SetZDepth(6);
+    math::Vec4 blue(0, 0, 1, 1);
+    large->SetColor(blue);
+    const app::GroupPtr both = MakeGroup({small, large}, "both");
+    const app::GroupPtr one = MakeGroup({small}, "one");
+    m_scene.AddGroup(both);
+    m_scene.AddGroup(one);
+    const util::SharedPtr<Counter> counter(new Counter);
+    both->m_changeCallbacks.Add(counter->Callback());
+    const app::PolyEntityPtr united = MakePolyBox(-0.5f, -0.5f, 2, 0.5f);
+
+    m_scene.ReplaceGeoms({GeomEntityPtr(small), GeomEntityPtr(large)}, united);
+
+    EXPECT_TRUE(m_scene.HasEntity(united));
+    EXPECT_FALSE(m_scene.HasEntity(small));
+    EXPECT_FALSE(m_scene.HasEntity(large));
+    EXPECT_EQ(4, united->GetZDepth());
+    EXPECT_EQ(blue, united->GetColor());
+    EXPECT_TRUE(both->m_entities.find(united) != both->m_entities.end());
+    EXPECT_TRUE(one->m_entities.find(united) != one->m_entities.end());
+    EXPECT_EQ(1, counter->calls) << "added once to a group that held both";
+}
+
+TEST_F(SceneReplaceTest, UnionMovesWithTheWeightedMeanOrRestsOnAStaticPart)
+{
+    struct Row
+    {
+        const char* name;
+        bool secondOnWorld;
+    };
+    const std::vector<Row> rows = {{"two moving", false}, {"one static", true}};
+    for (const Row& row : rows)
+    {
+        // Masses 1 and 2 at density 1.
+        const auto a = AddedBox(Vec2(0, 0), Vec2(1, 1));
+        const auto b = AddedBox(Vec2(1, 0), Vec2(2, 1));
+        physics::Geom& geomA = *a->GetGeom();
+        physics::Geom& geomB = *b->GetGeom();
+        if (row.secondOnWorld)
+        {
+            m_scene.RemoveEntity(b);
+            m_sim.GetWorldBody()->AddGeom(b->GetGeom());
+            m_scene.AddEntity(b);
+        }
+        geomA.m_vel = Vec2(3, 0);
+        geomA.m_angVel = 2;
+        geomB.m_vel = Vec2(0, 3);
+        geomB.m_angVel = -1;
+        const math::real inertiaA = geomA.InertiaSansMass() * geomA.Area() * geomA.GetDensity();
+        const math::real inertiaB = geomB.InertiaSansMass() * geomB.Area() * geomB.GetDensity();
+        const app::PolyEntityPtr united = MakePolyBox(-0.5f, -0.5f, 2, 0.5f);
+
+        m_scene.ReplaceGeoms({GeomEntityPtr(a), GeomEntityPtr(b)}, united);
+
+        const physics::Geom& geom = *united->GetGeom();
+        if (row.secondOnWorld)
+        {
+            EXPECT_EQ(Vec2(0, 0), geom.m_vel) << row.name;
+            EXPECT_EQ(0, geom.m_angVel) << row.name;
+            EXPECT_EQ(m_sim.GetWorldBody().Get(), geom.GetBodyPtr()) << row.name;
+        }
+        else
+        {
+            EXPECT_NEAR(1, geom.m_vel.x, 1e-5f) << row.name;
+            EXPECT_NEAR(2, geom.m_vel.y, 1e-5f) << row.name;
+            EXPECT_NEAR((2 * inertiaA - inertiaB) / (inertiaA + inertiaB), geom.m_angVel, 1e-5f)
+                << row.name;
+        }
+        m_scene.ClearScene();
+    }
+}
+
+TEST_F(SceneReplaceTest, UnionGathersWhatWasWeldedToAnyPart)
+{
+    // a is welded to c; b has a body of its own; the union of a and b holds c too.
+    const auto a = AddedBox(Vec2(0, 0), Vec2(1, 1));
+    const auto b = AddedBox(Vec2(0.9f, 0), Vec2(1, 1));
+    const auto c = AddedBox(Vec2(-0.9f, 0), Vec2(1, 1));
+    const auto weld = AddJoint<app::FixJointEntity>(c->GetGeom(), a->GetGeom(), Vec2(-0.45f, 0));
+    ASSERT_EQ(BodyOf(a), BodyOf(c));
+    ASSERT_NE(BodyOf(a), BodyOf(b));
+    const app::PolyEntityPtr united = MakePolyBox(-0.5f, -0.5f, 1.4f, 0.5f);
+
+    m_scene.ReplaceGeoms({GeomEntityPtr(b), GeomEntityPtr(a)}, united);
+
+    EXPECT_EQ(united->GetGeom(), weld->m_geoms[1]);
+    EXPECT_EQ(BodyOf(united), BodyOf(c));
+    EXPECT_TRUE(m_scene.HasEntity(weld));
 }
 
 } // namespace
