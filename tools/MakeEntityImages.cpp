@@ -160,6 +160,52 @@ Texel HingeMotorBrake(float x, float y)
     return shoe ? Opaque(0.25f) : kClear;
 }
 
+// The distance from a point to the curve y = f(x), to first order: the vertical gap over the
+// curve's slope.
+float DistanceToCurve(float y, float curveY, float slope)
+{
+    return std::fabs(y - curveY) / std::sqrt(1 + slope * slope);
+}
+
+// One turn of the coil seen from the side, laid along x and repeated along it: the front
+// wire white over the back wire in grey, both meeting themselves across the tile's edges.
+Texel Spring(float x, float y)
+{
+    const float amplitude = 0.72f, halfWidth = 0.13f;
+    const float phase = kPi * (x + 1);
+    const float frontY = amplitude * std::cos(phase);
+    const float slope = -amplitude * kPi * std::sin(phase);
+    if (DistanceToCurve(y, frontY, slope) <= halfWidth)
+        return Opaque(1);
+    if (DistanceToCurve(y, -frontY, -slope) <= halfWidth)
+        return Opaque(0.55f);
+    return kClear;
+}
+
+// The eye at each end of a spring: a white disc with a grey rim around a dark pin.
+Texel SpringAttachment(float x, float y)
+{
+    const float r = Radius(x, y);
+    if (r > 0.92f)
+        return kClear;
+    if (r > 0.7f)
+        return Opaque(0.6f);
+    return Opaque(r < 0.25f ? 0.35f : 1);
+}
+
+// The pen: a white nib inside a grey ring, with a dark dot on the point it traces.
+Texel Tracer(float x, float y)
+{
+    const float r = Radius(x, y);
+    if (r < 0.14f)
+        return Opaque(0.3f);
+    if (r <= 0.5f)
+        return Opaque(1);
+    if (r > 0.68f && r <= 0.86f)
+        return Opaque(0.7f);
+    return kClear;
+}
+
 const ImageJob kImages[] = {
     {"fixjoint", 64, &FixJoint},
     {"ring", 64, &Ring},
@@ -170,6 +216,9 @@ const ImageJob kImages[] = {
     {"hinge_motor_cw", 128, &HingeMotorCW},
     {"hinge_motor_ccw", 128, &HingeMotorCCW},
     {"hinge_motor_brake", 128, &HingeMotorBrake},
+    {"spring", 64, &Spring},
+    {"spring_attachment", 32, &SpringAttachment},
+    {"tracer", 64, &Tracer},
 };
 
 const int kSamples = 4;

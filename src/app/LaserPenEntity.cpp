@@ -10,6 +10,20 @@ LaserPenEntity::LaserPenEntity(math::real size) : HookEntity(size)
 
 LaserPenEntity::~LaserPenEntity() = default;
 
+void LaserPenEntity::Draw(const EntityDrawInfo&) {}
+
+bool LaserPenEntity::IntersectsLines(const physics::PolygonMesh::SegmentList&) const
+{
+    return false;
+}
+
+EntityPtr LaserPenEntity::Clone() const
+{
+    const util::SharedPtr<LaserPenEntity> copy(new LaserPenEntity(m_size.Get()));
+    copy->CopyProperties(this);
+    return copy;
+}
+
 bool LaserPenEntity::HitTest(const math::Vec2& point) const
 {
     const math::BoundingBox2 box = CalcAABB();

@@ -13,9 +13,14 @@ public:
     explicit LaserPenEntity(math::real size);
     ~LaserPenEntity() override;
 
+    // Until the pen draws and strikes itself: nothing drawn, never struck.
+    void Draw(const EntityDrawInfo& info) override;
+    bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const override;
     bool HitTest(const math::Vec2& point) const override;
     bool IsInsideShape(const physics::Geom& shape) const override;
     math::BoundingBox2 CalcAABB() const override;
+    // A pen of the same size and settings, not attached.
+    EntityPtr Clone() const override;
 };
 
 } // namespace app

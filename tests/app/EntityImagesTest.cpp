@@ -20,7 +20,8 @@ const CommittedImage kImages[] = {
     {"hinge_background", 64},   {"hinge_inner", 64},
     {"hinge_balls", 64},        {"hinge_motor", 128},
     {"hinge_motor_cw", 128},    {"hinge_motor_ccw", 128},
-    {"hinge_motor_brake", 128},
+    {"hinge_motor_brake", 128}, {"spring", 64},
+    {"spring_attachment", 32},  {"tracer", 64},
 };
 
 TEST(EntityImagesTest, TheGeneratorMakesTheCommittedEntityImagesAgain)

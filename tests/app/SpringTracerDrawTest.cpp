@@ -1,0 +1,185 @@
+#include "rendering/GLTestHelpers.h"
+
+#include "DrawFrame.h"
+
+#include "app/App.h"
+#include "app/Camera.h"
+#include "app/EntityDrawInfo.h"
+#include "app/Scene.h"
+#include "app/SpringEntity.h"
+#include "app/TracerEntity.h"
+#include "physics/Simulation.h"
+#include "physics/body/Box.h"
+#include "rendering/PNGManager.h"
+#include "rendering/Renderer.h"
+#include "rendering/ShaderManager.h"
+#include "rendering/TextureFixture.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using apptest::Frame;
+using math::Vec2;
+using math::Vec4;
+using rendering::ShaderManager;
+using util::String;
+
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
+
+// Drawing in world units of one pixel from the lower-left corner, black behind, with the
+// program's "line" shader and white pictures under the names springs and pens draw.
+class SpringTracerDrawTest : public renderingtest::TextureWorkDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureWorkDirTest::SetUp();
+        ASSERT_TRUE(m_window.Open(kWidth, kHeight)) << m_window.Failure();
+        rendering::SetGLLoaded();
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = true;
+        apptest::InstallShaders({"line"});
+        Files()->CreateDirectories(WorkDir() + "data/textures");
+        for (const char* name : {"spring", "spring_attachment", "tracer", "ring"})
+            rendering::PNGManager::GetInstance()->SaveImage(
+                White(), true, WorkDir() + "data/textures/" + name + ".png");
+        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
+        m_viewSize = camera.GetViewSize();
+        camera.SetViewSize(Vec2(kWidth, kHeight));
+        camera.SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, kHeight, 0, 0, 1));
+        m_window.UsePixelProjection();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
+        glColor4f(1, 1, 1, 1);
+        Clear();
+    }
+    void TearDown() override
+    {
+        glDisable(GL_BLEND);
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = true;
+        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
+        camera.SetViewSize(m_viewSize);
+        camera.Reset();
+        TextureWorkDirTest::TearDown();
+    }
+
+    static rendering::ImageRGBA32Ptr White()
+    {
+        rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
+        return image;
+    }
+    static void Clear()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    static app::EntityDrawInfo Info(bool shaders)
+    {
+        app::EntityDrawInfo info;
+        info.pixelSize = 1;
+        info.useShaders = shaders;
+        return info;
+    }
+    static physics::GeomPtr BoxAt(Vec2 center)
+    {
+        return physics::GeomPtr(new physics::Box(Vec2(2, 2), center));
+    }
+    // Draws and checks that the GL state came back as it was.
+    static void DrawChecked(app::Entity& entity, const app::EntityDrawInfo& info,
+                            const std::string& what)
+    {
+        const apptest::GLState before = apptest::GLState::Read();
+        const Vec4 cached = rendering::Renderer::GetInstance()->GetColor();
+        entity.Draw(info);
+        EXPECT_EQ(before.Text(), apptest::GLState::Read().Text()) << what;
+        EXPECT_EQ(cached, rendering::Renderer::GetInstance()->GetColor()) << what;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << what;
+    }
+
+    testsupport::LogCapture m_log;
+    Vec2 m_viewSize;
+};
+
+TEST_F(SpringTracerDrawTest, SpringsAndPensLeaveTheGLStateAsTheyFoundIt)
+{
+    const app::SpringEntityPtr spring(new app::SpringEntity(6));
+    spring->m_geoms[0] = BoxAt(Vec2(8, 24));
+    spring->m_geoms[1] = BoxAt(Vec2(56, 24));
+    spring->m_worldPos[0] = Vec2(8, 24);
+    spring->m_worldPos[1] = Vec2(56, 24);
+    spring->Reconnect();
+    Vec4 green(0, 1, 0, 1);
+    spring->SetColor(green);
+
+    const app::TracerEntityPtr pen(new app::TracerEntity(8));
+    pen->SetGeom(BoxAt(Vec2(32, 10)), Vec2(0, 0));
+    pen->SetColor(green);
+    pen->m_lastStepTime = 1;
+    for (int i = 0; i < 10; ++i)
+        pen->m_trail.push_back({0.1 * i, Vec2(4 + 5.0f * i, 40), Vec2(0, 1)});
+
+    for (const bool shaders : {true, false})
+        for (const bool selected : {false, true})
+            for (app::Entity* entity :
+                 {static_cast<app::Entity*>(spring.Get()), static_cast<app::Entity*>(pen.Get())})
+            {
+                const std::string what = std::string(shaders ? "shaders" : "fixed pipeline") +
+                                         (selected ? ", selected " : ", ") +
+                                         entity->GetReflectedName();
+                entity->m_selected = selected;
+                Clear();
+                DrawChecked(*entity, Info(shaders), what);
+                const Frame frame = Frame::Read();
+                const int y = entity == spring.Get() ? 24 : 10;
+                EXPECT_GT(frame.pixels[size_t((y * kWidth + 32) * 4 + 1)], 200) << what;
+            }
+}
+
+// A red ribbon along y = 24 whose newest point is at the right: the red read back falls from
+// right to left as the points age, and nothing lies left of the first faded point.
+TEST_F(SpringTracerDrawTest, TheRibbonFadesAlongTheTrail)
+{
+    const app::TracerEntityPtr pen(new app::TracerEntity(10));
+    pen->SetGeom(BoxAt(Vec2(56, 42)), Vec2(0, 0));
+    Vec4 red(1, 0, 0, 1);
+    pen->SetColor(red);
+    pen->m_lastStepTime = 1.5;
+    // x from 8 to 60, ages from 1.3 s to 0 at fadeTime 1.5; before them the first faded
+    // point, at x = 4, and one older still.
+    pen->m_trail.push_back({-0.2, Vec2(0, 24), Vec2(0, 1)});
+    pen->m_trail.push_back({-0.1, Vec2(4, 24), Vec2(0, 1)});
+    for (int i = 0; i <= 13; ++i)
+        pen->m_trail.push_back({0.2 + 0.1 * i, Vec2(8 + 4.0f * i, 24), Vec2(0, 1)});
+    for (const bool shaders : {true, false})
+    {
+        SCOPED_TRACE(shaders ? "shaders" : "fixed pipeline");
+        Clear();
+        pen->Draw(Info(shaders));
+        const Frame frame = Frame::Read();
+        int previous = 256;
+        for (int x : {58, 48, 36, 24, 12})
+        {
+            EXPECT_LT(frame.Red(x, 24), previous) << "at x " << x;
+            previous = frame.Red(x, 24);
+        }
+        EXPECT_GT(frame.Red(58, 24), 200);
+        // Alpha 1 - age / 1.5: 0.6 at x = 36, 0.6 s old.
+        EXPECT_NEAR(255 * 0.6, frame.Red(36, 24), 12);
+        EXPECT_EQ(0, frame.Red(2, 24)) << "beyond the first faded point";
+        EXPECT_EQ(0, frame.Red(36, 32)) << "outside the ribbon";
+    }
+}
+
+} // namespace
