@@ -10,6 +10,7 @@
 #include "physics/constraint/Cable.h"
 #include "physics/constraint/CableBuilder.h"
 #include "physics/constraint/Contact.h"
+#include "physics/constraint/ContactArrays.h"
 #include "physics/constraint/Joint.h"
 #include "physics/water/Particle.h"
 #include "script/Attributes.h"
@@ -273,6 +274,8 @@ private:
     FastContactList m_newContacts;
     std::vector<ContactPtr> m_contacts;
     ContactCache m_contactCache;
+    // The Gauss-Seidel solver's dense contact buffers, kept across steps.
+    ContactArrays m_contactArrays;
     uint32_t m_numCachedContacts;
     math::real m_contactRegularization;
     // Simulated seconds still to be stepped; a step may overshoot into the next frame.

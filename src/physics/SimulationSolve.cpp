@@ -154,7 +154,7 @@ void Simulation::RunChosenSolver(const StepContext& step, const ConstraintList& 
         JacobiSolver(step, constraints).Solve();
         break;
     case SOLVER_GAUSS_SEIDEL:
-        GaussSeidelSolver(step, constraints).Solve();
+        GaussSeidelSolver(step, constraints, m_contactArrays).Solve();
         break;
     }
 }

@@ -1,4 +1,6 @@
 #include "SolverFixture.h"
+#include "physics/body/Circle.h"
+#include "physics/constraint/ContactArrays.h"
 #include "physics/constraint/GaussSeidelSolver.h"
 
 #include <cmath>
@@ -16,6 +18,8 @@ class SolverRunTest : public testsupport::SolverTest
 {
 protected:
     BodyPtr AddBox(Vec2 position) { return AddBody(MakeBox(position)); }
+
+    physics::ContactArrays m_arrays;
 };
 
 TEST_F(SolverRunTest, CoefficientsFollowSpookOrTheAdHocRule)
@@ -193,6 +197,121 @@ TEST_F(SolverRunTest, GaussSeidelShufflesAlikeInEveryRun)
     Solve();
     EXPECT_EQ("3 apply, 6 apply, 1 apply, 4 apply, 7 apply, 2 apply, 5 apply, 0 apply",
               Join(Calls("apply")));
+}
+
+// Contacts alone are solved on dense arrays, contacts among other constraints one by one: the
+// same contacts in the same order must end bit for bit alike both ways. A probe on two far
+// boxes, which pushes nothing, puts them among another constraint. A small pile on a held
+// floor: circles side by side and one on top, moving, spinning and heavier or lighter.
+TEST_F(SolverRunTest, GaussSeidelSolvesContactsAloneAsAmongOtherConstraints)
+{
+    const struct
+    {
+        const char* name;
+        bool warmStart;
+        int iterations;
+        float relaxationPre, relaxationMiddle, relaxationPost;
+    } rows[] = {
+        {"new contacts", false, 10, 0.75f, 0.75f, 0.75f},
+        {"persisting contacts", true, 10, 0.75f, 0.75f, 0.75f},
+        {"blended relaxation", true, 7, 0.3f, 1.4f, 0.9f},
+        {"one pass", true, 1, 1, 1, 1},
+    };
+    const BodyPtr floor = AddBox(Vec2(1, -0.5f));
+    floor->m_static = true;
+    const Vec2 centres[] = {Vec2(0, 0.5f), Vec2(1, 0.5f), Vec2(0.5f, 1.35f), Vec2(2, 0.5f)};
+    std::vector<BodyPtr> circles;
+    for (const Vec2& centre : centres)
+    {
+        const physics::GeomPtr circle(new physics::Circle(0.5f, centre));
+        circle->SetFriction(0.6f);
+        circle->SetDensity(float(circles.size() + 1));
+        circles.push_back(AddBody(circle));
+    }
+    const physics::GeomPtr floorGeom = *floor->GetGeoms().begin();
+    floorGeom->SetFriction(0.4f);
+    const BodyPtr far0 = AddBox(Vec2(100, 0));
+    const BodyPtr far1 = AddBox(Vec2(103, 0));
+    const util::SharedPtr<ProbeConstraint> probe(new ProbeConstraint("probe", m_calls));
+    probe->m_bodyA = far0.Get();
+    probe->m_bodyB = far1.Get();
+    // Body numbers: -1 is the floor.
+    const struct
+    {
+        int a, b;
+        Vec2 point, normal;
+        float depth;
+    } touches[] = {
+        {-1, 0, Vec2(0, 0), Vec2(0, 1), 0.01f},
+        {-1, 1, Vec2(1, 0), Vec2(0, 1), 0.02f},
+        {0, 1, Vec2(0.5f, 0.5f), Vec2(1, 0), 0.005f},
+        {0, 2, Vec2(0.25f, 0.92f), math::Normalized(Vec2(0.5f, 0.85f)), 0.015f},
+        {1, 2, Vec2(0.75f, 0.92f), math::Normalized(Vec2(-0.5f, 0.85f)), 0.01f},
+        {-1, 3, Vec2(2, 0), Vec2(0, 1), 0.001f},
+        {1, 3, Vec2(1.5f, 0.5f), Vec2(1, 0), 0.002f},
+    };
+    const auto bodyOf = [&](int i) { return i < 0 ? floor : circles[size_t(i)]; };
+    // Every figure the solve leaves on the bodies and the contacts.
+    const auto solve = [&](const auto& row, bool amongOthers)
+    {
+        m_sim.m_warmStart = row.warmStart;
+        m_sim.m_solveIter = row.iterations;
+        m_sim.m_solverSORPre = row.relaxationPre;
+        m_sim.m_solverSORMiddle = row.relaxationMiddle;
+        m_sim.m_solverSORPost = row.relaxationPost;
+        physics::StepContext step = SolveStep();
+        step.randomizeConstraints = false;
+        step.presortConstraints = false;
+        for (size_t i = 0; i < circles.size(); ++i)
+        {
+            circles[i]->m_vel = Vec2(0.3f - 0.2f * float(i), -0.5f * float(i));
+            circles[i]->m_angVel = 1.5f - float(i);
+            circles[i]->m_velChange = Vec2(0, -0.098f);
+            circles[i]->m_angVelChange = 0;
+        }
+        std::vector<util::SharedPtr<physics::Contact>> contacts;
+        physics::ConstraintList constraints;
+        if (amongOthers)
+        {
+            EXPECT_TRUE(probe->SolveInit(step)) << row.name;
+            constraints.push_back(probe.Get());
+        }
+        for (const auto& touch : touches)
+        {
+            const BodyPtr a = bodyOf(touch.a);
+            const BodyPtr b = bodyOf(touch.b);
+            contacts.emplace_back(new physics::Contact(a.Get(), a->GetGeoms().begin()->Get(),
+                                                       b.Get(), b->GetGeoms().begin()->Get(), 0,
+                                                       touch.point, touch.normal, touch.depth));
+            physics::Contact& contact = *contacts.back();
+            contact.Start(0, step.contacts.regularization);
+            contact.m_isNew = !row.warmStart;
+            contact.m_accNormalImpulse = 0.02f * float(contacts.size());
+            contact.m_accTangentImpulse = -0.01f * float(contacts.size());
+            EXPECT_TRUE(contact.SolveInit(step)) << row.name;
+            constraints.push_back(&contact);
+        }
+        physics::GaussSeidelSolver(step, constraints, m_arrays).Solve();
+        std::vector<float> figures;
+        for (const BodyPtr& body : circles)
+            figures.insert(figures.end(),
+                           {body->m_velChange.x, body->m_velChange.y, body->m_angVelChange});
+        for (const auto& contact : contacts)
+            figures.insert(figures.end(),
+                           {contact->m_accNormalImpulse, contact->m_accTangentImpulse,
+                            contact->m_normalImpulse, contact->m_tangentImpulse, contact->m_error,
+                            contact->m_relaxation});
+        return figures;
+    };
+    for (const auto& row : rows)
+    {
+        const std::vector<float> alone = solve(row, false);
+        const std::vector<float> among = solve(row, true);
+        ASSERT_EQ(alone.size(), among.size()) << row.name;
+        for (size_t i = 0; i < alone.size(); ++i)
+            EXPECT_EQ(alone[i], among[i]) << row.name << ", figure " << i;
+        EXPECT_NE(0, alone[0]) << row.name;
+    }
 }
 
 // Three stiff passes backwards over x, then seven velocity passes x, y, -x, -y, x, y, -x

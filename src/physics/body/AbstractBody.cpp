@@ -38,20 +38,20 @@ math::real NormalizedAngle(math::real angle)
 }
 
 AbstractBody::AbstractBody()
-    : m_angVelChange(0), m_cable(nullptr), m_angle(0), m_angVel(0), m_torque(0), m_prevTorque(0),
-      m_inertia(math::Infinity()), m_inertiaInv(0), m_mass(math::Infinity()), m_massInv(0),
-      m_area(0), m_static(false), m_bad(false), m_bodyID(TakeBodyID())
+    : m_angVelChange(0), m_solveSlot(-1), m_cable(nullptr), m_angle(0), m_angVel(0), m_torque(0),
+      m_prevTorque(0), m_inertia(math::Infinity()), m_inertiaInv(0), m_mass(math::Infinity()),
+      m_massInv(0), m_area(0), m_static(false), m_bad(false), m_bodyID(TakeBodyID())
 {
 }
 
 // The mass properties come from the shapes the copy is given next.
 AbstractBody::AbstractBody(const AbstractBody& other)
-    : util::Pointee(other), m_angVelChange(0), m_cable(nullptr), m_pos(other.m_pos),
-      m_vel(other.m_vel), m_force(other.m_force), m_angle(other.m_angle), m_angVel(other.m_angVel),
-      m_torque(other.m_torque), m_prevTorque(0), m_inertia(math::Infinity()), m_inertiaInv(0),
-      m_mass(math::Infinity()), m_massInv(0), m_area(0), m_static(false),
-      m_transform(other.m_transform), m_inverseTransform(other.m_inverseTransform), m_bad(false),
-      m_bodyID(TakeBodyID())
+    : util::Pointee(other), m_angVelChange(0), m_solveSlot(-1), m_cable(nullptr),
+      m_pos(other.m_pos), m_vel(other.m_vel), m_force(other.m_force), m_angle(other.m_angle),
+      m_angVel(other.m_angVel), m_torque(other.m_torque), m_prevTorque(0),
+      m_inertia(math::Infinity()), m_inertiaInv(0), m_mass(math::Infinity()), m_massInv(0),
+      m_area(0), m_static(false), m_transform(other.m_transform),
+      m_inverseTransform(other.m_inverseTransform), m_bad(false), m_bodyID(TakeBodyID())
 {
 }
 

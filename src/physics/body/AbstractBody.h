@@ -69,6 +69,8 @@ public:
     util::VectorPOD<Constraint*> m_solverConstraints;
     math::Vec2 m_velChange;
     math::real m_angVelChange;
+    // The body's place in the velocity array of a running contact solve; -1 outside one.
+    int32_t m_solveSlot;
     // The active hinges holding the object; not owning.
     util::VectorPOD<Hinge*> m_attachedHinges;
     // The contacts touching the body in the current step; not owning.

@@ -18,6 +18,11 @@ void Constraint::Activate() {}
 
 void Constraint::Deactivate() {}
 
+Contact* Constraint::AsContact()
+{
+    return nullptr;
+}
+
 bool Constraint::IsGood() const
 {
     return true;

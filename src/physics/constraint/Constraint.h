@@ -33,6 +33,8 @@ public:
     // Appends the bodies it acts on, static ones included; takes no references.
     virtual void GetBodies(util::VectorPOD<AbstractBody*>& bodies) const = 0;
     virtual void CalcPosition() = 0;
+    // The contact this constraint is, for the solvers' dense contact path; else null.
+    virtual Contact* AsContact();
 
     math::real m_positionCorrectionFactor;
     math::real m_warmStartFactor;

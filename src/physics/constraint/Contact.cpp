@@ -12,11 +12,6 @@ namespace physics
 namespace
 {
 
-math::real Clamp(math::real value, math::real low, math::real high)
-{
-    return std::min(std::max(value, low), high);
-}
-
 // Of the real velocities at the contact point.
 math::Vec2 RelativeVelocity(const Contact& c)
 {
@@ -133,17 +128,12 @@ bool Contact::SolveInit(const StepContext& step)
 // Friction is bounded by the normal total of this very iteration.
 void Contact::CalcImpulse(int, int)
 {
-    const math::Vec2 dv = RelativeVelocityChange(*this);
-    math::real normal = m_normalBias - math::Dot(dv, m_normal) * m_normalMassInUse;
-    const math::real normalTotal = std::max(math::real(0), m_accNormalImpulse + normal);
-    normal = normalTotal - m_accNormalImpulse;
-    const math::real bound = std::max(math::real(0), normalTotal * m_friction);
-    math::real tangent = m_tangentBias - math::Dot(dv, m_tangent) * m_tangentMassInUse;
-    const math::real tangentTotal = Clamp(m_accTangentImpulse + tangent, -bound, bound);
-    tangent = tangentTotal - m_accTangentImpulse;
-    m_normalImpulse = normal;
-    m_tangentImpulse = tangent;
-    m_error = normal * normal + tangent * tangent;
+    const ContactImpulses impulses = CalcContactImpulses(
+        RelativeVelocityChange(*this), m_normal, m_tangent, m_normalBias, m_normalMassInUse,
+        m_tangentBias, m_tangentMassInUse, m_friction, m_accNormalImpulse, m_accTangentImpulse);
+    m_normalImpulse = impulses.normal;
+    m_tangentImpulse = impulses.tangent;
+    m_error = impulses.normal * impulses.normal + impulses.tangent * impulses.tangent;
 }
 
 // The real velocities do not change during a solve, so every pass adds the same impulse.
@@ -153,7 +143,8 @@ void Contact::SolveStiff()
     const math::real normal =
         std::max(math::real(0), -(1 + m_restitution) * math::Dot(vRel, m_normal) * m_normalMass);
     const math::real bound = std::max(math::real(0), normal * m_friction);
-    const math::real tangent = Clamp(-math::Dot(vRel, m_tangent) * m_tangentMass, -bound, bound);
+    const math::real tangent =
+        ClampBetween(-math::Dot(vRel, m_tangent) * m_tangentMass, -bound, bound);
     m_normalImpulse = normal;
     m_tangentImpulse = tangent;
     m_error = normal * normal + tangent * tangent;
@@ -180,10 +171,9 @@ void Contact::CacheInverseMasses()
 // The same arithmetic as the shared impulse of two bodies, on the cached inverse masses.
 void Contact::PushApart(const math::Vec2& impulse)
 {
-    m_bodyA->m_velChange -= impulse * m_invMassA;
-    m_bodyA->m_angVelChange -= m_invInertiaA * math::Cross(m_anchorA, impulse);
-    m_bodyB->m_velChange += impulse * m_invMassB;
-    m_bodyB->m_angVelChange += m_invInertiaB * math::Cross(m_anchorB, impulse);
+    physics::PushApart(m_bodyA->m_velChange, m_bodyA->m_angVelChange, m_bodyB->m_velChange,
+                       m_bodyB->m_angVelChange, impulse, m_anchorA, m_anchorB, m_invMassA,
+                       m_invInertiaA, m_invMassB, m_invInertiaB);
 }
 
 void Contact::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const
@@ -195,6 +185,11 @@ void Contact::GetBodies(util::VectorPOD<AbstractBody*>& bodies) const
 void Contact::CalcPosition()
 {
     m_position = m_point;
+}
+
+Contact* Contact::AsContact()
+{
+    return this;
 }
 
 void Contact::CopyCache(Contact* to, const Contact* from)

@@ -5,6 +5,7 @@
 #include "util/FreeList.h"
 #include "util/HashMap_Closed.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -69,6 +70,7 @@ public:
     void GetBodies(util::VectorPOD<AbstractBody*>& bodies) const override;
     // The contact point.
     void CalcPosition() override;
+    Contact* AsContact() override;
 
     // Hands the warm start of last step's contact with the same key on to its successor.
     static void CopyCache(Contact* to, const Contact* from);
@@ -110,6 +112,49 @@ private:
     void CacheInverseMasses();
     void PushApart(const math::Vec2& impulse);
 };
+
+// One iteration's impulses along a contact's normal and tangent.
+struct ContactImpulses
+{
+    math::real normal;
+    math::real tangent;
+};
+
+inline math::real ClampBetween(math::real value, math::real low, math::real high)
+{
+    return std::min(std::max(value, low), high);
+}
+
+// Against the velocity change dv at the point, given the totals so far: the normal total never
+// pulls; friction stays within the cone of the new normal total. Inline and shared, so that the
+// dense contact solve does the very arithmetic of the contact.
+inline ContactImpulses CalcContactImpulses(const math::Vec2& dv, const math::Vec2& normal,
+                                           const math::Vec2& tangent, math::real normalBias,
+                                           math::real normalMass, math::real tangentBias,
+                                           math::real tangentMass, math::real friction,
+                                           math::real accNormal, math::real accTangent)
+{
+    math::real n = normalBias - math::Dot(dv, normal) * normalMass;
+    const math::real normalTotal = std::max(math::real(0), accNormal + n);
+    n = normalTotal - accNormal;
+    const math::real bound = std::max(math::real(0), normalTotal * friction);
+    math::real t = tangentBias - math::Dot(dv, tangent) * tangentMass;
+    const math::real tangentTotal = ClampBetween(accTangent + t, -bound, bound);
+    t = tangentTotal - accTangent;
+    return {n, t};
+}
+
+// An impulse at B's anchor and its negative at A's, on inverse masses read before.
+inline void PushApart(math::Vec2& vA, math::real& wA, math::Vec2& vB, math::real& wB,
+                      const math::Vec2& impulse, const math::Vec2& anchorA,
+                      const math::Vec2& anchorB, math::real invMassA, math::real invInertiaA,
+                      math::real invMassB, math::real invInertiaB)
+{
+    vA -= impulse * invMassA;
+    wA -= invInertiaA * math::Cross(anchorA, impulse);
+    vB += impulse * invMassB;
+    wB += invInertiaB * math::Cross(anchorB, impulse);
+}
 
 // Last step's contacts by key, for warm starting.
 using ContactCache = util::HashMap_Closed<ContactKey, ContactPtr, ContactKeyHasher>;

@@ -1,5 +1,7 @@
 #include "physics/constraint/GaussSeidelSolver.h"
 
+#include "physics/constraint/ContactArrays.h"
+
 #include "util/Profiler.h"
 
 #include <algorithm>
@@ -26,8 +28,9 @@ math::real SmoothStep(math::real s)
 
 } // namespace
 
-GaussSeidelSolver::GaussSeidelSolver(const StepContext& step, const ConstraintList& constraints)
-    : m_step(step), m_order(constraints)
+GaussSeidelSolver::GaussSeidelSolver(const StepContext& step, const ConstraintList& constraints,
+                                     ContactArrays& arrays)
+    : m_step(step), m_order(constraints), m_arrays(arrays)
 {
 }
 
@@ -54,22 +57,32 @@ void GaussSeidelSolver::Solve()
         Shuffle();
     else if (m_step.presortConstraints)
         SortByError(iterations);
+    // Contacts alone run on the dense arrays.
+    const bool dense = iterations > 0 && m_arrays.Load(m_order);
     const math::real pre = m_step.relaxationPre;
     const math::real middle = m_step.relaxationMiddle;
     const math::real post = m_step.relaxationPost;
-    Constraint* const* first = m_order.begin();
-    Constraint* const* last = m_order.end();
+    math::real relaxation = pre;
     for (int t = 0; t < iterations; ++t)
     {
         const util::ProfileScope pass("GS-iter");
-        const math::real relaxation = Relaxation(t, iterations, pre, middle, post);
-        for (Constraint* const* it = first; it != last; ++it)
-        {
-            Constraint* constraint = *it;
-            constraint->CalcImpulse(t, iterations);
-            constraint->m_relaxation = relaxation;
-            constraint->ApplyImpulse();
-        }
+        relaxation = Relaxation(t, iterations, pre, middle, post);
+        if (dense)
+            m_arrays.Iterate(relaxation);
+        else
+            Pass(t, iterations, relaxation);
+    }
+    if (dense)
+        m_arrays.Store(relaxation);
+}
+
+void GaussSeidelSolver::Pass(int t, int iterations, math::real relaxation)
+{
+    for (Constraint* constraint : m_order)
+    {
+        constraint->CalcImpulse(t, iterations);
+        constraint->m_relaxation = relaxation;
+        constraint->ApplyImpulse();
     }
 }
 

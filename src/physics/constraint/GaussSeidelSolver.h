@@ -4,14 +4,22 @@
 
 namespace physics
 {
+class ContactArrays;
+}
+
+namespace physics
+{
 
 // Sequential impulses: every pass visits the constraints one after another, each seeing the
 // velocity changes of those before it. The order is shuffled or sorted by error once per solve,
-// and the relaxation blends from the step's pre through middle to post value.
+// and the relaxation blends from the step's pre through middle to post value. A solve of
+// contacts alone runs on the dense arrays, which give the same figures faster.
 class GaussSeidelSolver
 {
 public:
-    GaussSeidelSolver(const StepContext& step, const ConstraintList& constraints);
+    // The arrays are buffers kept across solves.
+    GaussSeidelSolver(const StepContext& step, const ConstraintList& constraints,
+                      ContactArrays& arrays);
 
     void Solve();
 
@@ -22,9 +30,12 @@ public:
 private:
     void Shuffle();
     void SortByError(int iterations);
+    // One pass over the constraints themselves.
+    void Pass(int t, int iterations, math::real relaxation);
 
     const StepContext& m_step;
     ConstraintList m_order;
+    ContactArrays& m_arrays;
 };
 
 } // namespace physics
