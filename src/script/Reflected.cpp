@@ -7,6 +7,7 @@
 #include "util/Profiler2.h"
 #include "util/Random.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <cmath>
@@ -116,6 +117,7 @@ void Reflected::AddInfix(const InfixPtr& infix)
         return;
     }
     m_infixList.push_back(infix);
+    m_fewestInfixKeywords = std::min(m_fewestInfixKeywords, infix->GetKeywords().size());
 }
 
 namespace
@@ -208,12 +210,16 @@ InfixPtr ChooseRight(const std::vector<InfixPtr>& candidates, const util::String
 InfixPtr Reflected::GetInfix(const util::StringList& pattern) const
 {
     InfixCandidates candidates;
-    for (const InfixPtr& infix : m_infixList)
-        if (MatchInfixPattern(infix->GetKeywords(), pattern))
-            candidates.Offer(infix);
+    // Most expressions are one item, shorter than every operator.
+    if (pattern.size() >= m_fewestInfixKeywords)
+        for (const InfixPtr& infix : m_infixList)
+            if (MatchInfixPattern(infix->GetKeywords(), pattern))
+                candidates.Offer(infix);
     if (const ClassObject* owner = GetOwnerPtr())
     {
-        const Reflected* reflectedOwner = dynamic_cast<const Reflected*>(owner);
+        // Every expression asks its scope's owners: a kind bit, not a cast through the tree.
+        const Reflected* reflectedOwner =
+            owner->IsKind(KIND_REFLECTED) ? static_cast<const Reflected*>(owner) : nullptr;
         if (!reflectedOwner)
             logging::Log(logging::LOG_WARNING,
                          "Reflected::GetInfix: Reflected had non-reflected parent");

@@ -4,6 +4,7 @@
 #include "script/Infix.h"
 #include "util/ClassTracker.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace script
@@ -96,6 +97,8 @@ private:
     mutable util::String m_name;
     mutable bool m_nameDeferred = false;
     InfixList m_infixList;
+    // Of the operators here: a pattern of fewer entries matches none of them.
+    size_t m_fewestInfixKeywords = SIZE_MAX;
 };
 
 template <> struct KindOf<Reflected>
