@@ -93,15 +93,15 @@ TEST_F(SceneClearTest, TheClearCancelsTheActiveToolAndDropsWhatIsInProgress)
     const auto box = MakeBox(Vec2(0, 0));
     m_scene.AddEntity(box);
     const app::GroupPtr cloned = MakeGroup({box});
-    m_app.m_clonePreview = app::ClonePreview{cloned, {box}, Vec2(1, 0)};
-    m_app.m_transformPreview = app::TransformPreview{cloned, math::Mat3()};
+    m_app.GetSceneDrawer().m_clonePreview = app::ClonePreview{cloned, {box}, Vec2(1, 0)};
+    m_app.GetSceneDrawer().m_transformPreview = app::TransformPreview{cloned, math::Mat3()};
 
     m_scene.ClearScene();
     EXPECT_EQ(std::vector<Vec2>{Vec2(3, 4)}, momentary->pansAtCancel)
         << "the active tool, cancelled before the camera's reset";
     EXPECT_TRUE(selected->pansAtCancel.empty()) << "a tool that is not active";
-    EXPECT_FALSE(m_app.m_clonePreview);
-    EXPECT_FALSE(m_app.m_transformPreview);
+    EXPECT_FALSE(m_app.GetSceneDrawer().m_clonePreview);
+    EXPECT_FALSE(m_app.GetSceneDrawer().m_transformPreview);
 }
 
 // The groups are emptied without a notification per member: each is told once, the
