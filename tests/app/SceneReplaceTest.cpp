@@ -5,6 +5,7 @@
 #include "app/HingeEntity.h"
 #include "app/PolyEntity.h"
 #include "app/SplitIntoIslands.h"
+#include "app/TracerEntity.h"
 #include "math/Matrix3.h"
 #include "physics/body/Body.h"
 #include "physics/body/Box.h"
@@ -170,6 +171,27 @@ TEST_F(SceneReplaceTest, HingesMoveToThePieceUnderTheirAnchorOrLeave)
         }
         m_scene.ClearScene();
     }
+}
+
+// A pen being dragged re-hooks where it is now, not where it sat on the old shape.
+TEST_F(SceneReplaceTest, DraggedHookTakesThePieceUnderItsCurrentPoint)
+{
+    const auto old = AddedBox(Vec2(0, 0), Vec2(2, 1));
+    const util::SharedPtr<app::TracerEntity> pen(new app::TracerEntity(0.2f));
+    pen->SetGeom(old->GetGeom(), Vec2(-0.7f, 0));
+    m_scene.AddEntity(pen);
+    pen->BeginTransform();
+    pen->Transform(math::TMat2D<float>(1, 0, 1.4f, 0));
+    const std::vector<GeomEntityPtr> pieces = Halves();
+
+    m_scene.ReplaceGeom(old, pieces);
+
+    ASSERT_TRUE(m_scene.HasEntity(pen));
+    EXPECT_EQ(pieces[1]->GetGeom(), pen->GetGeom()) << "the right half lies under (0.7, 0)";
+    pen->EndTransform();
+    EXPECT_EQ(pieces[1]->GetGeom(), pen->GetGeom());
+    EXPECT_NEAR(0.7f, pen->GetPos().x, 1e-5f);
+    EXPECT_NEAR(0, pen->GetPos().y, 1e-5f);
 }
 
 TEST_F(SceneReplaceTest, SharedBodyIsSplitUnlessGluedToTheWorld)
