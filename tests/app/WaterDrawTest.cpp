@@ -8,11 +8,13 @@
 #include "physics/water/WaterSettings.h"
 #include "rendering/GLTestHelpers.h"
 #include "rendering/Renderer.h"
+#include "rendering/Shader.h"
 #include "rendering/ShaderManager.h"
 #include "rendering/TextureManager.h"
 #include "script/Parser.h"
 #include "support/GLWindow.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 #include "util/Profiler.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +35,8 @@ const int kHeight = 48;
 const float kZoom = 80;
 
 // One of the three looks of the water without shaders, by "metaWater" and "gpuWater"; the
-// soft discs fade between the particles, the two contoured looks fill their water evenly.
+// soft discs fade between the particles and where a later disc's rim covers an earlier
+// disc's centre, the two contoured looks fill their water evenly.
 struct Look
 {
     const char* name;
@@ -42,7 +45,7 @@ struct Look
     int leastGreenInside;
 };
 const Look kLooks[] = {
-    {"soft discs", "false", "true", 120},
+    {"soft discs", "false", "true", 60},
     {"software metaballs", "true", "false", 250},
     {"the field texture", "true", "true", 250},
 };
@@ -334,3 +337,34 @@ TEST_F(WaterDrawTest, TheSurfaceIsFoundOnceBetweenTwoUpdates)
 }
 
 } // namespace
+
+// The program's "water" pair colours the field: the selected share tinted, the rest in the
+// water colour, and no rings.
+TEST_F(WaterDrawTest, TheWaterShaderTintsTheSelectedShare)
+{
+    const rendering::ShaderHandle shipped = Drawer().m_waterShader;
+    Drawer().m_waterShader = rendering::ShaderHandle(new util::Mentor<rendering::Shader>(
+        []
+        {
+            const util::String dir = VEXO_SOURCE_DIR "/data/shaders/default/water";
+            return new rendering::Shader(testsupport::ReadDiskFile(dir + ".vert"),
+                                         testsupport::ReadDiskFile(dir + ".frag"), "water");
+        }));
+    rendering::ShaderManager::s_shadersOn = true;
+    Use(kLooks[2]);
+    // A block over the pixels 8 to 28 both ways, and a selected cluster over 40 to 48 across
+    // and 24 to 32 up.
+    AddBlock(Vec2(0.1f, 0.1f), 6);
+    for (const physics::ParticlePtr& particle : AddBlock(Vec2(0.5f, 0.3f), 3))
+        m_scene.m_selection->AddParticle(particle);
+    const util::Profiler::Node* root = util::Profiler::GetInstance()->GetRoot();
+    const int rings = CountCalls(root, "Selected water");
+    const std::vector<unsigned char> frame = Draw();
+    Drawer().m_waterShader = shipped;
+    EXPECT_EQ(rings, CountCalls(root, "Selected water")) << "no rings";
+    EXPECT_GE(Green(frame, 44, 28), 250);
+    EXPECT_GE(Red(frame, 44, 28), 100) << "the selected water";
+    EXPECT_GE(Green(frame, 18, 18), 250);
+    EXPECT_EQ(0, Red(frame, 18, 18)) << "the unselected water";
+    EXPECT_EQ(0, Green(frame, 62, 46)) << "outside";
+}
