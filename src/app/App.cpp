@@ -76,6 +76,8 @@ App::DrawSettings::DrawSettings(script::ClassObject* owner)
       metaWater(script::CreateAttrib(owner, "metaWater", true)),
       gpuWater(script::CreateAttrib(owner, "gpuWater", true)),
       metaCutoff(script::CreateAttrib(owner, "metaCutoff", 0.5f)),
+      waterElongation(script::CreateAttrib(owner, "waterElongation", 0.05f)),
+      waterMaxElongation(script::CreateAttrib(owner, "waterMaxElongation", 2.0f)),
       drawScaleIndicator(script::CreateAttrib(owner, "drawScaleIndicator", true)),
       drawCables(script::CreateAttrib(owner, "drawCables", false))
 {

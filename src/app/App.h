@@ -104,6 +104,9 @@ public:
         script::AttribHandle<bool> metaWater;
         script::AttribHandle<bool> gpuWater;
         script::AttribHandle<float> metaCutoff;
+        // The field sprites' stretch along the velocity per unit of speed, and its bound.
+        script::AttribHandle<float> waterElongation;
+        script::AttribHandle<float> waterMaxElongation;
         script::AttribHandle<bool> drawScaleIndicator;
         script::AttribHandle<bool> drawCables;
     };

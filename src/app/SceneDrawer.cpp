@@ -6,11 +6,14 @@
 #include "app/Background.h"
 #include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
+#include "app/EntityShaders.h"
 #include "app/ExtraDraw.h"
+#include "app/GeomEntity.h"
 #include "app/Group.h"
 #include "app/Scene.h"
 #include "app/ScreenTexture.h"
 #include "app/Tools.h"
+#include "app/WaterSprites.h"
 #include "gui/FontFormater.h"
 #include "gui/LookAndFeel.h"
 #include "input/Input.h"
@@ -20,6 +23,7 @@
 #include "physics/water/WaterSettings.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
+#include "rendering/Texture.h"
 #include "util/LexCast.h"
 #include "util/MarchingSquares.h"
 #include "util/Profiler.h"
@@ -90,9 +94,32 @@ rendering::TexturePtr ScreenTextureFor(const rendering::TextureProxy& handle, in
     return texture;
 }
 
+// The viewport's part of a screen texture over the area of w x h GUI units, upright.
+void DrawScreenQuad(const rendering::Texture& texture, int vw, int vh, real w, real h)
+{
+    rendering::GLFunctions& gl = rendering::GL();
+    const real u = real(vw) / real(texture.GetWidth());
+    const real v = real(vh) / real(texture.GetHeight());
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(0, v);
+    gl.Vertex2f(0, 0);
+    gl.TexCoord2f(0, 0);
+    gl.Vertex2f(0, h);
+    gl.TexCoord2f(u, 0);
+    gl.Vertex2f(w, h);
+    gl.TexCoord2f(u, v);
+    gl.Vertex2f(w, 0);
+    gl.End();
+}
+
 rendering::TextureProxy ScreenTextureHandle()
 {
     return rendering::TextureProxy(new util::Mentor<rendering::Texture>(&MakeScreenTexture));
+}
+
+rendering::TextureProxy SpriteHandle(const util::Mentor<rendering::Texture>::Loader& loader)
+{
+    return rendering::TextureProxy(new util::Mentor<rendering::Texture>(loader));
 }
 
 } // namespace
@@ -104,6 +131,10 @@ SceneDrawer::SceneDrawer(real isoLevel)
                      -std::numeric_limits<real>::infinity())),
       m_useWaterShader(false), m_fadeTexture(ScreenTextureHandle()),
       m_metaTexture(ScreenTextureHandle()),
+      m_falloffTexture(SpriteHandle([] { return MakeFalloffTexture(false, false); })),
+      m_falloffBlackTexture(SpriteHandle([] { return MakeFalloffTexture(true, false); })),
+      m_falloffSelectedTexture(SpriteHandle([] { return MakeFalloffTexture(true, true); })),
+      m_blobTexture(SpriteHandle(&MakeBlobTexture)), m_ringTexture(SpriteHandle(&MakeRingTexture)),
       m_waterShader(rendering::ShaderManager::GetInstance()->GetShader("water")),
       m_marchingSquares(new util::MarchingSquares(physics::g_waterSettings.radius,
                                                   4 * physics::g_waterSettings.radius, isoLevel))
@@ -235,18 +266,7 @@ void SceneDrawer::DrawFade()
     gl.Rotatef(settings.fadeRotate.Get(), 0, 0, 1);
     gl.Scalef(scale.x, scale.y, 1);
     gl.Translatef(-w / 2, -h / 2, 0);
-    const real u = real(vw) / real(texture->GetWidth());
-    const real v = real(vh) / real(texture->GetHeight());
-    gl.Begin(GL_QUADS);
-    gl.TexCoord2f(0, v);
-    gl.Vertex2f(0, 0);
-    gl.TexCoord2f(0, 0);
-    gl.Vertex2f(0, h);
-    gl.TexCoord2f(u, 0);
-    gl.Vertex2f(w, h);
-    gl.TexCoord2f(u, v);
-    gl.Vertex2f(w, 0);
-    gl.End();
+    DrawScreenQuad(*texture, vw, vh, w, h);
     gl.BindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -260,9 +280,363 @@ void SceneDrawer::CaptureFade()
                       std::min(vh, int(texture->GetHeight())));
 }
 
-// The water's field and its drawing come with the water's own drawing.
-void SceneDrawer::DrawMetaTex(const physics::ParticleList&) {}
-void SceneDrawer::DrawWater(const physics::ParticleList&) {}
+// The summed falloff of the water in the frame buffer's alpha (the selected share in red),
+// copied into the field texture before the frame is cleared.
+void SceneDrawer::DrawMetaTex(const physics::ParticleList& particles)
+{
+    const util::ProfileScope scope("DrawMetaTex");
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    {
+        const rendering::KeepColor color;
+        const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
+        const rendering::MatrixScope matrix;
+        SetColor(math::Vec4(1, 1, 1, 1));
+        gl.DepthMask(GL_FALSE);
+        gl.Enable(GL_TEXTURE_2D);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_ONE, GL_ONE);
+        MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
+        if (!particles.empty())
+            DrawFieldSprites(particles);
+        DrawBlackBodies();
+        int vw = 0, vh = 0;
+        GetViewportSize(vw, vh);
+        if (const rendering::TexturePtr texture = ScreenTextureFor(m_metaTexture, vw, vh))
+            texture->Copy(std::min(vw, int(texture->GetWidth())),
+                          std::min(vh, int(texture->GetHeight())));
+        gl.DepthMask(GL_TRUE);
+    }
+}
+
+namespace
+{
+
+void BindTexture(const rendering::TextureProxy& handle)
+{
+    if (const rendering::TexturePtr texture = rendering::UsableTexture(handle))
+        texture->Bind();
+    else
+        rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+}
+
+bool HoldsParticle(const Group& group, const physics::ParticlePtr& particle)
+{
+    return group.m_particles.find(particle) != group.m_particles.end();
+}
+
+// The side of the metaball sprites: their half side is the field's radius, 4 r.
+real FieldSpriteSize()
+{
+    return 8 * physics::g_waterSettings.radius;
+}
+
+} // namespace
+
+math::Vec2 SceneDrawer::WaterPosition(const physics::ParticlePtr& particle) const
+{
+    if (m_transformPreview && HoldsParticle(*m_transformPreview->group, particle))
+        return math::TransformPoint(m_transformPreview->transform, particle->m_pos);
+    return particle->m_pos;
+}
+
+void SceneDrawer::DrawFieldSprites(const physics::ParticleList& particles)
+{
+    const util::ProfileScope scope("Drawing particles");
+    const rendering::KeepColor color;
+    const rendering::AttribScope textures(GL_TEXTURE_BIT);
+    const real size = FieldSpriteSize();
+    const real margin = size / 2 * App::GetInstance()->GetDrawSettings().waterMaxElongation.Get();
+    const Group& selection = *Scene::GetInstance()->m_selection;
+    const bool showSelection =
+        !m_clonePreview || input::Input::GetInstance()->IsModifierDown(kCtrl);
+    for (const physics::ParticlePtr& particle : particles)
+    {
+        const math::Vec2 p = WaterPosition(particle);
+        if (!BoxOverlapsCircle(m_visibleBox, p, margin))
+            continue;
+        if (!m_useWaterShader)
+            BindTexture(m_falloffTexture);
+        else if (showSelection && HoldsParticle(selection, particle))
+            BindTexture(m_falloffSelectedTexture);
+        else
+            BindTexture(m_falloffBlackTexture);
+        DrawParticleSprite(size, p, particle->m_vel);
+    }
+    if (!m_clonePreview)
+        return;
+    BindTexture(m_useWaterShader ? m_falloffSelectedTexture : m_falloffTexture);
+    for (const physics::ParticlePtr& particle : m_clonePreview->group->m_particles)
+    {
+        const math::Vec2 p = particle->m_pos + m_clonePreview->offset;
+        if (BoxOverlapsCircle(m_visibleBox, p, margin))
+            DrawParticleSprite(size, p, particle->m_vel);
+    }
+}
+
+// Translucent bodies that water cannot pass show no water behind them.
+void SceneDrawer::DrawBlackBodies()
+{
+    const util::ProfileScope scope("Drawing black bodies");
+    SetColor(math::Vec4(0, 0, 0, 0));
+    rendering::GL().Disable(GL_BLEND);
+    for (const EntityPtr& entity : m_visibleEntities)
+    {
+        GeomEntity* geom = dynamic_cast<GeomEntity*>(entity.Get());
+        if (geom && geom->GetColor().w < 1 && geom->GetGeom() && geom->GetGeom()->GetCollideWater())
+            geom->DrawShape();
+    }
+}
+
+void SceneDrawer::DrawWater(const physics::ParticleList& particles)
+{
+    if (particles.empty())
+        return;
+    const util::ProfileScope scope("Water");
+    const App::DrawSettings& settings = App::GetInstance()->GetDrawSettings();
+    if (!settings.metaWater.Get())
+        DrawWaterDiscs(particles);
+    else if (!settings.gpuWater.Get())
+        return DrawSoftwareWater(particles);
+    else if (m_useWaterShader)
+        return DrawShadedField();
+    else
+        DrawAlphaTestedField();
+    if (!Scene::GetInstance()->m_selection->m_particles.empty())
+        DrawSelectedRings();
+}
+
+void SceneDrawer::DrawWaterQuads(const math::Vec2List& positions)
+{
+    const real h = 2 * physics::g_waterSettings.radius;
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.Begin(GL_QUADS);
+    for (const math::Vec2& p : positions)
+    {
+        if (!BoxOverlapsCircle(m_visibleBox, p, h))
+            continue;
+        gl.TexCoord2f(0, 0);
+        gl.Vertex2f(p.x - h, p.y - h);
+        gl.TexCoord2f(0, 1);
+        gl.Vertex2f(p.x - h, p.y + h);
+        gl.TexCoord2f(1, 1);
+        gl.Vertex2f(p.x + h, p.y + h);
+        gl.TexCoord2f(1, 0);
+        gl.Vertex2f(p.x + h, p.y - h);
+    }
+    gl.End();
+}
+
+namespace
+{
+
+// Reused frame after frame: emptied, never freed.
+math::Vec2List& WaterPoints()
+{
+    static math::Vec2List s_points;
+    s_points.clear();
+    return s_points;
+}
+
+} // namespace
+
+void SceneDrawer::DrawWaterDiscs(const physics::ParticleList& particles)
+{
+    const util::ProfileScope scope("Selected water");
+    const rendering::MatrixScope matrix;
+    const rendering::KeepColor color;
+    MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
+    SetColor(App::GetInstance()->GetWaterColor());
+    rendering::GL().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BindTexture(m_blobTexture);
+    math::Vec2List& points = WaterPoints();
+    for (const physics::ParticlePtr& particle : particles)
+        points.push_back(WaterPosition(particle));
+    if (m_clonePreview)
+        for (const physics::ParticlePtr& particle : m_clonePreview->group->m_particles)
+            points.push_back(particle->m_pos + m_clonePreview->offset);
+    DrawWaterQuads(points);
+    rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void SceneDrawer::DrawSoftwareWater(const physics::ParticleList& particles)
+{
+    const util::ProfileScope scope("Software meta water");
+    static math::Vec2List s_triangles;
+    math::Vec2List& points = WaterPoints();
+    for (const physics::ParticlePtr& particle : particles)
+        points.push_back(WaterPosition(particle));
+    if (m_clonePreview)
+        for (const physics::ParticlePtr& particle : m_clonePreview->group->m_particles)
+            points.push_back(particle->m_pos + m_clonePreview->offset);
+    util::MarchingSquares& grid = *m_marchingSquares;
+    grid.RemoveOldCells();
+    grid.m_isoLevel = App::GetInstance()->GetDrawSettings().metaCutoff.Get();
+    {
+        const util::ProfileScope adding("addParticles");
+        grid.AddPoints(points);
+    }
+    {
+        const util::ProfileScope surface("calculateSurface");
+        s_triangles.clear();
+        grid.GetTriangles(s_triangles);
+    }
+    const rendering::MatrixScope matrix;
+    MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
+    SetColor(App::GetInstance()->GetWaterColor());
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    {
+        const util::ProfileScope draw("draw");
+        gl.Begin(GL_TRIANGLES);
+        for (const math::Vec2& p : s_triangles)
+            gl.Vertex2f(p.x, p.y);
+        gl.End();
+    }
+    if (!Scene::GetInstance()->m_selection->m_particles.empty())
+        DrawSoftwareEdge();
+}
+
+// The outline of the selected water alone, in white.
+void SceneDrawer::DrawSoftwareEdge()
+{
+    const util::ProfileScope scope("Water edge");
+    static math::Vec2List s_edge;
+    const App& app = *App::GetInstance();
+    util::MarchingSquares& grid = *m_marchingSquares;
+    grid.RemoveOldCells();
+    grid.m_isoLevel = app.GetDrawSettings().metaCutoff.Get();
+    math::Vec2List& points = WaterPoints();
+    {
+        const util::ProfileScope collect("Collect particles");
+        for (const physics::ParticlePtr& particle : Scene::GetInstance()->m_selection->m_particles)
+            points.push_back(WaterPosition(particle));
+        if (m_clonePreview)
+            for (const physics::ParticlePtr& particle : m_clonePreview->group->m_particles)
+                points.push_back(particle->m_pos + m_clonePreview->offset);
+    }
+    {
+        const util::ProfileScope adding("addParticles");
+        grid.AddPoints(points);
+    }
+    {
+        const util::ProfileScope edge("calculateEdge");
+        s_edge.clear();
+        grid.GetLines(s_edge);
+    }
+    const util::ProfileScope draw("draw");
+    SetColor(math::Vec4(1, 1, 1, app.GetWaterColor().w));
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.LineWidth(app.GetLineWidth());
+    gl.Begin(GL_LINES);
+    for (const math::Vec2& p : s_edge)
+        gl.Vertex2f(p.x, p.y);
+    gl.End();
+}
+
+// Without shaders the alpha test cuts the field at the iso level; translucency then needs
+// the blend colour of the imaging subset.
+void SceneDrawer::DrawAlphaTestedField()
+{
+    rendering::GLFunctions& gl = rendering::GL();
+    const rendering::AttribScope attributes(GL_COLOR_BUFFER_BIT);
+    const math::Vec4 c = App::GetInstance()->GetWaterColor();
+    gl.Disable(GL_BLEND);
+    bool blendColorSet = false;
+    if (c.w < 1)
+    {
+        if (gl.IsSupported("GL_ARB_imaging"))
+        {
+            gl.BlendColor(1, 1, 1, c.w);
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+            blendColorSet = true;
+        }
+        else if (!m_reportedNoImaging)
+        {
+            logging::Log(logging::LOG_WARNING,
+                         "Water transparency not supported by your computer. Try switching on "
+                         "shaders (anti-aliasing in the options->rendering menu), or upgrade "
+                         "your graphics drivers.");
+            m_reportedNoImaging = true;
+        }
+    }
+    SetColor(math::Vec4(c.x, c.y, c.z, 1));
+    gl.Enable(GL_ALPHA_TEST);
+    gl.AlphaFunc(GL_GREATER, App::GetInstance()->GetDrawSettings().metaCutoff.Get());
+    DrawFieldQuad();
+    gl.Disable(GL_ALPHA_TEST);
+    SetColor(math::Vec4(1, 1, 1, 1));
+    if (blendColorSet)
+        gl.BlendColor(1, 1, 1, 1);
+}
+
+void SceneDrawer::DrawShadedField()
+{
+    const util::SharedPtr<rendering::Shader> shader = rendering::UsableShader(m_waterShader);
+    if (!shader)
+        return;
+    shader->Bind();
+    if (shader->GetProgram() != 0)
+    {
+        const App& app = *App::GetInstance();
+        SetNamedUniform(*shader, "Cutoff", float(app.GetDrawSettings().metaCutoff.Get()));
+        SetNamedUniform(*shader, "Color", app.GetWaterColor());
+    }
+    DrawFieldQuad();
+    shader->Unbind();
+}
+
+// The field texture over the application's area, in GUI units.
+void SceneDrawer::DrawFieldQuad()
+{
+    int vw = 0, vh = 0;
+    GetViewportSize(vw, vh);
+    const rendering::TexturePtr texture = ScreenTextureFor(m_metaTexture, vw, vh);
+    if (!texture)
+        return;
+    texture->Bind();
+    const math::Vec2 size = App::GetInstance()->GetSize();
+    DrawScreenQuad(*texture, vw, vh, size.x, size.y);
+    rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+}
+
+void SceneDrawer::DrawSelectedRings()
+{
+    const util::ProfileScope scope("Selected water");
+    const rendering::MatrixScope matrix;
+    const rendering::KeepColor color;
+    MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
+    SetColor(math::Vec4(1, 1, 1, 0.5f));
+    BindTexture(m_ringTexture);
+    math::Vec2List& points = WaterPoints();
+    if (!m_clonePreview || input::Input::GetInstance()->IsModifierDown(kCtrl))
+        for (const physics::ParticlePtr& particle : Scene::GetInstance()->m_selection->m_particles)
+            points.push_back(WaterPosition(particle));
+    if (m_clonePreview)
+        for (const physics::ParticlePtr& particle : m_clonePreview->group->m_particles)
+            points.push_back(particle->m_pos + m_clonePreview->offset);
+    DrawWaterQuads(points);
+    rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+}
+
+const math::Vec2List& SceneDrawer::GetWaterSurface()
+{
+    if (!m_waterSurface.empty())
+        return m_waterSurface;
+    const physics::ParticleList& particles = physics::Simulation::GetInstance()->GetParticles();
+    if (particles.empty())
+        return m_waterSurface;
+    util::MarchingSquares& grid = *m_marchingSquares;
+    grid.RemoveOldCells();
+    grid.m_isoLevel = App::GetInstance()->GetDrawSettings().metaCutoff.Get();
+    for (const physics::ParticlePtr& particle : particles)
+        grid.AddPoint(WaterPosition(particle));
+    grid.GetLines(m_waterSurface);
+    return m_waterSurface;
+}
 
 void SceneDrawer::DrawOverlays()
 {

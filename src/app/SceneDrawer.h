@@ -47,9 +47,9 @@ public:
     void Update();
     // A thumbnail neither draws the scale nor keeps the frame for the fade trail.
     void Draw(bool thumbnail);
-    // The segments of the water's surface, in pairs of points; none until the water's
-    // drawing finds them.
-    const math::Vec2List& GetWaterSurface() { return m_waterSurface; }
+    // The contour of the water's field, in pairs of points, found at most once between two
+    // Updates; the clone preview's water is not part of it.
+    const math::Vec2List& GetWaterSurface();
     // What the scene's clear does to the previews of the tools.
     void DisengagePreviews();
 
@@ -59,7 +59,7 @@ public:
     bool m_useWaterShader;
     rendering::TextureProxy m_fadeTexture;
     rendering::TextureProxy m_metaTexture;
-    // The water's sprites; their images come with the water's drawing.
+    // The water's sprites.
     rendering::TextureProxy m_falloffTexture;
     rendering::TextureProxy m_falloffBlackTexture;
     rendering::TextureProxy m_falloffSelectedTexture;
@@ -81,6 +81,20 @@ private:
     void CaptureFade();
     void DrawMetaTex(const std::vector<physics::ParticlePtr>& particles);
     void DrawWater(const std::vector<physics::ParticlePtr>& particles);
+    // The parts of the field's and the water's drawing, in the order a frame runs them.
+    void DrawFieldSprites(const std::vector<physics::ParticlePtr>& particles);
+    void DrawBlackBodies();
+    void DrawWaterDiscs(const std::vector<physics::ParticlePtr>& particles);
+    void DrawSoftwareWater(const std::vector<physics::ParticlePtr>& particles);
+    void DrawSoftwareEdge();
+    void DrawAlphaTestedField();
+    void DrawShadedField();
+    void DrawFieldQuad();
+    void DrawSelectedRings();
+    // The particle's position, through the transform preview when its group holds it.
+    math::Vec2 WaterPosition(const physics::ParticlePtr& particle) const;
+    // Sprites of side 4 r on the positions that the visible box shows.
+    void DrawWaterQuads(const math::Vec2List& positions);
     void DrawOverlays();
     void DrawSelectionOBB();
     void DrawBodyDebug();
@@ -101,6 +115,7 @@ private:
 
     bool m_reportedSingularPreview = false;
     bool m_reportedSingularExtra = false;
+    bool m_reportedNoImaging = false;
 };
 
 } // namespace app
