@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/FileInfo.h"
+#include "app/FileNames.h"
 #include "app/HingeEntity.h"
 #include "app/Scene.h"
 #include "app/SceneStatements.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -327,6 +329,74 @@ TEST_F(SceneWriterTest, AUserVariableWithoutTextIsLeftOutWithAWarning)
               log.Texts({logging::LOG_WARNING}));
     EXPECT_NO_THROW(script::Parser::GetInstance()->ParseOrThrow(
         script::Tokenizer::Tokenize(text), script::Parser::GetInstance()->GetRootScope()));
+}
+
+TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
+{
+    m_scene.RemoveAllEntities();
+    app::AppGUI& gui = m_app.GetGUI();
+    const util::String saved = m_dir + "/bridge.VxN";
+    {
+        testsupport::LogCapture log;
+        gui.SaveScene(saved, false);
+        EXPECT_TRUE(log.Contains("Scene saved to " + saved));
+    }
+    EXPECT_EQ(app::Serializer::MakeSceneText(), ReadAll(saved));
+
+    struct FailureRow
+    {
+        util::String path;
+        const char* reason;
+    };
+    const FailureRow failures[] = {
+        {m_dir + "/bridge.txt", "Unknown file ending on scene file."},
+        {m_dir + "/missing/bridge.vxn", ""},
+        {m_dir + "/folder.vxn", ""},
+    };
+    mkdir((m_dir + "/folder.vxn").c_str(), 0755);
+    for (const FailureRow& row : failures)
+    {
+        try
+        {
+            app::Serializer::GetInstance()->SaveScene(row.path);
+            ADD_FAILURE() << row.path << " was written";
+        }
+        catch (const std::exception& e)
+        {
+            if (*row.reason)
+            {
+                EXPECT_EQ(util::String(row.reason), e.what()) << row.path;
+            }
+        }
+        testsupport::LogCapture log;
+        gui.SaveScene(row.path, false);
+        const util::StringList errors = log.Texts({logging::LOG_ERROR});
+        ASSERT_EQ(1u, errors.size()) << row.path << ": " << util::Join(errors, "|");
+        const util::String resolved = app::GetSceneFilePath(row.path);
+        EXPECT_EQ(0u, errors[0].find("Failed to save scene \"" + resolved + "\": ")) << row.path;
+    }
+    struct stat info;
+    EXPECT_NE(0, stat((m_dir + "/bridge.txt").c_str(), &info));
+    ASSERT_EQ(0, stat((m_dir + "/folder.vxn").c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+TEST_F(SceneWriterTest, BareNamesLieInTheSceneDirectoryAndNewScenesAreArchives)
+{
+    const util::String scenes = util::FileSystem::GetInstance()->GetSceneDir();
+    std::ofstream(m_dir + "/old.vxn") << "old";
+    struct PathRow
+    {
+        util::String name;
+        util::String path;
+    };
+    const PathRow rows[] = {
+        {"bridge.vxn", scenes + "bridge.vxn"},    {"bridge", scenes + "bridge.vxz"},
+        {m_dir + "/old", m_dir + "/old.vxn"},     {m_dir + "/new", m_dir + "/new.vxz"},
+        {m_dir + "/old.VXN", m_dir + "/old.VXN"}, {"a\\b", scenes + "a\\b.vxz"},
+    };
+    for (const PathRow& row : rows)
+        EXPECT_EQ(row.path, app::GetSceneFilePath(row.name)) << row.name;
 }
 
 } // namespace
