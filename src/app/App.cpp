@@ -4,8 +4,10 @@
 
 #include "app/Background.h"
 #include "app/Camera.h"
+#include "app/FileNames.h"
 #include "app/Language.h"
 #include "app/Scene.h"
+#include "app/Serializer.h"
 #include "core/Subsystem.h"
 #include "input/Input.h"
 #include "logging/Log.h"
@@ -48,8 +50,16 @@ void AppGUI::LoadScene(util::String name, bool quiet)
 void AppGUI::SaveScene(const util::String& name, bool quiet)
 {
     m_saveRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    logging::Log(logging::LOG_DETAIL, "Scene " + name + (quiet ? " (quiet)" : "") +
-                                          " not saved: scene files are not written yet");
+    const util::String path = GetSceneFilePath(name);
+    try
+    {
+        Serializer::GetInstance()->SaveScene(path);
+        logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
+    }
+    catch (const std::exception& e)
+    {
+        logging::Log(logging::LOG_ERROR, "Failed to save scene \"" + path + "\": " + e.what());
+    }
 }
 
 void AppGUI::AddWindow(const WidgetPtr& window)

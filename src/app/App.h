@@ -34,8 +34,9 @@ public:
 
     bool IsUserTrapped() const { return m_trapUser.Get(); }
 
-    // Scene files are neither read nor written yet: a request is noted in the log and kept,
-    // with whether scene code made it.
+    // Scene files are not read yet: a load request is noted in the log and kept, with whether
+    // scene code made it. A save writes the scene (a bare name into the scene directory) and
+    // logs how it went; its request is kept too.
     struct SceneRequest
     {
         util::String name;

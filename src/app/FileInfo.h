@@ -7,7 +7,11 @@
 namespace app
 {
 
-// What a scene file says about itself: "title", "author" and "description".
+// The scene format that the writer produces.
+constexpr int kSceneFormatVersion = 4;
+
+// What a scene file says about itself: "title", "author" and "description", and "version",
+// the scene format it was written in.
 class FileInfo : public script::Reflected, public util::Singleton<FileInfo>
 {
 public:
@@ -17,6 +21,7 @@ public:
     script::AttribHandle<util::String> m_title;
     script::AttribHandle<util::String> m_author;
     script::AttribHandle<util::String> m_description;
+    script::AttribHandle<int> m_version;
 };
 
 } // namespace app

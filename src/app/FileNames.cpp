@@ -30,4 +30,20 @@ util::String GetSceneShortName(const util::String& fileName)
     return name;
 }
 
+util::String GetSceneFilePath(const util::String& name)
+{
+    const util::FileSystem& files = *util::FileSystem::GetInstance();
+    const util::String path =
+        name.find('/') == util::String::npos ? files.GetSceneDir() + name : name;
+    for (const util::String& ending : kSceneEndings)
+        if (util::EndsWithNoCase(path, ending))
+            return path;
+    // An archive wins over a text file of the same name, and a new scene is an archive.
+    if (files.Exists(path + ".vxz", true))
+        return path + ".vxz";
+    if (files.Exists(path + ".vxn", true))
+        return path + ".vxn";
+    return path + ".vxz";
+}
+
 } // namespace app

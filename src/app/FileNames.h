@@ -17,5 +17,8 @@ inline const util::String kConfigAutosaveFile = "config.autosave.cfg";
 // The name a scene is shown under: without the scene directory in front (the full one or the
 // work-relative "scenes/") and without a ".vxn" or ".vxz" ending.
 util::String GetSceneShortName(const util::String& fileName);
+// A name without a folder lies in the scene directory; without a scene ending it names the
+// existing archive, else the existing text file, else a new archive.
+util::String GetSceneFilePath(const util::String& name);
 
 } // namespace app

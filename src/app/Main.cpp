@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/CircleEntity.h"
 #include "app/Defaults.h"
+#include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/Language.h"
 #include "app/Meta.h"
@@ -117,6 +118,7 @@ void CreateServices()
     Publish(physics::SPH::GetInstance());
     logging::Log(logging::LOG_DETAIL, "Scene...");
     Publish(Scene::GetInstance());
+    Publish(FileInfo::GetInstance());
 
     logging::Log(logging::LOG_DETAIL, "GUI...");
     Publish(gui::GUI::GetInstance());
