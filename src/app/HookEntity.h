@@ -18,6 +18,8 @@ public:
     ~HookEntity() override;
 
     const physics::GeomPtr& GetGeom() const { return m_hookedGeom; }
+    // The pin point in the shape's own frame.
+    const math::Vec2& GetLocalPos() const { return m_localPos; }
     // Pins the hook to the shape (null for none) at the point given in the shape's own
     // frame, keeping its world angle.
     void SetGeom(const physics::GeomPtr& geom, const math::Vec2& localPoint);
@@ -27,6 +29,8 @@ public:
     // nothing.
     math::Vec2 GetPos() const;
     math::real GetAngle() const;
+    // The world angle becomes the given one, kept relative to the shape the hook hangs on.
+    void SetWorldAngle(math::real angle);
 
     // The entity's keys, then "size" (always) and "rotation", the world angle.
     void Serialize(script::ReflectedSerializer& serializer) const override;
