@@ -235,6 +235,15 @@ public:
     // centre along its one plane or the vertical; one undo step "UndoMirror".
     void Mirror(GroupPtr group);
 
+    // A copy of the group's shapes, joints, hooks, bodies, chains, groups and water, each copy
+    // drawn directly above its source; the maps name each copy. Without add nothing enters
+    // the scene or the simulation: copies of world shapes get a static body of their own and
+    // copied joints are not connected.
+    GroupPtr CreateClone(GroupPtr source, bool add, EntityMap& entityMap, GeomMap& geomMap);
+    // The clone moved by the offset; a moved copy touching another part of its source's body
+    // is glued into that body.
+    GroupPtr FindCloneIntersections(GroupPtr source, bool add, math::real dx, math::real dy);
+
     // In the world body and held by no fixed joint.
     bool IsGluedToWorld(physics::GeomPtr geom) const;
     // Of the entities with finite boxes, with the water unless it would more than double the
