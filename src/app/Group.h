@@ -46,6 +46,7 @@ public:
     bool AddGroup(GroupPtr other);
     // Swaps every member that is a key of the map for its value, one step at a time.
     void RemapEntities(const EntityMap& replacements);
+    void AddAll(const EntityMap& replacements) { RemapEntities(replacements); }
     // Drops the entities the scene no longer holds and the particles the simulation no
     // longer holds, one notification each.
     void Trim();
@@ -89,6 +90,8 @@ public:
     std::optional<math::Vec2> CalcHingeCenter() const;
     // The joints' pivot, else the weighted centre.
     math::Vec2 CalcRotationCenter() const;
+    // Mirrors the group left to right about the vertical line through its rotation centre.
+    void Flip();
 
     // The name under "name", replacing an earlier one.
     void WriteName(script::ReflectedSerializer& serializer) const;

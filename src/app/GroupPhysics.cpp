@@ -13,6 +13,7 @@
 #include "app/Scene.h"
 #include "app/TracerEntity.h"
 #include "logging/Log.h"
+#include "math/Matrix3.h"
 #include "physics/BodyEnergy.h"
 #include "physics/Simulation.h"
 #include "util/Profiler.h"
@@ -298,6 +299,13 @@ math::Vec2 Group::CalcRotationCenter() const
     if (const std::optional<math::Vec2> pivot = CalcHingeCenter())
         return *pivot;
     return CalcCenterByWeight(false);
+}
+
+void Group::Flip()
+{
+    const math::Vec2 center = CalcRotationCenter();
+    Scene::GetInstance()->ScaleGroup(GroupPtr(this),
+                                     math::Mat3(-1, 0, 2 * center.x, 0, 1, 0, 0, 0, 1));
 }
 
 } // namespace app

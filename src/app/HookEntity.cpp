@@ -62,6 +62,13 @@ math::real HookEntity::GetAngle() const
     return m_hookedGeom->GetAngle() + m_localAngle;
 }
 
+void HookEntity::SetWorldAngle(math::real angle)
+{
+    m_worldAngle = angle;
+    if (m_hookedGeom)
+        m_localAngle = angle - m_hookedGeom->GetAngle();
+}
+
 void HookEntity::Serialize(script::ReflectedSerializer& serializer) const
 {
     Entity::Serialize(serializer);

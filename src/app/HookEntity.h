@@ -29,6 +29,8 @@ public:
     // nothing.
     math::Vec2 GetPos() const;
     math::real GetAngle() const;
+    // The world angle becomes the given one, kept relative to the shape the hook hangs on.
+    void SetWorldAngle(math::real angle);
 
     // The entity's keys, then "size" (always) and "rotation", the world angle.
     void Serialize(script::ReflectedSerializer& serializer) const override;

@@ -1,9 +1,13 @@
 #include "app/LaserPenEntity.h"
 
+#include <limits>
+
 namespace app
 {
 
-LaserPenEntity::LaserPenEntity(math::real size) : HookEntity(size)
+LaserPenEntity::LaserPenEntity(math::real size)
+    : HookEntity(size), m_fadeDist(script::CreateAttrib(this, "fadeDist", 25.0f)),
+      m_velocity(script::CreateAttrib(this, "velocity", std::numeric_limits<float>::infinity()))
 {
     SetReflectedName("laserPen");
 }

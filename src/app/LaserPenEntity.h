@@ -21,6 +21,11 @@ public:
     math::BoundingBox2 CalcAABB() const override;
     // A pen of the same size and settings, not attached.
     EntityPtr Clone() const override;
+
+    // "fadeDist": how far the beam runs before it has faded; "velocity": how fast its front
+    // travels.
+    script::AttribHandle<float> m_fadeDist;
+    script::AttribHandle<float> m_velocity;
 };
 
 } // namespace app

@@ -4,6 +4,7 @@
 #include "app/LayerFilter.h"
 #include "geom/Poly.h"
 #include "math/Mat2D.h"
+#include "math/Matrix3.h"
 #include "math/Vector3.h"
 #include "physics/body/Geom.h"
 #include "script/TypedAttributes.h"
@@ -25,6 +26,8 @@ using PolyEntityPtr = util::SharedPtr<PolyEntity>;
 // What the searches for shapes met by a line, a surface or another shape append to.
 using FiniteGeomEntList = std::vector<util::SharedPtr<FiniteGeomEntity>>;
 using ParticleSet = util::HashSet_Closed<physics::ParticlePtr>;
+// The geometry of each replaced entity to the geometry of its replacement.
+using GeomMap = util::HashMap_Closed<physics::GeomPtr, physics::GeomPtr>;
 
 // Which entities the finite-geometry searches consider.
 enum SearchMode
@@ -221,6 +224,26 @@ public:
     // with whatever was welded to any of them.
     void ReplaceGeoms(const std::vector<GeomEntityPtr>& olds, PolyEntityPtr replacement);
 
+    // Every geometry entity of the group is replaced by a copy scaled by the diagonal of m
+    // and placed by m; bodies, groups, chain links, texture placement, joints and hooks
+    // follow, and the group's water moves by m. The maps name each replacement; the exact
+    // identity changes nothing, not even the maps. A singular or non-finite matrix is refused
+    // before anything changes.
+    void ScaleTransform(GroupPtr group, math::Mat3 m, EntityMap& entityMap, GeomMap& geomMap);
+    void ScaleGroup(GroupPtr group, const math::Mat3& m);
+    // Reflects the group across its longer axis, or, for a squarish group, about its weighted
+    // centre along its one plane or the vertical; one undo step "UndoMirror".
+    void Mirror(GroupPtr group);
+
+    // A copy of the group's shapes, joints, hooks, bodies, chains, groups and water, each copy
+    // drawn directly above its source; the maps name each copy. Without add nothing enters
+    // the scene or the simulation: copies of world shapes get a static body of their own and
+    // copied joints are not connected.
+    GroupPtr CreateClone(GroupPtr source, bool add, EntityMap& entityMap, GeomMap& geomMap);
+    // The clone moved by the offset; a moved copy touching another part of its source's body
+    // is glued into that body.
+    GroupPtr FindCloneIntersections(GroupPtr source, bool add, math::real dx, math::real dy);
+
     // In the world body and held by no fixed joint.
     bool IsGluedToWorld(physics::GeomPtr geom) const;
     // Of the entities with finite boxes, with the water unless it would more than double the
@@ -294,6 +317,9 @@ private:
     // Takes the pick's entities, then its particles, out of the selection one at a time.
     void Deselect(const Group& picked);
     void AddGroupsHolding(const EntityPtr& entity, Group& picked) const;
+    void ReplaceScaled(GeomEntity& old, const GeomEntityPtr& replacement, const GroupPtr& group,
+                       const math::Mat3& m);
+    void ScaleJointsAndHooks(const GroupPtr& group, const math::Mat3& m, const GeomMap& geomMap);
 };
 
 } // namespace app
