@@ -82,11 +82,7 @@ void HookEntity::Deserialize(const script::ReflectedSerializer& serializer)
     if (serializer.Has(kSizeKey))
         m_size->Set(serializer.Get<float>(kSizeKey));
     if (serializer.Has(kRotationKey))
-    {
-        m_worldAngle = serializer.Get<float>(kRotationKey);
-        if (m_hookedGeom)
-            m_localAngle = m_worldAngle - m_hookedGeom->GetAngle();
-    }
+        SetWorldAngle(serializer.Get<float>(kRotationKey));
 }
 
 void HookEntity::AddToSimulation() {}
@@ -141,9 +137,7 @@ void HookEntity::CopyProperties(const Entity* other)
     const HookEntity* hook = dynamic_cast<const HookEntity*>(other);
     if (!hook)
         return;
-    m_worldAngle = hook->GetAngle();
-    if (m_hookedGeom)
-        m_localAngle = m_worldAngle - m_hookedGeom->GetAngle();
+    SetWorldAngle(hook->GetAngle());
 }
 
 unsigned HookEntity::Similarity(const Entity* other) const

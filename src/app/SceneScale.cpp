@@ -143,8 +143,7 @@ void ScaleHook(HookEntity& hook, bool inGroup, const math::Mat3& m, math::real s
         hook.SetGeom(target, CarryPoint(m, *geom, *target, hook.GetLocalPos()));
     if (!inGroup)
         return;
-    if (hook.m_size.Get() * s != hook.m_size.Get())
-        hook.m_size->Set(hook.m_size.Get() * s);
+    ScaleAttrib(hook.m_size, s);
     hook.SetWorldAngle(ScaledAngle(m, hook.GetAngle()));
     if (LaserPenEntity* pen = dynamic_cast<LaserPenEntity*>(&hook))
     {

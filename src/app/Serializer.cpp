@@ -127,6 +127,12 @@ void AppendHookEnd(script::ReflectedSerializer& table, const HookEntity& hook,
     }
 }
 
+script::ObjectPtr EntityIDsOf(const Group& group)
+{
+    const std::vector<uint32_t> ids = group.GetEntityIDs();
+    return script::ToObject(std::vector<unsigned int>(ids.begin(), ids.end()));
+}
+
 util::SharedPtr<script::FunctionCall> AsCall(const script::ExpressionPtr& expression)
 {
     return util::SharedPtrDynamicCast<script::FunctionCall>(expression);
@@ -244,9 +250,7 @@ util::SharedPtr<script::FunctionCall> Serializer::SerializeGroup(GroupPtr group)
     CODE_ASSERT(group);
     script::ReflectedSerializer table;
     group->WriteName(table);
-    const std::vector<uint32_t> ids = group->GetEntityIDs();
-    table.SetObject("entityIDs",
-                    script::ToObject(std::vector<unsigned int>(ids.begin(), ids.end())));
+    table.SetObject("entityIDs", EntityIDsOf(*group));
     return AsCall(table.ToFunctionCall("Scene.addGroup"));
 }
 
@@ -257,11 +261,7 @@ util::SharedPtr<script::FunctionCall> Serializer::SerializeWidget(util::SharedPt
     script::ReflectedSerializer table;
     script::SerializeTo::SerializeAttributes(table, *widget);
     if (widget->GetGroup())
-    {
-        const std::vector<uint32_t> ids = widget->GetGroup()->GetEntityIDs();
-        table.SetObject("entityIDs",
-                        script::ToObject(std::vector<unsigned int>(ids.begin(), ids.end())));
-    }
+        table.SetObject("entityIDs", EntityIDsOf(*widget->GetGroup()));
     return AsCall(table.ToFunctionCall("Scene.addWidget"));
 }
 
