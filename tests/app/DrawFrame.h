@@ -2,6 +2,10 @@
 
 #include <GL/glew.h>
 
+#include "app/App.h"
+#include "app/Camera.h"
+#include "math/Matrix3.h"
+#include "math/Vector2.h"
 #include "rendering/ShaderManager.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
@@ -85,6 +89,23 @@ struct GLState
         return text.str();
     }
 };
+
+// The application's area, the camera's view and a pixel projection, width x height pixels;
+// world (x, y) falls on pixel (zoom x, zoom y) of the read-back.
+inline void UseView(app::App& application, app::Camera& camera, int width, int height,
+                    float zoom = 1)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    application.SetPosition(math::Vec2(0, 0));
+    application.SetSize(math::Vec2(float(width), float(height)));
+    camera.SetViewSize(math::Vec2(float(width), float(height)));
+    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, float(height), 0, 0, 1));
+}
 
 // The program's shader pairs of these names, written into the work directory's shader folder.
 inline void InstallShaders(std::initializer_list<const char*> names)

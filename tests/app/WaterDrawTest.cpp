@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "DrawFrame.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
@@ -68,17 +69,8 @@ protected:
         rendering::SetGLLoaded();
         rendering::TextureManager::GetInstance();
         rendering::ShaderManager::s_shadersOn = false;
-        glViewport(0, 0, kWidth, kHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, kHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        m_app.SetPosition(Vec2(0, 0));
-        m_app.SetSize(Vec2(kWidth, kHeight));
+        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight, kZoom);
         m_app.SetHovered(false);
-        m_scene.GetCamera().SetViewSize(Vec2(kWidth, kHeight));
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3(kZoom, 0, 0, 0, -kZoom, kHeight, 0, 0, 1));
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
         Set(m_app.GetBackground(), "skyColor", "[0, 0, 0, 1]");
         Set("drawScaleIndicator", "false");
