@@ -90,6 +90,13 @@ struct GLState
     }
 };
 
+// The camera sees width x height pixels with world (x, y) on pixel (zoom x, zoom y), y upward.
+inline void MapWorldToPixels(app::Camera& camera, int width, int height, float zoom = 1)
+{
+    camera.SetViewSize(math::Vec2(float(width), float(height)));
+    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, float(height), 0, 0, 1));
+}
+
 // The application's area, the camera's view and a pixel projection, width x height pixels;
 // world (x, y) falls on pixel (zoom x, zoom y) of the read-back.
 inline void UseView(app::App& application, app::Camera& camera, int width, int height,
@@ -103,8 +110,7 @@ inline void UseView(app::App& application, app::Camera& camera, int width, int h
     glLoadIdentity();
     application.SetPosition(math::Vec2(0, 0));
     application.SetSize(math::Vec2(float(width), float(height)));
-    camera.SetViewSize(math::Vec2(float(width), float(height)));
-    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, float(height), 0, 0, 1));
+    MapWorldToPixels(camera, width, height, zoom);
 }
 
 // The program's shader pairs of these names, written into the work directory's shader folder.
