@@ -9,6 +9,7 @@
 #include "rendering/ShaderManager.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
+#include "util/Profiler.h"
 
 #include <initializer_list>
 #include <sstream>
@@ -89,6 +90,15 @@ struct GLState
         return text.str();
     }
 };
+
+// How many times the profiler entered scopes of this name, anywhere under the node.
+inline int CountCalls(const util::Profiler::Node* node, const std::string& name)
+{
+    int calls = name == node->name ? node->calls : 0;
+    for (const util::Profiler::Node* child : node->children)
+        calls += CountCalls(child, name);
+    return calls;
+}
 
 // The camera sees width x height pixels with world (x, y) on pixel (zoom x, zoom y), y upward.
 inline void MapWorldToPixels(app::Camera& camera, int width, int height, float zoom = 1)

@@ -29,6 +29,7 @@ namespace
 
 using math::Vec2;
 using math::Vec4;
+using apptest::CountCalls;
 
 const int kWidth = 64;
 const int kHeight = 48;
@@ -50,14 +51,6 @@ const Look kLooks[] = {
     {"software metaballs", "true", "false", 250},
     {"the field texture", "true", "true", 250},
 };
-
-int CountCalls(const util::Profiler::Node* node, const std::string& name)
-{
-    int calls = name == node->name ? node->calls : 0;
-    for (const util::Profiler::Node* child : node->children)
-        calls += CountCalls(child, name);
-    return calls;
-}
 
 // World (x, y) is the read-back pixel (80 x, 80 y); black sky, opaque green water.
 class WaterDrawTest : public apptest::SceneTest
