@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,17 +153,7 @@ protected:
     }
     static int ProfilerCalls(const char* name)
     {
-        int calls = 0;
-        std::function<void(const util::Profiler::Node*)> walk =
-            [&](const util::Profiler::Node* node)
-        {
-            if (String(node->name) == name)
-                calls += node->calls;
-            for (const util::Profiler::Node* child : node->children)
-                walk(child);
-        };
-        walk(util::Profiler::GetInstance()->GetRoot());
-        return calls;
+        return apptest::CountCalls(util::Profiler::GetInstance()->GetRoot(), name);
     }
     static util::SharedPtr<app::BoxEntity> MakeBox(Vec2 center, Vec2 size, math::Vec4 color,
                                                    bool border)

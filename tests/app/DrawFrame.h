@@ -2,9 +2,14 @@
 
 #include <GL/glew.h>
 
+#include "app/App.h"
+#include "app/Camera.h"
+#include "math/Matrix3.h"
+#include "math/Vector2.h"
 #include "rendering/ShaderManager.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
+#include "util/Profiler.h"
 
 #include <initializer_list>
 #include <sstream>
@@ -85,6 +90,38 @@ struct GLState
         return text.str();
     }
 };
+
+// How many times the profiler entered scopes of this name, anywhere under the node.
+inline int CountCalls(const util::Profiler::Node* node, const std::string& name)
+{
+    int calls = name == node->name ? node->calls : 0;
+    for (const util::Profiler::Node* child : node->children)
+        calls += CountCalls(child, name);
+    return calls;
+}
+
+// The camera sees width x height pixels with world (x, y) on pixel (zoom x, zoom y), y upward.
+inline void MapWorldToPixels(app::Camera& camera, int width, int height, float zoom = 1)
+{
+    camera.SetViewSize(math::Vec2(float(width), float(height)));
+    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, float(height), 0, 0, 1));
+}
+
+// The application's area, the camera's view and a pixel projection, width x height pixels;
+// world (x, y) falls on pixel (zoom x, zoom y) of the read-back.
+inline void UseView(app::App& application, app::Camera& camera, int width, int height,
+                    float zoom = 1)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    application.SetPosition(math::Vec2(0, 0));
+    application.SetSize(math::Vec2(float(width), float(height)));
+    MapWorldToPixels(camera, width, height, zoom);
+}
 
 // The program's shader pairs of these names, written into the work directory's shader folder.
 inline void InstallShaders(std::initializer_list<const char*> names)

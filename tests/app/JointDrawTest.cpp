@@ -119,9 +119,7 @@ protected:
                                    testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/") + file));
         }
         ForgetJointTextures();
-        app::Camera& camera = m_scene.GetCamera();
-        camera.SetViewSize(Vec2(kWidth, kHeight));
-        camera.SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, kHeight, 0, 0, 1));
+        apptest::MapWorldToPixels(m_scene.GetCamera(), kWidth, kHeight);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glEnable(GL_BLEND);

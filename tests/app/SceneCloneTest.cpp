@@ -21,12 +21,6 @@ template <class Set, class Key> bool Has(const Set& set, const Key& key)
 class SceneCloneTest : public SceneTest
 {
 protected:
-    util::SharedPtr<app::BoxEntity> AddedBox(Vec2 position, Vec2 size = Vec2(1, 1))
-    {
-        const auto box = MakeBox(position, size);
-        m_scene.AddEntity(box);
-        return box;
-    }
     util::SharedPtr<app::HingeEntity> AddHinge(const physics::GeomPtr& geom0,
                                                const physics::GeomPtr& geom1, Vec2 world)
     {

@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "DrawFrame.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
@@ -183,16 +184,7 @@ protected:
     // The application's area, the camera's view and the projection, width x height pixels.
     void UseView(int width, int height)
     {
-        glViewport(0, 0, width, height);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, width, height, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        m_app.SetPosition(Vec2(0, 0));
-        m_app.SetSize(Vec2(float(width), float(height)));
-        m_scene.GetCamera().SetViewSize(Vec2(float(width), float(height)));
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, float(height), 0, 0, 1));
+        apptest::UseView(m_app, m_scene.GetCamera(), width, height);
     }
 
     static app::SceneDrawer& Drawer() { return app::App::GetInstance()->GetSceneDrawer(); }

@@ -127,6 +127,14 @@ protected:
         return util::SharedPtr<app::BoxEntity>(
             new app::BoxEntity(util::SharedPtr<physics::Box>(new physics::Box(size, position))));
     }
+    // A box already in the scene.
+    util::SharedPtr<app::BoxEntity> AddedBox(math::Vec2 position,
+                                             math::Vec2 size = math::Vec2(1, 1))
+    {
+        const auto box = MakeBox(position, size);
+        m_scene.AddEntity(box);
+        return box;
+    }
     static util::SharedPtr<app::CircleEntity> MakeCircle(math::Vec2 position, math::real radius)
     {
         return util::SharedPtr<app::CircleEntity>(new app::CircleEntity(

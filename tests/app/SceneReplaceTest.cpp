@@ -26,12 +26,6 @@ using math::Vec2;
 class SceneReplaceTest : public SceneTest
 {
 protected:
-    util::SharedPtr<app::BoxEntity> AddedBox(Vec2 position, Vec2 size)
-    {
-        const auto box = MakeBox(position, size);
-        m_scene.AddEntity(box);
-        return box;
-    }
     static std::vector<GeomEntityPtr> Halves(Vec2 leftSize = Vec2(1, 1),
                                              Vec2 rightSize = Vec2(1, 1))
     {

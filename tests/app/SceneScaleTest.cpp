@@ -41,12 +41,6 @@ Mat3 Rotation(math::real angle)
 class SceneScaleTest : public SceneTest
 {
 protected:
-    util::SharedPtr<app::BoxEntity> AddedBox(Vec2 position, Vec2 size = Vec2(1, 1))
-    {
-        const auto box = MakeBox(position, size);
-        m_scene.AddEntity(box);
-        return box;
-    }
     // Both ends at their world points.
     template <class Joint>
     util::SharedPtr<Joint> AddJoint(const physics::GeomPtr& geom0, const physics::GeomPtr& geom1,

@@ -51,8 +51,7 @@ protected:
                 White(), true, WorkDir() + "data/textures/" + name + ".png");
         app::Camera& camera = app::Scene::GetInstance()->GetCamera();
         m_viewSize = camera.GetViewSize();
-        camera.SetViewSize(Vec2(kWidth, kHeight));
-        camera.SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, kHeight, 0, 0, 1));
+        apptest::MapWorldToPixels(camera, kWidth, kHeight);
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,5 +1,6 @@
 #include <GL/glew.h>
 
+#include "DrawFrame.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
@@ -28,6 +29,7 @@ namespace
 
 using math::Vec2;
 using math::Vec4;
+using apptest::CountCalls;
 
 const int kWidth = 64;
 const int kHeight = 48;
@@ -50,14 +52,6 @@ const Look kLooks[] = {
     {"the field texture", "true", "true", 250},
 };
 
-int CountCalls(const util::Profiler::Node* node, const std::string& name)
-{
-    int calls = name == node->name ? node->calls : 0;
-    for (const util::Profiler::Node* child : node->children)
-        calls += CountCalls(child, name);
-    return calls;
-}
-
 // World (x, y) is the read-back pixel (80 x, 80 y); black sky, opaque green water.
 class WaterDrawTest : public apptest::SceneTest
 {
@@ -68,17 +62,8 @@ protected:
         rendering::SetGLLoaded();
         rendering::TextureManager::GetInstance();
         rendering::ShaderManager::s_shadersOn = false;
-        glViewport(0, 0, kWidth, kHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, kHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        m_app.SetPosition(Vec2(0, 0));
-        m_app.SetSize(Vec2(kWidth, kHeight));
+        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight, kZoom);
         m_app.SetHovered(false);
-        m_scene.GetCamera().SetViewSize(Vec2(kWidth, kHeight));
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3(kZoom, 0, 0, 0, -kZoom, kHeight, 0, 0, 1));
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
         Set(m_app.GetBackground(), "skyColor", "[0, 0, 0, 1]");
         Set("drawScaleIndicator", "false");
