@@ -1,7 +1,12 @@
+#include <GL/gl.h>
+
 #include "app/EntityTexture.h"
 
 namespace app
 {
+
+const rendering::Texture::ImageType kTiledEntityTextureType{
+    GL_RGBA, true, rendering::Texture::Sampling{0, 0, 1, 1, 1}};
 
 EntityTexture::EntityTexture(const char* name, const rendering::Texture::ImageType& type)
     : m_name(name), m_type(type)

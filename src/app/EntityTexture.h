@@ -7,6 +7,9 @@
 namespace app
 {
 
+// RGBA, mipmapped, repeated on both axes and linear everywhere: the entities' tiled pictures.
+extern const rendering::Texture::ImageType kTiledEntityTextureType;
+
 // One of the program's own pictures that a kind of entity draws with, fetched by name once
 // from the texture manager that serves it.
 class EntityTexture

@@ -82,9 +82,11 @@ void GetViewportSize(int& width, int& height)
     height = viewport[3];
 }
 
-// The screen texture, made anew when the viewport has outgrown it.
-rendering::TexturePtr ScreenTextureFor(const rendering::TextureProxy& handle, int width, int height)
+// The screen texture, made anew when the viewport has outgrown it; also gives the viewport's size.
+rendering::TexturePtr ScreenTextureFor(const rendering::TextureProxy& handle, int& width,
+                                       int& height)
 {
+    GetViewportSize(width, height);
     rendering::TexturePtr texture = rendering::UsableTexture(handle);
     if (texture && !HoldsViewport(*texture, width, height))
     {
@@ -246,7 +248,6 @@ void SceneDrawer::DrawFrame(bool thumbnail)
 void SceneDrawer::DrawFade()
 {
     int vw = 0, vh = 0;
-    GetViewportSize(vw, vh);
     const rendering::TexturePtr texture = ScreenTextureFor(m_fadeTexture, vw, vh);
     if (!texture)
         return;
@@ -274,7 +275,6 @@ void SceneDrawer::DrawFade()
 void SceneDrawer::CaptureFade()
 {
     int vw = 0, vh = 0;
-    GetViewportSize(vw, vh);
     if (const rendering::TexturePtr texture = ScreenTextureFor(m_fadeTexture, vw, vh))
         texture->Copy(std::min(vw, int(texture->GetWidth())),
                       std::min(vh, int(texture->GetHeight())));
@@ -302,7 +302,6 @@ void SceneDrawer::DrawMetaTex(const physics::ParticleList& particles)
             DrawFieldSprites(particles);
         DrawBlackBodies();
         int vw = 0, vh = 0;
-        GetViewportSize(vw, vh);
         if (const rendering::TexturePtr texture = ScreenTextureFor(m_metaTexture, vw, vh))
             texture->Copy(std::min(vw, int(texture->GetWidth())),
                           std::min(vh, int(texture->GetHeight())));
@@ -593,7 +592,6 @@ void SceneDrawer::DrawShadedField()
 void SceneDrawer::DrawFieldQuad()
 {
     int vw = 0, vh = 0;
-    GetViewportSize(vw, vh);
     const rendering::TexturePtr texture = ScreenTextureFor(m_metaTexture, vw, vh);
     if (!texture)
         return;

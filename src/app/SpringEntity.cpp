@@ -26,10 +26,6 @@ using math::Vec2;
 namespace
 {
 
-const uint32_t kRGBA = GL_RGBA;
-// Mipmapped, repeated on both axes, linear everywhere.
-const rendering::Texture::ImageType kSpringTextureType{kRGBA, true,
-                                                       rendering::Texture::Sampling{0, 0, 1, 1, 1}};
 
 // Zero counts as the negative side.
 bool IsLeftOf(const Vec2& from, const Vec2& direction, const Vec2& point)
@@ -62,7 +58,7 @@ void BindOrNone(const rendering::TexturePtr& texture)
 // The coil picture repeated along the span from end 0 to end 1, size wide.
 void DrawCoils(const Vec2& end0, const Vec2& end1, int repeats, real size)
 {
-    static EntityTexture coil("spring", kSpringTextureType);
+    static EntityTexture coil("spring", kTiledEntityTextureType);
     rendering::GLFunctions& gl = rendering::GL();
     const Vec2 along = end1 - end0;
     const Vec2 across = UnitPerpendicular(along) * size;
@@ -303,7 +299,7 @@ void SpringEntity::Draw(const EntityDrawInfo& info)
 
 void DrawSpring(const Vec2& end0, const Vec2& end1, real restLength, real size)
 {
-    static EntityTexture attachment("spring_attachment", kSpringTextureType);
+    static EntityTexture attachment("spring_attachment", kTiledEntityTextureType);
     const rendering::KeepColor keep;
     const rendering::AttribScope enable(GL_ENABLE_BIT);
     rendering::GL().Enable(GL_TEXTURE_2D);

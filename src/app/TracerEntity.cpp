@@ -29,11 +29,9 @@ namespace
 {
 
 const uint32_t kRGBA = GL_RGBA;
-// Mipmapped and linear everywhere; the pen clamped at its edges, the ring repeated.
+// Mipmapped and linear everywhere, clamped at its edges.
 const rendering::Texture::ImageType kPenTextureType{kRGBA, true,
                                                     rendering::Texture::Sampling{1, 1, 1, 1, 1}};
-const rendering::Texture::ImageType kRingTextureType{kRGBA, true,
-                                                     rendering::Texture::Sampling{0, 0, 1, 1, 1}};
 
 // Of unit length, to the left of the way from u to v; zero where they coincide.
 Vec2 Perpendicular(const Vec2& u, const Vec2& v)
@@ -208,7 +206,7 @@ void TracerEntity::Draw(const EntityDrawInfo& info)
     const util::ProfileScope scope("TracerEntity::Draw");
     PROFILE2_SECTION("TracerEntity::Draw");
     static EntityTexture pen("tracer", kPenTextureType);
-    static EntityTexture ring("ring", kRingTextureType);
+    static EntityTexture ring("ring", kTiledEntityTextureType);
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     const rendering::KeepColor keep;
     const rendering::AttribScope attributes(GL_ENABLE_BIT | GL_CURRENT_BIT);

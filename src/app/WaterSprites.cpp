@@ -3,6 +3,7 @@
 #include "app/WaterSprites.h"
 
 #include "app/App.h"
+#include "app/CircleDrawing.h"
 #include "rendering/GL.h"
 #include "rendering/Image.h"
 #include "rendering/Texture.h"
@@ -123,16 +124,7 @@ void DrawParticleSprite(real size, const math::Vec2& position, const math::Vec2&
     gl.Translatef(position.x, position.y, 0);
     gl.Rotatef(angle * real(180 / M_PI), 0, 0, 1);
     gl.Scalef(stretch, 1 / stretch, 1);
-    gl.Begin(GL_QUADS);
-    gl.TexCoord2f(0, 0);
-    gl.Vertex2f(-half, -half);
-    gl.TexCoord2f(0, 1);
-    gl.Vertex2f(-half, half);
-    gl.TexCoord2f(1, 1);
-    gl.Vertex2f(half, half);
-    gl.TexCoord2f(1, 0);
-    gl.Vertex2f(half, -half);
-    gl.End();
+    DrawTexturedSquare(half);
 }
 
 bool BoxOverlapsCircle(const math::BoundingBox2& box, const math::Vec2& point, real radius)
