@@ -26,7 +26,6 @@ using math::Vec2;
 namespace
 {
 
-
 // Zero counts as the negative side.
 bool IsLeftOf(const Vec2& from, const Vec2& direction, const Vec2& point)
 {
