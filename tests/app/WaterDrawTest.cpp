@@ -27,9 +27,9 @@
 namespace
 {
 
+using apptest::CountCalls;
 using math::Vec2;
 using math::Vec4;
-using apptest::CountCalls;
 
 const int kWidth = 64;
 const int kHeight = 48;
