@@ -296,7 +296,10 @@ void GeomEntity::SetTextureMatrix(const math::Mat3& matrix)
         m_textureMatrix = matrix;
 }
 
-void GeomEntity::OnHitByLaser() {}
+void GeomEntity::OnHitByLaser(const util::SharedPtr<LaserPenEntity>&, const math::Vec2&,
+                              const math::Vec2&)
+{
+}
 
 bool GeomEntity::ShouldDrawBorder() const
 {
