@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/BoxEntity.h"
+#include "app/ClosureSwap.h"
 #include "app/EntityDrawInfo.h"
 #include "app/EntityShaders.h"
 #include "app/EntityTexture.h"
@@ -234,10 +235,10 @@ void LaserPenEntity::OnLaserHit(const util::SharedPtr<GeomEntity>& other, const 
                                 const Vec2& normal)
 {
     const script::ObjectPtr handler = m_onLaserHit->GetValue();
-    script::AbstractFunction* function =
-        script::ObjectCast<script::AbstractFunction>(handler.Get());
+    script::Function* function = script::ObjectCast<script::Function>(handler.Get());
     if (!function)
         return;
+    const ClosureSwap scope(*function, script::ReflectedPtr(this));
     const util::SharedPtr<script::ClassObject> e(new script::ClassObject());
     e->SetOwner(util::WeakPtr<script::ClassObject>(this));
     e->AddVariable(
@@ -246,6 +247,8 @@ void LaserPenEntity::OnLaserHit(const util::SharedPtr<GeomEntity>& other, const 
     e->AddVariable(
         script::VariablePtr(new script::Variable("normal", script::ToObject(normal), true)));
     function->Call(script::ObjectList{script::ObjectPtr(e.Get())}, script::Settings());
+    // The argument holds the pen, which holds the handler.
+    function->ForgetCallScope();
 }
 
 // ---- tracing ----
