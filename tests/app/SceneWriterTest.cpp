@@ -132,6 +132,47 @@ TEST_F(SceneWriterTest, GeometriesComeFirstAndJointEndsNameWrittenShapesByID)
         EXPECT_EQ(math::real(i), m_scene.m_entityList[i]->GetZDepth()) << i;
 }
 
+// A hook being moved is written where the move holds it, on its shape or in the world.
+TEST_F(SceneWriterTest, AHookBeingMovedIsWrittenWhereTheMoveHoldsIt)
+{
+    struct MoveRow
+    {
+        const char* what;
+        bool inVexolet;
+        math::TMat2D<float> move;
+        const char* key;
+        const char* value;
+        const char* absentKey;
+    };
+    const MoveRow rows[] = {
+        {"still, on a written box", false, math::TMat2D<float>(), "relPoint", "[0.25, 0.0]", "pos"},
+        {"moved, on a written box", false, math::TMat2D<float>(1, 0, 0.5f, 0.25f), "relPoint",
+         "[0.75, 0.25]", "pos"},
+        {"turned, on a written box", false, math::TMat2D<float>(0, 1, 0, 0), "relPoint",
+         "[-4.0, 4.25]", "pos"},
+        {"moved, box outside the group", true, math::TMat2D<float>(1, 0, 0.5f, 0.25f), "pos",
+         "[4.75, 0.25]", "relPoint"},
+    };
+    for (const MoveRow& row : rows)
+    {
+        m_scene.RemoveAllEntities();
+        const auto box = MakeBox(Vec2(4, 0));
+        const util::SharedPtr<app::TracerEntity> pen(new app::TracerEntity(0.3f));
+        m_scene.AddEntity(box);
+        m_scene.AddEntity(pen);
+        pen->AttachAt(Vec2(4.25f, 0));
+        pen->BeginTransform();
+        pen->Transform(row.move);
+        const util::String text = row.inVexolet
+                                      ? app::Serializer::SerializeVexolet(MakeGroup({pen}, "pen"))
+                                      : app::Serializer::MakeSceneText();
+        pen->EndTransform();
+        const util::String statement = StatementOf(text, "Scene.addPen");
+        EXPECT_EQ(row.value, EntryOf(statement, row.key)) << row.what;
+        EXPECT_EQ("", EntryOf(statement, row.absentKey)) << row.what;
+    }
+}
+
 // Every value kind in its literal form, which reads back to the same value.
 TEST_F(SceneWriterTest, ValuesAreWrittenInTheirLiteralFormsAndReadBack)
 {
