@@ -418,6 +418,36 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
 }
 
+// Root writes into read-only folders, so the write is stopped by a folder standing where its
+// temporary file would go; the scratch folder goes with the fixture.
+TEST_F(SceneWriterTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    m_scene.RemoveAllEntities();
+    struct KeptRow
+    {
+        const char* name;
+        bool blockTemporary;
+    };
+    const KeptRow rows[] = {{"kept.vxn", true}, {"kept.txt", false}};
+    for (const KeptRow& row : rows)
+    {
+        const util::String path = m_dir + "/" + row.name;
+        std::ofstream(path) << "old scene";
+        const util::String temporary = path + "." + std::to_string(getpid()) + ".tmp";
+        if (row.blockTemporary)
+        {
+            // Not empty, so that the writer's clean-up cannot remove it.
+            mkdir(temporary.c_str(), 0755);
+            std::ofstream(temporary + "/inside");
+        }
+        EXPECT_ANY_THROW(app::Serializer::GetInstance()->SaveScene(path)) << row.name;
+        testsupport::LogCapture log;
+        m_app.GetGUI().SaveScene(path, false);
+        EXPECT_EQ(1u, log.Texts({logging::LOG_ERROR}).size()) << row.name;
+        EXPECT_EQ("old scene", ReadAll(path)) << row.name;
+    }
+}
+
 TEST_F(SceneWriterTest, BareNamesLieInTheSceneDirectoryAndNewScenesAreArchives)
 {
     const util::String scenes = util::FileSystem::GetInstance()->GetSceneDir();
