@@ -263,6 +263,8 @@ TEST_F(SceneWriterTest, AVexoletWritesEndsOutsideItsGroupByWorldPosition)
     EXPECT_EQ("[4.0, 0.25]", EntryOf(hingeText, "world1pos"));
     EXPECT_EQ("", EntryOf(hingeText, "geom1pos"));
     EXPECT_EQ("\"vexolet\"", EntryOf(Statements(text)[3], "name"));
+    for (size_t i = 0; i < m_scene.m_entityList.size(); ++i)
+        EXPECT_EQ(math::real(i), m_scene.m_entityList[i]->GetZDepth()) << i;
 }
 
 TEST_F(SceneWriterTest, WaterIsOneStatementOfPositionsThenVelocities)
