@@ -9,6 +9,7 @@
 #include "app/Scene.h"
 #include "app/SceneDrawer.h"
 #include "math/Matrix3.h"
+#include "support/FrameBuffer.h"
 #include "util/Profiler.h"
 
 #include <benchmark/benchmark.h>
@@ -28,46 +29,10 @@ const int kWidth = 1280;
 const int kHeight = 1024;
 
 // A frame buffer of the benchmark's size, whatever window the benchmarks before made.
-class FrameBuffer
+class FrameBuffer : public testsupport::FrameBuffer
 {
 public:
-    FrameBuffer()
-    {
-        glGenFramebuffers(1, &m_frameBuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
-        glGenRenderbuffers(2, m_renderBuffers);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_renderBuffers[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  m_renderBuffers[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_renderBuffers[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  m_renderBuffers[1]);
-        glViewport(0, 0, kWidth, kHeight);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, kHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
-    ~FrameBuffer()
-    {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, m_renderBuffers);
-        glDeleteFramebuffers(1, &m_frameBuffer);
-    }
-    FrameBuffer(const FrameBuffer&) = delete;
-    FrameBuffer& operator=(const FrameBuffer&) = delete;
-
-    bool IsComplete() const
-    {
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-
-private:
-    GLuint m_frameBuffer = 0;
-    GLuint m_renderBuffers[2] = {0, 0};
+    FrameBuffer() : testsupport::FrameBuffer(kWidth, kHeight) {}
 };
 
 // The program's data directory and the benchmark's frame buffer, or null with the benchmark
