@@ -81,6 +81,9 @@ protected:
         for (const physics::BodyPtr& body : m_bodies)
             body->SetGeoms(physics::GeomSet());
         m_sim.Clear();
+        // The scale's test draws into a wider area; a frame leaves depth writes off.
+        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight);
+        glDepthMask(GL_TRUE);
         m_scene.GetCamera().Reset();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -471,6 +474,7 @@ TEST_F(OverlayDrawTest, AnArrowShowsTheShaftThenTheHead)
         app::DrawArrow(style, Vec2(32, 4), Vec2(0, 40), "F", "N");
     }
     glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
     const Frame frame = Frame::Read();
     const struct
     {

@@ -6,12 +6,16 @@ namespace testsupport
 {
 
 // An off-screen frame buffer of its own size with depth and stencil, bound with a pixel
-// projection while it lives: for drawings wider than the process's window.
+// projection while it lives: for drawings wider than the process's window. The window's
+// viewport and projection come back when it goes.
 class FrameBuffer
 {
 public:
     FrameBuffer(int width, int height)
     {
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
         glGenFramebuffers(1, &m_frameBuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_frameBuffer);
         glGenRenderbuffers(2, m_renderBuffers);
@@ -35,6 +39,10 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteRenderbuffers(2, m_renderBuffers);
         glDeleteFramebuffers(1, &m_frameBuffer);
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
     }
     FrameBuffer(const FrameBuffer&) = delete;
     FrameBuffer& operator=(const FrameBuffer&) = delete;
@@ -47,6 +55,7 @@ public:
 private:
     GLuint m_frameBuffer = 0;
     GLuint m_renderBuffers[2] = {0, 0};
+    GLint m_viewport[4] = {0, 0, 0, 0};
 };
 
 } // namespace testsupport
