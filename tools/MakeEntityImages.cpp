@@ -206,6 +206,22 @@ Texel Tracer(float x, float y)
     return kClear;
 }
 
+// The laser pen's body, drawn twice as long as wide with the beam leaving at +x: a white
+// barrel in a grey rim, a dark muzzle at the front and a grey switch towards the back.
+Texel LaserPen(float x, float y)
+{
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    if (ax > 0.96f || ay > 0.8f)
+        return kClear;
+    if (ax > 0.88f || ay > 0.64f)
+        return Opaque(0.6f);
+    if (x > 0.7f)
+        return Opaque(0.3f);
+    if (x > -0.5f && x < -0.2f && ay < 0.3f)
+        return Opaque(0.7f);
+    return Opaque(1);
+}
+
 const ImageJob kImages[] = {
     {"fixjoint", 64, &FixJoint},
     {"ring", 64, &Ring},
@@ -219,6 +235,7 @@ const ImageJob kImages[] = {
     {"spring", 64, &Spring},
     {"spring_attachment", 32, &SpringAttachment},
     {"tracer", 64, &Tracer},
+    {"laserpen", 64, &LaserPen},
 };
 
 const int kSamples = 4;

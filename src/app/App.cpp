@@ -94,6 +94,14 @@ App::DrawSettings::DrawSettings(script::ClassObject* owner)
 {
 }
 
+App::LaserSettings::LaserSettings(script::ClassObject* owner)
+    : laserWidth(script::CreateAttrib(owner, "laserWidth", 0.2f)),
+      laserSuperBoost(script::CreateAttrib(owner, "laserSuperBoost", 1.0f)),
+      numColorsInRainbow(script::CreateAttrib(owner, "numColorsInRainbow", 12)),
+      waterRefractiveIndex(script::CreateAttrib(owner, "waterRefractiveIndex", 1.33f))
+{
+}
+
 App::App()
     : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
       m_forces(new ForceRenderingAttribs),
@@ -101,8 +109,9 @@ App::App()
       m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
       m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
       m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
-      m_drawSettings(this), m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
-      m_random(new util::Random), m_sceneDrawer(m_drawSettings.metaCutoff.Get())
+      m_drawSettings(this), m_laserSettings(this),
+      m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)), m_random(new util::Random),
+      m_sceneDrawer(m_drawSettings.metaCutoff.Get())
 {
     SetReflectedName("App");
     // The texts first, then the windows that show them.

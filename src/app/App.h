@@ -113,6 +113,20 @@ public:
         script::AttribHandle<bool> drawCables;
     };
     const DrawSettings& GetDrawSettings() const { return m_drawSettings; }
+    // What the laser pens read at every drawing, each a setting of "App".
+    struct LaserSettings
+    {
+        explicit LaserSettings(script::ClassObject* owner);
+
+        // The beam's width per half length of the pen's body.
+        script::AttribHandle<float> laserWidth;
+        // A factor on every beam's starting brightness.
+        script::AttribHandle<float> laserSuperBoost;
+        // The hues into which light that is not fully saturated splits at a surface.
+        script::AttribHandle<int> numColorsInRainbow;
+        script::AttribHandle<float> waterRefractiveIndex;
+    };
+    const LaserSettings& GetLaserSettings() const { return m_laserSettings; }
     SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
 
     AppGUI& GetGUI() const { return *m_gui; }
@@ -188,6 +202,7 @@ private:
     script::AttribHandle<math::Vec3> m_fadeColor;
     script::AttribHandle<math::Vec4> m_waterColor;
     DrawSettings m_drawSettings;
+    LaserSettings m_laserSettings;
     script::AttribHandle<float> m_borderWidth;
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;

@@ -130,6 +130,32 @@ bool SegmentsCross(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d)
     return side(a, b, c) != side(a, b, d) && side(c, d, a) != side(c, d, b);
 }
 
+bool StrokeCrossesOutlineTwice(const Vec2 corners[4],
+                               const physics::PolygonMesh::SegmentList& segments)
+{
+    int crossings = 0;
+    for (const physics::PolygonMesh::Segment& segment : segments)
+        for (int i = 0; i < 4; ++i)
+            crossings +=
+                SegmentsCross(segment.start, segment.end, corners[i], corners[(i + 1) % 4]);
+    return crossings == 2;
+}
+
+bool IsOutlineInsideShape(const Vec2 corners[4], const physics::Geom& shape)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!shape.IsInside(corners[i]))
+            return false;
+    const physics::Polygon* polygon = dynamic_cast<const physics::Polygon*>(&shape);
+    if (!polygon)
+        return true;
+    for (int i = 0; i < 4; ++i)
+        for (const physics::PolygonMesh::Segment& other : polygon->GetWorldEdges())
+            if (SegmentsCross(corners[i], corners[(i + 1) % 4], other.start, other.end))
+                return false;
+    return true;
+}
+
 std::vector<BoxEntity::Edge> BoxEntity::GetEdges() const
 {
     Vec2 p[4];
@@ -139,29 +165,16 @@ std::vector<BoxEntity::Edge> BoxEntity::GetEdges() const
 
 bool BoxEntity::IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const
 {
-    const std::vector<Edge> edges = GetEdges();
-    int crossings = 0;
-    for (const physics::PolygonMesh::Segment& segment : segments)
-        for (const Edge& edge : edges)
-            crossings += SegmentsCross(segment.start, segment.end, edge.first, edge.second);
-    return crossings == 2;
+    Vec2 corners[4];
+    m_box->GetOBB().GetCorners(corners);
+    return StrokeCrossesOutlineTwice(corners, segments);
 }
 
 bool BoxEntity::IsInsideShape(const physics::Geom& shape) const
 {
     Vec2 corners[4];
     m_box->GetOBB().GetCorners(corners);
-    for (const Vec2& corner : corners)
-        if (!shape.IsInside(corner))
-            return false;
-    const physics::Polygon* polygon = dynamic_cast<const physics::Polygon*>(&shape);
-    if (!polygon)
-        return true;
-    for (const Edge& edge : GetEdges())
-        for (const physics::PolygonMesh::Segment& other : polygon->GetWorldEdges())
-            if (SegmentsCross(edge.first, edge.second, other.start, other.end))
-                return false;
-    return true;
+    return IsOutlineInsideShape(corners, shape);
 }
 
 void BoxEntity::AddPoints(math::Vec2List& points) const

@@ -78,6 +78,13 @@ void DrawCenteredQuad(math::real a, math::real b);
 bool SegmentsCross(const math::Vec2& a, const math::Vec2& b, const math::Vec2& c,
                    const math::Vec2& d);
 
+// Whether the segments cross the closed outline of four corners exactly twice in all: one
+// stroke through it, in and out.
+bool StrokeCrossesOutlineTwice(const math::Vec2 corners[4],
+                               const physics::PolygonMesh::SegmentList& segments);
+// All four corners inside the shape and, for a polygon, no edge across its edges.
+bool IsOutlineInsideShape(const math::Vec2 corners[4], const physics::Geom& shape);
+
 // The ruler's ticks i = first..last (none when last < first) at x = i step - hx, from i = 1
 // while x < hx - endMargin, whose lines between bottom and top can show in the clip box (in
 // the box's frame): far fewer than all of a long ruler seen close up.

@@ -1,6 +1,7 @@
 #include "app/GeomEntity.h"
 
 #include "app/App.h"
+#include "app/ClosureSwap.h"
 #include "app/Defaults.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
@@ -48,25 +49,6 @@ script::ObjectPtr PairToList(const math::Vec2& value)
 {
     return script::ToObject(value);
 }
-
-// Puts the function's closure back when the call ends, so that the entity does not hold
-// itself through its handler.
-class ClosureSwap
-{
-public:
-    ClosureSwap(script::Function& function, const script::ReflectedPtr& closure)
-        : m_function(function), m_old(function.GetClosure())
-    {
-        m_function.SetClosure(closure);
-    }
-    ~ClosureSwap() { m_function.SetClosure(m_old); }
-    ClosureSwap(const ClosureSwap&) = delete;
-    ClosureSwap& operator=(const ClosureSwap&) = delete;
-
-private:
-    script::Function& m_function;
-    script::ReflectedPtr m_old;
-};
 
 } // namespace
 
@@ -296,7 +278,10 @@ void GeomEntity::SetTextureMatrix(const math::Mat3& matrix)
         m_textureMatrix = matrix;
 }
 
-void GeomEntity::OnHitByLaser() {}
+void GeomEntity::OnHitByLaser(const util::SharedPtr<LaserPenEntity>&, const math::Vec2&,
+                              const math::Vec2&)
+{
+}
 
 bool GeomEntity::ShouldDrawBorder() const
 {

@@ -24,6 +24,8 @@ template <class T> class Mentor;
 namespace app
 {
 
+class LaserPenEntity;
+
 // An entity that owns one solid shape: boxes, circles, polygons and planes. It publishes the
 // shape's material and collision settings as attributes and writes every change through.
 class GeomEntity : public Entity
@@ -98,7 +100,8 @@ public:
     // White, so that a texture shows its own colours; the alpha stays.
     virtual void FitTexture();
     // Nothing happens to a shape a laser strikes.
-    virtual void OnHitByLaser();
+    virtual void OnHitByLaser(const util::SharedPtr<LaserPenEntity>& laser, const math::Vec2& pos,
+                              const math::Vec2& normal);
 
     // Selected or under the mouse, else "drawBorder".
     bool ShouldDrawBorder() const;

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/CircleEntity.h"
 #include "app/Defaults.h"
+#include "app/EntityEventManager.h"
 #include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/Language.h"
@@ -109,6 +110,7 @@ void CreateServices()
     Publish(core::ResourceManager::GetInstance());
     core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
     core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
+    InstallEntityEvents();
     Publish(Defaults::GetInstance());
     InstallTranslation();
 

@@ -131,7 +131,7 @@ TEST_F(EntityTest, BoxesAndCharacteristicPointsComeFromThePhysicsObjects)
          {Vec2(3.5f, 4)}},
         {"laser pen",
          MakeHook<app::LaserPenEntity>(2, carrier->GetGeom(), Vec2(0.5f, 0)),
-         {Vec2(2.5f, 3), Vec2(4.5f, 5)},
+         {Vec2(2.5f, 3.5f), Vec2(4.5f, 4.5f)},
          {Vec2(3.5f, 4)}},
     };
     for (const auto& row : rows)

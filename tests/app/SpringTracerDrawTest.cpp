@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
+#include "app/LaserPenEntity.h"
 #include "app/Scene.h"
 #include "app/SpringEntity.h"
 #include "app/TracerEntity.h"
@@ -33,7 +34,7 @@ const int kWidth = apptest::kFrameWidth;
 const int kHeight = apptest::kFrameHeight;
 
 // Drawing in world units of one pixel from the lower-left corner, black behind, with the
-// program's "line" shader and white pictures under the names springs and pens draw.
+// program's "line" shader and white pictures under the names springs, pens and laser pens draw.
 class SpringTracerDrawTest : public renderingtest::TextureWorkDirTest
 {
 protected:
@@ -46,7 +47,7 @@ protected:
         ShaderManager::s_shadersOn = true;
         apptest::InstallShaders({"line"});
         Files()->CreateDirectories(WorkDir() + "data/textures");
-        for (const char* name : {"spring", "spring_attachment", "tracer", "ring"})
+        for (const char* name : {"spring", "spring_attachment", "tracer", "ring", "laserpen"})
             rendering::PNGManager::GetInstance()->SaveImage(
                 White(), true, WorkDir() + "data/textures/" + name + ".png");
         app::Camera& camera = app::Scene::GetInstance()->GetCamera();
@@ -82,6 +83,12 @@ protected:
     {
         glClearColor(0, 0, 0, 1);
         glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // Grey behind, so that added light and an entity's own colour both show.
+    static void ClearGrey()
+    {
+        glClearColor(0.25f, 0.25f, 0.25f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     static app::EntityDrawInfo Info(bool shaders)
@@ -179,6 +186,77 @@ TEST_F(SpringTracerDrawTest, TheRibbonFadesAlongTheTrail)
         EXPECT_EQ(0, frame.Red(2, 24)) << "beyond the first faded point";
         EXPECT_EQ(0, frame.Red(36, 32)) << "outside the ribbon";
     }
+}
+
+// A dark red pen of size 16 at (12, 24) facing +x: its body from x = 4 to 20, its beam from
+// x = 20 on, 1.6 wide (a laser width of 0.2 per half length), fading over 40 units. The beam
+// adds pure red at the colour's value to the grey; the body is the pen's own colour; the blending,
+// the colour, the matrix and the texture come back as they were.
+TEST_F(SpringTracerDrawTest, ThePenDrawsItsBodyAndAnAddedBeamAndRestoresTheState)
+{
+    const physics::GeomPtr carrier(new physics::Box(Vec2(2, 2), Vec2(12, 24)));
+    const app::LaserPenEntityPtr pen(new app::LaserPenEntity(16));
+    pen->SetGeom(carrier, Vec2(0, 0));
+    Vec4 darkRed(0.5f, 0, 0, 1);
+    pen->SetColor(darkRed);
+    pen->m_fadeDist = 40;
+    app::App::GetInstance()->GetSceneDrawer().Update();
+    for (const bool shaders : {true, false})
+        for (const bool selected : {false, true})
+        {
+            const std::string what = std::string(shaders ? "shaders" : "fixed pipeline") +
+                                     (selected ? ", selected" : "");
+            pen->m_selected = selected;
+            ClearGrey();
+            const apptest::GLState before = apptest::GLState::Read();
+            GLint source = 0, destination = 0;
+            glGetIntegerv(GL_BLEND_SRC, &source);
+            glGetIntegerv(GL_BLEND_DST, &destination);
+            const Vec4 cached = rendering::Renderer::GetInstance()->GetColor();
+            pen->Draw(Info(shaders));
+            EXPECT_EQ(before.Text(), apptest::GLState::Read().Text()) << what;
+            EXPECT_EQ(cached, rendering::Renderer::GetInstance()->GetColor()) << what;
+            GLint sourceAfter = 0, destinationAfter = 0;
+            glGetIntegerv(GL_BLEND_SRC, &sourceAfter);
+            glGetIntegerv(GL_BLEND_DST, &destinationAfter);
+            EXPECT_EQ(source, sourceAfter) << what;
+            EXPECT_EQ(destination, destinationAfter) << what;
+            EXPECT_TRUE(glIsEnabled(GL_BLEND)) << what;
+            EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError()) << what;
+
+            const Frame frame = Frame::Read();
+            EXPECT_EQ("128 0 0", frame.Text(12, 24)) << what << ": the body in the pen's colour";
+            // Alpha (1 - 4 / 40) 0.5 of full red on top of the grey's 64, added; the shader
+            // softens the edges of a beam this narrow.
+            EXPECT_NEAR(64 + 255 * 0.45, frame.Red(24, 24), shaders ? 40 : 12)
+                << what << ": the beam";
+            EXPECT_EQ(64, frame.At(24, 24)[1]) << what << ": light is added to what lies below";
+            EXPECT_GT(frame.Red(36, 24), frame.Red(56, 24)) << what << ": the beam fades";
+            EXPECT_EQ(64, frame.Red(36, 30)) << what << ": nothing beside the beam";
+            EXPECT_EQ(64, frame.Red(1, 24)) << what << ": nothing behind the pen";
+            // The outline 1.6 wide, up to 1.6 off the body: from y = 28 to 29.6.
+            EXPECT_EQ(selected, frame.At(12, 29)[1] > 100) << what << ": the selection outline";
+        }
+}
+
+// A hidden pen draws nothing at all.
+TEST_F(SpringTracerDrawTest, APenTheLayerFilterHidesDrawsNothing)
+{
+    const physics::GeomPtr carrier(new physics::Box(Vec2(2, 2), Vec2(12, 24)));
+    carrier->SetCollideSet(2);
+    const app::LaserPenEntityPtr pen(new app::LaserPenEntity(16));
+    pen->SetGeom(carrier, Vec2(0, 0));
+    Vec4 red(1, 0, 0, 1);
+    pen->SetColor(red);
+    app::Scene& scene = *app::Scene::GetInstance();
+    const app::LayerFilter shown = scene.m_filter;
+    scene.m_filter.mask = 1;
+    ClearGrey();
+    pen->Draw(Info(false));
+    scene.m_filter = shown;
+    const Frame frame = Frame::Read();
+    EXPECT_EQ(64, frame.Red(12, 24));
+    EXPECT_EQ(64, frame.Red(30, 24));
 }
 
 } // namespace

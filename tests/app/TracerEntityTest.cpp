@@ -252,7 +252,8 @@ TEST_F(TracerEntityTest, LikenessComparesTheHookKindAndFadeTime)
         {"equal pens", made(1.5f), made(1.5f), 0},
         {"another fade time", made(1.5f), made(2), 1},
         {"NaN fade times", made(math::NaN()), made(math::NaN()), 1},
-        {"a laser pen against a pen: the hook level adds nothing", laser, made(1), 0},
+        {"a laser pen against a pen: the hook level adds nothing, the laser level 10000", laser,
+         made(1), 10000},
         {"a pen against a laser pen", made(1), laser, 10000},
         {"a pen against a box", made(1), m_box, 20000},
     };
