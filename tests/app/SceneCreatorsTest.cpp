@@ -835,4 +835,35 @@ TEST_F(SceneCreatorsTest, AChainedVexoletImportedTwiceGivesTwoChains)
     EXPECT_EQ(2u, chains.size());
 }
 
+// Statements a hand or a fault wrote: each fails alone or makes something sound, and the
+// reading goes on.
+TEST_F(SceneCreatorsTest, HostileStatementsFailAloneAndTheReadingGoesOn)
+{
+    const char* const statements[] = {
+        "Scene.addPolygon {vecs = [[0, 0], [1, 0]]}",
+        "Scene.addPolygon {vecs = [[0, 0], [NaN, 0], [1, 1]]}",
+        "Scene.addPolygon {surfaces = [[]]}",
+        "Scene.addPolygon {vecs = 5}",
+        "Scene.addBox {chain = 1; chainNr = -1}",
+        "Scene.addBox {geomID = -3}",
+        "Scene.addBox {size = [NaN, 1]}",
+        "Scene.addPlane {normal = [0, 0]}",
+        "Scene.addHinge {geom0 = 0; geom1 = 0; pos = [NaN, 0]}",
+        "Scene.addPen {pos = [NaN, NaN]}",
+        "Scene.addWater {vecs = [[NaN, 0]]; vels = 3}",
+        "Scene.addGroup {name = 3; entityIDs = [-1]}",
+        "Scene.addWidget {widgetID = [1]}",
+        "Scene.addBox {Scene.addBox {pos = [1, 1]}}",
+    };
+    for (const char* statement : statements)
+    {
+        m_scene.RemoveAllEntities();
+        m_serializer.BeginReading();
+        Run(util::String(statement) + "; Scene.addCircle {pos = [30, 30]}");
+        const app::EntityList made = Made();
+        ASSERT_FALSE(made.empty()) << statement;
+        EXPECT_STREQ("circle", KindOf(made.back().Get())) << statement;
+    }
+}
+
 } // namespace
