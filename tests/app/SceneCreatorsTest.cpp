@@ -517,6 +517,28 @@ TEST_F(SceneCreatorsTest, JointEndsAreFoundByIDOrPosition)
          "Constraint connected to unknown geometry"},
         {"no anchor at all", twoBoxes + "Scene.addHinge {geom0 = 60; geom1 = 61}", false, nullptr,
          "Bad joint"},
+        {"a plane's base is undone on its anchor",
+         "Scene.addPlane {normal = [0, 1]; geomID = 63}; Scene.addHinge {geom0 = 63; "
+         "geom0pos = [1, 0]; geom1 = 0}",
+         true,
+         [](const app::JointEntity& j, app::Serializer& s)
+         {
+             EXPECT_EQ(s.m_geomsByID[63], j.m_geoms[0]);
+             EXPECT_TRUE(Near(Vec2(0, -1), j.m_localPos[0]));
+             EXPECT_TRUE(Near(Vec2(1, 0), j.m_worldPos[0]));
+             EXPECT_TRUE(Near(Vec2(1, 0), j.m_worldPos[1])) << "end B on the same point";
+         },
+         ""},
+        {"a world point on a plane stays where it is",
+         "Scene.addPlane {normal = [0, 1]; dist = 1; geomID = 64}; Scene.addHinge {geom0 = 64; "
+         "world0pos = [2, 3]; geom1 = 0}",
+         true,
+         [](const app::JointEntity& j, app::Serializer&)
+         {
+             EXPECT_TRUE(Near(Vec2(2, 3), j.m_worldPos[0]));
+             EXPECT_TRUE(Near(Vec2(2, 3), j.m_worldPos[1]));
+         },
+         ""},
         {"a spring without length measures it",
          twoBoxes + "Scene.addSpring {geom0 = 60; geom0pos = [0, 0]; geom1 = 61; "
                     "geom1pos = [0, 0]}",
@@ -864,6 +886,16 @@ TEST_F(SceneCreatorsTest, HostileStatementsFailAloneAndTheReadingGoesOn)
         ASSERT_FALSE(made.empty()) << statement;
         EXPECT_STREQ("circle", KindOf(made.back().Get())) << statement;
     }
+}
+
+TEST_F(SceneCreatorsTest, LoadingAndImportingOnlySayTheyAreNotThereYet)
+{
+    testsupport::LogCapture log;
+    Run("Scene.loadScene \"bridge\"; Scene.importVexolet \"cart\"");
+    EXPECT_EQ((util::StringList{"Scene bridge not loaded: scene files are not read yet",
+                                "Vexolet cart not imported: scene files are not read yet"}),
+              log.Texts({logging::LOG_WARNING}));
+    EXPECT_TRUE(Made().empty());
 }
 
 } // namespace
