@@ -898,4 +898,29 @@ TEST_F(SceneCreatorsTest, LoadingAndImportingOnlySayTheyAreNotThereYet)
     EXPECT_TRUE(Made().empty());
 }
 
+// What the writer gives of a window over a group opens the same window again.
+TEST_F(SceneCreatorsTest, ASavedWidgetOpensAgainOverItsEntities)
+{
+    Run("Scene.addBox {pos = [0, 0]}; Scene.addBox {pos = [3, 0]}");
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    const app::EntityPtr shown = Made().at(1);
+    gui.AddWindow(app::Widget::Create("Energy", "plot", app::GroupPtr(new app::Group(shown))));
+    const util::String text = app::Serializer::MakeSceneText();
+    gui.RemoveWindow(gui.GetWidgets().back());
+    m_scene.RemoveAllEntities();
+
+    testsupport::LogCapture log;
+    Read(text);
+    EXPECT_TRUE(log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}).empty())
+        << First(log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}));
+    ASSERT_EQ(1u, gui.GetWidgets().size());
+    const app::WidgetPtr widget = gui.GetWidgets()[0];
+    EXPECT_EQ("Energy", widget->GetTitle());
+    EXPECT_EQ("plot", widget->GetWidgetID());
+    ASSERT_TRUE(widget->GetGroup());
+    ASSERT_EQ(1u, widget->GetGroup()->m_entities.size());
+    const app::EntityPtr member = *widget->GetGroup()->m_entities.begin();
+    EXPECT_TRUE(Near(Vec2(3, 0), PosOf(AsGeom(*member).GetGeom())));
+}
+
 } // namespace
