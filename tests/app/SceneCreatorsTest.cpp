@@ -390,10 +390,8 @@ TEST_F(SceneCreatorsTest, EachCreatorMakesItsEntityOrReportsWhy)
 TEST_F(SceneCreatorsTest, AShapeWithoutColourTakesTheNextNewColour)
 {
     app::App& application = *app::App::GetInstance();
-    util::Random::s_nextSeed = 1234;
-    application.SetRandom(std::unique_ptr<util::Random>(new util::Random()));
-    util::Random::s_nextSeed = 1234;
-    util::Random expected;
+    application.SetRandom(std::unique_ptr<util::Random>(new util::Random(1234)));
+    util::Random expected(1234);
     Run("Scene.addBox {}");
     // The entity drew one colour when it was made, the reading the next.
     util::RandomColor(expected);
