@@ -5,6 +5,7 @@
 #include "app/Camera.h"
 #include "app/Chain.h"
 #include "app/FileInfo.h"
+#include "app/GeomEntity.h"
 #include "app/Group.h"
 #include "app/HookEntity.h"
 #include "app/JointEntity.h"
@@ -243,6 +244,14 @@ script::ExpressionPtr Serializer::MakeIndirection(const script::ClassObject& obj
     CODE_ASSERT(name);
     return script::ExpressionPtr(new script::Indirection(
         name, script::ExpressionPtr(new script::FunctionDeclaration(util::StringList(), block))));
+}
+
+void Serializer::RegisterEntity(EntityPtr entity)
+{
+    CODE_ASSERT(entity);
+    m_entityIDs[entity->GetEntityID()] = entity;
+    if (const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get()))
+        m_geomIDs[shape->GetGeom()->GetGeomID()] = shape->GetGeom();
 }
 
 util::SharedPtr<script::FunctionCall> Serializer::SerializeGroup(GroupPtr group)

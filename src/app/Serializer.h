@@ -59,6 +59,10 @@ public:
     static void SerializeEntity(script::CodeBlockPtr block, const util::String& creator,
                                 EntityPtr entity, const physics::GeomSet& written);
 
+    // Enters an entity that exists already into the ID tables, replacing earlier entries, so
+    // that statements run afterwards can name it and, for a shape, its geometry.
+    void RegisterEntity(EntityPtr entity);
+
     static util::String SerializeVexolet(GroupPtr group);
     void SaveVexolet(GroupPtr group, const util::String& path);
 
