@@ -10,6 +10,7 @@
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
+#include "app/Snapshot.h"
 #include "app/SplashScreen.h"
 #include "appgui/LuckyAim.h"
 #include "core/ExitSignals.h"
@@ -109,6 +110,7 @@ void CreateServices()
     Publish(core::ResourceManager::GetInstance());
     core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
     core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
+    core::ResourceManager::SetSnapshotCounter(&Snapshot::CountLive);
     Publish(Defaults::GetInstance());
     InstallTranslation();
 
