@@ -16,13 +16,17 @@
 #include "app/Widget.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
 #include "physics/body/Polygon.h"
+#include "physics/body/WorldGeom.h"
 #include "physics/mesh/PolygonMesh.h"
 #include "script/Expressions.h"
 #include "script/ReflectedSerializer.h"
+#include "script/Settings.h"
 #include "util/Assert.h"
 
 #include <string>
+#include <utility>
 
 namespace app
 {
@@ -111,7 +115,8 @@ void AppendJointEnds(script::ReflectedSerializer& table, const JointEntity& join
     }
 }
 
-// GetPos gives the pose held for a transform while one runs.
+// GetPos gives the pose held for a transform while one runs; on a written shape that pose
+// is written in the shape's frame, or a save during a move would put the hook back.
 void AppendHookEnd(script::ReflectedSerializer& table, const HookEntity& hook,
                    const physics::GeomSet& written)
 {
@@ -119,7 +124,10 @@ void AppendHookEnd(script::ReflectedSerializer& table, const HookEntity& hook,
     if (geom && written.find(geom) != written.end())
     {
         table.SetObject("geom", script::ToObject(int(geom->GetGeomID())));
-        table.Set("relPoint", hook.GetLocalPos());
+        table.Set("relPoint",
+                  hook.IsTransforming()
+                      ? math::TransformPoint(geom->GetWorldTransformInv(), hook.GetPos())
+                      : hook.GetLocalPos());
     }
     else
     {
@@ -141,9 +149,60 @@ util::SharedPtr<script::FunctionCall> AsCall(const script::ExpressionPtr& expres
 
 } // namespace
 
-Serializer::Serializer() = default;
+Serializer::Serializer() : m_loadedGroup(new Group())
+{
+    script::Reflected::Publish(script::ReflectedPtr(FileInfo::GetInstance()));
+    RegisterCommands();
+    const physics::GeomPtr world = physics::Simulation::GetInstance()->GetWorldGeom();
+    m_geomsByID[world->GetGeomID()] = world;
+}
 
 Serializer::~Serializer() = default;
+
+void Serializer::RegisterCommands()
+{
+    Scene& scene = *Scene::GetInstance();
+    scene.AddVoidCmd1("loadScene", [](const script::ObjectPtr& argument, const script::Settings&)
+                      { LoadHelper(argument, false); });
+    scene.AddVoidCmd1("importVexolet", [](const script::ObjectPtr& argument,
+                                          const script::Settings&) { LoadHelper(argument, true); });
+    const std::pair<const char*, SerializerCreator> creators[] = {
+        {"addPlane", &Serializer::AddPlane},       {"addCircle", &Serializer::AddCircle},
+        {"addPolygon", &Serializer::AddPolygon},   {"addBox", &Serializer::AddBox},
+        {"addFixjoint", &Serializer::AddFixjoint}, {"addHinge", &Serializer::AddHinge},
+        {"addSpring", &Serializer::AddSpring},     {"addPen", &Serializer::AddPen},
+        {"addLaserPen", &Serializer::AddLaserPen}, {"addWater", &Serializer::AddWater},
+        {"addGroup", &Serializer::AddGroup},       {"addWidget", &Serializer::AddWidget},
+        {"setFilter", &Serializer::SetFilter},
+    };
+    for (const auto& [name, creator] : creators)
+        scene.AddCmd1(name, [creator = creator](const script::ObjectPtr& argument,
+                                                const script::Settings& settings)
+                      { return Helper(creator, argument, settings); });
+}
+
+void Serializer::BeginReading()
+{
+    m_loadedGroup->m_entities.clear();
+    m_loadedGroup->m_particles.clear();
+    m_loadedGroup->OnChange();
+    m_geomsByID.clear();
+    m_chainsByID.clear();
+    m_entitiesByID.clear();
+    m_bodiesByID.clear();
+    m_planeBases.clear();
+    const physics::Simulation& sim = *physics::Simulation::GetInstance();
+    m_geomsByID[sim.GetWorldGeom()->GetGeomID()] = sim.GetWorldGeom();
+    m_bodiesByID[unsigned(sim.GetWorldBody()->GetBodyID())] = sim.GetWorldBody();
+}
+
+void Serializer::RegisterEntity(EntityPtr entity)
+{
+    CODE_ASSERT(entity);
+    m_entitiesByID[entity->GetEntityID()] = entity;
+    if (const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get()))
+        m_geomsByID[shape->GetGeom()->GetGeomID()] = shape->GetGeom();
+}
 
 void Serializer::SaveScene(const util::String& path)
 {
@@ -244,14 +303,6 @@ script::ExpressionPtr Serializer::MakeIndirection(const script::ClassObject& obj
     CODE_ASSERT(name);
     return script::ExpressionPtr(new script::Indirection(
         name, script::ExpressionPtr(new script::FunctionDeclaration(util::StringList(), block))));
-}
-
-void Serializer::RegisterEntity(EntityPtr entity)
-{
-    CODE_ASSERT(entity);
-    m_entityIDs[entity->GetEntityID()] = entity;
-    if (const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get()))
-        m_geomIDs[shape->GetGeom()->GetGeomID()] = shape->GetGeom();
 }
 
 util::SharedPtr<script::FunctionCall> Serializer::SerializeGroup(GroupPtr group)

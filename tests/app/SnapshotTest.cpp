@@ -95,9 +95,7 @@ protected:
     {
         m_sim.m_running = false;
         // The reader's tables hold the restored entities until the next reading.
-        app::Serializer& reader = *app::Serializer::GetInstance();
-        reader.m_entityIDs.clear();
-        reader.m_geomIDs.clear();
+        app::Serializer::GetInstance()->BeginReading();
     }
 
     // Ends given in world points, fastened to the two shapes.
@@ -146,8 +144,8 @@ protected:
 
     // A scene of every kind of entity: shapes of three kinds, two of them glued and one
     // glued to the world, a hinge, a fixed joint and a spring, tracers with trails and a
-    // laser pen, a chain, water, the selection, tracked and gravity groups, a filter that is
-    // not the default, a "my" value and a time.
+    // laser pen, a chain, water, the selection, tracked and gravity groups, a user group, a
+    // filter that is not the default, a "my" value and a time.
     void BuildScene(std::mt19937& random)
     {
         std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
@@ -200,6 +198,9 @@ protected:
         m_scene.m_selection->m_particles.insert(m_sim.GetParticles().front());
         m_scene.GetCamera().SetTrackedGroup(MakeGroup({m_shapes[random() % 10]}));
         m_scene.SetGravityGroup(MakeGroup({m_shapes[9]}));
+        const app::GroupPtr mine = MakeGroup({m_shapes[3], m_hinge}, "mine");
+        mine->m_isUserGroup = true;
+        m_scene.AddGroup(mine);
         m_scene.m_filter.mask = 1 + int(random() % 120);
         m_scene.m_filter.rest = random() % 2 == 0;
         SetMy("x", any(random));
@@ -248,8 +249,8 @@ protected:
 
     // Everything a restore must bring back, as text: the entities in order with their
     // attribute records, bodies by membership, joint and hook ends, trails and chain places;
-    // the water, the role groups' entities (their particles are new ones of no group), the
-    // filter, the time, the view and "my".
+    // the water, the registered groups' entities (the particles are new ones of no group),
+    // the filter, the time, the view and "my".
     util::String Describe() const
     {
         std::ostringstream out;
@@ -285,6 +286,16 @@ protected:
         PutIDs(out, "tracked", tracked ? SortedIDs(tracked->m_entities) : std::vector<uint32_t>());
         const app::GroupPtr& gravity = m_scene.GetGravityGroup();
         PutIDs(out, "gravity", gravity ? SortedIDs(gravity->m_entities) : std::vector<uint32_t>());
+        std::vector<util::String> groups;
+        for (const app::GroupPtr& group : m_scene.m_groups)
+        {
+            std::ostringstream line;
+            PutIDs(line, group->m_name.c_str(), SortedIDs(group->m_entities));
+            groups.push_back((group->m_isUserGroup ? "user group " : "group ") + line.str());
+        }
+        std::sort(groups.begin(), groups.end());
+        for (const util::String& group : groups)
+            out << group;
         out << "filter " << m_scene.m_filter.mask << " " << m_scene.m_filter.rest << "\n";
         out << "time " << m_sim.m_time << "\n";
         Put(out << "pan ", m_scene.GetCamera().GetPan());
@@ -450,8 +461,8 @@ TEST_F(SnapshotTest, TheSameEntitiesComeBack)
     EXPECT_FALSE(Holds(later));
     EXPECT_FALSE(Holds(dead));
     const app::Serializer& reader = *app::Serializer::GetInstance();
-    EXPECT_EQ(deleted.Get(), reader.m_entityIDs.find(deleted->GetEntityID())->second.Get());
-    EXPECT_EQ(deleted->GetGeom(), reader.m_geomIDs.find(deleted->GetGeom()->GetGeomID())->second);
+    EXPECT_EQ(deleted.Get(), reader.m_entitiesByID.find(deleted->GetEntityID())->second.Get());
+    EXPECT_EQ(deleted->GetGeom(), reader.m_geomsByID.find(deleted->GetGeom()->GetGeomID())->second);
 }
 
 TEST_F(SnapshotTest, AnEmptySceneComesBackWithoutTheDefaultPlanes)
