@@ -4,10 +4,12 @@
 #include "app/Group.h"
 #include "app/Scene.h"
 #include "gui/GUI.h"
+#include "util/Assert.h"
 #include "util/Callback.h"
 #include "util/ScopedFlag.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app
 {
@@ -130,6 +132,24 @@ void Camera::SetWorldToGUI(const math::Mat3& worldToGUI)
 {
     m_worldToGUI = worldToGUI;
     m_guiToWorld = math::Inverted(worldToGUI);
+}
+
+// The matrix's first column is the world x axis in GUI units: its length is the zoom, its
+// turn the rotation (GUI y points down); the pan is the world point at the view's centre.
+void Camera::SetFromMatrix(const math::Mat3& worldToGUI)
+{
+    const math::Vec2 xAxis(worldToGUI(0, 0), worldToGUI(1, 0));
+    m_zoom = xAxis.Length();
+    m_rotation = std::atan2(-xAxis.y, xAxis.x);
+    m_pan = math::TransformPointAffine(math::Inverted(worldToGUI), m_viewSize * math::real(0.5));
+    UpdateTransforms();
+}
+
+void Camera::SetFromInverseMatrix(const math::Mat3& guiToWorld)
+{
+    const math::real det = math::Determinant(guiToWorld);
+    DATA_ASSERT(det != 0);
+    SetFromMatrix(math::Inverted(guiToWorld));
 }
 
 math::real Camera::GetPixelSize() const

@@ -56,6 +56,12 @@ public:
     const math::Mat3& GetGUIToWorld() const { return m_guiToWorld; }
     // Replaces both matrices (the other one is the inverse) until the view next changes.
     void SetWorldToGUI(const math::Mat3& worldToGUI);
+    // The pan, zoom and rotation that the world-to-GUI matrix shows. Until the view is
+    // smoothed the target is the view itself, and JumpToTarget has nothing to do.
+    void SetFromMatrix(const math::Mat3& worldToGUI);
+    // The same from a GUI-to-world matrix, which must have an inverse.
+    void SetFromInverseMatrix(const math::Mat3& guiToWorld);
+    void JumpToTarget() {}
     // World units per window pixel: the world length of a GUI unit over the GUI's "scale".
     math::real GetPixelSize() const;
 

@@ -11,6 +11,7 @@
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
+#include "app/Snapshot.h"
 #include "app/SplashScreen.h"
 #include "appgui/LuckyAim.h"
 #include "core/ExitSignals.h"
@@ -111,6 +112,7 @@ void CreateServices()
     core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
     core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
     InstallEntityEvents();
+    core::ResourceManager::SetSnapshotCounter(&Snapshot::CountLive);
     Publish(Defaults::GetInstance());
     InstallTranslation();
 

@@ -14,6 +14,7 @@
 #include "app/Undoer.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
+#include "physics/RemovalBatch.h"
 #include "physics/Simulation.h"
 #include "physics/body/WorldGeom.h"
 #include "physics/water/SPH.h"
@@ -307,7 +308,8 @@ void Scene::OnTitleChanged()
                                                (title.empty() ? "" : " - " + title));
 }
 
-// First to last, in one walk of the list rather than one each.
+// First to last, in one walk of the list rather than one each; the shapes leave the broad
+// phase together, not one search of it each.
 void Scene::RemoveEveryEntity()
 {
     EntityList doomed;
@@ -316,6 +318,7 @@ void Scene::RemoveEveryEntity()
         m_entitySet.erase(entity);
     CODE_ASSERT(m_entityList.empty());
     CODE_ASSERT(m_entitySet.empty());
+    const physics::RemovalBatch batch(*physics::Simulation::GetInstance());
     for (const EntityPtr& entity : doomed)
         TakeOutOfSimulation(entity);
 }

@@ -3,7 +3,11 @@
 #include "gui/GUI.h"
 #include "script/TypedAttributes.h"
 
+#include "util/Exception.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -153,6 +157,36 @@ TEST(CameraTest, TheViewAttributesMirrorTheViewBothWays)
     EXPECT_EQ(150, script::ObjectToValue<float>(camera.FindVariable("zoom")->GetValue()));
     EXPECT_EQ(0, script::ObjectToValue<float>(camera.FindVariable("rotation")->GetValue()));
     EXPECT_EQ(0, camera.GetRotation());
+}
+
+// Another camera's matrix, or its inverse, gives this one the same view; a matrix without
+// an inverse is refused.
+TEST(CameraTest, TheViewIsTakenFromAMatrix)
+{
+    app::Camera source;
+    source.SetPan(Vec2(3, -2));
+    source.ShowBox(BoundingBox2(Vec2(1, -4), Vec2(5, -2)));
+    const struct
+    {
+        const char* name;
+        std::function<void(app::Camera&)> take;
+    } rows[] = {
+        {"world to GUI", [&](app::Camera& c) { c.SetFromMatrix(source.GetWorldToGUI()); }},
+        {"GUI to world", [&](app::Camera& c) { c.SetFromInverseMatrix(source.GetGUIToWorld()); }},
+    };
+    for (const auto& row : rows)
+    {
+        app::Camera camera;
+        row.take(camera);
+        camera.JumpToTarget();
+        ExpectNear(source.GetPan(), camera.GetPan(), row.name);
+        EXPECT_NEAR(source.GetZoom(), camera.GetZoom(), 1e-3f) << row.name;
+        EXPECT_EQ(0, camera.GetRotation()) << row.name;
+    }
+    app::Camera camera;
+    const math::Mat3 singular(1, 2, 0, 2, 4, 0, 0, 0, 1);
+    EXPECT_THROW(camera.SetFromInverseMatrix(singular), BadDataException);
+    EXPECT_EQ(150, camera.GetZoom()) << "refused before anything changed";
 }
 
 } // namespace

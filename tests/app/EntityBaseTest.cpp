@@ -1,4 +1,5 @@
 #include "ColorText.h"
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Camera.h"
@@ -419,6 +420,8 @@ protected:
         using ChordTest::Tap;
     };
     std::unique_ptr<Keys> m_keys;
+    // The edits take snapshots, whose settings name the published objects.
+    apptest::PublishedSceneObjects m_published;
 };
 
 // One press removes every entity of the scene bound to the same keys and toggle flag, as one

@@ -1,3 +1,4 @@
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/EnergyTotals.h"
@@ -65,6 +66,8 @@ protected:
 
     physics::StepListenerPtr m_listener;
     testsupport::LogCapture m_log;
+    // The edits take snapshots, whose settings name the published objects.
+    apptest::PublishedSceneObjects m_published;
 };
 
 // Swap first, then invert; F = m a d on the shape's centre, with one record of kind 6.

@@ -1,3 +1,4 @@
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
@@ -82,6 +83,8 @@ protected:
 
     app::App& m_app;
     app::AppGUI& m_gui;
+    // The edits take snapshots, whose settings name the published objects.
+    apptest::PublishedSceneObjects m_published;
 };
 
 TEST_F(SceneClearTest, TheClearCancelsTheActiveToolAndDropsWhatIsInProgress)

@@ -1,3 +1,4 @@
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 
 #include "app/Chain.h"
@@ -446,6 +447,9 @@ protected:
                     Pose{shape->GetGeom()->m_pos, shape->GetGeom()->GetAngle()};
         return poses;
     }
+
+    // The edits take snapshots, whose settings name the published objects.
+    apptest::PublishedSceneObjects m_published;
 };
 
 TEST_F(SceneMirrorTest, LongBarSwapsItsEndsAboutTheBoxCentre)

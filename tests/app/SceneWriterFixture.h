@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 
 #include "app/App.h"
@@ -39,34 +40,14 @@ class SceneWriterTest : public SceneTest
 protected:
     SceneWriterTest() : m_app(*app::App::GetInstance())
     {
-        PublishOnce("Sim", physics::Simulation::GetInstance());
-        PublishOnce("Scene", app::Scene::GetInstance());
-        PublishOnce("App", app::App::GetInstance());
-        PublishOnce("FileInfo", app::FileInfo::GetInstance());
         char pattern[] = "/tmp/vexo-scenes-XXXXXX";
         m_dir = mkdtemp(pattern);
     }
     ~SceneWriterTest() override
     {
-        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-        for (const util::String& name : m_published)
-            root->RemoveVariable(name);
-        app::FileInfo& info = *app::FileInfo::GetInstance();
-        for (script::AttribHandle<util::String>* text :
-             {&info.m_title, &info.m_author, &info.m_description})
-            (*text)->Set(util::String());
         for (const app::WidgetPtr& window : app::WidgetList(m_app.GetGUI().GetWidgets()))
             m_app.GetGUI().RemoveWindow(window);
         std::system(("rm -rf " + m_dir).c_str());
-    }
-
-    template <class T> void PublishOnce(const char* name, T* object)
-    {
-        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-        if (root->HasVariable(name))
-            return;
-        script::Reflected::Publish(script::ReflectedPtr(object));
-        m_published.push_back(name);
     }
 
 public:
@@ -106,7 +87,7 @@ public:
 protected:
     app::App& m_app;
     util::String m_dir;
-    std::vector<util::String> m_published;
+    PublishedSceneObjects m_published;
 };
 
 } // namespace apptest
