@@ -378,6 +378,7 @@ void Simulation::Clear()
 
     m_stepObjects.clear();
     m_contacts.clear();
+    m_lastContacts.clear();
     m_contactCache.clear();
     m_timeDebt = 0;
     m_time = 0;

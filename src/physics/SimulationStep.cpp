@@ -296,7 +296,9 @@ void Simulation::CalcContacts()
             CollidePlanes(m_broadPhase->GetPlanes(), m_broadPhase->GetSweptGeoms(), list);
         }
         KillerSearch(list);
-        m_contacts.clear();
+        // Last step's contacts live on in the cache; this hold lets them go in order.
+        m_lastContacts.clear();
+        m_lastContacts.swap(m_contacts);
         m_contacts.reserve(list.size());
     }
     catch (...)
@@ -312,6 +314,15 @@ void Simulation::CalcContacts()
     list.clear();
     MatchCache();
     UpdateCache();
+    ReleaseLastContacts();
+}
+
+// Last first: the freed blocks are handed out again last in, first out, so the next step's
+// contacts take them in list order and its passes over the list walk memory forwards.
+void Simulation::ReleaseLastContacts()
+{
+    while (!m_lastContacts.empty())
+        m_lastContacts.pop_back();
 }
 
 // A shape that touches a killer and is not immortal goes bad, and its contact goes; the next
