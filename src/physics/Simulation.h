@@ -277,6 +277,8 @@ private:
     // Last step's contacts during the making of this step's; empty otherwise.
     std::vector<ContactPtr> m_lastContacts;
     ContactCache m_contactCache;
+    // This step's cache while the contacts are matched against last step's; empty otherwise.
+    ContactCache m_nextContactCache;
     // The Gauss-Seidel solver's dense contact buffers, kept across steps.
     ContactArrays m_contactArrays;
     uint32_t m_numCachedContacts;

@@ -312,7 +312,18 @@ void Simulation::CalcContacts()
         m_contacts.push_back(ContactPtr(contact));
     }
     list.clear();
-    MatchCache();
+    try
+    {
+        MatchCache();
+    }
+    catch (...)
+    {
+        // The cache names last step's contacts, which go now: it starts afresh.
+        m_contactCache.clear();
+        m_nextContactCache.clear();
+        ReleaseLastContacts();
+        throw;
+    }
     UpdateCache();
     ReleaseLastContacts();
 }
@@ -357,32 +368,35 @@ void Simulation::KillerSearch(FastContactList& list)
 }
 
 // A contact whose key last step had is warm-started from it; any other is new and raises a
-// collision event.
+// collision event. The next cache fills in the same pass; of two contacts with one key the
+// later stays.
 void Simulation::MatchCache()
 {
     const util::ProfileScope scope("Matching cache");
     m_numCachedContacts = 0;
-    for (const ContactPtr& contact : m_contacts)
+    m_nextContactCache.clear();
+    const ContactCache& last = m_contactCache;
+    for (const ContactPtr& held : m_contacts)
     {
-        const ContactCache::iterator old = m_contactCache.find(contact->m_key);
-        if (old != m_contactCache.end())
+        Contact* contact = held.Get();
+        const ContactCache::const_iterator old = last.find(contact->m_key);
+        if (old != last.end())
         {
-            Contact::CopyCache(contact.Get(), old->second.Get());
+            Contact::CopyCache(contact, old->second);
             ++m_numCachedContacts;
         }
         else if (contact->m_geomA && contact->m_geomB)
-            EventManager::GetInstance()->AddEvent(contact->m_geomA, contact->m_geomB,
-                                                  contact.Get());
+            EventManager::GetInstance()->AddEvent(contact->m_geomA, contact->m_geomB, contact);
+        m_nextContactCache.insert(contact->m_key, contact);
     }
 }
 
-// Of two contacts with one key the later stays.
+// The cache filled while matching takes over; last step's entries go.
 void Simulation::UpdateCache()
 {
     const util::ProfileScope scope("Update cache");
-    m_contactCache.clear();
-    for (const ContactPtr& contact : m_contacts)
-        m_contactCache.insert(contact->m_key, contact);
+    m_contactCache.swap(m_nextContactCache);
+    m_nextContactCache.clear();
 }
 
 // Over a copy of the set: a listener may register or remove listeners while it is told.
