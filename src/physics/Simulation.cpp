@@ -378,7 +378,9 @@ void Simulation::Clear()
 
     m_stepObjects.clear();
     m_contacts.clear();
+    m_lastContacts.clear();
     m_contactCache.clear();
+    m_nextContactCache.clear();
     m_timeDebt = 0;
     m_time = 0;
     m_numCachedContacts = 0;

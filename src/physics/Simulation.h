@@ -243,6 +243,7 @@ private:
     void KillerSearch(FastContactList& list);
     void MatchCache();
     void UpdateCache();
+    void ReleaseLastContacts();
     void ClearForces();
     void RemoveAllBodies(const std::vector<BodyPtr>& bodies);
     struct LeavingHold;
@@ -273,7 +274,11 @@ private:
     // The contacts the collision of a step makes, before the killer search; reused.
     FastContactList m_newContacts;
     std::vector<ContactPtr> m_contacts;
+    // Last step's contacts during the making of this step's; empty otherwise.
+    std::vector<ContactPtr> m_lastContacts;
     ContactCache m_contactCache;
+    // This step's cache while the contacts are matched against last step's; empty otherwise.
+    ContactCache m_nextContactCache;
     // The Gauss-Seidel solver's dense contact buffers, kept across steps.
     ContactArrays m_contactArrays;
     uint32_t m_numCachedContacts;

@@ -296,7 +296,9 @@ void Simulation::CalcContacts()
             CollidePlanes(m_broadPhase->GetPlanes(), m_broadPhase->GetSweptGeoms(), list);
         }
         KillerSearch(list);
-        m_contacts.clear();
+        // Last step's contacts live on in the cache; this hold lets them go in order.
+        m_lastContacts.clear();
+        m_lastContacts.swap(m_contacts);
         m_contacts.reserve(list.size());
     }
     catch (...)
@@ -310,8 +312,28 @@ void Simulation::CalcContacts()
         m_contacts.push_back(ContactPtr(contact));
     }
     list.clear();
-    MatchCache();
+    try
+    {
+        MatchCache();
+    }
+    catch (...)
+    {
+        // The cache names last step's contacts, which go now: it starts afresh.
+        m_contactCache.clear();
+        m_nextContactCache.clear();
+        ReleaseLastContacts();
+        throw;
+    }
     UpdateCache();
+    ReleaseLastContacts();
+}
+
+// Last first: the freed blocks are handed out again last in, first out, so the next step's
+// contacts take them in list order and its passes over the list walk memory forwards.
+void Simulation::ReleaseLastContacts()
+{
+    while (!m_lastContacts.empty())
+        m_lastContacts.pop_back();
 }
 
 // A shape that touches a killer and is not immortal goes bad, and its contact goes; the next
@@ -346,32 +368,35 @@ void Simulation::KillerSearch(FastContactList& list)
 }
 
 // A contact whose key last step had is warm-started from it; any other is new and raises a
-// collision event.
+// collision event. The next cache fills in the same pass; of two contacts with one key the
+// later stays.
 void Simulation::MatchCache()
 {
     const util::ProfileScope scope("Matching cache");
     m_numCachedContacts = 0;
-    for (const ContactPtr& contact : m_contacts)
+    m_nextContactCache.clear();
+    const ContactCache& last = m_contactCache;
+    for (const ContactPtr& held : m_contacts)
     {
-        const ContactCache::iterator old = m_contactCache.find(contact->m_key);
-        if (old != m_contactCache.end())
+        Contact* contact = held.Get();
+        const ContactCache::const_iterator old = last.find(contact->m_key);
+        if (old != last.end())
         {
-            Contact::CopyCache(contact.Get(), old->second.Get());
+            Contact::CopyCache(contact, old->second);
             ++m_numCachedContacts;
         }
         else if (contact->m_geomA && contact->m_geomB)
-            EventManager::GetInstance()->AddEvent(contact->m_geomA, contact->m_geomB,
-                                                  contact.Get());
+            EventManager::GetInstance()->AddEvent(contact->m_geomA, contact->m_geomB, contact);
+        m_nextContactCache.insert(contact->m_key, contact);
     }
 }
 
-// Of two contacts with one key the later stays.
+// The cache filled while matching takes over; last step's entries go.
 void Simulation::UpdateCache()
 {
     const util::ProfileScope scope("Update cache");
-    m_contactCache.clear();
-    for (const ContactPtr& contact : m_contacts)
-        m_contactCache.insert(contact->m_key, contact);
+    m_contactCache.swap(m_nextContactCache);
+    m_nextContactCache.clear();
 }
 
 // Over a copy of the set: a listener may register or remove listeners while it is told.

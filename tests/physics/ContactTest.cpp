@@ -59,7 +59,7 @@ TEST_F(ContactTest, TheKeyIgnoresTheOrderOfTheShapes)
     physics::ContactCache cache;
     const physics::ContactPtr contact(
         new Contact(nullptr, a.Get(), nullptr, b.Get(), 4, Vec2(), Vec2(), 0));
-    cache.insert(contact->m_key, contact);
+    cache.insert(contact->m_key, contact.Get());
     const Contact swapped(nullptr, b.Get(), nullptr, a.Get(), 4, Vec2(), Vec2(), 0);
     const auto found = cache.find(swapped.m_key);
     ASSERT_TRUE(found != cache.end());

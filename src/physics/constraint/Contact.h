@@ -156,8 +156,8 @@ inline void PushApart(math::Vec2& vA, math::real& wA, math::Vec2& vB, math::real
     wB += invInertiaB * math::Cross(anchorB, impulse);
 }
 
-// Last step's contacts by key, for warm starting.
-using ContactCache = util::HashMap_Closed<ContactKey, ContactPtr, ContactKeyHasher>;
+// Last step's contacts by key, for warm starting; the world's contact list owns them.
+using ContactCache = util::HashMap_Closed<ContactKey, Contact*, ContactKeyHasher>;
 
 // sign(x y) sqrt(|x y|): the geometric mean, negative when exactly one value is; 0 for NaN.
 math::real MixMaterial(math::real x, math::real y);
