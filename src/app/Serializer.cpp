@@ -110,7 +110,8 @@ void AppendJointEnds(script::ReflectedSerializer& table, const JointEntity& join
     }
 }
 
-// GetPos gives the pose held for a transform while one runs.
+// GetPos gives the pose held for a transform while one runs; on a written shape that pose
+// is written in the shape's frame, or a save during a move would put the hook back.
 void AppendHookEnd(script::ReflectedSerializer& table, const HookEntity& hook,
                    const physics::GeomSet& written)
 {
@@ -118,7 +119,10 @@ void AppendHookEnd(script::ReflectedSerializer& table, const HookEntity& hook,
     if (geom && written.find(geom) != written.end())
     {
         table.SetObject("geom", script::ToObject(int(geom->GetGeomID())));
-        table.Set("relPoint", hook.GetLocalPos());
+        table.Set("relPoint",
+                  hook.IsTransforming()
+                      ? math::TransformPoint(geom->GetWorldTransformInv(), hook.GetPos())
+                      : hook.GetLocalPos());
     }
     else
     {

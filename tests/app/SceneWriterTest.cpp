@@ -1,4 +1,4 @@
-#include "SceneFixture.h"
+#include "SceneWriterFixture.h"
 
 #include "app/App.h"
 #include "app/FileInfo.h"
@@ -17,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,95 +29,10 @@
 namespace
 {
 
+using apptest::DataPath;
+using apptest::ReadAll;
+using apptest::SceneWriterTest;
 using math::Vec2;
-
-util::String ReadAll(const util::String& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-util::String DataPath(const util::String& name)
-{
-    const char* dir = std::getenv("VEXO_TEST_DATA");
-    return util::String(dir ? dir : "data") + "/" + name;
-}
-
-// The objects the text names, published as start-up publishes them.
-class SceneWriterTest : public apptest::SceneTest
-{
-protected:
-    SceneWriterTest() : m_app(*app::App::GetInstance())
-    {
-        PublishOnce("Sim", physics::Simulation::GetInstance());
-        PublishOnce("Scene", app::Scene::GetInstance());
-        PublishOnce("App", app::App::GetInstance());
-        PublishOnce("FileInfo", app::FileInfo::GetInstance());
-        char pattern[] = "/tmp/vexo-scenes-XXXXXX";
-        m_dir = mkdtemp(pattern);
-    }
-    ~SceneWriterTest() override
-    {
-        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-        for (const util::String& name : m_published)
-            root->RemoveVariable(name);
-        app::FileInfo& info = *app::FileInfo::GetInstance();
-        for (script::AttribHandle<util::String>* text :
-             {&info.m_title, &info.m_author, &info.m_description})
-            (*text)->Set(util::String());
-        for (const app::WidgetPtr& window : app::WidgetList(m_app.GetGUI().GetWidgets()))
-            m_app.GetGUI().RemoveWindow(window);
-        std::system(("rm -rf " + m_dir).c_str());
-    }
-
-    template <class T> void PublishOnce(const char* name, T* object)
-    {
-        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-        if (root->HasVariable(name))
-            return;
-        script::Reflected::Publish(script::ReflectedPtr(object));
-        m_published.push_back(name);
-    }
-
-    // The statements after the header, each with its text.
-    static util::StringList Statements(const util::String& text)
-    {
-        util::StringList statements;
-        size_t start = text.find("\n\n") + 2;
-        for (size_t end = text.find(";\n", start); end != util::String::npos;
-             end = text.find(";\n", end + 2))
-        {
-            // A statement ends where the next one begins at the line's start.
-            if (text.compare(end + 2, 4, "    ") == 0)
-                continue;
-            statements.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        statements.push_back(text.substr(start));
-        return statements;
-    }
-    static util::StringList Heads(const util::String& text)
-    {
-        util::StringList heads;
-        for (const util::String& statement : Statements(text))
-            heads.push_back(statement.substr(0, statement.find_first_of(" ")));
-        return heads;
-    }
-    // The statement of that head; empty for none.
-    static util::String StatementOf(const util::String& text, const util::String& head)
-    {
-        for (const util::String& statement : Statements(text))
-            if (statement.compare(0, head.size() + 1, head + " ") == 0)
-                return statement;
-        return util::String();
-    }
-
-    app::App& m_app;
-    util::String m_dir;
-    std::vector<util::String> m_published;
-};
 
 TEST_F(SceneWriterTest, TheEmptySceneIsTheGoldenText)
 {
@@ -132,8 +50,21 @@ util::String EntryOf(const util::String& statement, const util::String& name)
     const size_t start = statement.find(key);
     if (start == util::String::npos)
         return util::String();
+    // The entry ends where the next one starts, four blanks in, or where the block closes.
     const size_t from = start + key.size();
-    const size_t end = std::min(statement.find(";\n", from), statement.find("\n}", from));
+    size_t end = from;
+    while ((end = statement.find('\n', end)) != util::String::npos)
+    {
+        if (statement.compare(end + 1, 1, "}") == 0)
+            break;
+        if (statement[end - 1] == ';' && statement.compare(end + 1, 4, "    ") == 0 &&
+            statement[end + 5] != ' ')
+        {
+            --end;
+            break;
+        }
+        ++end;
+    }
     return statement.substr(from, end - from);
 }
 
@@ -201,6 +132,112 @@ TEST_F(SceneWriterTest, GeometriesComeFirstAndJointEndsNameWrittenShapesByID)
         EXPECT_EQ(math::real(i), m_scene.m_entityList[i]->GetZDepth()) << i;
 }
 
+// A hook being moved is written where the move holds it, on its shape or in the world.
+TEST_F(SceneWriterTest, AHookBeingMovedIsWrittenWhereTheMoveHoldsIt)
+{
+    struct MoveRow
+    {
+        const char* what;
+        bool inVexolet;
+        math::TMat2D<float> move;
+        const char* key;
+        const char* value;
+        const char* absentKey;
+    };
+    const MoveRow rows[] = {
+        {"still, on a written box", false, math::TMat2D<float>(), "relPoint", "[0.25, 0.0]", "pos"},
+        {"moved, on a written box", false, math::TMat2D<float>(1, 0, 0.5f, 0.25f), "relPoint",
+         "[0.75, 0.25]", "pos"},
+        {"turned, on a written box", false, math::TMat2D<float>(0, 1, 0, 0), "relPoint",
+         "[-4.0, 4.25]", "pos"},
+        {"moved, box outside the group", true, math::TMat2D<float>(1, 0, 0.5f, 0.25f), "pos",
+         "[4.75, 0.25]", "relPoint"},
+    };
+    for (const MoveRow& row : rows)
+    {
+        m_scene.RemoveAllEntities();
+        const auto box = MakeBox(Vec2(4, 0));
+        const util::SharedPtr<app::TracerEntity> pen(new app::TracerEntity(0.3f));
+        m_scene.AddEntity(box);
+        m_scene.AddEntity(pen);
+        pen->AttachAt(Vec2(4.25f, 0));
+        pen->BeginTransform();
+        pen->Transform(row.move);
+        const util::String text = row.inVexolet
+                                      ? app::Serializer::SerializeVexolet(MakeGroup({pen}, "pen"))
+                                      : app::Serializer::MakeSceneText();
+        pen->EndTransform();
+        const util::String statement = StatementOf(text, "Scene.addPen");
+        EXPECT_EQ(row.value, EntryOf(statement, row.key)) << row.what;
+        EXPECT_EQ("", EntryOf(statement, row.absentKey)) << row.what;
+    }
+}
+
+// Every value kind in its literal form, which reads back to the same value.
+TEST_F(SceneWriterTest, ValuesAreWrittenInTheirLiteralFormsAndReadBack)
+{
+    const auto printed = [](float value)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.8g", double(value));
+        return util::String(text);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    struct ValueRow
+    {
+        const char* name;
+        script::ObjectPtr value;
+        util::String text;
+    };
+    const ValueRow rows[] = {
+        {"one", script::ToObject(1.0f), "1.0"},
+        {"half", script::ToObject(0.5f), "0.5"},
+        {"gravity", script::ToObject(9.8f), printed(9.8f)},
+        {"huge", script::ToObject(1.5e30f), printed(1.5e30f)},
+        {"tiny", script::ToObject(-2.5e-20f), printed(-2.5e-20f)},
+        {"plusInf", script::ToObject(inf), "+inf"},
+        {"minusInf", script::ToObject(-inf), "-inf"},
+        {"notANumber", script::ToObject(std::numeric_limits<float>::quiet_NaN()), "NaN"},
+        {"negative", script::ToObject(-7), "-7"},
+        {"intMax", script::ToObject(INT_MAX), "2147483647"},
+        {"intMin", script::ToObject(INT_MIN), "0x80000000"},
+        {"yes", script::ToObject(true), "true"},
+        {"quoted", script::ToObject(util::String("a \"b\"\\c\nd\te")),
+         "\"a \\\"b\\\"\\\\c\\nd\\te\""},
+        {"empty", script::ToObject(util::String()), "\"\""},
+        {"point", script::ToObject(Vec2(1, -0.25f)), "[1.0, -0.25]"},
+        {"nothing", script::ToObject(math::Vec2List()), "[]"},
+    };
+    m_scene.RemoveAllEntities();
+    for (const ValueRow& row : rows)
+        m_scene.m_userObject->AddVariable(
+            script::VariablePtr(new script::Variable(row.name, row.value, false)));
+    const util::String text = app::Serializer::MakeSceneText();
+    for (const ValueRow& row : rows)
+    {
+        const util::String head = util::String("Scene.my.") + row.name;
+        EXPECT_EQ(head + " := " + row.text, StatementOf(text, head)) << row.name;
+        const script::ObjectPtr back = script::Parser::GetInstance()->ExecuteCode(row.text);
+        EXPECT_EQ(row.text, back->ToExpression()->ToCode()) << row.name;
+    }
+}
+
+// A collision handler is written as its function literal, its body a block of its own.
+TEST_F(SceneWriterTest, ACollisionHandlerIsWrittenAsItsLiteral)
+{
+    m_scene.RemoveAllEntities();
+    const auto box = AddedBox(Vec2(0, 0));
+    box->FindVariable("onCollide")
+        ->SetValue(
+            script::Parser::GetInstance()->ExecuteCode("(e)=>{hits = hits + 1; last = e.other}"));
+    const util::String statement = StatementOf(app::Serializer::MakeSceneText(), "Scene.addBox");
+    EXPECT_EQ("(e)=>{\n"
+              "        hits = hits + 1;\n"
+              "        last = e.other\n"
+              "    }",
+              EntryOf(statement, "onCollide"));
+}
+
 TEST_F(SceneWriterTest, AVexoletWritesEndsOutsideItsGroupByWorldPosition)
 {
     m_scene.RemoveAllEntities();
@@ -226,6 +263,8 @@ TEST_F(SceneWriterTest, AVexoletWritesEndsOutsideItsGroupByWorldPosition)
     EXPECT_EQ("[4.0, 0.25]", EntryOf(hingeText, "world1pos"));
     EXPECT_EQ("", EntryOf(hingeText, "geom1pos"));
     EXPECT_EQ("\"vexolet\"", EntryOf(Statements(text)[3], "name"));
+    for (size_t i = 0; i < m_scene.m_entityList.size(); ++i)
+        EXPECT_EQ(math::real(i), m_scene.m_entityList[i]->GetZDepth()) << i;
 }
 
 TEST_F(SceneWriterTest, WaterIsOneStatementOfPositionsThenVelocities)
@@ -379,6 +418,36 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
     EXPECT_NE(0, stat((m_dir + "/bridge.txt").c_str(), &info));
     ASSERT_EQ(0, stat((m_dir + "/folder.vxn").c_str(), &info));
     EXPECT_TRUE(S_ISDIR(info.st_mode));
+}
+
+// Root writes into read-only folders, so the write is stopped by a folder standing where its
+// temporary file would go; the scratch folder goes with the fixture.
+TEST_F(SceneWriterTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    m_scene.RemoveAllEntities();
+    struct KeptRow
+    {
+        const char* name;
+        bool blockTemporary;
+    };
+    const KeptRow rows[] = {{"kept.vxn", true}, {"kept.txt", false}};
+    for (const KeptRow& row : rows)
+    {
+        const util::String path = m_dir + "/" + row.name;
+        std::ofstream(path) << "old scene";
+        const util::String temporary = path + "." + std::to_string(getpid()) + ".tmp";
+        if (row.blockTemporary)
+        {
+            // Not empty, so that the writer's clean-up cannot remove it.
+            mkdir(temporary.c_str(), 0755);
+            std::ofstream(temporary + "/inside");
+        }
+        EXPECT_ANY_THROW(app::Serializer::GetInstance()->SaveScene(path)) << row.name;
+        testsupport::LogCapture log;
+        m_app.GetGUI().SaveScene(path, false);
+        EXPECT_EQ(1u, log.Texts({logging::LOG_ERROR}).size()) << row.name;
+        EXPECT_EQ("old scene", ReadAll(path)) << row.name;
+    }
 }
 
 TEST_F(SceneWriterTest, BareNamesLieInTheSceneDirectoryAndNewScenesAreArchives)
