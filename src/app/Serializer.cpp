@@ -5,6 +5,7 @@
 #include "app/Camera.h"
 #include "app/Chain.h"
 #include "app/FileInfo.h"
+#include "app/GeomEntity.h"
 #include "app/Group.h"
 #include "app/HookEntity.h"
 #include "app/JointEntity.h"
@@ -15,13 +16,17 @@
 #include "app/Widget.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
 #include "physics/body/Polygon.h"
+#include "physics/body/WorldGeom.h"
 #include "physics/mesh/PolygonMesh.h"
 #include "script/Expressions.h"
 #include "script/ReflectedSerializer.h"
+#include "script/Settings.h"
 #include "util/Assert.h"
 
 #include <string>
+#include <utility>
 
 namespace app
 {
@@ -144,9 +149,60 @@ util::SharedPtr<script::FunctionCall> AsCall(const script::ExpressionPtr& expres
 
 } // namespace
 
-Serializer::Serializer() = default;
+Serializer::Serializer() : m_loadedGroup(new Group())
+{
+    script::Reflected::Publish(script::ReflectedPtr(FileInfo::GetInstance()));
+    RegisterCommands();
+    const physics::GeomPtr world = physics::Simulation::GetInstance()->GetWorldGeom();
+    m_geomsByID[world->GetGeomID()] = world;
+}
 
 Serializer::~Serializer() = default;
+
+void Serializer::RegisterCommands()
+{
+    Scene& scene = *Scene::GetInstance();
+    scene.AddVoidCmd1("loadScene", [](const script::ObjectPtr& argument, const script::Settings&)
+                      { LoadHelper(argument, false); });
+    scene.AddVoidCmd1("importVexolet", [](const script::ObjectPtr& argument,
+                                          const script::Settings&) { LoadHelper(argument, true); });
+    const std::pair<const char*, SerializerCreator> creators[] = {
+        {"addPlane", &Serializer::AddPlane},       {"addCircle", &Serializer::AddCircle},
+        {"addPolygon", &Serializer::AddPolygon},   {"addBox", &Serializer::AddBox},
+        {"addFixjoint", &Serializer::AddFixjoint}, {"addHinge", &Serializer::AddHinge},
+        {"addSpring", &Serializer::AddSpring},     {"addPen", &Serializer::AddPen},
+        {"addLaserPen", &Serializer::AddLaserPen}, {"addWater", &Serializer::AddWater},
+        {"addGroup", &Serializer::AddGroup},       {"addWidget", &Serializer::AddWidget},
+        {"setFilter", &Serializer::SetFilter},
+    };
+    for (const auto& [name, creator] : creators)
+        scene.AddCmd1(name, [creator = creator](const script::ObjectPtr& argument,
+                                                const script::Settings& settings)
+                      { return Helper(creator, argument, settings); });
+}
+
+void Serializer::BeginReading()
+{
+    m_loadedGroup->m_entities.clear();
+    m_loadedGroup->m_particles.clear();
+    m_loadedGroup->OnChange();
+    m_geomsByID.clear();
+    m_chainsByID.clear();
+    m_entitiesByID.clear();
+    m_bodiesByID.clear();
+    m_planeBases.clear();
+    const physics::Simulation& sim = *physics::Simulation::GetInstance();
+    m_geomsByID[sim.GetWorldGeom()->GetGeomID()] = sim.GetWorldGeom();
+    m_bodiesByID[unsigned(sim.GetWorldBody()->GetBodyID())] = sim.GetWorldBody();
+}
+
+void Serializer::RegisterEntity(EntityPtr entity)
+{
+    CODE_ASSERT(entity);
+    m_entitiesByID[entity->GetEntityID()] = entity;
+    if (const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get()))
+        m_geomsByID[shape->GetGeom()->GetGeomID()] = shape->GetGeom();
+}
 
 void Serializer::SaveScene(const util::String& path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Entity.h"
+#include "geom/Poly.h"
 #include "math/Mat2D.h"
 #include "physics/body/Geom.h"
 #include "script/Objects.h"
@@ -12,6 +13,8 @@
 namespace script
 {
 class FunctionCall;
+class ReflectedSerializer;
+struct Settings;
 class Variable;
 using VariablePtr = util::SharedPtr<Variable>;
 } // namespace script
@@ -20,18 +23,61 @@ namespace app
 {
 
 class Chain;
+class GeomEntity;
 class Group;
+class HookEntity;
+class JointEntity;
 class Widget;
 using GroupPtr = util::SharedPtr<Group>;
 
-// Writes scenes and Vexolets as the script text that recreates them; made at start-up, before
-// the configuration runs. The tables serve the scene reader.
+// Writes scenes and Vexolets as the script text that recreates them, and owns the creator
+// commands of "Scene" that the text calls; made at start-up, before the configuration runs.
+// The ID tables join what one text names to what it or an earlier reading made.
 class Serializer : public util::Pointee, public util::Singleton<Serializer>
 {
 public:
+    using Record = script::ReflectedSerializer;
+
+    // Publishes "FileInfo", adds the scene commands and enters the world geometry under 0.
     Serializer();
     // Releases the tables in the reverse of their order here.
     ~Serializer() override;
+
+    // Before a text runs: the loaded group and every ID table emptied, the world geometry and
+    // the world body entered again, so that IDs an earlier text defined bind nothing of this
+    // one. Snapshot replays do not pass here.
+    void BeginReading();
+    // An existing entity, and its shape, under their IDs for the statements that follow.
+    void RegisterEntity(EntityPtr entity);
+
+    // The creators: each makes its object from a statement's record and returns it (the
+    // entity, or Void).
+    script::ObjectPtr AddBox(const Record& record);
+    script::ObjectPtr AddCircle(const Record& record);
+    script::ObjectPtr AddPolygon(const Record& record);
+    script::ObjectPtr AddPlane(const Record& record);
+    script::ObjectPtr AddFixjoint(const Record& record);
+    script::ObjectPtr AddHinge(const Record& record);
+    script::ObjectPtr AddSpring(const Record& record);
+    script::ObjectPtr AddPen(const Record& record);
+    script::ObjectPtr AddLaserPen(const Record& record);
+    script::ObjectPtr AddWater(const Record& record);
+    script::ObjectPtr AddGroup(const Record& record);
+    script::ObjectPtr AddWidget(const Record& record);
+    script::ObjectPtr SetFilter(const Record& record);
+
+    // The parts the creators share. ReadGeom: collision, geometry ID, the entity's keys,
+    // colour and body, then ReadEntity: chain, entity ID, old borders, scene, loaded group.
+    EntityPtr ReadGeom(const Record& record, util::SharedPtr<GeomEntity> entity);
+    EntityPtr ReadEntity(const Record& record, EntityPtr entity);
+    void ReadChain(const Record& record, const EntityPtr& entity);
+    // The entity's own keys, then ReadEntity.
+    EntityPtr ReadAttributes(const Record& record, EntityPtr entity);
+    // Finds both ends and their anchors, connects the joint and reads its keys; false, with
+    // the reason logged, when the joint is abandoned and stays out of the scene.
+    bool ReadJoint(const Record& record, const util::SharedPtr<JointEntity>& joint);
+    // Hangs the hook on its shape: by ID with "relPoint" or "pos", else under "pos".
+    void ReadHook(const Record& record, HookEntity& hook);
 
     // The whole scene to the path, whose ending chooses the file kind; throws on failure.
     void SaveScene(const util::String& path);
@@ -62,13 +108,35 @@ public:
     static util::String SerializeVexolet(GroupPtr group);
     void SaveVexolet(GroupPtr group, const util::String& path);
 
-    util::HashMap_Closed<int, physics::GeomPtr> m_geomIDs;
-    util::HashMap_Closed<unsigned, util::SharedPtr<Chain>> m_chainIDs;
-    util::HashMap_Closed<unsigned, EntityPtr> m_entityIDs;
-    util::HashMap_Closed<unsigned, physics::BodyPtr> m_bodyIDs;
-    util::HashMap_Closed<physics::GeomPtr, math::TMat2D<float>> m_geomTransforms;
-    GroupPtr m_group;
+    // Joints and hooks name shapes by geometry ID, links their chain by the file's number,
+    // groups and widgets entities by entity ID, shapes their rigid body by body ID.
+    util::HashMap_Closed<int, physics::GeomPtr> m_geomsByID;
+    util::HashMap_Closed<unsigned, util::SharedPtr<Chain>> m_chainsByID;
+    util::HashMap_Closed<unsigned, EntityPtr> m_entitiesByID;
+    util::HashMap_Closed<unsigned, physics::BodyPtr> m_bodiesByID;
+    // The base transform of every plane the plane creator made; joint anchors are undone by it.
+    util::HashMap_Closed<physics::GeomPtr, math::TMat2D<float>> m_planeBases;
+    // What the current reading made: entities and water.
+    GroupPtr m_loadedGroup;
+
+private:
+    script::ObjectPtr AddJoint(const Record& record, const util::SharedPtr<JointEntity>& joint);
+    script::ObjectPtr AddHook(const Record& record, const util::SharedPtr<HookEntity>& hook);
+    // The entities of the IDs, each once; IDs the table lacks are entered empty.
+    GroupPtr GroupOfEntityIDs(const Record& record);
+    void RegisterCommands();
 };
+
+using SerializerCreator = script::ObjectPtr (Serializer::*)(const Serializer::Record& record);
+
+// Runs a creator command's argument, an inline function of no parameters, and hands the
+// variables its call left to the creator; anything else is refused before anything is made.
+script::ObjectPtr Helper(SerializerCreator creator, const script::ObjectPtr& argument,
+                         const script::Settings& settings);
+// "loadScene" and "importVexolet": the name, loaded or imported.
+void LoadHelper(const script::ObjectPtr& argument, bool import);
+// "surfaces" (outline, then holes), else "vecs" (one outline), appended to dest.
+void ReadPolygonSurface(const script::ReflectedSerializer& record, geom::SurfaceList& dest);
 
 // The statements of a block joined as the top level of a file: ";" and a newline between.
 util::String JoinStatements(const script::CodeBlock& block);

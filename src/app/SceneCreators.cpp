@@ -1,0 +1,177 @@
+// The reading side of scene text: the adapter between a creator command of "Scene" and its
+// creator, the parts every entity creator shares and the geometry creators.
+
+#include "app/App.h"
+#include "app/BoxEntity.h"
+#include "app/Chain.h"
+#include "app/CircleEntity.h"
+#include "app/FileInfo.h"
+#include "app/Group.h"
+#include "app/PlaneEntity.h"
+#include "app/PolyEntity.h"
+#include "app/Scene.h"
+#include "app/Serializer.h"
+#include "logging/Log.h"
+#include "physics/body/Box.h"
+#include "physics/body/Circle.h"
+#include "physics/body/Plane.h"
+#include "physics/body/Polygon.h"
+#include "physics/mesh/PolygonMeshFactories.h"
+#include "script/ReflectedSerializer.h"
+#include "script/Settings.h"
+#include "util/Assert.h"
+
+#include <cmath>
+
+namespace app
+{
+
+namespace
+{
+
+const char* const kBadArgument = "Bad argument to scene creator function, must be an inline "
+                                 "function with zero arguments (i.e.: Scene.addFoo {...} )";
+const char* const kMissingVertices =
+    "Missing vertex data for polygon (specify with \"vecs\" or \"surfaces\"";
+
+// Through the attribute's setter, so that its change callbacks run.
+void SetAttribute(Entity& entity, const char* name, const script::ObjectPtr& value)
+{
+    const script::VariablePtr variable = entity.FindVariable(name);
+    CODE_ASSERT(variable);
+    variable->SetValue(value);
+}
+
+} // namespace
+
+script::ObjectPtr Helper(SerializerCreator creator, const script::ObjectPtr& argument,
+                         const script::Settings& settings)
+{
+    const script::FunctionPtr function = util::SharedPtrDynamicCast<script::Function>(argument);
+    if (!function || function->GetArgCount() != 0)
+        THROW(BadCoderException, kBadArgument);
+    // The caller's settings carry the nesting budget into the block.
+    function->Call(script::ObjectList(), settings);
+    script::ReflectedSerializer record;
+    CODE_ASSERT(function->GetCallScope());
+    script::SerializeTo::SerializeAttributes(record, *function->GetCallScope());
+    function->ForgetCallScope();
+    return (Serializer::GetInstance()->*creator)(record);
+}
+
+void LoadHelper(const script::ObjectPtr& argument, bool import)
+{
+    const util::String name = script::ObjectToValue<util::String>(argument);
+    logging::Log(logging::LOG_WARNING,
+                 (import ? "Vexolet " + name + " not imported" : "Scene " + name + " not loaded") +
+                     ": scene files are not read yet");
+}
+
+void ReadPolygonSurface(const script::ReflectedSerializer& record, geom::SurfaceList& dest)
+{
+    if (record.Has("surfaces"))
+        dest = record.Get<geom::SurfaceList>("surfaces");
+    else if (record.Has("vecs"))
+        dest.push_back(record.Get<math::Vec2List>("vecs"));
+    else
+        THROW(BadDataException, kMissingVertices);
+    DATA_ASSERT(dest.size() >= 1);
+}
+
+EntityPtr Serializer::ReadGeom(const Record& record, util::SharedPtr<GeomEntity> entity)
+{
+    CODE_ASSERT(entity);
+    if (record.Has("collide") && !record.Get<bool>("collide"))
+        SetAttribute(*entity, "collideSet", script::ToObject(0));
+    const char* idKey = record.Has("geomID") ? "geomID" : record.Has("id") ? "id" : nullptr;
+    if (idKey)
+        m_geomsByID[int(record.Get<unsigned>(idKey))] = entity->GetGeom();
+    entity->Deserialize(record);
+    if (!record.Has("color"))
+    {
+        math::Vec4 color = App::GetInstance()->GetNewColor();
+        entity->SetColor(color);
+    }
+    if (record.Has("body"))
+    {
+        const unsigned id = record.Get<unsigned>("body");
+        physics::BodyPtr body = m_bodiesByID[id];
+        if (!body)
+            m_bodiesByID[id] = body = physics::BodyPtr(new physics::Body());
+        body->AddGeom(entity->GetGeom());
+    }
+    return ReadEntity(record, entity);
+}
+
+EntityPtr Serializer::ReadEntity(const Record& record, EntityPtr entity)
+{
+    CODE_ASSERT(entity);
+    ReadChain(record, entity);
+    if (record.Has("entityID"))
+        m_entitiesByID[record.Get<unsigned>("entityID")] = entity;
+    // Borders were drawn translucent before version 3.
+    if (FileInfo::GetInstance()->m_version->Get() < 3)
+        SetAttribute(*entity, "opaqueBorders", script::ToObject(false));
+    Scene::GetInstance()->AddEntity(entity);
+    m_loadedGroup->Add(entity);
+    return entity;
+}
+
+void Serializer::ReadChain(const Record& record, const EntityPtr& entity)
+{
+    if (!record.Has("chain") || !record.Has("chainNr"))
+        return;
+    const unsigned id = record.Get<unsigned>("chain");
+    const unsigned index = record.Get<unsigned>("chainNr");
+    util::SharedPtr<Chain> chain = m_chainsByID[id];
+    if (!chain)
+        m_chainsByID[id] = chain = util::SharedPtr<Chain>(new Chain());
+    chain->AddEntity(index, entity);
+}
+
+EntityPtr Serializer::ReadAttributes(const Record& record, EntityPtr entity)
+{
+    CODE_ASSERT(entity);
+    entity->Deserialize(record);
+    return ReadEntity(record, entity);
+}
+
+script::ObjectPtr Serializer::AddBox(const Record& record)
+{
+    const util::SharedPtr<physics::Box> box(new physics::Box(math::Vec2(1, 1), math::Vec2(0, 0)));
+    return ReadGeom(record, util::SharedPtr<GeomEntity>(new BoxEntity(box)));
+}
+
+script::ObjectPtr Serializer::AddCircle(const Record& record)
+{
+    const util::SharedPtr<physics::Circle> circle(new physics::Circle(1, math::Vec2(0, 0)));
+    return ReadGeom(record, util::SharedPtr<GeomEntity>(new CircleEntity(circle)));
+}
+
+script::ObjectPtr Serializer::AddPolygon(const Record& record)
+{
+    geom::SurfaceList surfaces;
+    ReadPolygonSurface(record, surfaces);
+    const physics::PolygonPtr polygon(new physics::Polygon(physics::MakePolygonMesh(surfaces, 0)));
+    return ReadGeom(record, util::SharedPtr<GeomEntity>(new PolyEntity(polygon)));
+}
+
+// The line of "normal" and "dist" is the plane's base; the entity's own keys place it further.
+script::ObjectPtr Serializer::AddPlane(const Record& record)
+{
+    const math::Vec2 normal =
+        record.Has("normal") ? record.Get<math::Vec2>("normal") : math::Vec2(1, 0);
+    const math::real dist = record.Has("dist") ? record.Get<float>("dist") : 0;
+    const util::SharedPtr<physics::Plane> plane(
+        new physics::Plane(math::Vec3(normal.x, normal.y, dist)));
+    const physics::Transform base = plane->GetWorldTransform();
+    plane->SetTransform(physics::Transform(), 0);
+    const EntityPtr entity = ReadGeom(record, util::SharedPtr<GeomEntity>(new PlaneEntity(plane)));
+    const physics::Transform placed = plane->GetWorldTransform() * base;
+    plane->SetTransform(placed, std::atan2(placed.sin, placed.cos));
+    plane->UpdateBodyMass();
+    m_planeBases[physics::GeomPtr(plane)] = base;
+    return entity;
+}
+
+} // namespace app
