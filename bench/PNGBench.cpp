@@ -1,3 +1,5 @@
+#include "ChildProcess.h"
+
 #include "rendering/Image.h"
 #include "rendering/PNGManager.h"
 
@@ -12,13 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 // Our PNG encoder and decoder against ImageMagick's convert on the same 1024 x 1024 RGBA
 // picture, both at zlib's default level 6 with adaptive filters. convert's start-up, timed on
@@ -83,27 +80,9 @@ long FileSize(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? long(info.st_size) : -1;
 }
 
-// Runs convert with an argument vector (no shell) and its output silenced; the seconds taken.
-double RunConvert(std::vector<std::string> arguments)
+double RunConvert(const std::vector<std::string>& arguments)
 {
-    arguments.insert(arguments.begin(), "convert");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(&argument[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int status = -1;
-    if (::posix_spawnp(&pid, "convert", &actions, nullptr, argv.data(), environ) == 0)
-        ::waitpid(pid, &status, 0);
-    const auto end = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0)
-        std::fprintf(stderr, "convert failed: %s\n", arguments.back().c_str());
-    return std::chrono::duration<double>(end - start).count();
+    return benchpeer::RunSilenced("convert", arguments);
 }
 
 template <class F> double Seconds(F work)

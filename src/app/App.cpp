@@ -5,6 +5,7 @@
 #include "app/Background.h"
 #include "app/Camera.h"
 #include "app/FileNames.h"
+#include "app/ForceRenderingAttribs.h"
 #include "app/Language.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
@@ -110,6 +111,7 @@ App::DrawSettings::DrawSettings(script::ClassObject* owner)
 
 App::App()
     : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
+      m_forces(new ForceRenderingAttribs),
       m_language(script::CreateAttrib(this, "language", util::String("English"))),
       m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
       m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
@@ -124,6 +126,7 @@ App::App()
     SetFillParent(true);
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
+    AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
     ReleaseAtExit();
 }
 

@@ -23,6 +23,7 @@ namespace app
 {
 
 class Background;
+class ForceRenderingAttribs;
 
 // The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root).
 // While "trapUser" is true neither "exit" nor closing the window ends the program.
@@ -116,6 +117,8 @@ public:
 
     AppGUI& GetGUI() const { return *m_gui; }
     Background& GetBackground() const { return *m_background; }
+    // "Forces": what the contact force arrows show.
+    ForceRenderingAttribs& GetForces() const { return *m_forces; }
 
     // A random colour for a new entity, opaque.
     math::Vec4 GetNewColor();
@@ -179,6 +182,7 @@ private:
 
     AppGUIPtr m_gui;
     util::SharedPtr<Background> m_background;
+    util::SharedPtr<ForceRenderingAttribs> m_forces;
     script::AttribHandle<util::String> m_language;
     script::AttribHandle<float> m_lineWidth;
     script::AttribHandle<math::Vec3> m_fadeColor;

@@ -120,6 +120,11 @@ math::BoundingBox2 Camera::GetVisibleBox() const
     return box;
 }
 
+void Camera::Update(math::real)
+{
+    UpdateTransforms();
+}
+
 void Camera::SetViewSize(const math::Vec2& size)
 {
     m_viewSize = size;

@@ -24,6 +24,9 @@ public:
 
     // Zoom 150, pan (0, 0), rotation 0, no tracked group.
     void Reset();
+    // Nothing moves the view over time yet: the matrices are made anew from the pan, the
+    // zoom and the view size.
+    void Update(math::real dt);
 
     // The angle of the group's heaviest finite shape; NaN for a null or empty group and for
     // one without a finite shape of finite mass.

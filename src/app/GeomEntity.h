@@ -105,6 +105,8 @@ public:
     static math::real GetBorderWidth();
     // Null without "texture"; a name that cannot be loaded shows the default texture.
     TextureProxy GetTexture();
+    // "texture": the image's name as the scene gave it, empty for none.
+    util::String GetTextureName() const { return m_texture.Get(); }
     // "textureMatrix": from shape coordinates to texture coordinates.
     math::Mat3 GetTextureMatrix() const { return m_textureMatrix.Get(); }
     // Through the attribute's setter, and only when an entry differs.

@@ -8,8 +8,10 @@
 #include "app/EntityDrawInfo.h"
 #include "app/EntityShaders.h"
 #include "app/ExtraDraw.h"
+#include "app/ForceRenderingAttribs.h"
 #include "app/GeomEntity.h"
 #include "app/Group.h"
+#include "app/Overlays.h"
 #include "app/Scene.h"
 #include "app/ScreenTexture.h"
 #include "app/Tools.h"
@@ -20,14 +22,22 @@
 #include "logging/Log.h"
 #include "math/Matrix4.h"
 #include "physics/Simulation.h"
+#include "physics/constraint/Cable.h"
+#include "physics/constraint/Contact.h"
+#include "physics/constraint/Hinge.h"
+#include "physics/water/Particle.h"
 #include "physics/water/WaterSettings.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "rendering/Texture.h"
+#include "util/Color.h"
+#include "util/HashMap_Closed.h"
+#include "util/Hashers.h"
 #include "util/LexCast.h"
 #include "util/MarchingSquares.h"
 #include "util/Profiler.h"
 #include "util/Profiler2.h"
+#include "util/Random.h"
 
 #include <cmath>
 #include <limits>
@@ -649,12 +659,329 @@ void SceneDrawer::DrawOverlays()
         DrawContactDebug();
 }
 
-// The debug layers come with their own pass.
-void SceneDrawer::DrawSelectionOBB() {}
-void SceneDrawer::DrawBodyDebug() {}
-void SceneDrawer::DrawParticleDebug() {}
-void SceneDrawer::DrawContactDebug() {}
-void SceneDrawer::DrawConstraintDebug() {}
+namespace
+{
+
+void Vertex(const math::Vec2& p)
+{
+    rendering::GL().Vertex2f(p.x, p.y);
+}
+
+void Line(const math::Vec2& from, const math::Vec2& to)
+{
+    Vertex(from);
+    Vertex(to);
+}
+
+// The debug layers draw plain lines and points over all that lies beneath.
+void BeginDebugLayer()
+{
+    rendering::GL().Disable(GL_TEXTURE_2D);
+    rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+}
+
+math::Vec2 HingeMiddle(const physics::Hinge& hinge)
+{
+    return (hinge.GetWorldAnchor(0) + hinge.GetWorldAnchor(1)) * real(0.5);
+}
+
+// Neither the line nor any distance constraint pulled in the last step.
+bool IsIdle(const physics::Cable& cable)
+{
+    if (cable.m_lineAccImpulse != 0)
+        return false;
+    for (size_t i = 0; i < cable.m_distConstraints.size(); ++i)
+        if (cable.m_distConstraints[i].accImpulse != 0)
+            return false;
+    return true;
+}
+
+// The same for a cable as long as it lives: from its address, as the hash sets hash it.
+math::Vec3 CableColor(const physics::Cable* cable)
+{
+    util::Random random(util::DefaultHasher()(cable));
+    return util::RandomColor(random);
+}
+
+} // namespace
+
+// The selection's oriented box; an empty selection or a single point has no area.
+void SceneDrawer::DrawSelectionOBB()
+{
+    const math::OBB2D box = Scene::GetInstance()->m_selection->GetPoints();
+    const real area = box.GetArea();
+    if (!std::isfinite(area) || area <= 0)
+        return;
+    math::Vec2 corners[4];
+    box.GetCorners(corners);
+    const rendering::KeepColor color;
+    SetColor(math::Vec4(0, 0, 1, 0.5f));
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.Begin(GL_QUADS);
+    for (const math::Vec2& corner : corners)
+        Vertex(corner);
+    gl.End();
+}
+
+// Where every movable body and particle will be in five steps, and where it is.
+void SceneDrawer::DrawBodyDebug()
+{
+    const rendering::KeepColor color;
+    const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
+    BeginDebugLayer();
+    const physics::Simulation& sim = *physics::Simulation::GetInstance();
+    std::vector<const physics::AbstractBody*> moving;
+    for (const physics::BodyPtr& body : sim.GetSolidBodies())
+        if (body->IsMovable())
+            moving.push_back(body.Get());
+    for (const physics::ParticlePtr& particle : sim.GetParticles())
+        if (particle->IsMovable())
+            moving.push_back(particle.Get());
+    const real t = GetVelocityLineTime();
+    rendering::GLFunctions& gl = rendering::GL();
+    SetColor(math::Vec4(0, 1, 0, 0.5f));
+    gl.Begin(GL_LINES);
+    for (const physics::AbstractBody* body : moving)
+        Line(body->m_pos, body->m_pos + body->m_vel * t);
+    gl.End();
+    SetColor(math::Vec4(0.4f, 1, 0.4f, 0.9f));
+    gl.Begin(GL_POINTS);
+    for (const physics::AbstractBody* body : moving)
+        Vertex(body->m_pos);
+    gl.End();
+}
+
+// The water model's links of every particle, and its motion.
+void SceneDrawer::DrawParticleDebug()
+{
+    const rendering::KeepColor color;
+    const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
+    BeginDebugLayer();
+    const App::DrawSettings& settings = App::GetInstance()->GetDrawSettings();
+    const bool neighbors = settings.drawParticleNeighbors.Get();
+    const bool centers = settings.drawParticleCenters.Get();
+    const real t = GetVelocityLineTime();
+    rendering::GLFunctions& gl = rendering::GL();
+    for (const physics::ParticlePtr& particle : physics::Simulation::GetInstance()->GetParticles())
+    {
+        const math::Vec2 p = WaterPosition(particle);
+        if (neighbors)
+        {
+            gl.Begin(GL_LINES);
+            SetColor(math::Vec4(0, 1, 0, 0.5f));
+            for (size_t i = 0; i < particle->m_neighbors.size(); ++i)
+                if (particle->m_neighbors[i].dist != 0)
+                    Line(p, p + particle->m_neighbors[i].offset);
+            SetColor(math::Vec4(1, 1, 1, 0.5f));
+            for (size_t i = 0; i < particle->m_geomContacts.size(); ++i)
+            {
+                const physics::ParticleGeomContact& contact = particle->m_geomContacts[i];
+                Line(p, p + contact.normal * contact.dist);
+            }
+            gl.End();
+        }
+        if (centers)
+        {
+            SetColor(math::Vec4(1, 0, 0, 0.5f));
+            gl.Begin(GL_LINES);
+            Line(p, p + particle->m_vel * t);
+            gl.End();
+            SetColor(math::Vec4(1, 1, 1, 0.5f));
+            gl.Begin(GL_POINTS);
+            Vertex(p);
+            gl.End();
+        }
+    }
+}
+
+// The contacts of the last step with their impulse and depth; white while young.
+void SceneDrawer::DrawContactDebug()
+{
+    const rendering::KeepColor color;
+    const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
+    BeginDebugLayer();
+    const real now = physics::Simulation::GetTime();
+    rendering::GLFunctions& gl = rendering::GL();
+    for (const physics::ContactPtr& contact : m_contacts)
+    {
+        const math::Vec2 p = contact->m_point;
+        const math::Vec2 n = contact->m_normal;
+        gl.Begin(GL_LINES);
+        SetColor(math::Vec4(0.5f, 0, 0, 0.5f));
+        Line(p, p + n * contact->m_accNormalImpulse +
+                    contact->m_tangent * contact->m_accTangentImpulse);
+        SetColor(math::Vec4(0, 1, 0, 0.5f));
+        Line(p, p + n * contact->m_depth);
+        gl.End();
+        const bool young = now - contact->m_startTime < 0.5;
+        SetColor(young ? math::Vec4(1, 1, 1, 1) : math::Vec4(1, 0, 0, 1));
+        gl.Begin(GL_POINTS);
+        Vertex(p);
+        gl.End();
+    }
+}
+
+// Each cable in a colour of its own: its line over the links, the distance constraints that
+// pulled, the points where it touches other bodies and the pull of its line.
+void SceneDrawer::DrawConstraintDebug()
+{
+    const rendering::KeepColor color;
+    const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
+    BeginDebugLayer();
+    const real s = 2 * App::GetInstance()->GetCentimeter();
+    rendering::GLFunctions& gl = rendering::GL();
+    for (const physics::CablePtr& cablePtr : physics::Simulation::GetInstance()->GetCables())
+    {
+        const physics::Cable& cable = *cablePtr;
+        // An idle cable hides nothing of the others.
+        if (IsIdle(cable))
+            continue;
+        const math::Vec3 rgb = CableColor(&cable);
+        SetColor(math::Vec4(rgb.x, rgb.y, rgb.z, 0.5f));
+        gl.Begin(GL_LINE_STRIP);
+        if (!cable.m_hinges.empty())
+            Vertex(HingeMiddle(*cable.m_hinges[0]));
+        for (size_t i = 1; i < cable.m_hinges.size() && i < cable.m_bodies.size(); ++i)
+        {
+            Vertex(cable.m_bodies[i]->m_pos);
+            Vertex(HingeMiddle(*cable.m_hinges[i]));
+        }
+        gl.End();
+        SetColor(math::Vec4(1, 1, 1, 0.6f));
+        gl.Begin(GL_LINES);
+        for (size_t i = 0; i < cable.m_distConstraints.size(); ++i)
+        {
+            const physics::Cable::DistConstraint& distance = cable.m_distConstraints[i];
+            if (std::fabs(distance.accImpulse) >= 1e-7f)
+                Line(distance.worldA, distance.worldB);
+        }
+        gl.End();
+        for (size_t i = 0; i < cable.m_externalBodies.size(); ++i)
+        {
+            const physics::Cable::ExternalBodyInfo& point = cable.m_externalBodies[i];
+            SetColor(math::Vec4(1, 1, 1, 0.6f));
+            gl.Begin(GL_POINTS);
+            Vertex(point.position);
+            gl.End();
+            SetColor(math::Vec4(1, 1, 1, 0.3f));
+            gl.Begin(GL_LINES);
+            Line(point.position, point.position + point.normal * s);
+            gl.End();
+        }
+        if (std::fabs(cable.m_lineAccImpulse) < 1e-7f || !cable.m_lineActive)
+            continue;
+        SetColor(math::Vec4(rgb.x, rgb.y, rgb.z, 0.6f));
+        gl.Begin(GL_LINES);
+        for (size_t i = 0; i < cable.m_constraintBodies.size(); ++i)
+        {
+            const physics::Cable::ConstraintBodyInfo& body = cable.m_constraintBodies[i];
+            Line(body.body->m_pos, body.body->m_pos + body.linear * s);
+        }
+        gl.End();
+    }
+}
+
+namespace
+{
+
+using BodyPair = std::pair<physics::AbstractBody*, physics::AbstractBody*>;
+using PairContacts = util::HashMap_Closed<BodyPair, ContactInfoList>;
+
+// Every contact that pushed, in the list of its body pair, seen from the lower address.
+void FetchContacts(const std::vector<physics::ContactPtr>& contacts, PairContacts& pairs)
+{
+    const util::ProfileScope scope("Contact arrows fetch");
+    const real dt = physics::Simulation::GetInstance()->m_timeDelta.Get();
+    util::VectorPOD<physics::AbstractBody*> bodies;
+    for (const physics::ContactPtr& contact : contacts)
+    {
+        const math::Vec2 impulse = contact->m_normal * contact->m_accNormalImpulse +
+                                   contact->m_tangent * contact->m_accTangentImpulse;
+        if (!(impulse.Length() > 0))
+            continue;
+        bodies.clear();
+        contact->GetBodies(bodies);
+        if (bodies.size() < 2)
+            continue;
+        const bool swapped = std::less<physics::AbstractBody*>()(bodies[1], bodies[0]);
+        const real g = swapped ? real(-1) : real(1);
+        const BodyPair pair =
+            swapped ? BodyPair(bodies[1], bodies[0]) : BodyPair(bodies[0], bodies[1]);
+        pairs[pair].push_back(ContactInfo{contact->m_point, contact->m_normal * g,
+                                          contact->m_tangent * g, impulse * (g / dt),
+                                          contact->m_friction});
+    }
+}
+
+// The pair's friction along its summed friction direction, shared out by normal force; false
+// where that sum is of no use.
+bool ProjectFriction(const ContactInfoList& contacts, math::Vec2& direction, real& weight)
+{
+    direction = math::Vec2(0, 0);
+    weight = 0;
+    for (size_t i = 0; i < contacts.size(); ++i)
+    {
+        const ContactInfo& c = contacts[i];
+        if (std::isfinite(c.force.x) && std::isfinite(c.force.y))
+            direction += c.tangent * math::Dot(c.force, c.tangent);
+        weight += math::Dot(c.force, c.normal) * c.friction;
+    }
+    return std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(weight) &&
+           weight != 0;
+}
+
+bool IsParticle(const physics::AbstractBody* body)
+{
+    return dynamic_cast<const physics::Particle*>(body) != nullptr;
+}
+
+// The arrows of one pair: the forces on the solid, pointing up where neither is water.
+void DrawPairArrows(const BodyPair& pair, const ContactInfoList& contacts,
+                    const ForceRenderingAttribs& forces, const ArrowStyle& style)
+{
+    math::Vec2 projection;
+    real weight = 0;
+    const bool projected =
+        forces.GetFrictionProjection() && ProjectFriction(contacts, projection, weight);
+    for (size_t i = 0; i < contacts.size(); ++i)
+    {
+        const ContactInfo& c = contacts[i];
+        const real normalForce = math::Dot(c.force, c.normal);
+        math::Vec2 f = c.force;
+        math::Vec2 g = projected ? projection * (normalForce * c.friction / weight) : f;
+        if (IsParticle(pair.first) || (!IsParticle(pair.second) && normalForce * c.normal.y < 0))
+        {
+            f = -f;
+            g = -g;
+        }
+        if (forces.GetNormal())
+            DrawArrow(style, c.point, c.normal * math::Dot(f, c.normal), forces.GetNormalText(),
+                      "N");
+        if (forces.GetFriction())
+            DrawArrow(style, c.point, c.tangent * math::Dot(g, c.tangent), forces.GetFrictionText(),
+                      "N");
+    }
+}
+
+} // namespace
+
+void SceneDrawer::DrawContactArrows(const std::vector<physics::ContactPtr>& contacts,
+                                    const ForceRenderingAttribs& forces, const ArrowStyle& style)
+{
+    const util::ProfileScope scope("DrawContactArrows");
+    PairContacts pairs;
+    FetchContacts(contacts, pairs);
+    const real distance = forces.GetContactCombinationDistance();
+    if (distance > 0)
+    {
+        const util::ProfileScope combine("Force arrows combine");
+        const real d = App::GetInstance()->GetCentimeter() * distance;
+        for (auto& entry : pairs)
+            CombineContacts(entry.second, d);
+    }
+    for (const auto& entry : pairs)
+        DrawPairArrows(entry.first, entry.second, forces, style);
+}
 
 // A bar in the lower right corner as long as the longest power of ten of metres that fits in
 // ten screen centimetres, with its length over it; drawn in GUI units.
@@ -662,7 +989,7 @@ void SceneDrawer::DrawScaleIndicator()
 {
     const App& app = *App::GetInstance();
     const real px = app.GetPixelSize(), cm = app.GetCentimeter(), lw = app.GetLineWidth();
-    const real length = std::pow(real(10), std::floor(std::log10(10 * cm)));
+    const real length = GetScaleBarLength(cm);
     const rendering::MatrixScope matrix;
     MultMatrix(Scene::GetInstance()->GetCamera().GetGUIToWorld());
     const math::Vec2 end = app.GetSize() - math::Vec2(32, 32);
@@ -679,7 +1006,7 @@ void SceneDrawer::DrawScaleIndicator()
     gl.Vertex2f(start.x, end.y - tick);
     gl.Vertex2f(start.x, end.y + tick);
     gl.End();
-    const util::String label = util::ToString(float(length), 3) + " m";
+    const util::String label = GetScaleBarLabel(length);
     const gui::TextStyle style = gui::LookAndFeel::GetInstance()->GetTextStyle();
     const gui::TextFormat text = gui::FontFormater::FormatText(style, label, 0);
     gui::FontFormater::DrawString(

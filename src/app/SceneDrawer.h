@@ -21,6 +21,8 @@ namespace app
 {
 
 class ExtraDraw;
+class ForceRenderingAttribs;
+struct ArrowStyle;
 struct EntityDrawInfo;
 
 // Draws one frame of the world under the windows, or the thumbnail of a saved scene: the
@@ -52,6 +54,10 @@ public:
     const math::Vec2List& GetWaterSurface();
     // What the scene's clear does to the previews of the tools.
     void DisengagePreviews();
+    // The normal and friction force of every body pair that pushed in the last step, as the
+    // settings say, with nearby contacts of a pair combined; in world coordinates.
+    void DrawContactArrows(const std::vector<physics::ContactPtr>& contacts,
+                           const ForceRenderingAttribs& forces, const ArrowStyle& style);
 
     EntityList m_visibleEntities;
     std::vector<physics::ContactPtr> m_contacts;

@@ -117,12 +117,12 @@ void SerializeParticleList(const script::CodeBlockPtr& block,
 }
 
 void WriteSceneText(const util::String& text, const util::String& path,
-                    const std::vector<EntityPtr>&)
+                    const std::vector<EntityPtr>& entities)
 {
     if (util::EndsWithNoCase(path, ".vxn"))
         util::FileSystem::GetInstance()->WriteTextFile(path, text);
     else if (util::EndsWithNoCase(path, ".vxz"))
-        throw std::runtime_error("Scene archives are not written yet.");
+        WriteSceneArchive(text, path, entities);
     else
         throw std::runtime_error("Unknown file ending on scene file.");
 }

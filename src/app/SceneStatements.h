@@ -9,14 +9,24 @@
 namespace app
 {
 
+struct ArchiveWriter;
+
 // The statements of one container, the whole scene's (entity list, particle list) or a
 // group's (entity set, particle set), visited in the container's order.
 void SerializeEntityList(const script::CodeBlockPtr& block, const std::vector<EntityPtr>& entities);
 void SerializeParticleList(const script::CodeBlockPtr& block,
                            const std::vector<physics::ParticlePtr>& particles);
-// ".vxn" as a text file, replaced only when written whole; other endings throw.
+// ".vxn" as a text file, ".vxz" as an archive with the entities' textures; either replaces
+// the old file only when written whole. Other endings throw.
 void WriteSceneText(const util::String& text, const util::String& path,
                     const std::vector<EntityPtr>& entities);
+// The archive's members in order: the text, the thumbnail when the window has room for one,
+// the textures, the checksum list. Throws util::ZipException; the old file then stays.
+void WriteSceneArchive(const util::String& text, const util::String& path,
+                       const std::vector<EntityPtr>& entities);
+// The image files of the geometry entities' textures, once each in ascending order of their
+// paths; a texture that cannot be stored is logged and left out.
+void SerializeTextureList(ArchiveWriter& writer, const std::vector<EntityPtr>& entities);
 
 template <class Container> std::vector<EntityPtr> ToEntityVector(const Container& entities)
 {
@@ -44,6 +54,11 @@ void SerializeWater(const script::CodeBlockPtr& block, const Container& particle
     for (const physics::ParticlePtr& particle : particles)
         list.push_back(particle);
     SerializeParticleList(block, list);
+}
+
+template <class Container> void SerializeTextures(ArchiveWriter& writer, const Container& entities)
+{
+    SerializeTextureList(writer, ToEntityVector(entities));
 }
 
 // The entities name the textures an archive carries with the text.

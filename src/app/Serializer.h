@@ -7,8 +7,14 @@
 #include "script/Objects.h"
 #include "util/HashMap_Closed.h"
 #include "util/Singleton.h"
+#include "util/VectorPOD.h"
 
 #include <vector>
+
+namespace util
+{
+class Zip;
+}
 
 namespace script
 {
@@ -123,6 +129,17 @@ public:
 
     static util::String SerializeVexolet(GroupPtr group);
     void SaveVexolet(GroupPtr group, const util::String& path);
+
+    // The PNG of a 512 x 512 picture of the scene under the present camera, drawn into the
+    // window's lower-left corner; empty when the window is smaller than that either way.
+    static void MakeThumbnail(util::VectorPOD<char>& png);
+    // Warns about every member of an archive opened for reading that its checksum list does
+    // not vouch for; the archive loads all the same.
+    static void VerifyChecksums(util::SharedPtr<util::Zip> archive);
+    // The value of a hexadecimal digit of either case; any other character is warned about
+    // and counts as 0.
+    static int ParseHexDigit(char c);
+
 
     // Joints and hooks name shapes by geometry ID, links their chain by the file's number,
     // groups and widgets entities by entity ID, shapes their rigid body by body ID.

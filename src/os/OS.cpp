@@ -52,26 +52,16 @@ void ReapWhenDone(pid_t pid)
         .detach();
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 util::String PercentDecoded(const util::String& text)
 {
     util::String result;
     for (size_t i = 0; i < text.size(); ++i)
     {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0)
+        if (text[i] == '%' && i + 2 < text.size() && util::HexDigitValue(text[i + 1]) >= 0 &&
+            util::HexDigitValue(text[i + 2]) >= 0)
         {
-            result += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            result += static_cast<char>(util::HexDigitValue(text[i + 1]) * 16 +
+                                        util::HexDigitValue(text[i + 2]));
             i += 2;
         }
         else

@@ -130,6 +130,8 @@ constexpr GLFunctions MakeForwarders()
     gl.DepthFunc = [](GLenum function) { glDepthFunc(function); };
     gl.LineWidth = [](GLfloat width) { glLineWidth(width); };
     gl.PointSize = [](GLfloat size) { glPointSize(size); };
+    gl.Viewport = [](GLint x, GLint y, GLsizei width, GLsizei height)
+    { glViewport(x, y, width, height); };
     return gl;
 }
 

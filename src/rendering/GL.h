@@ -105,6 +105,8 @@ struct GLFunctions
     void (*DepthFunc)(unsigned int function);
     void (*LineWidth)(float width);
     void (*PointSize)(float size);
+    // The thumbnail of a saved scene draws into a viewport of its own.
+    void (*Viewport)(int x, int y, int width, int height);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.

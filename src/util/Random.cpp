@@ -18,6 +18,16 @@ Random::Random() : m_hasNormal(false), m_nextNormal(0)
 {
     const int seed = s_nextSeed;
     s_nextSeed = static_cast<int>(static_cast<unsigned>(seed) + 1u);
+    Seed(static_cast<uint32_t>(seed));
+}
+
+Random::Random(uint32_t seed) : m_hasNormal(false), m_nextNormal(0)
+{
+    Seed(seed);
+}
+
+void Random::Seed(uint32_t seed)
+{
     m_engine.seed(static_cast<boost::mt19937::result_type>(seed));
 
     // The second twister's state is the first 624 outputs of a copy of the engine.

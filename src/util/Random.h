@@ -2,6 +2,8 @@
 
 #include <boost/random/mersenne_twister.hpp>
 
+#include <cstdint>
+
 namespace util
 {
 
@@ -10,6 +12,8 @@ class Random
 {
 public:
     Random();
+    // From the seed given, leaving the seed of the next generator as it is.
+    explicit Random(uint32_t seed);
 
     // Uniform in [min, max]; rounding to float can reach max.
     float GetUniform(float min, float max);
@@ -25,6 +29,8 @@ public:
     static int s_nextSeed;
 
 private:
+    void Seed(uint32_t seed);
+
     // Draws in [0, 1) with 2^-32 spacing from a twister of its own.
     struct Uniform01
     {

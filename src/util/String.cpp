@@ -47,6 +47,17 @@ bool StartsWithNoCase(const String& text, const String& prefix)
     return true;
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool EndsWithNoCase(const String& text, const String& suffix)
 {
     if (suffix.size() > text.size())

@@ -23,6 +23,9 @@ inline bool IsSpaceByte(char c)
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
+
 String ToUpper(const String& text);
 String ToLower(const String& text);
 

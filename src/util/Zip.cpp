@@ -267,6 +267,15 @@ void Zip::Close()
     THROW(ZipException, "Failed to close zip archive: " + error);
 }
 
+void Zip::Discard()
+{
+    if (!m_archive)
+        return;
+    ZipWrapper::GetInstance()->m_discard(m_archive);
+    m_archive = nullptr;
+    m_replacement.reset();
+}
+
 void Zip::CommitNewArchive()
 {
     const std::unique_ptr<FileReplacement> replacement = std::move(m_replacement);

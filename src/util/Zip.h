@@ -111,6 +111,9 @@ public:
     // Writes every added member and closes the archive; throws ZipException when the archive
     // could not be written. Any later operation on this object fails.
     void Close();
+    // Drops the archive unwritten: a new archive leaves the old file as it was. Any later
+    // operation fails; nothing happens on a closed archive.
+    void Discard();
 
 private:
     struct NameTable;

@@ -47,6 +47,27 @@ TEST_F(RandomTest, EngineIsTheStandardTwister)
     EXPECT_EQ(4123659995u, word);
 }
 
+// A generator of a given seed is the standard twister too and takes no seed from the counter.
+TEST_F(RandomTest, AGivenSeedIsTheStandardTwistersAndLeavesTheCounter)
+{
+    SeedNext(77);
+    util::Random rng(5489u);
+    std::mt19937 reference(5489);
+    uint32_t word = 0;
+    for (int i = 1; i <= 10000; ++i)
+    {
+        word = rng.GetRaw();
+        ASSERT_EQ(reference(), word) << "output " << i;
+    }
+    EXPECT_EQ(4123659995u, word);
+    EXPECT_EQ(77, util::Random::s_nextSeed);
+    SeedNext(5489);
+    util::Random counted;
+    util::Random seeded(5489u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(counted.GetUniform(0, 1), seeded.GetUniform(0, 1)) << "uniform draw " << i;
+}
+
 TEST_F(RandomTest, GeneratorsGetConsecutiveSeeds)
 {
     SeedNext(100);

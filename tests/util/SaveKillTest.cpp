@@ -1,3 +1,4 @@
+#include "support/KillDuringSaves.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Zip.h"
@@ -63,25 +64,6 @@ void SaveAll(const ScratchDir& dir, int n)
     archive->Close();
 }
 
-// Saves new versions until it is killed; tells the parent once every target was saved, so
-// that the temporary files of the child before are gone by the time it is killed.
-[[noreturn]] void SaveUntilKilled(const ScratchDir& dir, int firstVersion, int readyPipe)
-{
-    try
-    {
-        for (int n = firstVersion;; ++n)
-        {
-            SaveAll(dir, n);
-            if (n == firstVersion && write(readyPipe, "x", 1) != 1)
-                _exit(3);
-        }
-    }
-    catch (...)
-    {
-        _exit(2);
-    }
-}
-
 // The temporary files beside each target; any other stray file counts under its own name.
 std::map<String, int> LeftOver(const ScratchDir& dir)
 {
@@ -107,40 +89,20 @@ TEST(SaveKillTest, KilledSavesLeaveWholeFilesAndOneSavesTemporariesAtMost)
 {
     ScratchDir dir;
     SaveAll(dir, 0);
-    std::mt19937 random(19);
-    for (int round = 1; round <= 20; ++round)
-    {
-        int ready[2];
-        ASSERT_EQ(0, pipe(ready));
-        const pid_t child = fork();
-        ASSERT_LE(0, child);
-        if (child == 0)
+    testsupport::KillDuringSaves(
+        20, 19, [&](int n) { SaveAll(dir, n); },
+        [&](int round)
         {
-            close(ready[0]);
-            SaveUntilKilled(dir, round * 1000, ready[1]);
-        }
-        close(ready[1]);
-        char signal = 0;
-        const bool saved = read(ready[0], &signal, 1) == 1;
-        close(ready[0]);
-        // Anywhere in the next few saves.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(saved) << "round " << round << ": the child saved nothing, status " << status;
-        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": status " << status;
-
-        for (const char* target : {kText, kBinary})
-            EXPECT_TRUE(IsWholeVersion(testsupport::ReadDiskFile(dir / target)))
-                << "round " << round << ": " << target;
-        EXPECT_TRUE(IsWholeVersion(ArchivedVersion(dir / kArchive))) << "round " << round;
-        // While the zip library writes, its own temporary file stands beside the private
-        // empty one that gives it its mode.
-        for (const auto& leftOver : LeftOver(dir))
-            EXPECT_GE(leftOver.first == kArchive ? 2 : 1, leftOver.second)
-                << "round " << round << ": " << leftOver.first;
-    }
+            for (const char* target : {kText, kBinary})
+                EXPECT_TRUE(IsWholeVersion(testsupport::ReadDiskFile(dir / target)))
+                    << "round " << round << ": " << target;
+            EXPECT_TRUE(IsWholeVersion(ArchivedVersion(dir / kArchive))) << "round " << round;
+            // While the zip library writes, its own temporary file stands beside the private
+            // empty one that gives it its mode.
+            for (const auto& leftOver : LeftOver(dir))
+                EXPECT_GE(leftOver.first == kArchive ? 2 : 1, leftOver.second)
+                    << "round " << round << ": " << leftOver.first;
+        });
 }
 
 } // namespace
