@@ -67,6 +67,14 @@ struct EndKeys
 
 } // namespace
 
+// An anchor key names its point in the frame a plane's own keys placed, before its line.
+math::Vec2 Serializer::FromPlaneBase(const physics::GeomPtr& geom, const math::Vec2& anchor) const
+{
+    const auto base = m_planeBases.find(geom);
+    return base == m_planeBases.end() ? anchor
+                                      : math::TransformPoint(math::Inverse(base->second), anchor);
+}
+
 script::ObjectPtr Serializer::AddJoint(const Record& record,
                                        const util::SharedPtr<JointEntity>& joint)
 {
@@ -129,7 +137,7 @@ bool Serializer::ReadJoint(const Record& record, const util::SharedPtr<JointEnti
             anchors[i] = ToLocal(*geoms[i], point);
         }
         if (record.Has(keys.anchor))
-            anchors[i] = record.Get<math::Vec2>(keys.anchor);
+            anchors[i] = FromPlaneBase(geoms[i], record.Get<math::Vec2>(keys.anchor));
         else if (hasPos)
             anchors[i] = ToLocal(*geoms[i], record.Get<math::Vec2>("pos"));
         else if (record.Has(keys.world))
@@ -143,12 +151,6 @@ bool Serializer::ReadJoint(const Record& record, const util::SharedPtr<JointEnti
     {
         logging::Log(logging::LOG_ERROR, "Bad joint");
         return false;
-    }
-    for (int i = 0; i < 2; ++i)
-    {
-        const auto base = m_planeBases.find(geoms[i]);
-        if (base != m_planeBases.end())
-            anchors[i] = math::TransformPoint(math::Inverse(base->second), anchors[i]);
     }
     for (int i = 0; i < 2; ++i)
     {

@@ -167,6 +167,7 @@ private:
     script::ObjectPtr AddHook(const Record& record, const util::SharedPtr<HookEntity>& hook);
     // The entities of the IDs, each once; IDs the table lacks are entered empty.
     GroupPtr GroupOfEntityIDs(const Record& record);
+    math::Vec2 FromPlaneBase(const physics::GeomPtr& geom, const math::Vec2& anchor) const;
     void RegisterCommands();
 };
 

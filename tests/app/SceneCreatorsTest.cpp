@@ -390,10 +390,8 @@ TEST_F(SceneCreatorsTest, EachCreatorMakesItsEntityOrReportsWhy)
 TEST_F(SceneCreatorsTest, AShapeWithoutColourTakesTheNextNewColour)
 {
     app::App& application = *app::App::GetInstance();
-    util::Random::s_nextSeed = 1234;
-    application.SetRandom(std::unique_ptr<util::Random>(new util::Random()));
-    util::Random::s_nextSeed = 1234;
-    util::Random expected;
+    application.SetRandom(std::unique_ptr<util::Random>(new util::Random(1234)));
+    util::Random expected(1234);
     Run("Scene.addBox {}");
     // The entity drew one colour when it was made, the reading the next.
     util::RandomColor(expected);
@@ -517,6 +515,28 @@ TEST_F(SceneCreatorsTest, JointEndsAreFoundByIDOrPosition)
          "Constraint connected to unknown geometry"},
         {"no anchor at all", twoBoxes + "Scene.addHinge {geom0 = 60; geom1 = 61}", false, nullptr,
          "Bad joint"},
+        {"a plane's base is undone on its anchor",
+         "Scene.addPlane {normal = [0, 1]; geomID = 63}; Scene.addHinge {geom0 = 63; "
+         "geom0pos = [1, 0]; geom1 = 0}",
+         true,
+         [](const app::JointEntity& j, app::Serializer& s)
+         {
+             EXPECT_EQ(s.m_geomsByID[63], j.m_geoms[0]);
+             EXPECT_TRUE(Near(Vec2(0, -1), j.m_localPos[0]));
+             EXPECT_TRUE(Near(Vec2(1, 0), j.m_worldPos[0]));
+             EXPECT_TRUE(Near(Vec2(1, 0), j.m_worldPos[1])) << "end B on the same point";
+         },
+         ""},
+        {"a world point on a plane stays where it is",
+         "Scene.addPlane {normal = [0, 1]; dist = 1; geomID = 64}; Scene.addHinge {geom0 = 64; "
+         "world0pos = [2, 3]; geom1 = 0}",
+         true,
+         [](const app::JointEntity& j, app::Serializer&)
+         {
+             EXPECT_TRUE(Near(Vec2(2, 3), j.m_worldPos[0]));
+             EXPECT_TRUE(Near(Vec2(2, 3), j.m_worldPos[1]));
+         },
+         ""},
         {"a spring without length measures it",
          twoBoxes + "Scene.addSpring {geom0 = 60; geom0pos = [0, 0]; geom1 = 61; "
                     "geom1pos = [0, 0]}",
@@ -833,6 +853,72 @@ TEST_F(SceneCreatorsTest, AChainedVexoletImportedTwiceGivesTwoChains)
         EXPECT_LE(0, entity->m_chain->IndexOf(entity));
     }
     EXPECT_EQ(2u, chains.size());
+}
+
+// Statements a hand or a fault wrote: each fails alone or makes something sound, and the
+// reading goes on.
+TEST_F(SceneCreatorsTest, HostileStatementsFailAloneAndTheReadingGoesOn)
+{
+    const char* const statements[] = {
+        "Scene.addPolygon {vecs = [[0, 0], [1, 0]]}",
+        "Scene.addPolygon {vecs = [[0, 0], [NaN, 0], [1, 1]]}",
+        "Scene.addPolygon {surfaces = [[]]}",
+        "Scene.addPolygon {vecs = 5}",
+        "Scene.addBox {chain = 1; chainNr = -1}",
+        "Scene.addBox {geomID = -3}",
+        "Scene.addBox {size = [NaN, 1]}",
+        "Scene.addPlane {normal = [0, 0]}",
+        "Scene.addHinge {geom0 = 0; geom1 = 0; pos = [NaN, 0]}",
+        "Scene.addPen {pos = [NaN, NaN]}",
+        "Scene.addWater {vecs = [[NaN, 0]]; vels = 3}",
+        "Scene.addGroup {name = 3; entityIDs = [-1]}",
+        "Scene.addWidget {widgetID = [1]}",
+        "Scene.addBox {Scene.addBox {pos = [1, 1]}}",
+    };
+    for (const char* statement : statements)
+    {
+        m_scene.RemoveAllEntities();
+        m_serializer.BeginReading();
+        Run(util::String(statement) + "; Scene.addCircle {pos = [30, 30]}");
+        const app::EntityList made = Made();
+        ASSERT_FALSE(made.empty()) << statement;
+        EXPECT_STREQ("circle", KindOf(made.back().Get())) << statement;
+    }
+}
+
+TEST_F(SceneCreatorsTest, LoadingAndImportingOnlySayTheyAreNotThereYet)
+{
+    testsupport::LogCapture log;
+    Run("Scene.loadScene \"bridge\"; Scene.importVexolet \"cart\"");
+    EXPECT_EQ((util::StringList{"Scene bridge not loaded: scene files are not read yet",
+                                "Vexolet cart not imported: scene files are not read yet"}),
+              log.Texts({logging::LOG_WARNING}));
+    EXPECT_TRUE(Made().empty());
+}
+
+// What the writer gives of a window over a group opens the same window again.
+TEST_F(SceneCreatorsTest, ASavedWidgetOpensAgainOverItsEntities)
+{
+    Run("Scene.addBox {pos = [0, 0]}; Scene.addBox {pos = [3, 0]}");
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    const app::EntityPtr shown = Made().at(1);
+    gui.AddWindow(app::Widget::Create("Energy", "plot", app::GroupPtr(new app::Group(shown))));
+    const util::String text = app::Serializer::MakeSceneText();
+    gui.RemoveWindow(gui.GetWidgets().back());
+    m_scene.RemoveAllEntities();
+
+    testsupport::LogCapture log;
+    Read(text);
+    EXPECT_TRUE(log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}).empty())
+        << First(log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}));
+    ASSERT_EQ(1u, gui.GetWidgets().size());
+    const app::WidgetPtr widget = gui.GetWidgets()[0];
+    EXPECT_EQ("Energy", widget->GetTitle());
+    EXPECT_EQ("plot", widget->GetWidgetID());
+    ASSERT_TRUE(widget->GetGroup());
+    ASSERT_EQ(1u, widget->GetGroup()->m_entities.size());
+    const app::EntityPtr member = *widget->GetGroup()->m_entities.begin();
+    EXPECT_TRUE(Near(Vec2(3, 0), PosOf(AsGeom(*member).GetGeom())));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "physics/mesh/PolygonMesh.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "script/Tokenizer.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -394,6 +395,29 @@ TEST_F(SceneWriterTest, EveryKindIsWrittenAsItsGoldenText)
             script::Tokenizer::Tokenize(golden), script::Parser::GetInstance()->GetRootScope()))
             << row.file;
     }
+}
+
+// Read back by the creators, every golden scene is written as the same text again.
+TEST_F(SceneWriterTest, EveryGoldenSceneReadsBackToItsText)
+{
+    app::Serializer& serializer = *app::Serializer::GetInstance();
+    for (const char* file :
+         {"empty.vxn", "plane.vxn", "circle.vxn", "polygon.vxn", "box.vxn", "hinge.vxn",
+          "fixjoint.vxn", "spring.vxn", "tracer.vxn", "laserpen.vxn", "water.vxn", "group.vxn"})
+    {
+        m_scene.ClearScene();
+        m_scene.RemoveAllEntities();
+        m_scene.m_selection->m_entities.clear();
+        m_sim.ClearParticles();
+        const util::String golden = ReadAll(DataPath(util::String("scenes/") + file));
+        testsupport::LogCapture log;
+        serializer.BeginReading();
+        script::Parser::GetInstance()->ExecuteSceneCode(golden, file);
+        const util::StringList reports = log.Texts({logging::LOG_WARNING, logging::LOG_ERROR});
+        EXPECT_TRUE(reports.empty()) << file << ": " << (reports.empty() ? "" : reports[0]);
+        EXPECT_EQ(golden, CanonicalText(app::Serializer::MakeSceneText())) << file;
+    }
+    serializer.BeginReading();
 }
 
 } // namespace
