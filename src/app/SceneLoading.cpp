@@ -125,6 +125,7 @@ void Serializer::ReadSceneFile(SceneFile& file)
         THROW(FileReadException, "Unrecognized file-ending on " + file.path);
     file.archive = true;
     const util::SharedPtr<util::Zip> zip = util::Zip::Open(file.path, 0);
+    VerifyChecksums(zip);
     bool hasScene = false;
     for (const util::String& member : zip->GetContentList())
     {
