@@ -140,7 +140,6 @@ public:
     // and counts as 0.
     static int ParseHexDigit(char c);
 
-
     // Joints and hooks name shapes by geometry ID, links their chain by the file's number,
     // groups and widgets entities by entity ID, shapes their rigid body by body ID.
     util::HashMap_Closed<int, physics::GeomPtr> m_geomsByID;
