@@ -27,9 +27,10 @@ const int kThumbnailSize = 512;
 
 using ChecksumTable = std::map<util::String, uint32_t>;
 
+// Configuration scripts may save before the window and its GL context exist.
 bool WindowHoldsThumbnail()
 {
-    if (!core::Subsystem::s_instance)
+    if (!core::Subsystem::s_instance || !rendering::IsGLLoaded())
         return false;
     const math::Vec2i size = core::Subsystem::GetInstance()->GetCurrentParams().resolution;
     return size.x >= kThumbnailSize && size.y >= kThumbnailSize;

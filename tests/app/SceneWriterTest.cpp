@@ -382,15 +382,17 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
     }
     EXPECT_EQ(app::Serializer::MakeSceneText(), ReadAll(saved));
 
+    // The application's save gives a name without a scene ending the archive's.
     struct FailureRow
     {
         util::String path;
         const char* reason;
+        bool savedAsArchive;
     };
     const FailureRow failures[] = {
-        {m_dir + "/bridge.txt", "Unknown file ending on scene file."},
-        {m_dir + "/missing/bridge.vxn", ""},
-        {m_dir + "/folder.vxn", ""},
+        {m_dir + "/bridge.txt", "Unknown file ending on scene file.", true},
+        {m_dir + "/missing/bridge.vxn", "", false},
+        {m_dir + "/folder.vxn", "", false},
     };
     mkdir((m_dir + "/folder.vxn").c_str(), 0755);
     for (const FailureRow& row : failures)
@@ -410,8 +412,14 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
         testsupport::LogCapture log;
         gui.SaveScene(row.path, false);
         const util::StringList errors = log.Texts({logging::LOG_ERROR});
-        ASSERT_EQ(1u, errors.size()) << row.path << ": " << util::Join(errors, "|");
         const util::String resolved = app::GetSceneFilePath(row.path);
+        if (row.savedAsArchive)
+        {
+            EXPECT_EQ(row.path + ".vxz", resolved);
+            EXPECT_TRUE(log.Contains("Scene saved to " + resolved)) << util::Join(errors, "|");
+            continue;
+        }
+        ASSERT_EQ(1u, errors.size()) << row.path << ": " << util::Join(errors, "|");
         EXPECT_EQ(0u, errors[0].find("Failed to save scene \"" + resolved + "\": ")) << row.path;
     }
     struct stat info;
@@ -425,12 +433,14 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
 TEST_F(SceneWriterTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
     m_scene.RemoveAllEntities();
+    // The application's save writes "kept.txt" as "kept.txt.vxz", beside the old file.
     struct KeptRow
     {
         const char* name;
         bool blockTemporary;
+        int applicationErrors;
     };
-    const KeptRow rows[] = {{"kept.vxn", true}, {"kept.txt", false}};
+    const KeptRow rows[] = {{"kept.vxn", true, 1}, {"kept.txt", false, 0}};
     for (const KeptRow& row : rows)
     {
         const util::String path = m_dir + "/" + row.name;
@@ -445,7 +455,8 @@ TEST_F(SceneWriterTest, AFailedSaveLeavesTheOldFileAsItWas)
         EXPECT_ANY_THROW(app::Serializer::GetInstance()->SaveScene(path)) << row.name;
         testsupport::LogCapture log;
         m_app.GetGUI().SaveScene(path, false);
-        EXPECT_EQ(1u, log.Texts({logging::LOG_ERROR}).size()) << row.name;
+        EXPECT_EQ(size_t(row.applicationErrors), log.Texts({logging::LOG_ERROR}).size())
+            << row.name;
         EXPECT_EQ("old scene", ReadAll(path)) << row.name;
     }
 }
