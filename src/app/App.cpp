@@ -9,6 +9,7 @@
 #include "app/Language.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
+#include "app/Undoer.h"
 #include "core/Subsystem.h"
 #include "input/Input.h"
 #include "logging/Log.h"
@@ -44,8 +45,22 @@ void AppGUI::LoadScene(util::String name, bool quiet)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
     m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    logging::Log(logging::LOG_DETAIL, "Scene " + name + (quiet ? " (quiet)" : "") +
-                                          " not loaded: scene files are not read yet");
+    const SnapshotPtr before(new Snapshot);
+    try
+    {
+        Serializer::GetInstance()->Load(name, false);
+    }
+    catch (const std::exception& e)
+    {
+        logging::Log(logging::LOG_ERROR,
+                     util::String("Exception caught while loading scene: ") + e.what());
+    }
+    catch (...)
+    {
+        logging::Log(logging::LOG_ERROR,
+                     "An unknown error occurred while loading the scene " + name);
+    }
+    Undoer::GetInstance()->PushSnapshot(before, "UndoLoadScene");
 }
 
 void AppGUI::SaveScene(const util::String& name, bool quiet)

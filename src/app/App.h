@@ -35,9 +35,9 @@ public:
 
     bool IsUserTrapped() const { return m_trapUser.Get(); }
 
-    // Scene files are not read yet: a load request is noted in the log and kept, with whether
-    // scene code made it. A save writes the scene (a bare name into the scene directory) and
-    // logs how it went; its request is kept too.
+    // A load reads the scene as the current file, reports a failure in the log and is one
+    // undoable step. A save writes the scene (a bare name into the scene directory) and logs
+    // how it went. Both requests are kept, with whether scene code made them.
     struct SceneRequest
     {
         util::String name;

@@ -43,6 +43,7 @@ public:
     math::real GetZoom() const { return m_zoom; }
     // Radians, counterclockwise.
     math::real GetRotation() const { return m_rotation; }
+    void SetRotation(math::real rotation) { m_rotationAttrib = float(rotation); }
     // "trackRotation": whether the view turns with the tracked group.
     bool GetTrackRotation() const { return m_trackRotation.Get(); }
     // Centres the box and zooms so that it fills the view; an extent that gives no finite

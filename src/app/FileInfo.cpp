@@ -1,5 +1,9 @@
 #include "app/FileInfo.h"
 
+#include "logging/Log.h"
+#include "util/Callback.h"
+#include "util/Maker.h"
+
 namespace app
 {
 
@@ -11,9 +15,19 @@ FileInfo::FileInfo()
       m_version(script::CreateAttrib(this, "version", kSceneFormatVersion))
 {
     SetReflectedName("FileInfo");
+    m_version->AddCallback(util::MakeCallback(&FileInfo::OnVersionChange, this));
     ReleaseAtExit();
 }
 
 FileInfo::~FileInfo() = default;
+
+void FileInfo::OnVersionChange()
+{
+    if (m_version.Get() > kSceneFormatVersion)
+        logging::Log(logging::LOG_ERROR, util::String("Loading scene from a newer version of "
+                                                      "Vexo. Go to ") +
+                                             util::kMakerWebAddress +
+                                             " and download the latest version!");
+}
 
 } // namespace app

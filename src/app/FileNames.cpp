@@ -46,4 +46,14 @@ util::String GetSceneFilePath(const util::String& name)
     return path + ".vxz";
 }
 
+util::String SceneNameFromPath(util::String path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    if (slash != util::String::npos)
+        path.erase(0, slash + 1);
+    if (util::EndsWithNoCase(path, ".vxn"))
+        path.erase(path.size() - 4);
+    return path;
+}
+
 } // namespace app

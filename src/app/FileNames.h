@@ -20,5 +20,7 @@ util::String GetSceneShortName(const util::String& fileName);
 // A name without a folder lies in the scene directory; without a scene ending it names the
 // existing archive, else the existing text file, else a new archive.
 util::String GetSceneFilePath(const util::String& name);
+// The file name after the last "/" or "\\" of the path, without a ".vxn" ending.
+util::String SceneNameFromPath(util::String path);
 
 } // namespace app

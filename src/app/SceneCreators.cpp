@@ -47,24 +47,22 @@ void SetAttribute(Entity& entity, const char* name, const script::ObjectPtr& val
 script::ObjectPtr Helper(SerializerCreator creator, const script::ObjectPtr& argument,
                          const script::Settings& settings)
 {
+    script::ReflectedSerializer record;
+    ReadRecord(argument, settings, record);
+    return (Serializer::GetInstance()->*creator)(record);
+}
+
+void ReadRecord(const script::ObjectPtr& argument, const script::Settings& settings,
+                script::ReflectedSerializer& record)
+{
     const script::FunctionPtr function = util::SharedPtrDynamicCast<script::Function>(argument);
     if (!function || function->GetArgCount() != 0)
         THROW(BadCoderException, kBadArgument);
     // The caller's settings carry the nesting budget into the block.
     function->Call(script::ObjectList(), settings);
-    script::ReflectedSerializer record;
     CODE_ASSERT(function->GetCallScope());
     script::SerializeTo::SerializeAttributes(record, *function->GetCallScope());
     function->ForgetCallScope();
-    return (Serializer::GetInstance()->*creator)(record);
-}
-
-void LoadHelper(const script::ObjectPtr& argument, bool import)
-{
-    const util::String name = script::ObjectToValue<util::String>(argument);
-    logging::Log(logging::LOG_WARNING,
-                 (import ? "Vexolet " + name + " not imported" : "Scene " + name + " not loaded") +
-                     ": scene files are not read yet");
 }
 
 void ReadPolygonSurface(const script::ReflectedSerializer& record, geom::SurfaceList& dest)

@@ -85,6 +85,22 @@ public:
     // Hangs the hook on its shape: by ID with "relPoint" or "pos", else under "pos".
     void ReadHook(const Record& record, HookEntity& hook);
 
+    // Finds the scene or Vexolet of the name (an archive before a text file, as given, then in
+    // the scene and the Vexolet directory) and loads it as the scene, or with import adds it
+    // to the scene, selected under the pointer. A name that finds no file is logged; a file
+    // that cannot be read or parsed throws or is reported, and leaves the scene as it was.
+    void Load(const util::String& name, bool import);
+    // Reads the file by its ending, scene text (".vxn", ".cfg") or an archive (".vxz"), and
+    // runs it; what it made.
+    GroupPtr DeserializeFile(const util::String& path);
+    // Runs scene text of the current or the old format as code of the named scene; what it
+    // made.
+    GroupPtr Deserialize(const util::String& text,
+                         const util::String& sceneName = util::String("scene text"));
+    // Records of the old format, each a function literal of keys, fed to the creators
+    // geometries first, then joints and pens, then water and groups.
+    void DeserializeOld(const util::String& text, const util::String& sceneName);
+
     // The whole scene to the path, whose ending chooses the file kind; throws on failure.
     void SaveScene(const util::String& path);
     // The scene's text: header, settings, filter, entities, water, groups, bound widgets.
@@ -136,6 +152,16 @@ public:
     GroupPtr m_loadedGroup;
 
 private:
+    struct SceneFile;
+    static void ReadSceneFile(SceneFile& file);
+    static void ParseSceneFile(SceneFile& file, const util::String& sceneName);
+    GroupPtr RunSceneFile(const SceneFile& file, const util::String& sceneName);
+    void ApplyOldBorders();
+    static void ApplyOldGravity();
+    static void PrepareFullLoad(const util::String& name, const util::String& path);
+    static void FrameLoadedScene();
+    static void PlaceImport(GroupPtr group);
+
     script::ObjectPtr AddJoint(const Record& record, const util::SharedPtr<JointEntity>& joint);
     script::ObjectPtr AddHook(const Record& record, const util::SharedPtr<HookEntity>& hook);
     // The entities of the IDs, each once; IDs the table lacks are entered empty.
@@ -150,6 +176,10 @@ using SerializerCreator = script::ObjectPtr (Serializer::*)(const Serializer::Re
 // variables its call left to the creator; anything else is refused before anything is made.
 script::ObjectPtr Helper(SerializerCreator creator, const script::ObjectPtr& argument,
                          const script::Settings& settings);
+// Calls the argument, an inline function of no parameters, and copies the variables its call
+// left into the record.
+void ReadRecord(const script::ObjectPtr& argument, const script::Settings& settings,
+                script::ReflectedSerializer& record);
 // "loadScene" and "importVexolet": the name, loaded or imported.
 void LoadHelper(const script::ObjectPtr& argument, bool import);
 // "surfaces" (outline, then holes), else "vecs" (one outline), appended to dest.

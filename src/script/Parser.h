@@ -77,6 +77,9 @@ public:
     // Runs the program of a scene file in the root scope as scene code (script/SceneCode.h):
     // what it leaves behind keeps the mark, and each top-level statement has its own budget.
     ObjectPtr ExecuteSceneCode(const util::String& text, const util::String& sceneName);
+    // The same program parsed, to run later through Execute; null, with the syntax error
+    // reported, when it does not parse.
+    CodeBlockPtr ParseSceneCode(const util::String& text, const util::String& sceneName);
     // Scenes come from other people, so commands that run files refuse while this is set.
     bool IsRunningSceneCode() const { return SceneCode::IsRunning(); }
 

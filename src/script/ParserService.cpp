@@ -239,7 +239,7 @@ private:
 } // namespace
 
 // Parsed under the mark too: operators the text declares are scene code.
-ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)
+CodeBlockPtr Parser::ParseSceneCode(const util::String& text, const util::String& sceneName)
 {
     const SceneMarkPtr mark(new SceneMark(sceneName));
     CodeBlockPtr code;
@@ -248,11 +248,16 @@ ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String&
         code = Parse(text, m_rootScope);
     }
     if (!code)
-        return ObjectPtr(new ErrorObject());
+        return code;
     const CodeBlockPtr statements(new CodeBlock());
     for (const ExpressionPtr& statement : code->GetStatements())
         statements->AddStatement(ExpressionPtr(new SceneStatement(statement, mark)));
-    return Execute(statements, m_rootScope);
+    return statements;
+}
+
+ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)
+{
+    return ExecuteParsed(ParseSceneCode(text, sceneName), m_rootScope);
 }
 
 namespace

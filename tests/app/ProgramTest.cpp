@@ -120,6 +120,9 @@ TEST(ProgramTest, ASignalDuringStartUpEndsAtTheFirstCheck)
 TEST(ProgramTest, TheConfigurationComesBackAsItWasWritten)
 {
     ProgramUnderX program;
+    // The start scene, whose absence would be an error of its own.
+    std::filesystem::create_directories(program.WorkDir() + "scenes");
+    program.WriteFile("scenes/Welcome.vxn", "Scene.title = \"Welcome\"");
     program.WriteFile("config.cfg", "System.maxFPS = 45.5;\n"
                                     "System.minFPS = 7;\n"
                                     "System.resolution = [640, 480];\n"

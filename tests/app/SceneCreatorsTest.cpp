@@ -886,13 +886,14 @@ TEST_F(SceneCreatorsTest, HostileStatementsFailAloneAndTheReadingGoesOn)
     }
 }
 
-TEST_F(SceneCreatorsTest, LoadingAndImportingOnlySayTheyAreNotThereYet)
+// The commands reach the loader, which looks for the files by name.
+TEST_F(SceneCreatorsTest, LoadingAndImportingLookForTheirFiles)
 {
     testsupport::LogCapture log;
-    Run("Scene.loadScene \"bridge\"; Scene.importVexolet \"cart\"");
-    EXPECT_EQ((util::StringList{"Scene bridge not loaded: scene files are not read yet",
-                                "Vexolet cart not imported: scene files are not read yet"}),
-              log.Texts({logging::LOG_WARNING}));
+    Run("Scene.loadScene \"no such bridge\"; Scene.importVexolet \"no such cart\"");
+    EXPECT_EQ((util::StringList{"Could not find file \"no such bridge\"",
+                                "Could not find file \"no such cart\""}),
+              log.Texts({logging::LOG_ERROR}));
     EXPECT_TRUE(Made().empty());
 }
 

@@ -420,4 +420,40 @@ TEST_F(SceneWriterTest, EveryGoldenSceneReadsBackToItsText)
     serializer.BeginReading();
 }
 
+// The whole road, as a text file and as the archive the writer makes of it, comes back to the
+// same text; the file information that a load gives the scene aside.
+TEST_F(SceneWriterTest, EveryGoldenSceneLoadsBackToItsText)
+{
+    app::Serializer& serializer = *app::Serializer::GetInstance();
+    app::FileInfo& info = *app::FileInfo::GetInstance();
+    for (const char* file :
+         {"empty.vxn", "plane.vxn", "circle.vxn", "polygon.vxn", "box.vxn", "hinge.vxn",
+          "fixjoint.vxn", "spring.vxn", "tracer.vxn", "laserpen.vxn", "water.vxn", "group.vxn"})
+    {
+        const util::String golden = ReadAll(DataPath(util::String("scenes/") + file));
+        const util::String text = m_dir + "/" + file;
+        const util::String archive = text.substr(0, text.size() - 4) + ".vxz";
+        std::ofstream(text, std::ios::binary) << golden;
+        for (const util::String& path : {text, archive})
+        {
+            m_scene.m_selection->m_entities.clear();
+            testsupport::LogCapture log;
+            serializer.Load(path, false);
+            // An archive's load reloads the textures, whose images this test has not.
+            util::StringList reports;
+            for (const util::String& report : log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}))
+                if (!util::StartsWith(report, "Failed to find image "))
+                    reports.push_back(report);
+            EXPECT_TRUE(reports.empty()) << path << ": " << (reports.empty() ? "" : reports[0]);
+            EXPECT_TRUE(log.Contains("Loaded scene " + path)) << path;
+            m_scene.m_title = util::String();
+            info.m_title = util::String();
+            EXPECT_EQ(golden, CanonicalText(app::Serializer::MakeSceneText())) << path;
+            if (path == text)
+                serializer.SaveScene(archive);
+        }
+    }
+    serializer.BeginReading();
+}
+
 } // namespace

@@ -101,11 +101,13 @@ protected:
     String TapPath() const { return m_scratch / "tap.txt"; }
 
     // Runs in the child: start-up in the scratch work directory with these arguments after
-    // the program's name, on a desktop of that size.
+    // the program's name, on a desktop of that size, with the start scene in place.
     [[noreturn]] void Start(const StringList& arguments, Ending ending = Ending::kExit,
                             int desktopWidth = 1280, int desktopHeight = 1024)
     {
         std::filesystem::create_directories(Work());
+        if (!FileExists(Work() + "scenes/Welcome.vxn"))
+            WriteFile(Work() + "scenes/Welcome.vxn", "Scene.title = \"Welcome\"");
         static testsupport::FakeVideo video;
         video.desktop[0] = desktopWidth;
         video.desktop[1] = desktopHeight;
@@ -191,7 +193,8 @@ TEST_F(StartupTest, AFirstRunAnnouncesEachStepAndSavesTheConfiguration)
                                  "Initializing thread-pool...",
                                  "Prefetching resources...",
                                  "Creaing GUI...",
-                                 "Scene Welcome not loaded: scene files are not read yet",
+                                 "Loading " + Work() + "scenes/Welcome.vxn...",
+                                 "Loaded scene Welcome",
                                  "Start scene loaded",
                                  "Running program...",
                                  "Entering game loop",
@@ -372,9 +375,10 @@ TEST_F(StartupTest, TheCommandLineNamesTheScene)
 
     // The scene named is loaded quietly, and the start hook follows as after the start scene.
     EXPECT_EXIT(Start({"my", "scene.vxz"}), testing::ExitedWithCode(0), "");
-    ExpectInOrder({"Creaing GUI...", "Loading argument my scene.vxz",
-                   "Scene my scene.vxz (quiet) not loaded: scene files are not read yet",
-                   "Start scene loaded", "Running program..."});
+    ExpectInOrder({"Creaing GUI...", "Loading argument my scene.vxz", "Start scene loaded",
+                   "Running program..."});
+    const StringList errors = Tap({6});
+    EXPECT_EQ(1, std::count(errors.begin(), errors.end(), "Could not find file \"my scene.vxz\""));
 }
 
 // Without a scene on the command line: the periodic autosave, else the scene saved at exit,
@@ -403,8 +407,9 @@ TEST_F(StartupTest, TheStartSceneWithoutArguments)
             WriteFile(Work() + "scenes/_ONEXITSAVE.vxz", "");
         testsupport::LogCapture log;
         core::LoadStartScene();
-        EXPECT_TRUE(
-            log.Contains(String("Scene ") + c.scene + " not loaded: scene files are not read yet"))
+        const String loading = String("Loading ") + Work() + "scenes/" + c.scene + "...";
+        EXPECT_TRUE(c.autosave || c.onExit ? log.Contains(loading)
+                                           : log.Contains("Could not find file \"Welcome\""))
             << c.scene;
     }
     // The program never releases the application; a test process must, before the static
