@@ -16,9 +16,12 @@ public:
 
     // "borders": whether new shapes draw their outline.
     bool GetBorders() const { return m_borders.Get(); }
+    // "glueToWorld": whether the tools fix new shapes to the world.
+    bool GetGlueToWorld() const { return m_glueToWorld.Get(); }
 
 private:
     script::AttribHandle<bool> m_borders;
+    script::AttribHandle<bool> m_glueToWorld;
 };
 
 } // namespace app
