@@ -77,6 +77,11 @@ public:
         }
     }
     void OnDrag(const input::DragEvent&) override { Note("OnDrag"); }
+    void Update(math::real) override
+    {
+        if (throwsAtUpdate)
+            throw std::runtime_error("stuck");
+    }
     void OnDragEnd(const input::DragEvent&) override
     {
         Note("OnDragEnd");
@@ -87,6 +92,7 @@ public:
     bool allowsSelect = true;
     bool takesStart = false;
     bool throwsAtEnd = false;
+    bool throwsAtUpdate = false;
 
 private:
     void Note(const char* call) { m_log.push_back(m_name + "." + call); }
@@ -350,6 +356,20 @@ TEST_F(ToolsTest, EverySlotHoldsItsToolWithItsNameKeyAndSelectAnswer)
     EXPECT_EQ(0, m_tools.GetHotKey(m_tool));
     EXPECT_FALSE(util::SharedPtrDynamicCast<app::MoveTool>(m_tools.GetActiveTool()))
         << "a downcast to another class";
+}
+
+// The frame's update notes where an exception passed through it and hands it on.
+TEST_F(ToolsTest, AnUpdateThatThrowsIsNotedAndPassedOn)
+{
+    m_tool->throwsAtUpdate = true;
+    EXPECT_THROW(m_tools.Update(0.01f), std::runtime_error);
+    bool noted = false;
+    for (const testsupport::LogCapture::Entry& entry : m_capture.Entries())
+        noted |= entry.level == logging::LOG_DETAIL &&
+                 entry.text.rfind("Exception passed on at app/tools/Tools:", 0) == 0 &&
+                 entry.text.find(": void app::Tools::Update(math::real)") != util::String::npos;
+    EXPECT_TRUE(noted);
+    m_tool->throwsAtUpdate = false;
 }
 
 // 10 x 10 pixels of world area at the present zoom.
