@@ -10,6 +10,7 @@
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "app/Undoer.h"
+#include "app/tools/Tools.h"
 #include "core/Subsystem.h"
 #include "input/Input.h"
 #include "logging/Log.h"
@@ -28,9 +29,15 @@ namespace app
 
 AppGUI::AppGUI()
     : gui::Component(gui::LayoutPtr()), m_trapUser(script::CreateAttrib(this, "trapUser", false)),
-      m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true))
+      m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true)),
+      m_dragUndo(script::CreateAttrib(this, "dragUndo", true)),
+      m_level(script::CreateAttrib(this, "level", 2)),
+      m_allowDrawSelect(script::CreateAttrib(this, "allowDrawSelect", true)),
+      m_toolSpecificCursors(script::CreateAttrib(this, "toolSpecificCursors", true))
 {
     SetReflectedName("GUI");
+    SetFillParent(true);
+    Add(static_cast<input::InputListener*>(Tools::GetInstance()));
     // The attribute outlives the application, which is never destroyed before the core.
     if (core::Subsystem::s_instance)
     {
@@ -125,7 +132,11 @@ App::App()
       m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
       m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
       m_drawSettings(this), m_laserSettings(this),
-      m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)), m_random(new util::Random),
+      m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
+      m_minPointDist(script::CreateAttrib(this, "minPointDist", 0.15f)),
+      m_dragToolStrength(script::CreateAttrib(this, "dragToolStrength", 0.25f)),
+      m_chainDensityFactor(script::CreateAttrib(this, "chainDensityFactor", 1.0f)),
+      m_dpi(script::CreateAttrib(this, "DPI", 86.0f)), m_random(new util::Random),
       m_sceneDrawer(m_drawSettings.metaCutoff.Get())
 {
     SetReflectedName("App");
@@ -133,6 +144,7 @@ App::App()
     m_language->AddCallback(util::MakeCallback(&App::LoadLanguage, this));
     m_language->AddCallback(util::MakeCallback(&App::RebuildGUI, this));
     SetFillParent(true);
+    AddChild(gui::ComponentPtr(m_gui.Get()));
     AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
     AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
@@ -175,7 +187,7 @@ bool AppGUI::ShouldDrawJoints() const
 
 math::real App::GetCentimeter() const
 {
-    return GetPixelSize() * 86 / math::real(2.54);
+    return GetPixelSize() * m_dpi.Get() / math::real(2.54);
 }
 
 math::real App::GetBorderWidth() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Entity.h"
+#include "app/Grid.h"
 #include "app/SceneDrawer.h"
 #include "app/Widget.h"
 #include "gui/Component.h"
@@ -24,16 +25,42 @@ namespace app
 
 class Background;
 class ForceRenderingAttribs;
+class Tool;
 
 // The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root).
-// While "trapUser" is true neither "exit" nor closing the window ends the program.
+// While "trapUser" is true neither "exit" nor closing the window ends the program. It covers
+// the application and hands the pointer and keys, after its own listeners (the tool switcher
+// among them), to the active tool; what no tool takes it uses itself: a drag picks a tool
+// for itself, a click selects, Delete erases the selection.
 class AppGUI : public gui::Component
 {
 public:
     AppGUI();
     ~AppGUI() override;
 
+    void OnMouseMove(const input::MouseMoveEvent& event) override;
+    void OnKey(const input::KeyEvent& event) override;
+    void OnDragStart(const input::DragEvent& event) override;
+    void OnDrag(const input::DragEvent& event) override;
+    void OnDragEnd(const input::DragEvent& event) override;
+    void OnClick(const input::ClickEvent& event) override;
+    // The children, then the tool switcher.
+    void Update(math::real dt) override;
+
+    // The tool that takes a left drag starting at the world point from an active tool that
+    // allows selecting: on the selection the move tool (Ctrl: the clone tool), or the drag
+    // tool for the only selected shape while the simulation runs; null elsewhere.
+    util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
+
     bool IsUserTrapped() const { return m_trapUser.Get(); }
+    // "toolSpecificCursors": the active tool's cursor or icon at the pointer.
+    bool AreToolCursorsOn() const { return m_toolSpecificCursors.Get(); }
+    // "allowDrawSelect": a drawn shape that encloses entities selects them.
+    bool IsDrawSelectAllowed() const { return m_allowDrawSelect.Get(); }
+    // "dragUndo": a drag of the drag tool is an undo step.
+    bool IsDragUndoOn() const { return m_dragUndo.Get(); }
+    // "level": 1 simple, 2 medium, 3 advanced.
+    int GetLevel() const { return m_level.Get(); }
 
     // A load reads the scene as the current file, reports a failure in the log and is one
     // undoable step. A save writes the scene (a bare name into the scene directory) and logs
@@ -56,6 +83,8 @@ public:
     void RemoveWindow(const WidgetPtr& window);
     // There are no menus yet.
     void CloseMenus() {}
+    // Nothing until there are windows: the context menu of the selection.
+    void RefreshEntityOptions() {}
     // Until there are windows and a menu bar, a rebuild only counts itself.
     void Rebuild() { ++m_rebuildCount; }
     int GetRebuildCount() const { return m_rebuildCount; }
@@ -64,8 +93,19 @@ public:
     bool ShouldDrawJoints() const;
 
 private:
+    // The tool for a drag start that the active tool left; null for none.
+    util::SharedPtr<Tool> ChooseFallbackTool(int button, const math::Vec2& point) const;
+    // Two-button and middle-button drags move the view one step at a time.
+    bool PanStep(const input::DragEvent& event);
+    void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);
+    void EraseSelectionByKey(const input::KeyEvent& event);
+
     script::AttribHandle<bool> m_trapUser;
     script::AttribHandle<bool> m_drawHingesWhenRunning;
+    script::AttribHandle<bool> m_dragUndo;
+    script::AttribHandle<int> m_level;
+    script::AttribHandle<bool> m_allowDrawSelect;
+    script::AttribHandle<bool> m_toolSpecificCursors;
     int m_rebuildCount = 0;
     std::vector<SceneRequest> m_loadRequests;
     std::vector<SceneRequest> m_saveRequests;
@@ -141,8 +181,18 @@ public:
     void SetRandom(std::unique_ptr<util::Random> random);
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
+    math::real GetTwoPixels() const { return 2 * GetPixelSize(); }
     // The pointer in world coordinates, through the scene camera's present view.
     math::Vec2 GetMousePos() const;
+    // The same through the grid.
+    math::Vec2 GetSnappedMousePos() const { return m_grid.Snap(GetMousePos()); }
+    const Grid& GetGrid() const { return m_grid; }
+    // "minPointDist": the least spacing of a stroke's points, in screen centimetres.
+    math::real GetMinPointDist() const { return m_minPointDist.Get(); }
+    // "dragToolStrength": the softness of the drag tool's pin.
+    math::real GetDragToolStrength() const { return m_dragToolStrength.Get(); }
+    // "chainDensityFactor": the factor on the density of chain links.
+    math::real GetChainDensityFactor() const { return m_chainDensityFactor.Get(); }
     // "language": the name of the language whose texts are shown.
     util::String GetLanguage() const { return m_language.Get(); }
     // "lineWidth": the width of drawn lines, in pixels.
@@ -151,7 +201,7 @@ public:
     math::Vec3 GetFadeColor() const { return m_fadeColor.Get(); }
     // "waterColor": the water's colour, its alpha the water's opacity.
     math::Vec4 GetWaterColor() const { return m_waterColor.Get(); }
-    // World units per screen centimetre, at 86 pixels per inch.
+    // World units per screen centimetre, at "DPI" pixels per inch.
     math::real GetCentimeter() const;
     // The size of new joints: a screen centimetre.
     math::real GetCentimeter2() const { return GetCentimeter(); }
@@ -204,6 +254,11 @@ private:
     DrawSettings m_drawSettings;
     LaserSettings m_laserSettings;
     script::AttribHandle<float> m_borderWidth;
+    script::AttribHandle<float> m_minPointDist;
+    script::AttribHandle<float> m_dragToolStrength;
+    script::AttribHandle<float> m_chainDensityFactor;
+    script::AttribHandle<float> m_dpi;
+    Grid m_grid;
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;
     SceneDrawer m_sceneDrawer;

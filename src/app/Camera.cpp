@@ -163,6 +163,21 @@ math::real Camera::GetPixelSize() const
     return guiUnit.Length() / gui::GUI::GetInstance()->GetScale();
 }
 
+math::Vec2 Camera::GUIToWorld(const math::Vec2& guiPoint) const
+{
+    return math::TransformPointAffine(m_guiToWorld, guiPoint);
+}
+
+math::Vec2 Camera::GUIToWorldDir(const math::Vec2& guiMovement) const
+{
+    return math::TransformVector(m_guiToWorld, guiMovement);
+}
+
+void Camera::PanBy(const math::Vec2& guiMovement)
+{
+    SetPan(m_pan - GUIToWorldDir(guiMovement));
+}
+
 // The pan at the view's centre, world y up and GUI y down.
 void Camera::UpdateTransforms()
 {

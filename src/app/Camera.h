@@ -68,6 +68,11 @@ public:
     void JumpToTarget() {}
     // World units per window pixel: the world length of a GUI unit over the GUI's "scale".
     math::real GetPixelSize() const;
+    math::Vec2 GUIToWorld(const math::Vec2& guiPoint) const;
+    // A GUI movement as a world vector.
+    math::Vec2 GUIToWorldDir(const math::Vec2& guiMovement) const;
+    // Moves the view so that the world follows a pointer movement of that many GUI units.
+    void PanBy(const math::Vec2& guiMovement);
 
 private:
     void UpdateTransforms();

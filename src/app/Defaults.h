@@ -16,7 +16,7 @@ public:
 
     // "borders": whether new shapes draw their outline.
     bool GetBorders() const { return m_borders.Get(); }
-    // "glueToWorld": whether imported Vexolets are glued to the world.
+    // "glueToWorld": whether the tools fix new shapes and imported Vexolets to the world.
     bool GetGlueToWorld() const { return m_glueToWorld.Get(); }
 
 private:

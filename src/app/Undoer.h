@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Action.h"
 #include "app/Snapshot.h"
 #include "util/Singleton.h"
 #include "util/String.h"
@@ -8,7 +9,7 @@ namespace app
 {
 
 // The undo service. Until it keeps undo and redo stacks it notes the name of every step
-// pushed, in order.
+// recorded, in order.
 class Undoer : public util::Pointee, public util::Singleton<Undoer>
 {
 public:
@@ -17,6 +18,13 @@ public:
     void PushSnapshot(const SnapshotPtr& /*before*/, const util::String& key)
     {
         m_pushedKeys.push_back(key);
+    }
+
+    // An edit that is an object of its own: it runs here, and is recorded once it ran.
+    void Do(const ActionPtr& action)
+    {
+        action->Do();
+        m_pushedKeys.push_back(action->GetName());
     }
 
     const util::StringList& GetPushedKeys() const { return m_pushedKeys; }

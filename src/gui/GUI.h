@@ -41,6 +41,7 @@ public:
     ConsolePtr GetConsole() const;
     // A small picture beside a drawn cursor; empty for none.
     void SetCursorIcon(const rendering::TextureProxy& icon) { m_cursorIcon = icon; }
+    const rendering::TextureProxy& GetCursorIcon() const { return m_cursorIcon; }
     // From the start of the destructor on.
     bool IsTearingDown() const { return m_tearingDown; }
 

@@ -5,9 +5,10 @@
 #include "app/Camera.h"
 #include "app/FileInfo.h"
 #include "app/Meta.h"
-#include "app/Tools.h"
 #include "app/Undoer.h"
 #include "app/Widget.h"
+#include "app/tools/SketchTool.h"
+#include "app/tools/Tools.h"
 #include "core/Subsystem.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
@@ -35,6 +36,7 @@ public:
     {
         pansAtCancel.push_back(app::Scene::GetInstance()->GetCamera().GetPan());
     }
+    util::String GetName() const override { return "recording"; }
 
     std::vector<Vec2> pansAtCancel;
 };
@@ -74,8 +76,7 @@ protected:
     ~SceneClearTest() override
     {
         app::Tools& tools = *app::Tools::GetInstance();
-        tools.SelectTool(app::ToolPtr());
-        tools.SetMomentaryTool(app::ToolPtr());
+        tools.SelectTool(tools.GetSketchTool());
         for (const app::WidgetPtr& window : app::WidgetList(m_gui.GetWidgets()))
             m_gui.RemoveWindow(window);
         m_app.DropEditPreviews();
@@ -89,9 +90,11 @@ protected:
 
 TEST_F(SceneClearTest, TheClearCancelsTheActiveToolAndDropsWhatIsInProgress)
 {
-    const RecordingToolPtr selected(new RecordingTool), momentary(new RecordingTool);
+    const RecordingToolPtr selected(new RecordingTool), active(new RecordingTool);
     app::Tools::GetInstance()->SelectTool(selected);
-    app::Tools::GetInstance()->SetMomentaryTool(momentary);
+    app::Tools::GetInstance()->SetOverrideTool(active);
+    // The switch to the override cancelled the selected tool.
+    selected->pansAtCancel.clear();
     m_scene.GetCamera().SetPan(Vec2(3, 4));
     const auto box = MakeBox(Vec2(0, 0));
     m_scene.AddEntity(box);
@@ -100,7 +103,7 @@ TEST_F(SceneClearTest, TheClearCancelsTheActiveToolAndDropsWhatIsInProgress)
     m_app.GetSceneDrawer().m_transformPreview = app::TransformPreview{cloned, math::Mat3()};
 
     m_scene.ClearScene();
-    EXPECT_EQ(std::vector<Vec2>{Vec2(3, 4)}, momentary->pansAtCancel)
+    EXPECT_EQ(std::vector<Vec2>{Vec2(3, 4)}, active->pansAtCancel)
         << "the active tool, cancelled before the camera's reset";
     EXPECT_TRUE(selected->pansAtCancel.empty()) << "a tool that is not active";
     EXPECT_FALSE(m_app.GetSceneDrawer().m_clonePreview);

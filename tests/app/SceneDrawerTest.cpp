@@ -8,7 +8,8 @@
 #include "app/EntityDrawInfo.h"
 #include "app/ExtraDraw.h"
 #include "app/SceneDrawer.h"
-#include "app/Tools.h"
+#include "app/tools/SketchTool.h"
+#include "app/tools/Tools.h"
 #include "input/Events.h"
 #include "input/Input.h"
 #include "input/KeyEvent.h"
@@ -89,6 +90,7 @@ public:
         rendering::GL().Begin(GL_LINES);
         rendering::GL().End();
     }
+    util::String GetName() const override { return "line"; }
     int draws = 0;
     Vec4 drawnColor;
 };
@@ -98,7 +100,11 @@ class SelectedTool
 {
 public:
     SelectedTool() : tool(new LineTool) { app::Tools::GetInstance()->SelectTool(tool); }
-    ~SelectedTool() { app::Tools::GetInstance()->SelectTool(app::ToolPtr()); }
+    ~SelectedTool()
+    {
+        app::Tools& tools = *app::Tools::GetInstance();
+        tools.SelectTool(tools.GetSketchTool());
+    }
     SelectedTool(const SelectedTool&) = delete;
     SelectedTool& operator=(const SelectedTool&) = delete;
 

@@ -1,3 +1,4 @@
+#include "HeldKeys.h"
 #include "SceneFixture.h"
 
 #include "app/Camera.h"
@@ -26,36 +27,10 @@ using app::EntityPtr;
 using app::GroupPtr;
 using math::Vec2;
 
-// The left keys of the three modifiers.
-const int kShift = 304;
-const int kCtrl = 306;
-const int kAlt = 308;
-
-// Holds the keys down through the input service for as long as it lives.
-class HeldKeys
-{
-public:
-    explicit HeldKeys(std::vector<int> keys) : m_keys(std::move(keys))
-    {
-        for (int key : m_keys)
-            Fire(key, true);
-    }
-    HeldKeys(const HeldKeys&) = delete;
-    HeldKeys& operator=(const HeldKeys&) = delete;
-    ~HeldKeys()
-    {
-        for (int key : m_keys)
-            Fire(key, false);
-    }
-
-private:
-    static void Fire(int key, bool pressed)
-    {
-        input::KeyEvent event(key, 0, pressed, Vec2());
-        input::Input::GetInstance()->FireKeyEvent(event);
-    }
-    std::vector<int> m_keys;
-};
+using apptest::HeldKeys;
+using apptest::kAlt;
+using apptest::kCtrl;
+using apptest::kShift;
 
 // A kind the scene does not name, derived from one it does.
 class WheelEntity : public app::CircleEntity

@@ -1,0 +1,22 @@
+#include "app/EraseEntities.h"
+
+#include "app/Group.h"
+#include "app/Scene.h"
+
+namespace app
+{
+
+EraseEntities::EraseEntities(const util::String& name, const GroupPtr& group)
+    : Action(name), m_group(group->Copy())
+{
+}
+
+EraseEntities::~EraseEntities() = default;
+
+void EraseEntities::Do()
+{
+    m_snapshot = SnapshotPtr(new Snapshot);
+    Scene::GetInstance()->EraseGroup(m_group);
+}
+
+} // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/Action.h"
+#include "app/Snapshot.h"
+
+namespace app
+{
+
+class Group;
+using GroupPtr = util::SharedPtr<Group>;
+
+// Erases a group of entities and its water. It keeps a copy of the group it is given, so a
+// later change of that group (the selection, say) changes nothing it erases.
+class EraseEntities : public Action
+{
+public:
+    EraseEntities(const util::String& name, const GroupPtr& group);
+    ~EraseEntities() override;
+
+    void Do() override;
+    // Snapshots cannot be restored yet: undoing changes nothing.
+    void Undo() override {}
+
+private:
+    SnapshotPtr m_snapshot;
+    GroupPtr m_group;
+};
+
+} // namespace app
