@@ -1,3 +1,4 @@
+#include "PublishedSceneObjects.h"
 #include "app/App.h"
 #include "app/Main.h"
 #include "core/Subsystem.h"
@@ -385,6 +386,8 @@ TEST_F(StartupTest, TheCommandLineNamesTheScene)
 // else "Welcome".
 TEST_F(StartupTest, TheStartSceneWithoutArguments)
 {
+    // Loading takes a snapshot first, whose settings statements name the published objects.
+    const apptest::PublishedSceneObjects published;
     util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
     testing::internal::CaptureStdout();
     util::FileSystem::GetInstance()->SetWorkDir(Work());

@@ -1,5 +1,6 @@
 #include "app/tools/Tools.h"
 #include "HeldKeys.h"
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Camera.h"
@@ -554,6 +555,8 @@ TEST_F(ToolsTest, ThePanToolMovesTheViewAgainstThePointer)
 // handling. Delete with a selection erases it as one undo step.
 TEST_F(ToolsTest, EscapeCancelsADragAndDeleteErasesTheSelection)
 {
+    // The erase takes a snapshot, whose settings statements name the published objects.
+    const apptest::PublishedSceneObjects published;
     m_tool->SetDrag(true);
     const input::KeyEvent escape = Key(27, true);
     m_gui.OnKey(escape);
