@@ -2,6 +2,7 @@
 // the text run as scene code, and the scene framed or the Vexolet placed afterwards.
 
 #include "app/App.h"
+#include "app/ArchiveWriter.h"
 #include "app/Camera.h"
 #include "app/Defaults.h"
 #include "app/FileInfo.h"
@@ -31,9 +32,6 @@ namespace app
 namespace
 {
 
-const util::String kSceneMember = "scene.vxn";
-const util::String kThumbMember = "thumb.png";
-const util::String kChecksumMember = "checksums.txt";
 const util::String kTextEndings[] = {".vxn", ".cfg"};
 const util::String kArchiveEnding = ".vxz";
 const util::String kImageEndings[] = {".png", ".tga", ".bmp", ".jpg", ".raw"};
@@ -131,7 +129,7 @@ void Serializer::ReadSceneFile(SceneFile& file)
     {
         if (member == kSceneMember)
             hasScene = true;
-        else if (member == kThumbMember || member == kChecksumMember)
+        else if (member == kThumbnailMember || member == kChecksumMember)
             continue;
         else if (EndsWithAny(member, kImageEndings))
         {

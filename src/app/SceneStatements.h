@@ -56,11 +56,6 @@ void SerializeWater(const script::CodeBlockPtr& block, const Container& particle
     SerializeParticleList(block, list);
 }
 
-template <class Container> void SerializeTextures(ArchiveWriter& writer, const Container& entities)
-{
-    SerializeTextureList(writer, ToEntityVector(entities));
-}
-
 // The entities name the textures an archive carries with the text.
 template <class Container>
 void WriteSceneFile(const util::String& text, const util::String& path, const Container& entities)

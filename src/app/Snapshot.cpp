@@ -203,7 +203,8 @@ void Snapshot::Restore()
     for (const EntityPtr& entity : m_entities)
         GUARDED(AddToScene(entity));
     GUARDED(RestoreWater());
-    GUARDED(RestoreSelection());
+    // Emptied with one notification, refilled with one more.
+    GUARDED(scene.Select(GroupPtr(new Group(m_selected))));
     GUARDED(camera.SetTrackedGroup(GroupPtr(new Group(m_tracked))));
     GUARDED(scene.SetGravityGroup(GroupPtr(new Group(m_gravity))));
     // Only the target: the view moves there from where it was as it always follows.
@@ -234,24 +235,6 @@ void Snapshot::RestoreWater() const
     for (size_t i = 0; i < m_particlePositions.size(); ++i)
         simulation.AddParticle(physics::ParticlePtr(
             new physics::Particle(m_particlePositions[i], m_particleVelocities[i])));
-}
-
-// Emptied with one notification, refilled with one more.
-void Snapshot::RestoreSelection() const
-{
-    Group& selection = *Scene::GetInstance()->m_selection;
-    selection.m_entities.clear();
-    selection.m_particles.clear();
-    selection.OnChange();
-    bool added = false;
-    for (const EntityPtr& entity : m_selected)
-        if (selection.m_entities.find(entity) == selection.m_entities.end())
-        {
-            selection.m_entities.insert(entity);
-            added = true;
-        }
-    if (added)
-        selection.OnChange();
 }
 
 void Snapshot::RestoreFilter() const

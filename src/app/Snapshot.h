@@ -65,7 +65,6 @@ private:
     static void ClearWorld();
     void AddToScene(const EntityPtr& entity) const;
     void RestoreWater() const;
-    void RestoreSelection() const;
     void RestoreFilter() const;
     void RunCode() const;
     static void CopyFileInfoToScene();
