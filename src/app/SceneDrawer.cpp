@@ -680,6 +680,18 @@ void BeginDebugLayer()
     rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
 }
 
+// Solids first, then particles; walked in place so a frame gathers nothing.
+template <class Visit> void ForEachMovingBody(Visit visit)
+{
+    const physics::Simulation& sim = *physics::Simulation::GetInstance();
+    for (const physics::BodyPtr& body : sim.GetSolidBodies())
+        if (body->IsMovable())
+            visit(*body);
+    for (const physics::ParticlePtr& particle : sim.GetParticles())
+        if (particle->IsMovable())
+            visit(*particle);
+}
+
 math::Vec2 HingeMiddle(const physics::Hinge& hinge)
 {
     return (hinge.GetWorldAnchor(0) + hinge.GetWorldAnchor(1)) * real(0.5);
@@ -729,25 +741,16 @@ void SceneDrawer::DrawBodyDebug()
     const rendering::KeepColor color;
     const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
     BeginDebugLayer();
-    const physics::Simulation& sim = *physics::Simulation::GetInstance();
-    std::vector<const physics::AbstractBody*> moving;
-    for (const physics::BodyPtr& body : sim.GetSolidBodies())
-        if (body->IsMovable())
-            moving.push_back(body.Get());
-    for (const physics::ParticlePtr& particle : sim.GetParticles())
-        if (particle->IsMovable())
-            moving.push_back(particle.Get());
     const real t = GetVelocityLineTime();
     rendering::GLFunctions& gl = rendering::GL();
     SetColor(math::Vec4(0, 1, 0, 0.5f));
     gl.Begin(GL_LINES);
-    for (const physics::AbstractBody* body : moving)
-        Line(body->m_pos, body->m_pos + body->m_vel * t);
+    ForEachMovingBody([t](const physics::AbstractBody& body)
+                      { Line(body.m_pos, body.m_pos + body.m_vel * t); });
     gl.End();
     SetColor(math::Vec4(0.4f, 1, 0.4f, 0.9f));
     gl.Begin(GL_POINTS);
-    for (const physics::AbstractBody* body : moving)
-        Vertex(body->m_pos);
+    ForEachMovingBody([](const physics::AbstractBody& body) { Vertex(body.m_pos); });
     gl.End();
 }
 
