@@ -673,6 +673,15 @@ void Line(const math::Vec2& from, const math::Vec2& to)
     Vertex(to);
 }
 
+// One point of its own in the colour.
+void Point(const math::Vec2& p, const math::Vec4& color)
+{
+    SetColor(color);
+    rendering::GL().Begin(GL_POINTS);
+    Vertex(p);
+    rendering::GL().End();
+}
+
 // The debug layers draw plain lines and points over all that lies beneath.
 void BeginDebugLayer()
 {
@@ -789,10 +798,7 @@ void SceneDrawer::DrawParticleDebug()
             gl.Begin(GL_LINES);
             Line(p, p + particle->m_vel * t);
             gl.End();
-            SetColor(math::Vec4(1, 1, 1, 0.5f));
-            gl.Begin(GL_POINTS);
-            Vertex(p);
-            gl.End();
+            Point(p, math::Vec4(1, 1, 1, 0.5f));
         }
     }
 }
@@ -817,10 +823,7 @@ void SceneDrawer::DrawContactDebug()
         Line(p, p + n * contact->m_depth);
         gl.End();
         const bool young = now - contact->m_startTime < 0.5;
-        SetColor(young ? math::Vec4(1, 1, 1, 1) : math::Vec4(1, 0, 0, 1));
-        gl.Begin(GL_POINTS);
-        Vertex(p);
-        gl.End();
+        Point(p, young ? math::Vec4(1, 1, 1, 1) : math::Vec4(1, 0, 0, 1));
     }
 }
 
@@ -862,10 +865,7 @@ void SceneDrawer::DrawConstraintDebug()
         for (size_t i = 0; i < cable.m_externalBodies.size(); ++i)
         {
             const physics::Cable::ExternalBodyInfo& point = cable.m_externalBodies[i];
-            SetColor(math::Vec4(1, 1, 1, 0.6f));
-            gl.Begin(GL_POINTS);
-            Vertex(point.position);
-            gl.End();
+            Point(point.position, math::Vec4(1, 1, 1, 0.6f));
             SetColor(math::Vec4(1, 1, 1, 0.3f));
             gl.Begin(GL_LINES);
             Line(point.position, point.position + point.normal * s);
