@@ -1,7 +1,7 @@
 #include <GL/glew.h>
 
 #include "DrawFrame.h"
-#include "SceneFixture.h"
+#include "SceneDrawFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
 #include "app/Camera.h"
@@ -56,7 +56,7 @@ bool Near(int expected, int actual)
 
 // World (x, y) is the read-back pixel (x, y); black sky, lines and points 3 pixels wide, the
 // scale switched off unless a test looks for it.
-class OverlayDrawTest : public apptest::SceneTest
+class OverlayDrawTest : public apptest::SceneDrawTest
 {
 protected:
     void SetUp() override
@@ -89,13 +89,6 @@ protected:
         glLoadIdentity();
         rendering::ShaderManager::s_shadersOn = true;
     }
-
-    static app::SceneDrawer& Drawer() { return app::App::GetInstance()->GetSceneDrawer(); }
-    void Set(script::Reflected& object, const char* name, const char* code)
-    {
-        object.FindVariable(name)->SetValue(script::Parser::GetInstance()->ExecuteCode(code));
-    }
-    void Set(const char* name, const char* code) { Set(m_app, name, code); }
 
     // A body of one small box at the point, in the world.
     physics::BodyPtr AddBody(Vec2 position)
@@ -141,8 +134,6 @@ protected:
         return cable;
     }
 
-    app::App& m_app = *app::App::GetInstance();
-    testsupport::GLWindow m_window;
     std::vector<physics::BodyPtr> m_bodies;
     std::vector<physics::GeomPtr> m_geoms;
 };

@@ -1,7 +1,7 @@
 #include <GL/glew.h>
 
 #include "DrawFrame.h"
-#include "SceneFixture.h"
+#include "SceneDrawFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
 #include "app/Camera.h"
@@ -156,7 +156,7 @@ bool Shows(const Pixels& pixels, int x, int y, const Vec4& color)
 
 // A window whose GUI and world coordinates both count pixels: world (x, y) is the pixel
 // (x, y) of the read-back, the application covers the window and the camera sees it all.
-class SceneDrawerTest : public apptest::SceneTest
+class SceneDrawerTest : public apptest::SceneDrawTest
 {
 protected:
     void SetUp() override
@@ -193,13 +193,7 @@ protected:
         apptest::UseView(m_app, m_scene.GetCamera(), width, height);
     }
 
-    static app::SceneDrawer& Drawer() { return app::App::GetInstance()->GetSceneDrawer(); }
     static app::Background& Background() { return app::App::GetInstance()->GetBackground(); }
-    void Set(script::Reflected& object, const char* name, const char* code)
-    {
-        object.FindVariable(name)->SetValue(script::Parser::GetInstance()->ExecuteCode(code));
-    }
-    void Set(const char* name, const char* code) { Set(m_app, name, code); }
 
     // A quad of the colour over the box from min to max, in the scene.
     QuadPtr AddQuad(Vec2 min, Vec2 max, Vec4 color, bool inScene = true)
@@ -226,8 +220,6 @@ protected:
         input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(position, Vec2(0, 0)));
     }
 
-    app::App& m_app = *app::App::GetInstance();
-    testsupport::GLWindow m_window;
     testsupport::LogCapture m_log;
 };
 

@@ -1,7 +1,7 @@
 #include <GL/glew.h>
 
 #include "DrawFrame.h"
-#include "SceneFixture.h"
+#include "SceneDrawFixture.h"
 #include "app/App.h"
 #include "app/Background.h"
 #include "app/Camera.h"
@@ -53,7 +53,7 @@ const Look kLooks[] = {
 };
 
 // World (x, y) is the read-back pixel (80 x, 80 y); black sky, opaque green water.
-class WaterDrawTest : public apptest::SceneTest
+class WaterDrawTest : public apptest::SceneDrawTest
 {
 protected:
     void SetUp() override
@@ -82,12 +82,6 @@ protected:
         rendering::ShaderManager::s_shadersOn = true;
     }
 
-    static app::SceneDrawer& Drawer() { return app::App::GetInstance()->GetSceneDrawer(); }
-    void Set(script::Reflected& object, const char* name, const char* code)
-    {
-        object.FindVariable(name)->SetValue(script::Parser::GetInstance()->ExecuteCode(code));
-    }
-    void Set(const char* name, const char* code) { Set(m_app, name, code); }
     void Use(const Look& look)
     {
         Set("metaWater", look.metaWater);
@@ -130,8 +124,6 @@ protected:
         return Channel(pixels, x, y, 1);
     }
 
-    app::App& m_app = *app::App::GetInstance();
-    testsupport::GLWindow m_window;
     testsupport::LogCapture m_log;
 };
 
