@@ -25,8 +25,9 @@ case "${1:-}" in
 esac
 
 # One query for the whole list (a call per package costs seconds); a package dpkg does not
-# know prints nothing but an error, so it counts as missing too.
-installed=" $(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null |
+# know prints nothing but an error, so it counts as missing too (and the query's failure then
+# must not end the script).
+installed=" $( (dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${packages[@]}" 2>/dev/null || true) |
   awk '$1 == "installed" { printf "%s ", $2 }') "
 missing=()
 for p in "${packages[@]}"; do
