@@ -3,6 +3,7 @@
 #include "DrawFrame.h"
 #include "SceneDrawFixture.h"
 #include "app/DrawInfo.h"
+#include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
 #include "input/Events.h"
 #include "input/Input.h"
@@ -83,6 +84,7 @@ TEST_F(StrokeOverlayDrawTest, TheStrokeAndTheLiveSegmentShowInTheContrastColour)
         int green;
     } rows[] = {
         {"polygon", [] { return app::ToolPtr(new app::PolyTool); }, 255},
+        {"cut", [] { return app::ToolPtr(new app::CutTool); }, 128},
     };
     const Vec4 tint(1, 0, 0, 0.5f);
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();

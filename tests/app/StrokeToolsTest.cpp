@@ -1,5 +1,6 @@
 #include "StrokeFixture.h"
 
+#include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
@@ -185,6 +186,7 @@ StrokeEvent EndAt(float at, bool handled)
     return {StrokeEvent::END, at, kLeft, false, false, handled};
 }
 
+// Both stroke tools of the grid: the same events give the same points.
 TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
 {
     const int kEscape = 27;
@@ -254,6 +256,7 @@ TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
     ASSERT_GT(spacing, 0);
     const std::function<util::SharedPtr<app::AbstractSketchTool>()> makers[] = {
         [] { return util::SharedPtr<app::AbstractSketchTool>(new app::PolyTool); },
+        [] { return util::SharedPtr<app::AbstractSketchTool>(new app::CutTool); },
     };
     for (const auto& make : makers)
         for (const auto& row : rows)
@@ -294,7 +297,9 @@ TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
             Vec2List expected;
             for (float at : row.points)
                 expected.push_back(Vec2(at * spacing, 0));
-            const Vec2List& stroke = static_cast<app::PolyTool&>(*tool).GetStroke();
+            const Vec2List& stroke = tool->GetName() == "cut"
+                                         ? static_cast<app::CutTool&>(*tool).GetStroke()
+                                         : static_cast<app::PolyTool&>(*tool).GetStroke();
             EXPECT_EQ(Text(expected), Text(stroke));
             EXPECT_EQ(row.stroking, tool->IsDragging());
             EXPECT_TRUE(Steps().empty());
@@ -308,7 +313,9 @@ TEST_F(StrokeTest, AStrokeOfOnePointAndAClickDoNothing)
     m_scene.m_selection->Add(box);
     const size_t entities = m_scene.m_entityList.size();
     app::PolyTool poly;
-    for (app::AbstractSketchTool* tool : {static_cast<app::AbstractSketchTool*>(&poly)})
+    app::CutTool cut;
+    for (app::AbstractSketchTool* tool : {static_cast<app::AbstractSketchTool*>(&poly),
+                                          static_cast<app::AbstractSketchTool*>(&cut)})
     {
         SCOPED_TRACE(tool->GetName());
         const math::real nearby = Spacing() / 2;
