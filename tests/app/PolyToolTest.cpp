@@ -1,3 +1,4 @@
+#include "FailingEntity.h"
 #include "StrokeFixture.h"
 
 #include "app/tools/PolyTool.h"
@@ -124,6 +125,41 @@ TEST_F(PolyToolTest, GlueToWorldPutsTheNewBodyIntoTheWorldBody)
         EXPECT_TRUE(
             m_sim.HasSolidBody(physics::BodyPtr(static_cast<physics::Body*>(geom->GetBodyPtr()))));
         m_scene.ClearScene();
+    }
+}
+
+// An entity that cannot be captured makes the snapshot before the body fail: the failure is
+// noted at its place and nothing is made or recorded.
+TEST_F(PolyToolTest, ABodyThatCannotBeMadeIsNotedAndRecordsNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool foreign;
+        const char* head;
+    } rows[] = {
+        {"a standard error", false, "Error: entity failed\napp/tools/PolyTool:"},
+        {"a value of no exception type", true, "Fail\napp/tools/PolyTool:"},
+    };
+    const std::string tail = ": void app::PolyTool::AnalyzeDrawing()\n";
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const apptest::FailingEntityPtr entity =
+            apptest::MakeFailing(apptest::FailingEntity::IS_ALIVE);
+        entity->foreign = row.foreign;
+        m_scene.AddEntity(entity);
+        m_log.Clear();
+        DrawStroke(*m_tool, Loop(Vec2(5, 5), Vec2(6, 6), 0.1f));
+        EXPECT_TRUE(Polygons().empty());
+        EXPECT_TRUE(Steps().empty());
+        EXPECT_FALSE(m_tool->IsDragging());
+        const util::StringList details = m_log.Texts({logging::LOG_DETAIL});
+        ASSERT_EQ(1u, details.size());
+        const std::string detail = details[0];
+        EXPECT_EQ(0u, detail.find(row.head)) << detail;
+        EXPECT_EQ(detail.size() - tail.size(), detail.rfind(tail)) << detail;
+        m_scene.RemoveEntity(entity);
     }
 }
 
