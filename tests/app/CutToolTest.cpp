@@ -175,8 +175,7 @@ TEST_F(CutToolTest, AStrokeCutsTheSelectedBodiesElseAllAndRemovesCrossedSpringsA
         const std::vector<std::string> expected =
             row.removed.empty() ? std::vector<std::string>{} : std::vector<std::string>{"UndoCut"};
         EXPECT_EQ(expected, Steps(steps));
-        m_scene.ClearScene();
-        m_scene.m_selection->m_entities.clear();
+        ClearForNextRow();
     }
 }
 
@@ -222,8 +221,7 @@ TEST_F(CutToolTest, ALoopAroundBodiesSelectsThemOrBecomesAPolygonBody)
         {
             EXPECT_NEAR(8, Polygons()[0]->GetGeom()->Area(), 0.2f);
         }
-        m_scene.ClearScene();
-        m_scene.m_selection->m_entities.clear();
+        ClearForNextRow();
     }
 }
 
@@ -257,7 +255,7 @@ TEST_F(CutToolTest, PiecesThatFailAreDroppedAndABodyWithoutPiecesStays)
         const std::vector<std::string> expected =
             row.boxStays ? std::vector<std::string>{} : std::vector<std::string>{"UndoCut"};
         EXPECT_EQ(expected, Steps(steps));
-        m_scene.ClearScene();
+        ClearForNextRow();
     }
 }
 

@@ -64,7 +64,7 @@ TEST_F(PolyToolTest, TheFinishedStrokeMakesABodyErasesOrDoesNothing)
         {
             EXPECT_NEAR(1, Polygons().back()->GetGeom()->Area(), 0.05f);
         }
-        m_scene.ClearScene();
+        ClearForNextRow();
     }
 }
 
@@ -107,8 +107,7 @@ TEST_F(PolyToolTest, ALoopAroundEntitiesSelectsThemByTheModifiersOrMakesABody)
         EXPECT_EQ(polygons + row.steps.size(), Polygons().size());
         for (const auto& box : boxes)
             EXPECT_TRUE(m_scene.HasEntity(box.second)) << box.first;
-        m_scene.ClearScene();
-        m_scene.m_selection->m_entities.clear();
+        ClearForNextRow();
     }
 }
 
@@ -124,7 +123,7 @@ TEST_F(PolyToolTest, GlueToWorldPutsTheNewBodyIntoTheWorldBody)
         EXPECT_EQ(glue, geom->GetBodyPtr() == m_sim.GetWorldBody().Get());
         EXPECT_TRUE(
             m_sim.HasSolidBody(physics::BodyPtr(static_cast<physics::Body*>(geom->GetBodyPtr()))));
-        m_scene.ClearScene();
+        ClearForNextRow();
     }
 }
 

@@ -44,8 +44,7 @@ protected:
         : m_app(*app::App::GetInstance()),
           m_firstStep(app::Undoer::GetInstance()->GetPushedKeys().size())
     {
-        m_scene.GetCamera().SetWorldToGUI(
-            math::Mat3(kStrokeZoom, 0, 0, 0, kStrokeZoom, 0, 0, 0, 1));
+        UseStrokeView();
     }
     ~StrokeTest() override
     {
@@ -56,6 +55,21 @@ protected:
         m_scene.GetCamera().Reset();
         // Restored snapshots entered their entities into the reader's tables.
         app::Serializer::GetInstance()->BeginReading();
+    }
+
+    void UseStrokeView()
+    {
+        m_scene.GetCamera().SetWorldToGUI(
+            math::Mat3(kStrokeZoom, 0, 0, 0, kStrokeZoom, 0, 0, 0, 1));
+    }
+    // Between the rows of a table: the scene and the selection emptied, the view set again
+    // (a clear resets the camera).
+    void ClearForNextRow()
+    {
+        m_scene.ClearScene();
+        m_scene.m_selection->m_entities.clear();
+        m_scene.m_selection->m_particles.clear();
+        UseStrokeView();
     }
 
     static void Set(script::Reflected& object, const char* name, const char* code)

@@ -470,9 +470,7 @@ TEST_F(StrokeTest, TheStrikeThroughErasesWhatItStrikesWithTheSelectionAndPlanesA
         const std::vector<std::string> expectedSteps =
             row.erases ? std::vector<std::string>{"UndoErase"} : std::vector<std::string>{};
         EXPECT_EQ(expectedSteps, Steps(steps));
-        m_scene.ClearScene();
-        m_scene.m_selection->m_entities.clear();
-        m_scene.m_selection->m_particles.clear();
+        ClearForNextRow();
     }
 }
 
