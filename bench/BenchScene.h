@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/App.h"
 #include "app/Entity.h"
+#include "app/FileInfo.h"
+#include "app/Scene.h"
+#include "physics/Simulation.h"
+#include "script/Parser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +37,21 @@ inline void CountPer(benchmark::State& state, const char* name, int count)
 {
     state.counters[name] = benchmark::Counter(
         double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The objects a snapshot's code names, as start-up publishes them.
+inline void PublishSceneObjects()
+{
+    const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
+    const script::ReflectedPtr objects[] = {
+        script::ReflectedPtr(physics::Simulation::GetInstance()),
+        script::ReflectedPtr(app::Scene::GetInstance()),
+        script::ReflectedPtr(app::App::GetInstance()),
+        script::ReflectedPtr(app::FileInfo::GetInstance()),
+    };
+    for (const script::ReflectedPtr& object : objects)
+        if (!root->HasVariable(object->GetReflectedName()))
+            script::Reflected::Publish(object);
 }
 
 } // namespace benchscene

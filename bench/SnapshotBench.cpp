@@ -24,22 +24,8 @@ namespace
 {
 
 using benchscene::CountPer;
+using benchscene::PublishSceneObjects;
 using math::Vec2;
-
-// The objects the snapshot's code names, as start-up publishes them.
-void PublishSceneObjects()
-{
-    const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-    const script::ReflectedPtr objects[] = {
-        script::ReflectedPtr(physics::Simulation::GetInstance()),
-        script::ReflectedPtr(app::Scene::GetInstance()),
-        script::ReflectedPtr(app::App::GetInstance()),
-        script::ReflectedPtr(app::FileInfo::GetInstance()),
-    };
-    for (const script::ReflectedPtr& object : objects)
-        if (!root->HasVariable(object->GetReflectedName()))
-            script::Reflected::Publish(object);
-}
 
 // Boxes half a metre wide on a grid a metre apart, resting, in a scene without its planes.
 void FillBoxes(int count)
