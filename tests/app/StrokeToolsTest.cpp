@@ -2,6 +2,7 @@
 
 #include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
+#include "geom/Intersection.h"
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -82,6 +84,33 @@ TEST_F(StrokeTest, AStrokeIsStraightWhenItKeepsNearItsChordAndNeverCrossesItself
     const app::PolyTool tool;
     for (const auto& row : rows)
         EXPECT_EQ(row.straight, tool.IsStraightLine(ToLine(row.stroke))) << row.name;
+}
+
+// Scribbles along a chord of 10 within its band, some crossing themselves: the tool agrees
+// with every pair of segments tested by the side test.
+TEST_F(StrokeTest, TheCrossingTestFindsWhatTestingEveryPairFinds)
+{
+    std::mt19937 random(97);
+    std::uniform_real_distribution<float> jitter(-1.2f, 1.2f);
+    const app::PolyTool tool;
+    int straight = 0;
+    for (int stroke = 0; stroke < 400; ++stroke)
+    {
+        std::vector<Vec2> points = {Vec2(0, 0)};
+        for (int i = 1; i < 12; ++i)
+            points.push_back(Vec2(float(i) * 10 / 12 + jitter(random), jitter(random)));
+        points.push_back(Vec2(10, 0));
+        bool crosses = false;
+        for (size_t i = 0; i + 1 < points.size(); ++i)
+            for (size_t j = i + 2; j + 1 < points.size(); ++j)
+                crosses = crosses ||
+                          geom::SegmentsCross(points[i], points[i + 1], points[j], points[j + 1]);
+        EXPECT_EQ(!crosses, tool.IsStraightLine(ToLine(points))) << "stroke " << stroke;
+        straight += crosses ? 0 : 1;
+    }
+    // Both answers occur often enough to tell.
+    EXPECT_GT(straight, 40);
+    EXPECT_LT(straight, 360);
 }
 
 TEST_F(StrokeTest, APolygonComesFromANearlyClosedStrokeTenPixelsLong)

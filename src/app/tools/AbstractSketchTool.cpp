@@ -23,6 +23,8 @@
 #include "rendering/Renderer.h"
 #include "util/Assert.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace app
@@ -42,6 +44,8 @@ const real kShortestChord = real(1e-7);
 const real kStraightBand = real(0.15);
 // A stroke shorter on screen than this many pixels outlines nothing.
 const real kShortestOutlinePixels = 10;
+// Far above the rounding of a projection, far below any distance between drawn points.
+const real kExtentSlack = real(1e-5);
 
 // The point of the chord nearest to p; p itself where the chord's parameter is not finite.
 Vec2 NearestOnChord(const Vec2& p, const Vec2& a, const Vec2& b)
@@ -57,14 +61,42 @@ Vec2 NearestOnChord(const Vec2& p, const Vec2& a, const Vec2& b)
     return a + t * chord;
 }
 
-// Whether two segments of the polyline that share no point cross.
-bool CrossesItself(const Line& stroke)
+// A segment's extent along the chord.
+struct Extent
+{
+    real min;
+    real max;
+    size_t segment;
+};
+
+// Whether two segments of the polyline that are not neighbours cross. Segments the side test
+// takes for crossing share a point, so only those whose extents along the chord overlap are
+// tested, in a sweep along it; the extents are widened to stay clear of rounding.
+bool CrossesItself(const Line& stroke, const Vec2& along)
 {
     const size_t segments = stroke.size() < 2 ? 0 : stroke.size() - 1;
-    for (size_t i = 0; i + 2 < segments; ++i)
-        for (size_t j = i + 2; j < segments; ++j)
-            if (geom::SegmentsCross(stroke[i], stroke[i + 1], stroke[j], stroke[j + 1]))
+    std::vector<Extent> extents;
+    extents.reserve(segments);
+    real slack = 0;
+    for (size_t i = 0; i < segments; ++i)
+    {
+        const real a = math::Dot(stroke[i], along);
+        const real b = math::Dot(stroke[i + 1], along);
+        extents.push_back({std::min(a, b), std::max(a, b), i});
+        slack = std::max(slack, std::max(std::fabs(a), std::fabs(b)));
+    }
+    slack *= kExtentSlack;
+    std::sort(extents.begin(), extents.end(),
+              [](const Extent& x, const Extent& y) { return x.min < y.min; });
+    for (size_t k = 0; k < extents.size(); ++k)
+        for (size_t m = k + 1; m < extents.size() && extents[m].min <= extents[k].max + slack; ++m)
+        {
+            const size_t i = std::min(extents[k].segment, extents[m].segment);
+            const size_t j = std::max(extents[k].segment, extents[m].segment);
+            if (j >= i + 2 &&
+                geom::SegmentsCross(stroke[i], stroke[i + 1], stroke[j], stroke[j + 1]))
                 return true;
+        }
     return false;
 }
 
@@ -158,7 +190,7 @@ bool AbstractSketchTool::IsStraightLine(const Line& stroke) const
     for (const Vec2& p : stroke)
         if ((p - NearestOnChord(p, a, b)).Length() > band)
             return false;
-    return !CrossesItself(stroke);
+    return !CrossesItself(stroke, (b - a) / chord);
 }
 
 physics::PolygonPtr AbstractSketchTool::MakePolygonFromStroke(const Line& stroke) const
