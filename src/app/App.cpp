@@ -133,6 +133,7 @@ App::App()
       m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
       m_drawSettings(this), m_laserSettings(this),
       m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
+      m_maxUndo(script::CreateAttrib(this, "maxUndo", 35u)),
       m_minPointDist(script::CreateAttrib(this, "minPointDist", 0.15f)),
       m_dragToolStrength(script::CreateAttrib(this, "dragToolStrength", 0.25f)),
       m_chainDensityFactor(script::CreateAttrib(this, "chainDensityFactor", 1.0f)),
@@ -149,6 +150,29 @@ App::App()
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
     AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
     ReleaseAtExit();
+    AddHistoryCommands();
+}
+
+// Publishing them makes the undo service, which needs "maxUndo". Scene code may not walk the
+// user's history: a redo may load a file.
+void App::AddHistoryCommands()
+{
+    Undoer::GetInstance();
+    const struct
+    {
+        const char* name;
+        void (Undoer::*step)();
+    } commands[] = {{"Undo", &Undoer::Undo}, {"Redo", &Undoer::Redo}};
+    for (const auto& command : commands)
+        AddVoidCmd(command.name,
+                   [command]
+                   {
+                       if (script::SceneCode::IsRunning())
+                           logging::Log(logging::LOG_WARNING,
+                                        util::String(command.name) + " refused in scene code");
+                       else
+                           (Undoer::GetInstance()->*command.step)();
+                   });
 }
 
 App::~App() = default;

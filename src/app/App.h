@@ -207,6 +207,9 @@ public:
     math::real GetCentimeter2() const { return GetCentimeter(); }
     // "borderWidth" (in screen centimetres) in world units.
     math::real GetBorderWidth() const;
+    // "maxUndo": how many steps each of the undo service's stacks holds.
+    unsigned GetMaxUndo() const { return m_maxUndo.Get(); }
+    const script::AttribHandle<unsigned>& GetMaxUndoAttrib() const { return m_maxUndo; }
 
     // The shapes' debug overlays, all off; plain switches until the application shell
     // publishes them as "drawOBBs", "drawMapOBBs", "drawBCs" and "drawVertices".
@@ -243,6 +246,7 @@ public:
 
 private:
     void LoadLanguage();
+    void AddHistoryCommands();
 
     AppGUIPtr m_gui;
     util::SharedPtr<Background> m_background;
@@ -254,6 +258,7 @@ private:
     DrawSettings m_drawSettings;
     LaserSettings m_laserSettings;
     script::AttribHandle<float> m_borderWidth;
+    script::AttribHandle<unsigned> m_maxUndo;
     script::AttribHandle<float> m_minPointDist;
     script::AttribHandle<float> m_dragToolStrength;
     script::AttribHandle<float> m_chainDensityFactor;
