@@ -4,10 +4,12 @@
 
 #include "app/Background.h"
 #include "app/Camera.h"
+#include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/ForceRenderingAttribs.h"
 #include "app/Language.h"
 #include "app/Scene.h"
+#include "app/SceneLoader.h"
 #include "app/Serializer.h"
 #include "app/Undoer.h"
 #include "app/tools/Tools.h"
@@ -52,22 +54,13 @@ void AppGUI::LoadScene(util::String name, bool quiet)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
     m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    const SnapshotPtr before(new Snapshot);
-    try
+    if (!quiet)
     {
-        Serializer::GetInstance()->Load(name, false);
+        FileInfo::GetInstance()->m_filePath = name;
+        CloseMenus();
     }
-    catch (const std::exception& e)
-    {
-        logging::Log(logging::LOG_ERROR,
-                     util::String("Exception caught while loading scene: ") + e.what());
-    }
-    catch (...)
-    {
-        logging::Log(logging::LOG_ERROR,
-                     "An unknown error occurred while loading the scene " + name);
-    }
-    Undoer::GetInstance()->PushSnapshot(before, "UndoLoadScene");
+    physics::Simulation::GetInstance()->m_running = false;
+    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, name)));
 }
 
 void AppGUI::SaveScene(const util::String& name, bool quiet)
