@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -180,6 +181,8 @@ TEST_F(UndoerTest, AtMaxUndoZeroNothingIsRecorded)
 {
     MaxUndo() = 0;
     const app::SnapshotPtr before(new app::Snapshot);
+    const NotingStepPtr done = Step("Step1");
+    const NotingStepPtr pushed = Step("Step2");
     const struct
     {
         const char* name;
@@ -187,19 +190,20 @@ TEST_F(UndoerTest, AtMaxUndoZeroNothingIsRecorded)
         StringList calls;
         int changes;
     } rows[] = {
-        {"Do", [&] { m_undoer.Do(Step("Step1")); }, {"Step1.Do"}, 1},
-        {"PushAction", [&] { m_undoer.PushAction(Step("Step2")); }, {}, 0},
+        {"Do", [&] { m_undoer.Do(done); }, {"Step1.Do"}, 1},
+        {"PushAction", [&] { m_undoer.PushAction(pushed); }, {}, 0},
         {"PushSnapshot", [&] { m_undoer.PushSnapshot(before, "UndoBox"); }, {}, 0},
     };
     for (const auto& row : rows)
     {
         m_calls.clear();
         m_changes->calls = 0;
-        const size_t snapshots = app::Snapshot::CountLive();
+        // Not even an after-state that the bound would drop at once.
+        const int32_t made = util::Pointee::GetTotalCount();
         row.record();
+        EXPECT_EQ(made, util::Pointee::GetTotalCount()) << row.name << ": something was made";
         EXPECT_EQ(row.calls, m_calls) << row.name;
         EXPECT_EQ(row.changes, m_changes->calls) << row.name;
-        EXPECT_EQ(snapshots, app::Snapshot::CountLive()) << row.name << ": no after-state";
         EXPECT_TRUE(m_undoer.GetUndoStack().empty()) << row.name;
         EXPECT_TRUE(m_undoer.GetRedoStack().empty()) << row.name;
         EXPECT_FALSE(m_undoer.GetUndoTop()) << row.name;
