@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/BulkMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ struct Run
 // page a run touches is a fresh one, and on a virtual machine each costs some 10-20 us.
 template <class Work> Run RunOf(Work& work)
 {
+    util::ReleaseKeptBulk();
     malloc_trim(0);
     const long faults = ThreadFaults();
     const double start = ThreadSeconds();

@@ -14,8 +14,11 @@ const size_t kBulkPageBytes = size_t(2) << 20;
 
 // At least `bytes`, aligned to kBulkPageBytes; throws std::bad_alloc.
 void* AllocateBulk(size_t bytes);
-// Takes the same size the memory was allocated with.
+// Takes the same size the memory was allocated with. The thread keeps a few freed blocks
+// for its next large text, which then finds its pages in place.
 void FreeBulk(void* memory, size_t bytes) noexcept;
+// Hands the thread's kept blocks back to the system, as a fresh process would meet it.
+void ReleaseKeptBulk() noexcept;
 
 // The standard allocator for requests below kBulkPageBytes, bulk memory from there on.
 template <class T> class BulkAllocator

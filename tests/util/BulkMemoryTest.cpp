@@ -36,6 +36,26 @@ TEST(BulkMemory, EverySizeIsAlignedAndWritableToItsEnd)
     EXPECT_THROW(util::AllocateBulk(SIZE_MAX), std::bad_alloc);
 }
 
+// A freed block comes back for the next request of its size, never while it is in use; the
+// kept ones go back to the system on request.
+TEST(BulkMemory, AFreedBlockServesTheNextRequestOfItsSize)
+{
+    util::ReleaseKeptBulk();
+    const size_t size = 2 * util::kBulkPageBytes;
+    char* const first = static_cast<char*>(util::AllocateBulk(size));
+    first[size - 1] = 1;
+    util::FreeBulk(first, size);
+    char* const again = static_cast<char*>(util::AllocateBulk(size - 1));
+    EXPECT_EQ(first, again);
+    char* const other = static_cast<char*>(util::AllocateBulk(size));
+    EXPECT_NE(again, other);
+    char* const smaller = static_cast<char*>(util::AllocateBulk(util::kBulkPageBytes));
+    util::FreeBulk(again, size);
+    util::FreeBulk(other, size);
+    util::FreeBulk(smaller, util::kBulkPageBytes);
+    util::ReleaseKeptBulk();
+}
+
 // A vector that grows from heap blocks into bulk pages, is copied and moved keeps its
 // elements; the sanitizer's leak check sees every heap block go back.
 TEST(BulkMemory, AVectorGrowsAcrossTheBulkSizeAndKeepsItsElements)
