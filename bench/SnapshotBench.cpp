@@ -1,14 +1,11 @@
 #include "BenchScene.h"
-#include "app/App.h"
 #include "app/BoxEntity.h"
-#include "app/FileInfo.h"
 #include "app/Scene.h"
 #include "app/Snapshot.h"
 #include "app/TracerEntity.h"
 #include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "physics/water/Particle.h"
-#include "script/Parser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,22 +21,9 @@ namespace
 {
 
 using benchscene::CountPer;
+using benchscene::FillBoxes;
 using benchscene::PublishSceneObjects;
 using math::Vec2;
-
-// Boxes half a metre wide on a grid a metre apart, resting, in a scene without its planes.
-void FillBoxes(int count)
-{
-    app::Scene& scene = *app::Scene::GetInstance();
-    scene.ClearScene();
-    scene.RemoveAllEntities();
-    for (int i = 0; i < count; ++i)
-    {
-        const Vec2 at(float(i % 100), float(i / 100));
-        scene.AddEntity(app::EntityPtr(new app::BoxEntity(
-            util::SharedPtr<physics::Box>(new physics::Box(Vec2(0.5f, 0.5f), at)))));
-    }
-}
 
 void FillWater(int count)
 {

@@ -17,6 +17,7 @@
 #include "script/Parser.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -40,12 +41,7 @@ constexpr float kStrokeZoom = 128;
 class StrokeTest : public SceneTest
 {
 protected:
-    StrokeTest()
-        : m_app(*app::App::GetInstance()),
-          m_firstStep(app::Undoer::GetInstance()->GetPushedKeys().size())
-    {
-        UseStrokeView();
-    }
+    StrokeTest() : m_app(*app::App::GetInstance()) { UseStrokeView(); }
     ~StrokeTest() override
     {
         for (const char* name : {"minPointDist", "DPI"})
@@ -134,12 +130,12 @@ protected:
         return ring;
     }
 
-    // The undo steps recorded since the test began, or after the first `after` of them, by
-    // name.
-    std::vector<std::string> Steps(size_t after = 0) const
+    // The undo steps of the test, or those after the first `after` of them, by name.
+    static std::vector<std::string> Steps(size_t after = 0)
     {
-        const util::StringList& keys = app::Undoer::GetInstance()->GetPushedKeys();
-        return std::vector<std::string>(keys.begin() + long(m_firstStep + after), keys.end());
+        const util::StringList names = UndoNames();
+        return std::vector<std::string>(names.begin() + long(std::min(after, names.size())),
+                                        names.end());
     }
 
     // The application's GUI looks for fonts and images that no test provides.
@@ -147,9 +143,6 @@ protected:
     // The snapshots' code names them.
     PublishedSceneObjects m_published;
     app::App& m_app;
-
-private:
-    size_t m_firstStep;
 };
 
 } // namespace apptest
