@@ -84,6 +84,9 @@ TEST_F(CutToolTest, AStrokeAcrossABoxCutsItIntoTwoPiecesInOneStep)
     EXPECT_EQ(std::vector<std::string>{"UndoCut"}, Steps());
     EXPECT_FALSE(m_tool->IsDragging());
     EXPECT_TRUE(m_tool->GetStroke().empty());
+    app::Undoer::GetInstance()->Undo();
+    EXPECT_TRUE(m_scene.HasEntity(box));
+    EXPECT_TRUE(Polygons().empty());
 }
 
 // The boxes are 2 wide: "lower" at the origin, "upper" at (0, 4).
@@ -177,6 +180,43 @@ TEST_F(CutToolTest, AStrokeCutsTheSelectedBodiesElseAllAndRemovesCrossedSpringsA
         EXPECT_EQ(expected, Steps(steps));
         ClearForNextRow();
     }
+}
+
+// Two boxes and the hinge on the lower one cut as one step, which undo and redo take back and
+// make again with the same objects.
+TEST_F(CutToolTest, UndoBringsBackEverythingTheCutTookAndRedoCutsAgain)
+{
+    const auto lower = AddedBox(Vec2(0, 0), Vec2(2, 2));
+    const auto upper = AddedBox(Vec2(0, 4), Vec2(2, 2));
+    const auto hinge = AddJoint(new app::HingeEntity(0.5f), Vec2(0.3f, 0.9f), Vec2(0.3f, 0.9f));
+    DrawStroke(*m_tool, {Vec2(0.25f, -3), Vec2(0.25f, 7)});
+    ASSERT_EQ(std::vector<std::string>{"UndoCut"}, Steps());
+    const std::vector<app::PolyEntityPtr> pieces = Polygons();
+    ASSERT_EQ(4u, pieces.size());
+    app::Undoer& undoer = *app::Undoer::GetInstance();
+    undoer.Undo();
+    for (const app::EntityPtr& entity :
+         {app::EntityPtr(lower), app::EntityPtr(upper), app::EntityPtr(hinge)})
+        EXPECT_TRUE(m_scene.HasEntity(entity));
+    EXPECT_TRUE(hinge->m_geoms[0] == lower->GetGeom() || hinge->m_geoms[1] == lower->GetGeom());
+    EXPECT_TRUE(Polygons().empty());
+    undoer.Redo();
+    EXPECT_FALSE(m_scene.HasEntity(lower) || m_scene.HasEntity(upper) || m_scene.HasEntity(hinge));
+    EXPECT_EQ(pieces, Polygons());
+}
+
+// A closed stroke in empty space whose body cannot be recorded: the scene goes back and the
+// failure is told as the cut tool tells it.
+TEST_F(CutToolTest, AClosedStrokesBodyThatFailsAfterItsSnapshotIsTakenOutAgain)
+{
+    const util::SharedPtr<apptest::SecondCaptureFails> entity(new apptest::SecondCaptureFails);
+    m_scene.AddEntity(entity);
+    m_log.Clear();
+    DrawStroke(*m_tool, Loop(Vec2(5, 5), Vec2(6, 6), 0.1f));
+    EXPECT_EQ(2, entity->captures);
+    EXPECT_TRUE(Polygons().empty());
+    EXPECT_TRUE(Steps().empty());
+    EXPECT_TRUE(m_log.Contains("Failed to create polygon - capture failed"));
 }
 
 // A ring drawn inside a 4 x 4 box.

@@ -162,4 +162,38 @@ TEST_F(PolyToolTest, ABodyThatCannotBeMadeIsNotedAndRecordsNothing)
     }
 }
 
+TEST_F(PolyToolTest, AnUndoneBodyLeavesAndARedoneOneComesBack)
+{
+    DrawStroke(*m_tool, Loop(Vec2(5, 5), Vec2(6, 6), 0.1f));
+    ASSERT_EQ(std::vector<std::string>{"UndoPolygon"}, Steps());
+    const app::PolyEntityPtr body = Polygons().at(0);
+    app::Undoer& undoer = *app::Undoer::GetInstance();
+    undoer.Undo();
+    EXPECT_TRUE(Polygons().empty());
+    undoer.Redo();
+    ASSERT_EQ(1u, Polygons().size());
+    EXPECT_EQ(body, Polygons()[0]);
+}
+
+// The step's after-state cannot be taken once the body is in the scene, on the world body:
+// the scene goes back to the before-state and nothing is recorded.
+TEST_F(PolyToolTest, ABodyThatFailsAfterItsSnapshotIsTakenOutAgain)
+{
+    Set(*app::Defaults::GetInstance(), "glueToWorld", "true");
+    const util::SharedPtr<apptest::SecondCaptureFails> entity(new apptest::SecondCaptureFails);
+    m_scene.AddEntity(entity);
+    const size_t worldShapes = m_sim.GetWorldBody()->GetGeoms().size();
+    m_log.Clear();
+    DrawStroke(*m_tool, Loop(Vec2(5, 5), Vec2(6, 6), 0.1f));
+    EXPECT_EQ(2, entity->captures);
+    EXPECT_TRUE(Polygons().empty());
+    EXPECT_EQ(worldShapes, m_sim.GetWorldBody()->GetGeoms().size());
+    EXPECT_TRUE(m_scene.HasEntity(entity));
+    EXPECT_TRUE(Steps().empty());
+    const util::StringList details = m_log.Texts({logging::LOG_DETAIL});
+    ASSERT_FALSE(details.empty());
+    EXPECT_EQ(0u, details.back().find("Error: capture failed\napp/tools/PolyTool:"))
+        << details.back();
+}
+
 } // namespace

@@ -16,6 +16,7 @@
 #include "math/Matrix3.h"
 #include "script/Parser.h"
 #include "support/LogCapture.h"
+#include "util/Exception.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,20 @@ inline app::Line ToLine(const std::vector<math::Vec2>& points)
         line.push_back(point);
     return line;
 }
+
+// An entity whose second capture by a snapshot fails: the snapshot before an edit is taken,
+// the one after it is not.
+class SecondCaptureFails : public RecordingEntity
+{
+public:
+    bool IsAlive() const override
+    {
+        if (++captures == 2)
+            throw Exception("capture failed");
+        return true;
+    }
+    mutable int captures = 0;
+};
 
 // GUI units per world unit: a power of two, so that points go back and forth exactly.
 constexpr float kStrokeZoom = 128;
