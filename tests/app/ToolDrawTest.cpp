@@ -1,0 +1,198 @@
+#include "rendering/GLTestHelpers.h"
+
+#include "DrawFrame.h"
+
+#include "app/App.h"
+#include "app/Camera.h"
+#include "app/DrawInfo.h"
+#include "app/PlaneEntity.h"
+#include "app/Scene.h"
+#include "app/SpringEntity.h"
+#include "app/tools/BoxTool.h"
+#include "app/tools/PlaneTool.h"
+#include "app/tools/SpringTool.h"
+#include "gui/LookAndFeel.h"
+#include "input/Events.h"
+#include "input/Input.h"
+#include "input/Key.h"
+#include "rendering/PNGManager.h"
+#include "rendering/Renderer.h"
+#include "rendering/ShaderManager.h"
+#include "rendering/TextureFixture.h"
+#include "script/Objects.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using apptest::Frame;
+using math::Vec2;
+using math::Vec4;
+using rendering::ShaderManager;
+using util::String;
+
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
+
+// The tools' overlays in the 64 x 48 window, a world unit a pixel from the lower-left corner,
+// on black, without shaders; a screen centimetre is 10 pixels. The work directory holds the
+// program's fonts and arrow and white pictures under the spring's names.
+class ToolDrawTest : public renderingtest::TextureWorkDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureWorkDirTest::SetUp();
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = false;
+        Files()->CreateDirectories(Files()->GetFontDir());
+        for (const char* file : {"arial_black.raw", "arial_black.dat"})
+            Files()->WriteTextFile(
+                Files()->GetFontDir() + file,
+                testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/fonts/") + file));
+        gui::LookAndFeel::s_instance = nullptr;
+        const String textures = WorkDir() + "data/textures/";
+        Files()->CreateDirectories(textures);
+        Files()->WriteTextFile(
+            textures + "arrow.png",
+            testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/arrow.png")));
+        for (const char* name : {"spring", "spring_attachment"})
+            rendering::PNGManager::GetInstance()->SaveImage(White(), true,
+                                                            textures + name + ".png");
+        App().FindVariable("DPI")->SetValue(script::ToObject(25.4f));
+        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
+        apptest::MapWorldToPixels(camera, kWidth, kHeight);
+        m_window.UsePixelProjection();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override
+    {
+        Point(Vec2(0, 0));
+        glDisable(GL_BLEND);
+        App().FindVariable("DPI")->ResetToDefault();
+        app::Scene::GetInstance()->GetCamera().Reset();
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = true;
+        gui::LookAndFeel::s_instance = nullptr;
+        TextureWorkDirTest::TearDown();
+    }
+
+    static app::App& App() { return *app::App::GetInstance(); }
+    static rendering::ImageRGBA32Ptr White()
+    {
+        rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
+        return image;
+    }
+    // The GUI point over a world point.
+    static Vec2 GUI(const Vec2& world) { return Vec2(world.x, float(kHeight) - world.y); }
+    static void Point(const Vec2& world)
+    {
+        input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(GUI(world), Vec2()));
+    }
+    static input::DragEvent Start(const Vec2& world)
+    {
+        return input::DragEvent(GUI(world), Vec2(), GUI(world), input::Key::MOUSE_LEFT);
+    }
+    // Draws and checks that the colour and the state came back as they were.
+    static void DrawChecked(app::Tool& tool, const app::DrawInfo& info)
+    {
+        const apptest::GLState before = apptest::GLState::Read();
+        const Vec4 colour = rendering::Renderer::GetInstance()->GetColor();
+        tool.Draw(info);
+        EXPECT_EQ(before.Text(), apptest::GLState::Read().Text());
+        EXPECT_EQ(colour, rendering::Renderer::GetInstance()->GetColor());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+    // Pixels of the rectangle whose red is above the level.
+    static int CountRed(const Frame& frame, int x0, int y0, int x1, int y1, int level)
+    {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                count += frame.Red(x, y) > level ? 1 : 0;
+        return count;
+    }
+
+    testsupport::LogCapture m_log;
+};
+
+// The outline from (10, 10) to the pointer at (40, 30) in the frame's contrast colour, at the
+// renderer's alpha of one half.
+TEST_F(ToolDrawTest, TheBoxOutlineRunsToThePointerInTheContrastColour)
+{
+    app::BoxTool tool;
+    tool.OnDragStart(Start(Vec2(10, 10)));
+    Point(Vec2(40, 30));
+    rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 0.5f));
+    app::DrawInfo info;
+    info.contrastColor = math::Vec3(1, 1, 0);
+    DrawChecked(tool, info);
+    const Frame frame = Frame::Read();
+    for (const Vec2& onEdge : {Vec2(10, 20), Vec2(40, 20), Vec2(25, 10), Vec2(25, 30)})
+    {
+        const std::string colour = frame.Text(int(onEdge.x), int(onEdge.y));
+        EXPECT_TRUE(colour == "128 128 0" || colour == "127 127 0")
+            << onEdge.x << " " << onEdge.y << ": " << colour;
+    }
+    EXPECT_EQ("0 0 0", frame.Text(25, 20)) << "inside";
+    EXPECT_EQ("0 0 0", frame.Text(50, 20)) << "beyond the pointer";
+}
+
+// The plane from (20, 8) up: its solid half below in blue, the white arrow 3 cm (30 pixels)
+// up from the start, its shaft narrow below 46 % of it and its head wide above, and the
+// label "0°" hanging below the start in the GUI's text style.
+TEST_F(ToolDrawTest, ThePlanePreviewShowsTheArrowAlongTheNormalAndTheAngle)
+{
+    app::PlaneTool tool;
+    tool.OnDragStart(Start(Vec2(20, 8)));
+    tool.OnDrag(
+        input::DragEvent(GUI(Vec2(20, 8)), Vec2(), GUI(Vec2(20, 20)), input::Key::MOUSE_LEFT));
+    ASSERT_TRUE(tool.GetPreview());
+    Vec4 blue(0, 0, 1, 1);
+    tool.GetPreview()->SetColor(blue);
+    DrawChecked(tool, app::DrawInfo());
+    const Frame frame = Frame::Read();
+    EXPECT_GT(frame.At(50, 2)[2], 200) << "the solid half";
+    EXPECT_EQ(0, frame.Red(50, 2));
+    EXPECT_GT(frame.Red(20, 14), 200) << "the shaft";
+    EXPECT_LT(frame.Red(27, 14), 30) << "beside the shaft";
+    EXPECT_GT(frame.Red(27, 27), 200) << "the head";
+    EXPECT_GT(frame.Red(20, 35), 200) << "near the tip";
+    EXPECT_LT(frame.Red(20, 40), 30) << "beyond the tip";
+    EXPECT_LT(frame.Red(40, 27), 30) << "beside the head";
+    EXPECT_GT(CountRed(frame, 20, 0, 44, 7, 128), 6) << "the label";
+    EXPECT_EQ(0, CountRed(frame, 0, 0, 16, 7, 128)) << "left of the label";
+}
+
+// A preview from (10, 24) to the pointer at (50, 24), in its colour.
+TEST_F(ToolDrawTest, TheSpringPreviewIsDrawnToThePointer)
+{
+    app::SpringTool tool;
+    tool.OnDragStart(Start(Vec2(10, 24)));
+    Point(Vec2(50, 24));
+    tool.Update(0.01f);
+    ASSERT_TRUE(tool.GetPreview());
+    Vec4 red(1, 0, 0, 1);
+    tool.GetPreview()->SetColor(red);
+    DrawChecked(tool, app::DrawInfo());
+    const Frame frame = Frame::Read();
+    EXPECT_GT(frame.Red(30, 24), 200);
+    EXPECT_GT(frame.Red(48, 24), 200);
+    EXPECT_LT(frame.Red(58, 24), 30) << "beyond the pointer";
+    EXPECT_LT(frame.Red(30, 40), 30);
+    tool.Cancel();
+    EXPECT_FALSE(tool.GetPreview());
+}
+
+} // namespace
