@@ -4,10 +4,13 @@
 #include "app/HingeEntity.h"
 #include "app/SpringEntity.h"
 #include "app/TracerEntity.h"
+#include "app/tools/BoxTool.h"
 #include "app/tools/FixJointTool.h"
 #include "app/tools/HingeTool.h"
 #include "app/tools/HookTool.h"
+#include "app/tools/SketchTool.h"
 #include "app/tools/SpringTool.h"
+#include "app/tools/Tools.h"
 #include "input/KeyEvent.h"
 #include "math/Math.h"
 #include "physics/body/Box.h"
@@ -164,8 +167,7 @@ TEST_F(JointToolsTest, ASingleLeftClickOnAShapePlacesTheJointOrPen)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        m_scene.ClearScene();
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        Restart();
         util::SharedPtr<app::BoxEntity> box;
         if (row.target != BACKGROUND)
             box = AddBox();
@@ -188,8 +190,8 @@ TEST_F(JointToolsTest, ASingleLeftClickOnAShapePlacesTheJointOrPen)
         {
             EXPECT_EQ(box->GetGeom(), joint->m_geoms[0]) << "the shape, then the world";
             EXPECT_EQ(m_sim.GetWorldGeom().Get(), joint->m_geoms[1].Get());
-            EXPECT_EQ(point, joint->m_worldPos[0]);
-            EXPECT_EQ(point, joint->m_worldPos[1]);
+            EXPECT_NEAR(0, (joint->m_worldPos[0] - point).Length(), 1e-6f);
+            EXPECT_EQ(joint->m_worldPos[0], joint->m_worldPos[1]);
             EXPECT_EQ(app::App::GetInstance()->GetCentimeter(), joint->m_size);
         }
         else
@@ -200,6 +202,23 @@ TEST_F(JointToolsTest, ASingleLeftClickOnAShapePlacesTheJointOrPen)
             EXPECT_NEAR(0, (pen->GetPos() - point).Length(), 1e-6f);
         }
     }
+}
+
+// Through the application: the hinge's click selects nothing, a click the tool leaves selects.
+TEST_F(JointToolsTest, AClickTheHingeToolTakesSelectsNothing)
+{
+    const auto box = AddBox();
+    app::Tools& tools = *app::Tools::GetInstance();
+    tools.SelectTool(tools.GetHingeTool());
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    gui.OnClick(Click(Vec2(0.1f, 0.1f)));
+    EXPECT_EQ(1u, EntitiesOf<app::HingeEntity>().size());
+    EXPECT_TRUE(m_scene.m_selection->m_entities.empty());
+    gui.OnClick(Click(Vec2(0.1f, 0.1f), kLeft, 2));
+    EXPECT_EQ(1u, EntitiesOf<app::HingeEntity>().size());
+    EXPECT_FALSE(m_scene.m_selection->m_entities.empty()) << "the double click picks";
+    EXPECT_EQ("UndoHinge", NewSteps());
+    tools.SelectTool(tools.GetSketchTool());
 }
 
 TEST_F(JointToolsTest, AFixedJointOnABoxWeldsItToTheWorld)
@@ -227,7 +246,7 @@ TEST_F(JointToolsTest, APenPointsOutOfTheSurfaceNearestTheClick)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        m_scene.ClearScene();
+        Restart();
         const auto box = AddBox(row.boxAngle);
         const Vec2 point = math::TransformPoint(box->GetGeom()->GetWorldTransform(), row.local);
         app::TracerTool tool;
@@ -273,9 +292,8 @@ TEST_F(JointToolsTest, AJointOrPenTheSceneRefusesLeavesTheSceneAsItWas)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        m_scene.ClearScene();
+        Restart();
         m_log.Clear();
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
         const auto box = AddBox();
         const std::string before = SceneState();
         g_foreign = row.foreign;

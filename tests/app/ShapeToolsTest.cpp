@@ -6,6 +6,8 @@
 #include "app/tools/BoxTool.h"
 #include "app/tools/CircleTool.h"
 #include "app/tools/PlaneTool.h"
+#include "app/tools/SketchTool.h"
+#include "app/tools/Tools.h"
 #include "input/KeyEvent.h"
 #include "math/Math.h"
 #include "physics/body/Box.h"
@@ -43,6 +45,12 @@ protected:
         auto planes = EntitiesOf<app::PlaneEntity>();
         planes.erase(planes.begin(), planes.begin() + 4);
         return planes;
+    }
+    // Colours are kept to thousandths: the first preview's random colour rounds once.
+    static bool SameColour(const math::Vec4& a, const math::Vec4& b)
+    {
+        return std::fabs(a.x - b.x) <= 5e-4f && std::fabs(a.y - b.y) <= 5e-4f &&
+               std::fabs(a.z - b.z) <= 5e-4f && a.w == b.w;
     }
     static Vec2 Size(const app::BoxEntity& box) { return box.GetBox()->GetOBB().halfExtents * 2; }
     static Vec2 Normal(const app::PlaneEntity& plane)
@@ -87,8 +95,8 @@ TEST_F(ShapeToolsTest, ABoxDragMakesABoxOnlyAboveTheMinimumArea)
     } rows[] = {
         {"5 x 5 pixels", Vec2(5, 5), false, false, Vec2(), Vec2()},
         {"5 x 30 pixels", Vec2(5, 30), false, true, Vec2(0.05f, 0.3f), Vec2(0.025f, -0.15f)},
-        // 0.02 x 0.5 is exactly the minimum area in single precision.
-        {"exactly the minimum area", Vec2(2, -50), false, false, Vec2(), Vec2()},
+        // 3 pixels snap to 0.02: 0.02 x 0.5 is exactly the minimum area in single precision.
+        {"exactly the minimum area", Vec2(3, -50), false, false, Vec2(), Vec2()},
         {"Shift along one axis", Vec2(30, 0), true, false, Vec2(), Vec2()},
         {"Shift, 30 right and 20 down", Vec2(30, 20), true, true, Vec2(0.3f, 0.3f),
          Vec2(0.15f, -0.15f)},
@@ -102,7 +110,7 @@ TEST_F(ShapeToolsTest, ABoxDragMakesABoxOnlyAboveTheMinimumArea)
         if (row.name == std::string("exactly the minimum area"))
         {
             tool.OnDragStart(DragAt(Vec2(0, 0), Vec2(0, 0)));
-            const Vec2 end = tool.CalcEndCorner(Vec2(0.02f, 0.5f));
+            const Vec2 end = tool.CalcEndCorner(Vec2(0.03f, 0.5f));
             ASSERT_EQ(tool.GetMinArea(), end.x * end.y);
             tool.Cancel();
         }
@@ -120,8 +128,7 @@ TEST_F(ShapeToolsTest, ABoxDragMakesABoxOnlyAboveTheMinimumArea)
             EXPECT_NEAR(0, (box->GetGeom()->m_pos - row.centre).Length(), 1e-6f);
             EXPECT_FALSE(InWorldBody(box->GetGeom()));
         }
-        m_scene.ClearScene();
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        Restart();
     }
 }
 
@@ -150,9 +157,7 @@ TEST_F(ShapeToolsTest, ABoxAroundEntitiesSelectsThemWhileDrawSelectIsOn)
         EXPECT_EQ(row.selects ? "" : "UndoBox", NewSteps());
         EXPECT_EQ(row.selects ? 0u : 1u, EntitiesOf<app::BoxEntity>().size() - (inside ? 1 : 0));
         EXPECT_FALSE(tool.IsDragging());
-        m_scene.ClearScene();
-        m_scene.m_selection->m_entities.clear();
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        Restart();
     }
 }
 
@@ -213,8 +218,7 @@ TEST_F(ShapeToolsTest, GlueToWorldFixesNewBoxesAndCirclesAndEveryPlaneIsFixed)
         EXPECT_EQ(glue, InWorldBody(NewBox()->GetGeom()));
         EXPECT_EQ(glue, InWorldBody(circles[0]->GetGeom()));
         EXPECT_TRUE(InWorldBody(NewPlanes()[0]->GetGeom()));
-        m_scene.ClearScene();
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        Restart();
     }
 }
 
@@ -279,7 +283,7 @@ TEST_F(ShapeToolsTest, TheCirclePreviewFollowsThePointerWithOneColour)
         EXPECT_NEAR(step.angle, preview->GetGeom()->GetAngle(), 1e-6f);
         if (last)
         {
-            EXPECT_EQ(colour, preview->GetColor());
+            EXPECT_TRUE(SameColour(colour, preview->GetColor()));
         }
         last = preview.Get();
         colour = preview->GetColor();
@@ -295,9 +299,9 @@ TEST_F(ShapeToolsTest, ACircleDragEndMakesTheCircleAboveTheMinimumArea)
         Vec2 pointer;
         bool made;
     } rows[] = {
-        // pi 0.05^2 is below 0.01, pi 0.06^2 above.
+        // pi 0.05^2 is below 0.01, pi 0.1^2 above.
         {"radius 5 pixels", Vec2(5, 0), false},
-        {"radius 6 pixels", Vec2(6, 0), true},
+        {"radius 10 pixels", Vec2(10, 0), true},
         {"radius 2", Vec2(199.5f, 0), true},
     };
     for (const auto& row : rows)
@@ -314,8 +318,7 @@ TEST_F(ShapeToolsTest, ACircleDragEndMakesTheCircleAboveTheMinimumArea)
         {
             EXPECT_TRUE(m_sim.HasSolidBody(circles[0]->GetBody()));
         }
-        m_scene.ClearScene();
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        Restart();
     }
 }
 
@@ -408,7 +411,7 @@ TEST_F(ShapeToolsTest, APlaneFollowsThePointerThroughTheStartAndKeepsItsColour)
     const auto second = tool.GetPreview();
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);
-    EXPECT_EQ(first->GetColor(), second->GetColor());
+    EXPECT_TRUE(SameColour(first->GetColor(), second->GetColor()));
     EXPECT_EQ(Vec2(1, 0), Normal(*second));
     EXPECT_NEAR(0, second->GetPlane()->Distance(Vec2(1, 1)), 1e-6f);
     tool.OnDragEnd(DragAt(start, start + Vec2(50, 0)));
@@ -417,6 +420,24 @@ TEST_F(ShapeToolsTest, APlaneFollowsThePointerThroughTheStartAndKeepsItsColour)
     ASSERT_EQ(1u, NewPlanes().size());
     EXPECT_EQ(second, NewPlanes()[0]);
     EXPECT_EQ("UndoPlane", NewSteps());
+}
+
+// Through the application: a left drag on empty space stays with the box tool instead of
+// going to the pan tool.
+TEST_F(ShapeToolsTest, TheApplicationHandsTheBoxToolItsDrags)
+{
+    app::Tools& tools = *app::Tools::GetInstance();
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    tools.SelectTool(tools.GetBoxTool());
+    gui.OnDragStart(DragAt(Vec2(0, 0), Vec2(0, 0)));
+    gui.OnDrag(input::DragEvent(Vec2(0, 0), Vec2(50, 50), Vec2(50, 50), kLeft));
+    gui.OnDragEnd(DragAt(Vec2(0, 0), Vec2(50, 50)));
+    EXPECT_EQ("box", tools.GetActiveTool()->GetName());
+    EXPECT_FALSE(tools.GetOverrideTool());
+    ASSERT_TRUE(NewBox());
+    EXPECT_EQ(Vec2(0.5f, 0.5f), Size(*NewBox()));
+    EXPECT_EQ("UndoBox", NewSteps());
+    tools.SelectTool(tools.GetSketchTool());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "DrawFrame.h"
 
 #include "app/App.h"
+#include "app/BoxEntity.h"
 #include "app/Camera.h"
 #include "app/DrawInfo.h"
 #include "app/PlaneEntity.h"
@@ -15,6 +16,7 @@
 #include "input/Events.h"
 #include "input/Input.h"
 #include "input/Key.h"
+#include "physics/body/Box.h"
 #include "rendering/PNGManager.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
@@ -64,14 +66,16 @@ protected:
             rendering::PNGManager::GetInstance()->SaveImage(White(), true,
                                                             textures + name + ".png");
         App().FindVariable("DPI")->SetValue(script::ToObject(25.4f));
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        apptest::MapWorldToPixels(camera, kWidth, kHeight);
-        m_window.UsePixelProjection();
+        // As the scene drawer calls the tools: the GUI's projection times the camera's view.
+        apptest::UseView(App(), app::Scene::GetInstance()->GetCamera(), kWidth, kHeight);
+        glTranslatef(0, float(kHeight), 0);
+        glScalef(1, -1, 1);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     void TearDown() override
     {
@@ -141,11 +145,17 @@ TEST_F(ToolDrawTest, TheBoxOutlineRunsToThePointerInTheContrastColour)
     const Frame frame = Frame::Read();
     for (const Vec2& onEdge : {Vec2(10, 20), Vec2(40, 20), Vec2(25, 10), Vec2(25, 30)})
     {
-        const std::string colour = frame.Text(int(onEdge.x), int(onEdge.y));
-        EXPECT_TRUE(colour == "128 128 0" || colour == "127 127 0")
-            << onEdge.x << " " << onEdge.y << ": " << colour;
+        // A line on a pixel border lights the pixels on one side of it.
+        std::string colours;
+        for (int dy = -1; dy <= 0; ++dy)
+            for (int dx = -1; dx <= 0; ++dx)
+                colours += frame.Text(int(onEdge.x) + dx, int(onEdge.y) + dy) + ", ";
+        EXPECT_TRUE(colours.find("128 128 0") != std::string::npos ||
+                    colours.find("127 127 0") != std::string::npos)
+            << onEdge.x << " " << onEdge.y << ": " << colours;
     }
     EXPECT_EQ("0 0 0", frame.Text(25, 20)) << "inside";
+    EXPECT_EQ("0 0 0", frame.Text(12, 20)) << "inside by two pixels";
     EXPECT_EQ("0 0 0", frame.Text(50, 20)) << "beyond the pointer";
 }
 
@@ -175,9 +185,13 @@ TEST_F(ToolDrawTest, ThePlanePreviewShowsTheArrowAlongTheNormalAndTheAngle)
     EXPECT_EQ(0, CountRed(frame, 0, 0, 16, 7, 128)) << "left of the label";
 }
 
-// A preview from (10, 24) to the pointer at (50, 24), in its colour.
+// A preview from a box at (10, 24) to the pointer at (50, 24), in its colour; the box itself is
+// not drawn here.
 TEST_F(ToolDrawTest, TheSpringPreviewIsDrawnToThePointer)
 {
+    const util::SharedPtr<app::BoxEntity> box(new app::BoxEntity(
+        util::SharedPtr<physics::Box>(new physics::Box(Vec2(4, 4), Vec2(10, 24)))));
+    app::Scene::GetInstance()->AddEntity(box);
     app::SpringTool tool;
     tool.OnDragStart(Start(Vec2(10, 24)));
     Point(Vec2(50, 24));
@@ -193,6 +207,7 @@ TEST_F(ToolDrawTest, TheSpringPreviewIsDrawnToThePointer)
     EXPECT_LT(frame.Red(30, 40), 30);
     tool.Cancel();
     EXPECT_FALSE(tool.GetPreview());
+    app::Scene::GetInstance()->ClearScene();
 }
 
 } // namespace

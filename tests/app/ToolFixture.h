@@ -1,9 +1,11 @@
 #pragma once
 
+#include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 #include "app/App.h"
 #include "app/Camera.h"
 #include "app/Defaults.h"
+#include "app/Serializer.h"
 #include "app/Undoer.h"
 #include "app/tools/Tool.h"
 #include "input/Events.h"
@@ -30,17 +32,29 @@ constexpr float kToolPixel = 0.01f;
 class ToolTest : public SceneTest
 {
 protected:
-    ToolTest()
-    {
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
-    }
+    ToolTest() { UseView(); }
     ~ToolTest() override
     {
+        // The reader's tables hold the entities a restore brought back until the next reading.
+        app::Serializer::GetInstance()->BeginReading();
         SetMouse(math::Vec2(0, 0));
         app::Defaults::GetInstance()->FindVariable("glueToWorld")->ResetToDefault();
         app::App::GetInstance()->GetGUI().FindVariable("allowDrawSelect")->ResetToDefault();
         m_scene.GetCamera().Reset();
+    }
+
+    // A clear resets the camera: the next row of a table starts on an empty scene in the
+    // tests' view, without steps.
+    void Restart()
+    {
+        m_scene.ClearScene();
+        m_scene.m_selection->m_entities.clear();
+        UseView();
+    }
+    void UseView()
+    {
+        m_scene.GetCamera().SetWorldToGUI(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
+        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
     }
 
     static void Set(script::Reflected& object, const char* name, const char* code)
@@ -95,6 +109,8 @@ protected:
         return found;
     }
 
+    // The snapshots write the settings of the objects scene text names.
+    PublishedSceneObjects m_published;
     testsupport::LogCapture m_log;
     size_t m_stepsBefore;
 };
