@@ -51,20 +51,14 @@ protected:
         TextureWorkDirTest::SetUp();
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = false;
-        Files()->CreateDirectories(Files()->GetFontDir());
-        for (const char* file : {"arial_black.raw", "arial_black.dat"})
-            Files()->WriteTextFile(
-                Files()->GetFontDir() + file,
-                testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/fonts/") + file));
+        apptest::InstallFont();
         gui::LookAndFeel::s_instance = nullptr;
         const String textures = WorkDir() + "data/textures/";
         Files()->CreateDirectories(textures);
         Files()->WriteTextFile(
             textures + "arrow.png",
             testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/arrow.png")));
-        for (const char* name : {"spring", "spring_attachment"})
-            rendering::PNGManager::GetInstance()->SaveImage(White(), true,
-                                                            textures + name + ".png");
+        apptest::InstallWhitePictures(textures, {"spring", "spring_attachment"});
         App().FindVariable("DPI")->SetValue(script::ToObject(25.4f));
         // As the scene drawer calls the tools: the GUI's projection times the camera's view.
         apptest::UseView(App(), app::Scene::GetInstance()->GetCamera(), kWidth, kHeight);
@@ -90,14 +84,6 @@ protected:
     }
 
     static app::App& App() { return *app::App::GetInstance(); }
-    static rendering::ImageRGBA32Ptr White()
-    {
-        rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
-        for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 4; ++x)
-                image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
-        return image;
-    }
     // The GUI point over a world point.
     static Vec2 GUI(const Vec2& world) { return Vec2(world.x, float(kHeight) - world.y); }
     static void Point(const Vec2& world)
