@@ -1,6 +1,13 @@
 #pragma once
 
+#include "app/App.h"
+#include "app/BoxEntity.h"
 #include "app/Entity.h"
+#include "app/FileInfo.h"
+#include "app/Scene.h"
+#include "physics/Simulation.h"
+#include "physics/body/Box.h"
+#include "script/Parser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +39,35 @@ inline void CountPer(benchmark::State& state, const char* name, int count)
 {
     state.counters[name] = benchmark::Counter(
         double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The objects that snapshots' code names, as start-up publishes them.
+inline void PublishSceneObjects()
+{
+    const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
+    const script::ReflectedPtr objects[] = {
+        script::ReflectedPtr(physics::Simulation::GetInstance()),
+        script::ReflectedPtr(app::Scene::GetInstance()),
+        script::ReflectedPtr(app::App::GetInstance()),
+        script::ReflectedPtr(app::FileInfo::GetInstance()),
+    };
+    for (const script::ReflectedPtr& object : objects)
+        if (!root->HasVariable(object->GetReflectedName()))
+            script::Reflected::Publish(object);
+}
+
+// Boxes half a metre wide on a grid a metre apart, resting, in a scene without its planes.
+inline void FillBoxes(int count)
+{
+    app::Scene& scene = *app::Scene::GetInstance();
+    scene.ClearScene();
+    scene.RemoveAllEntities();
+    for (int i = 0; i < count; ++i)
+    {
+        const math::Vec2 at(float(i % 100), float(i / 100));
+        scene.AddEntity(app::EntityPtr(new app::BoxEntity(
+            util::SharedPtr<physics::Box>(new physics::Box(math::Vec2(0.5f, 0.5f), at)))));
+    }
 }
 
 } // namespace benchscene

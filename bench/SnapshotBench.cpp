@@ -1,14 +1,11 @@
 #include "BenchScene.h"
-#include "app/App.h"
 #include "app/BoxEntity.h"
-#include "app/FileInfo.h"
 #include "app/Scene.h"
 #include "app/Snapshot.h"
 #include "app/TracerEntity.h"
 #include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "physics/water/Particle.h"
-#include "script/Parser.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,36 +21,9 @@ namespace
 {
 
 using benchscene::CountPer;
+using benchscene::FillBoxes;
+using benchscene::PublishSceneObjects;
 using math::Vec2;
-
-// The objects the snapshot's code names, as start-up publishes them.
-void PublishSceneObjects()
-{
-    const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-    const script::ReflectedPtr objects[] = {
-        script::ReflectedPtr(physics::Simulation::GetInstance()),
-        script::ReflectedPtr(app::Scene::GetInstance()),
-        script::ReflectedPtr(app::App::GetInstance()),
-        script::ReflectedPtr(app::FileInfo::GetInstance()),
-    };
-    for (const script::ReflectedPtr& object : objects)
-        if (!root->HasVariable(object->GetReflectedName()))
-            script::Reflected::Publish(object);
-}
-
-// Boxes half a metre wide on a grid a metre apart, resting, in a scene without its planes.
-void FillBoxes(int count)
-{
-    app::Scene& scene = *app::Scene::GetInstance();
-    scene.ClearScene();
-    scene.RemoveAllEntities();
-    for (int i = 0; i < count; ++i)
-    {
-        const Vec2 at(float(i % 100), float(i / 100));
-        scene.AddEntity(app::EntityPtr(new app::BoxEntity(
-            util::SharedPtr<physics::Box>(new physics::Box(Vec2(0.5f, 0.5f), at)))));
-    }
-}
 
 void FillWater(int count)
 {

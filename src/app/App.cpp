@@ -4,10 +4,12 @@
 
 #include "app/Background.h"
 #include "app/Camera.h"
+#include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/ForceRenderingAttribs.h"
 #include "app/Language.h"
 #include "app/Scene.h"
+#include "app/SceneLoader.h"
 #include "app/Serializer.h"
 #include "app/Undoer.h"
 #include "app/tools/Tools.h"
@@ -52,22 +54,13 @@ void AppGUI::LoadScene(util::String name, bool quiet)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
     m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    const SnapshotPtr before(new Snapshot);
-    try
+    if (!quiet)
     {
-        Serializer::GetInstance()->Load(name, false);
+        FileInfo::GetInstance()->m_filePath = name;
+        CloseMenus();
     }
-    catch (const std::exception& e)
-    {
-        logging::Log(logging::LOG_ERROR,
-                     util::String("Exception caught while loading scene: ") + e.what());
-    }
-    catch (...)
-    {
-        logging::Log(logging::LOG_ERROR,
-                     "An unknown error occurred while loading the scene " + name);
-    }
-    Undoer::GetInstance()->PushSnapshot(before, "UndoLoadScene");
+    physics::Simulation::GetInstance()->m_running = false;
+    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, name)));
 }
 
 void AppGUI::SaveScene(const util::String& name, bool quiet)
@@ -133,6 +126,7 @@ App::App()
       m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
       m_drawSettings(this), m_laserSettings(this),
       m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
+      m_maxUndo(script::CreateAttrib(this, "maxUndo", 35u)),
       m_minPointDist(script::CreateAttrib(this, "minPointDist", 0.15f)),
       m_dragToolStrength(script::CreateAttrib(this, "dragToolStrength", 0.25f)),
       m_chainDensityFactor(script::CreateAttrib(this, "chainDensityFactor", 1.0f)),
@@ -149,6 +143,29 @@ App::App()
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
     AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
     ReleaseAtExit();
+    AddHistoryCommands();
+}
+
+// Publishing them makes the undo service, which needs "maxUndo". Scene code may not walk the
+// user's history: a redo may load a file.
+void App::AddHistoryCommands()
+{
+    Undoer::GetInstance();
+    const struct
+    {
+        const char* name;
+        void (Undoer::*step)();
+    } commands[] = {{"Undo", &Undoer::Undo}, {"Redo", &Undoer::Redo}};
+    for (const auto& command : commands)
+        AddVoidCmd(command.name,
+                   [command]
+                   {
+                       if (script::SceneCode::IsRunning())
+                           logging::Log(logging::LOG_WARNING,
+                                        util::String(command.name) + " refused in scene code");
+                       else
+                           (Undoer::GetInstance()->*command.step)();
+                   });
 }
 
 App::~App() = default;

@@ -62,9 +62,10 @@ public:
     // "level": 1 simple, 2 medium, 3 advanced.
     int GetLevel() const { return m_level.Get(); }
 
-    // A load reads the scene as the current file, reports a failure in the log and is one
-    // undoable step. A save writes the scene (a bare name into the scene directory) and logs
-    // how it went. Both requests are kept, with whether scene code made them.
+    // A load pauses the simulation and is one undoable step, "UndoLoadScene"; unless quiet the
+    // name becomes the current file first. A save writes the scene (a bare name into the scene
+    // directory) and logs how it went. Both requests are kept, with whether scene code made
+    // them.
     struct SceneRequest
     {
         util::String name;
@@ -75,6 +76,8 @@ public:
     void SaveScene(const util::String& name, bool quiet);
     const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
     const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
+    // Nothing until the GUI draws a frame of its own: the message shown while a load runs.
+    void ShowLoadingMessage() {}
 
     // The open windows; none until the windows are built, or those added here.
     const WidgetList& GetWidgets() const { return m_widgets; }
@@ -207,6 +210,9 @@ public:
     math::real GetCentimeter2() const { return GetCentimeter(); }
     // "borderWidth" (in screen centimetres) in world units.
     math::real GetBorderWidth() const;
+    // "maxUndo": how many steps each of the undo service's stacks holds.
+    unsigned GetMaxUndo() const { return m_maxUndo.Get(); }
+    const script::AttribHandle<unsigned>& GetMaxUndoAttrib() const { return m_maxUndo; }
 
     // The shapes' debug overlays, all off; plain switches until the application shell
     // publishes them as "drawOBBs", "drawMapOBBs", "drawBCs" and "drawVertices".
@@ -243,6 +249,7 @@ public:
 
 private:
     void LoadLanguage();
+    void AddHistoryCommands();
 
     AppGUIPtr m_gui;
     util::SharedPtr<Background> m_background;
@@ -254,6 +261,7 @@ private:
     DrawSettings m_drawSettings;
     LaserSettings m_laserSettings;
     script::AttribHandle<float> m_borderWidth;
+    script::AttribHandle<unsigned> m_maxUndo;
     script::AttribHandle<float> m_minPointDist;
     script::AttribHandle<float> m_dragToolStrength;
     script::AttribHandle<float> m_chainDensityFactor;

@@ -19,4 +19,9 @@ void EraseEntities::Do()
     Scene::GetInstance()->EraseGroup(m_group);
 }
 
+void EraseEntities::Undo()
+{
+    m_snapshot->Restore();
+}
+
 } // namespace app

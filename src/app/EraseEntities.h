@@ -10,7 +10,8 @@ class Group;
 using GroupPtr = util::SharedPtr<Group>;
 
 // Erases a group of entities and its water. It keeps a copy of the group it is given, so a
-// later change of that group (the selection, say) changes nothing it erases.
+// later change of that group (the selection, say) changes nothing it erases; each Do takes a
+// fresh snapshot first, which its undo restores.
 class EraseEntities : public Action
 {
 public:
@@ -18,8 +19,8 @@ public:
     ~EraseEntities() override;
 
     void Do() override;
-    // Snapshots cannot be restored yet: undoing changes nothing.
-    void Undo() override {}
+    // Throws when no Do took its snapshot.
+    void Undo() override;
 
 private:
     SnapshotPtr m_snapshot;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/App.h"
+#include "app/Undoer.h"
 #include "logging/Log.h"
 #include "rendering/GLTestHelpers.h"
 #include "script/Parser.h"
@@ -24,6 +25,8 @@ protected:
     void TearDown() override
     {
         Root()->RemoveVariable("App");
+        // The undo service watches this application's "maxUndo".
+        renderingtest::ForgetService<app::Undoer>();
         renderingtest::ForgetService<app::App>();
         // The GUI's console took the parser's errors; the other tests of the program read
         // them from the log, as before any GUI exists.

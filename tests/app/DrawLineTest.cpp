@@ -6,6 +6,7 @@
 #include "app/Camera.h"
 #include "app/DrawLine.h"
 #include "app/Scene.h"
+#include "app/Undoer.h"
 #include "rendering/Renderer.h"
 #include "rendering/RenderingTestHelpers.h"
 #include "rendering/ShaderManager.h"
@@ -474,6 +475,8 @@ protected:
     void TearDown() override
     {
         app::Scene::GetInstance()->GetCamera().Reset();
+        // The undo service watches this application's "maxUndo".
+        renderingtest::ForgetService<app::Undoer>();
         renderingtest::ForgetService<app::App>();
         // The application's console took the parser's errors.
         script::Parser::GetInstance()->SetErrorOutput(

@@ -410,7 +410,7 @@ protected:
         m_scene.AddEntity(entity);
         return entity;
     }
-    static const util::StringList& Pushed() { return app::Undoer::GetInstance()->GetPushedKeys(); }
+    static util::StringList Pushed() { return apptest::UndoNames(); }
 
     // The input fixture's key feeding.
     struct Keys : fixture::ChordTest

@@ -271,8 +271,7 @@ TEST_F(FiniteGeomEntityTest, TheMenuActionSelectsTheWaterAndRecordsItsUndoStep)
     app::FiniteGeomEntity::Liquify(MakeGroup({ground}));
     EXPECT_TRUE(m_scene.m_selection->m_entities.empty());
     EXPECT_TRUE(m_scene.m_selection->m_particles.empty());
-    EXPECT_EQ((util::StringList{"UndoLiquify", "UndoLiquify"}),
-              app::Undoer::GetInstance()->GetPushedKeys());
+    EXPECT_EQ((util::StringList{"UndoLiquify", "UndoLiquify"}), apptest::UndoNames());
 }
 
 // The command turns the entity it is called on into water.

@@ -221,6 +221,27 @@ TEST_F(JointToolsTest, AClickTheHingeToolTakesSelectsNothing)
     tools.SelectTool(tools.GetSketchTool());
 }
 
+// The weld and the hinge's constraint go with the step.
+TEST_F(JointToolsTest, OneUndoPutsBackTheSceneBeforeEachJointOrPen)
+{
+    app::HingeTool hinge;
+    app::FixJointTool fixJoint;
+    app::TracerTool tracer;
+    for (app::Tool* tool : std::vector<app::Tool*>{&hinge, &fixJoint, &tracer})
+    {
+        SCOPED_TRACE(tool->GetName());
+        Restart();
+        const auto box = AddBox();
+        const std::string before = SceneState();
+        const size_t entities = m_scene.m_entityList.size();
+        tool->OnClick(Click(Vec2(0.1f, 0.1f)));
+        ASSERT_EQ(entities + 1, m_scene.m_entityList.size());
+        app::Undoer::GetInstance()->Undo();
+        EXPECT_EQ(before, SceneState());
+        EXPECT_FALSE(InWorldBody(box->GetGeom()));
+    }
+}
+
 TEST_F(JointToolsTest, AFixedJointOnABoxWeldsItToTheWorld)
 {
     const auto box = AddBox();
@@ -376,7 +397,7 @@ TEST_F(SpringToolTest, ASpringGoesFromTheShapeUnderThePressToTheOneUnderTheRelea
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.name);
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        MarkSteps();
         const size_t before = Springs().size();
         DragSpring(row.from, row.to);
         EXPECT_FALSE(m_tool->GetPreview());
@@ -396,6 +417,16 @@ TEST_F(SpringToolTest, ASpringGoesFromTheShapeUnderThePressToTheOneUnderTheRelea
         EXPECT_EQ(spring.GetLength(), spring.GetLengthAttrib()->GetDefaultValue());
         EXPECT_TRUE(m_sim.HasJoint(spring.m_spring));
     }
+}
+
+TEST_F(SpringToolTest, OneUndoTakesTheSpringAway)
+{
+    const std::string before = SceneState();
+    DragSpring(Vec2(0, 0), Vec2(3, 0));
+    ASSERT_EQ(1u, Springs().size());
+    app::Undoer::GetInstance()->Undo();
+    EXPECT_EQ(before, SceneState());
+    EXPECT_TRUE(Springs().empty());
 }
 
 TEST_F(SpringToolTest, ThePreviewFollowsItsStartShapeAndThePointer)

@@ -241,7 +241,6 @@ TEST_F(SceneClearTest, ClearAndNewAreEachOneUndoStep)
 {
     script::Parser& parser = *script::Parser::GetInstance();
     const script::ReflectedPtr scene(&m_scene);
-    const util::StringList& pushed = app::Undoer::GetInstance()->GetPushedKeys();
     const struct
     {
         const char* command;
@@ -254,11 +253,12 @@ TEST_F(SceneClearTest, ClearAndNewAreEachOneUndoStep)
     {
         const auto box = MakeBox(Vec2(0, 0));
         m_scene.AddEntity(box);
-        const size_t before = pushed.size();
+        const size_t before = apptest::UndoNames().size();
         parser.ExecuteCode(row.command, scene);
         EXPECT_FALSE(m_scene.HasEntity(box)) << row.command;
-        ASSERT_EQ(before + 1, pushed.size()) << row.command;
-        EXPECT_EQ(row.key, pushed.back()) << row.command;
+        const util::StringList names = apptest::UndoNames();
+        ASSERT_EQ(before + 1, names.size()) << row.command;
+        EXPECT_EQ(row.key, names.back()) << row.command;
     }
     m_sim.m_running = true;
 }

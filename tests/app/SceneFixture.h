@@ -5,9 +5,11 @@
 #include "app/Group.h"
 #include "app/PlaneEntity.h"
 #include "app/Scene.h"
+#include "app/Undoer.h"
 #include "gui/Runtime.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
+#include "rendering/GLTestHelpers.h"
 #include "util/Callback.h"
 #include "util/Pointee.h"
 
@@ -100,8 +102,17 @@ public:
 
 using RecordingEntityPtr = util::SharedPtr<RecordingEntity>;
 
+// The names of the undo history's steps, the oldest first.
+inline util::StringList UndoNames()
+{
+    util::StringList names;
+    for (const app::ActionPtr& action : app::Undoer::GetInstance()->GetUndoStack())
+        names.push_back(action->GetName());
+    return names;
+}
+
 // The scene and the simulation emptied after every test, the selection and the gravity
-// offset too, and no language.
+// offset too, no language, and an undo history of this test's steps alone.
 class SceneTest : public ::testing::Test
 {
 protected:
@@ -110,9 +121,11 @@ protected:
     SceneTest() : m_scene(*app::Scene::GetInstance()), m_sim(*physics::Simulation::GetInstance())
     {
         m_scene.m_selectionChanged = false;
+        renderingtest::ForgetService<app::Undoer>();
     }
     ~SceneTest() override
     {
+        renderingtest::ForgetService<app::Undoer>();
         m_scene.ClearScene();
         m_scene.m_selection->m_entities.clear();
         m_scene.m_selection->m_particles.clear();

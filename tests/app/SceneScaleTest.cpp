@@ -458,14 +458,14 @@ TEST_F(SceneMirrorTest, LongBarSwapsItsEndsAboutTheBoxCentre)
     const auto small = AddedBox(Vec2(0, 1));
     const auto large = AddedBox(Vec2(3.5f, 1), Vec2(2, 1));
     const app::GroupPtr group = MakeGroup({small, large});
-    const size_t pushed = app::Undoer::GetInstance()->GetPushedKeys().size();
+    const size_t pushed = apptest::UndoNames().size();
 
     m_scene.Mirror(group);
 
     std::map<long, Pose> poses = Poses(*group);
     ExpectNear(Vec2(4, 1), poses[100].position, "small box");
     ExpectNear(Vec2(0.5f, 1), poses[200].position, "large box");
-    const util::StringList& keys = app::Undoer::GetInstance()->GetPushedKeys();
+    const util::StringList keys = apptest::UndoNames();
     ASSERT_EQ(pushed + 1, keys.size()) << "one undo step";
     EXPECT_EQ("UndoMirror", keys.back());
 }

@@ -251,6 +251,38 @@ TEST_F(ShapeToolsTest, ABoxTheSceneRefusesLeavesTheSceneAsItWas)
     EXPECT_EQ("no room for the box", warnings.back());
 }
 
+// Glued into the world body, each new shape goes again with one undo, out of the world body too.
+TEST_F(ShapeToolsTest, OneUndoPutsBackTheSceneBeforeEachShape)
+{
+    SetGlueToWorld(true);
+    AddedBox(Vec2(3, 3));
+    app::BoxTool box;
+    app::CircleTool circle;
+    app::PlaneTool plane;
+    const struct
+    {
+        app::Tool& tool;
+        Vec2 from;
+        Vec2 to;
+    } rows[] = {
+        {box, Vec2(0, 0), Vec2(50, 50)},
+        {circle, Vec2(0, 0), Vec2(50, 0)},
+        {plane, Vec2(0, 0), Vec2(0, -50)},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.tool.GetName());
+        const app::EntityList entities = m_scene.m_entityList;
+        const size_t worldGeoms = m_sim.GetWorldBody()->GetGeoms().size();
+        Drag(row.tool, row.from, row.to);
+        ASSERT_EQ(entities.size() + 1, m_scene.m_entityList.size());
+        EXPECT_EQ(worldGeoms + 1, m_sim.GetWorldBody()->GetGeoms().size());
+        app::Undoer::GetInstance()->Undo();
+        EXPECT_EQ(entities, m_scene.m_entityList);
+        EXPECT_EQ(worldGeoms, m_sim.GetWorldBody()->GetGeoms().size());
+    }
+}
+
 TEST_F(ShapeToolsTest, TheCirclePreviewFollowsThePointerWithOneColour)
 {
     app::CircleTool tool;

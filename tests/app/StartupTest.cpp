@@ -1,6 +1,7 @@
 #include "PublishedSceneObjects.h"
 #include "app/App.h"
 #include "app/Main.h"
+#include "app/Undoer.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/GLTestHelpers.h"
@@ -77,10 +78,17 @@ Ending s_ending = Ending::kExit;
 // What start-up left in the application, which only the running program can tell.
 const char* const kFirstRunDone = "(test) first-run step done";
 
+// The undo history at the first frame, the oldest step first.
+const char* const kHistory = "(test) history:";
+
 void EndAtFirstSleep(uint32_t)
 {
     if (app::App::GetInstance()->IsStartupDone())
         logging::Log(logging::LOG_DETAIL, kFirstRunDone);
+    String history = kHistory;
+    for (const app::ActionPtr& step : app::Undoer::GetInstance()->GetUndoStack())
+        history += " " + step->GetName();
+    logging::Log(logging::LOG_DETAIL, history);
     switch (s_ending)
     {
     case Ending::kExit:
@@ -380,6 +388,30 @@ TEST_F(StartupTest, TheCommandLineNamesTheScene)
                    "Running program..."});
     const StringList errors = Tap({6});
     EXPECT_EQ(1, std::count(errors.begin(), errors.end(), "Could not find file \"my scene.vxz\""));
+    EXPECT_TRUE(TapHas(String(kHistory) + " UndoLoadScene")) << "a missing scene is a step too";
+}
+
+// The start scene is the first step of the history, unless the configuration turned
+// recording off.
+TEST_F(StartupTest, TheStartSceneIsTheFirstUndoStep)
+{
+    const struct
+    {
+        const char* autoexec;
+        const char* history;
+    } rows[] = {
+        {"// nothing", " UndoLoadScene"},
+        {"App.maxUndo = 0", ""},
+    };
+    for (const auto& row : rows)
+    {
+        std::filesystem::remove_all(Work());
+        std::filesystem::remove(TapPath());
+        WriteFile(Work() + "autoexec.cfg", row.autoexec);
+        EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "") << row.autoexec;
+        EXPECT_TRUE(TapHas("Loaded scene Welcome")) << row.autoexec;
+        EXPECT_TRUE(TapHas(String(kHistory) + row.history)) << row.autoexec;
+    }
 }
 
 // Without a scene on the command line: the periodic autosave, else the scene saved at exit,
@@ -401,6 +433,9 @@ TEST_F(StartupTest, TheStartSceneWithoutArguments)
                  {true, false, "_AUTOSAVE.vxn"},
                  {false, true, "_ONEXITSAVE.vxz"},
                  {false, false, "Welcome"}};
+    renderingtest::ForgetService<app::Undoer>();
+    const app::Undoer& history = *app::Undoer::GetInstance();
+    size_t steps = 0;
     for (const auto& c : cases)
     {
         std::filesystem::remove_all(Work());
@@ -414,9 +449,12 @@ TEST_F(StartupTest, TheStartSceneWithoutArguments)
         EXPECT_TRUE(c.autosave || c.onExit ? log.Contains(loading)
                                            : log.Contains("Could not find file \"Welcome\""))
             << c.scene;
+        ASSERT_EQ(++steps, history.GetUndoStack().size()) << c.scene;
+        EXPECT_EQ("UndoLoadScene", history.GetUndoTop()->GetName()) << c.scene;
     }
     // The program never releases the application; a test process must, before the static
     // registries it uses go.
+    renderingtest::ForgetService<app::Undoer>();
     renderingtest::ForgetService<app::App>();
 }
 

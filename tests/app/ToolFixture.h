@@ -44,7 +44,7 @@ protected:
     }
 
     // A clear resets the camera: the next row of a table starts on an empty scene in the
-    // tests' view, without steps.
+    // tests' view, with no new steps.
     void Restart()
     {
         m_scene.ClearScene();
@@ -54,8 +54,10 @@ protected:
     void UseView()
     {
         m_scene.GetCamera().SetWorldToGUI(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
-        m_stepsBefore = app::Undoer::GetInstance()->GetPushedKeys().size();
+        MarkSteps();
     }
+    // The steps recorded from now on are the new ones.
+    void MarkSteps() { m_topBefore = app::Undoer::GetInstance()->GetUndoTop(); }
 
     static void Set(script::Reflected& object, const char* name, const char* code)
     {
@@ -84,13 +86,13 @@ protected:
         tool.OnDragEnd(DragAt(from, to));
     }
 
-    // The undo steps recorded since the test began.
+    // The names of the undo steps recorded since the mark, oldest first.
     std::string NewSteps() const
     {
-        const util::StringList& keys = app::Undoer::GetInstance()->GetPushedKeys();
+        const app::ActionStack& stack = app::Undoer::GetInstance()->GetUndoStack();
         std::string steps;
-        for (size_t i = m_stepsBefore; i < keys.size(); ++i)
-            steps += (steps.empty() ? "" : " ") + keys[i];
+        for (auto step = stack.rbegin(); step != stack.rend() && *step != m_topBefore; ++step)
+            steps = (*step)->GetName() + (steps.empty() ? "" : " ") + steps;
         return steps;
     }
     static bool InWorldBody(const physics::GeomPtr& geom)
@@ -112,7 +114,7 @@ protected:
     // The snapshots write the settings of the objects scene text names.
     PublishedSceneObjects m_published;
     testsupport::LogCapture m_log;
-    size_t m_stepsBefore;
+    app::ActionPtr m_topBefore;
 };
 
 } // namespace apptest

@@ -585,14 +585,14 @@ TEST_F(ToolsTest, EscapeCancelsADragAndDeleteErasesTheSelection)
         const auto box = AddedBox(Vec2(5, 5));
         if (row.selected)
             m_scene.m_selection->m_entities.insert(box);
-        app::Undoer& undoer = *app::Undoer::GetInstance();
-        const size_t before = undoer.GetPushedKeys().size();
+        const size_t before = apptest::UndoNames().size();
         const input::KeyEvent key = Key(row.key, true);
         m_gui.OnKey(key);
-        ASSERT_EQ(before + row.recorded, undoer.GetPushedKeys().size()) << row.name;
+        const util::StringList names = apptest::UndoNames();
+        ASSERT_EQ(before + row.recorded, names.size()) << row.name;
         if (row.recorded != 0)
         {
-            EXPECT_EQ("UndoErase", undoer.GetPushedKeys().back()) << row.name;
+            EXPECT_EQ("UndoErase", names.back()) << row.name;
             EXPECT_FALSE(box->IsAlive()) << row.name;
             EXPECT_TRUE(key.handled) << row.name;
         }
