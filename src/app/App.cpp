@@ -28,7 +28,9 @@ namespace app
 {
 
 AppGUI::AppGUI()
-    : gui::Component(gui::LayoutPtr()), m_trapUser(script::CreateAttrib(this, "trapUser", false)),
+    : gui::Component(gui::LayoutPtr()),
+      m_zoomFactor(script::CreateAttrib(this, "zoomFactor", 0.2f)),
+      m_trapUser(script::CreateAttrib(this, "trapUser", false)),
       m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true)),
       m_dragUndo(script::CreateAttrib(this, "dragUndo", true)),
       m_level(script::CreateAttrib(this, "level", 2)),

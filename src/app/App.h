@@ -52,6 +52,8 @@ public:
     // tool for the only selected shape while the simulation runs; null elsewhere.
     util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
 
+    // "zoomFactor": one wheel notch or zoom step zooms by 2 to this power.
+    math::real GetZoomFactor() const { return m_zoomFactor.Get(); }
     bool IsUserTrapped() const { return m_trapUser.Get(); }
     // "toolSpecificCursors": the active tool's cursor or icon at the pointer.
     bool AreToolCursorsOn() const { return m_toolSpecificCursors.Get(); }
@@ -100,6 +102,7 @@ private:
     void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);
     void EraseSelectionByKey(const input::KeyEvent& event);
 
+    script::AttribHandle<float> m_zoomFactor;
     script::AttribHandle<bool> m_trapUser;
     script::AttribHandle<bool> m_drawHingesWhenRunning;
     script::AttribHandle<bool> m_dragUndo;
