@@ -162,7 +162,7 @@ void App::LoadLanguage()
 
 math::Vec2 App::GetMousePos() const
 {
-    return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GetGUIToWorld(),
+    return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GUIToWorldTarget(),
                                       input::Input::GetInstance()->GetMousePos());
 }
 
@@ -218,6 +218,7 @@ void App::DrawComp()
 void App::Update(math::real dt)
 {
     Scene::GetInstance()->Update(dt);
+    Scene::GetInstance()->GetCamera().Update(dt);
     m_sceneDrawer.Update();
     gui::Component::Update(dt);
 }

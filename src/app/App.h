@@ -127,7 +127,7 @@ public:
 
     // The world, through the scene drawer.
     void DrawComp() override;
-    // The scene's update, the scene drawer's, then the children's.
+    // The scene's update, the camera's, the scene drawer's, then the children's.
     void Update(math::real dt) override;
 
     // What the scene drawer reads every frame, each a setting of "App".
@@ -185,7 +185,7 @@ public:
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
     math::real GetTwoPixels() const { return 2 * GetPixelSize(); }
-    // The pointer in world coordinates, through the scene camera's present view.
+    // The pointer in world coordinates, through the view the scene camera heads for.
     math::Vec2 GetMousePos() const;
     // The same through the grid.
     math::Vec2 GetSnappedMousePos() const { return m_grid.Snap(GetMousePos()); }

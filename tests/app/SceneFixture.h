@@ -8,6 +8,7 @@
 #include "gui/Runtime.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
+#include "support/CameraView.h"
 #include "util/Callback.h"
 #include "util/Pointee.h"
 
@@ -101,7 +102,8 @@ public:
 using RecordingEntityPtr = util::SharedPtr<RecordingEntity>;
 
 // The scene and the simulation emptied after every test, the selection and the gravity
-// offset too, and no language.
+// offset too, and no language; the camera's window and view are the defaults until a test
+// sets them.
 class SceneTest : public ::testing::Test
 {
 protected:
@@ -194,6 +196,7 @@ protected:
 
     app::Scene& m_scene;
     physics::Simulation& m_sim;
+    testsupport::CameraView m_view;
 };
 
 } // namespace apptest
