@@ -50,9 +50,7 @@ protected:
         for (const char* name : {"spring", "spring_attachment", "tracer", "ring", "laserpen"})
             rendering::PNGManager::GetInstance()->SaveImage(
                 White(), true, WorkDir() + "data/textures/" + name + ".png");
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        m_viewSize = camera.GetViewSize();
-        apptest::MapWorldToPixels(camera, kWidth, kHeight);
+        m_view.MapWorldToPixels(kWidth, kHeight);
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -65,9 +63,6 @@ protected:
         glDisable(GL_BLEND);
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        camera.SetViewSize(m_viewSize);
-        camera.Reset();
         TextureWorkDirTest::TearDown();
     }
 
@@ -115,7 +110,7 @@ protected:
     }
 
     testsupport::LogCapture m_log;
-    Vec2 m_viewSize;
+    testsupport::CameraView m_view;
 };
 
 TEST_F(SpringTracerDrawTest, SpringsAndPensLeaveTheGLStateAsTheyFoundIt)
