@@ -6,6 +6,7 @@
 #include "script/Parser.h"
 #include "script/Reflected.h"
 #include "script/Tokenizer.h"
+#include "util/ChunkArena.h"
 #include "util/FileSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -62,8 +63,10 @@ public:
         return text;
     }
 
+    // In an arena, as LoadConfig parses.
     script::CodeBlockPtr Parse(const script::TokenList& tokens)
     {
+        const util::ChunkArena arena;
         script::CodeBlockPtr code = m_parser.Parse(tokens, m_parser.GetRootScope());
         if (!code)
             throw std::runtime_error("the configuration does not parse");

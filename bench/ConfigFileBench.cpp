@@ -69,13 +69,21 @@ void BM_ConfigFileCompile(benchmark::State& state)
 }
 BENCHMARK(BM_ConfigFileCompile)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
+// Each round runs a tree fresh from the parser, as LoadConfig does: run again, a tree has
+// made its literals' values and found its names, and ran 10 times faster than fresh.
 void BM_ConfigFileExecute(benchmark::State& state)
 {
     ConfigFile config;
-    const script::CodeBlockPtr code = config.Parse(script::Tokenizer::Tokenize(config.Read()));
+    const script::TokenList tokens = script::Tokenizer::Tokenize(config.Read());
+    script::CodeBlockPtr code;
     config.LoadLua(false);
     benchpeer::RunAgainstPeer(
-        state, [&] { config.Execute(code); }, [&] { config.RunLua(); });
+        state, [&] { config.Execute(code); }, [&] { config.RunLua(); },
+        [&]
+        {
+            code = script::CodeBlockPtr();
+            code = config.Parse(tokens);
+        });
     SetBytes(state, config);
 }
 BENCHMARK(BM_ConfigFileExecute)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "util/BulkMemory.h"
 #include "util/Exception.h"
 #include "util/Pointee.h"
 #include "util/String.h"
@@ -30,7 +31,8 @@ struct Token
     int type;
 };
 
-using TokenList = std::vector<Token>;
+// A large text's tokens fill fresh memory in one burst: see util::BulkAllocator.
+using TokenList = std::vector<Token, util::BulkAllocator<Token>>;
 
 // A token's text against a literal: the length first, so that most tests end there.
 template <size_t N> bool TextIs(const util::String& text, const char (&literal)[N])

@@ -1,5 +1,7 @@
 #include "util/ChunkArena.h"
 
+#include "util/BulkMemory.h"
+
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,6 +26,9 @@ const size_t kHeaderBytes = kAlignment;
 const size_t kChunkBytes = 64 * 1024;
 // Larger objects would leave too much of a chunk unused.
 const size_t kLargestObject = kChunkBytes / 16;
+// An arena's first chunks are small, so that a short text takes little; past them a burst
+// is large and takes whole bulk pages, which it fills with one page fault each.
+const size_t kSmallChunks = 16;
 
 size_t RoundUp(size_t size)
 {
@@ -37,8 +42,12 @@ thread_local size_t s_chunkCount = 0;
 
 struct ChunkArena::Chunk
 {
+    explicit Chunk(size_t capacity, bool bulk) : capacity(capacity), bulk(bulk) {}
+
     size_t live = 0;
     size_t used = 0;
+    const size_t capacity;
+    const bool bulk;
     bool open = true;
 
     char* Data() { return reinterpret_cast<char*>(this) + RoundUp(sizeof(Chunk)); }
@@ -66,7 +75,7 @@ void* ChunkArena::Allocate(size_t size)
         return static_cast<char*>(block) + kHeaderBytes;
     }
     const size_t bytes = kHeaderBytes + RoundUp(size);
-    if (!arena->m_chunk || arena->m_chunk->used + bytes > kChunkBytes)
+    if (!arena->m_chunk || arena->m_chunk->used + bytes > arena->m_chunk->capacity)
         arena->StartChunk();
     Chunk* const chunk = arena->m_chunk;
     char* const block = chunk->Data() + chunk->used;
@@ -100,7 +109,12 @@ size_t ChunkArena::GetChunkCount()
 
 void ChunkArena::StartChunk()
 {
-    Chunk* const chunk = new (::operator new(RoundUp(sizeof(Chunk)) + kChunkBytes)) Chunk();
+    const bool bulk = m_chunksMade >= kSmallChunks;
+    void* const memory =
+        bulk ? AllocateBulk(kBulkPageBytes) : ::operator new(RoundUp(sizeof(Chunk)) + kChunkBytes);
+    Chunk* const chunk =
+        new (memory) Chunk(bulk ? kBulkPageBytes - RoundUp(sizeof(Chunk)) : kChunkBytes, bulk);
+    ++m_chunksMade;
     ++s_chunkCount;
     if (m_chunk)
         CloseChunk(m_chunk);
@@ -117,8 +131,12 @@ void ChunkArena::CloseChunk(Chunk* chunk) noexcept
 void ChunkArena::ReleaseChunk(Chunk* chunk) noexcept
 {
     VEXO_UNPOISON(chunk->Data(), chunk->used);
+    const bool bulk = chunk->bulk;
     chunk->~Chunk();
-    ::operator delete(chunk);
+    if (bulk)
+        FreeBulk(chunk, kBulkPageBytes);
+    else
+        ::operator delete(chunk);
     --s_chunkCount;
 }
 

@@ -9,7 +9,8 @@ namespace util
 // Storage for many small objects made in one burst and mostly dropped together (the syntax
 // tree of a configuration). While an arena is open on a thread, the classes that take part
 // (VEXO_ARENA_ALLOCATION) take their objects on that thread from large chunks in turn, and a
-// chunk goes back to the general allocator when the last object in it dies. Objects may
+// chunk goes back when the last object in it dies. An arena's first chunks come from the
+// general allocator; a longer burst takes bulk pages (util/BulkMemory.h). Objects may
 // outlive the arena; one that stays keeps its whole chunk. Without an open arena, and for
 // objects too large for a chunk, the general allocator serves. Arenas nest: the innermost
 // one serves. Objects are freed on the thread that made them.
@@ -34,6 +35,7 @@ private:
     static void ReleaseChunk(Chunk* chunk) noexcept;
 
     Chunk* m_chunk = nullptr;
+    size_t m_chunksMade = 0;
     ChunkArena* const m_outer;
 };
 

@@ -8,6 +8,7 @@
 #include "math/Vector2.h"
 #include "rendering/PNGManager.h"
 #include "rendering/ShaderManager.h"
+#include "support/CameraView.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
@@ -101,27 +102,18 @@ inline int CountCalls(const util::Profiler::Node* node, const std::string& name)
     return calls;
 }
 
-// The camera sees width x height pixels with world (x, y) on pixel (zoom x, zoom y), y upward.
-inline void MapWorldToPixels(app::Camera& camera, int width, int height, float zoom = 1)
-{
-    camera.SetViewSize(math::Vec2(float(width), float(height)));
-    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, float(height), 0, 0, 1));
-}
-
 // The application's area, the camera's view and a pixel projection, width x height pixels;
 // world (x, y) falls on pixel (zoom x, zoom y) of the read-back.
-inline void UseView(app::App& application, app::Camera& camera, int width, int height,
-                    float zoom = 1)
+inline void UseView(testsupport::CameraView& view, int width, int height, float zoom = 1)
 {
     glViewport(0, 0, width, height);
+    const math::Vec2 gui = view.MapWorldToPixels(width, height, zoom);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
+    glOrtho(0, gui.x, gui.y, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    application.SetPosition(math::Vec2(0, 0));
-    application.SetSize(math::Vec2(float(width), float(height)));
-    MapWorldToPixels(camera, width, height, zoom);
+    view.SetAppArea(math::Vec2(float(width), float(height)));
 }
 
 // The program's GUI font, written into the work directory's font folder.

@@ -48,9 +48,7 @@ protected:
         apptest::InstallShaders({"line"});
         apptest::InstallWhitePictures(WorkDir() + "data/textures/", {"spring", "spring_attachment",
                                                                      "tracer", "ring", "laserpen"});
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        m_viewSize = camera.GetViewSize();
-        apptest::MapWorldToPixels(camera, kWidth, kHeight);
+        m_view.MapWorldToPixels(kWidth, kHeight);
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -63,9 +61,6 @@ protected:
         glDisable(GL_BLEND);
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        camera.SetViewSize(m_viewSize);
-        camera.Reset();
         TextureWorkDirTest::TearDown();
     }
 
@@ -105,7 +100,7 @@ protected:
     }
 
     testsupport::LogCapture m_log;
-    Vec2 m_viewSize;
+    testsupport::CameraView m_view;
 };
 
 TEST_F(SpringTracerDrawTest, SpringsAndPensLeaveTheGLStateAsTheyFoundIt)

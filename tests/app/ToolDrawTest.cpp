@@ -22,6 +22,7 @@
 #include "rendering/ShaderManager.h"
 #include "rendering/TextureFixture.h"
 #include "script/Objects.h"
+#include "support/CameraView.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +62,8 @@ protected:
         apptest::InstallWhitePictures(textures, {"spring", "spring_attachment"});
         App().FindVariable("DPI")->SetValue(script::ToObject(25.4f));
         // As the scene drawer calls the tools: the GUI's projection times the camera's view.
-        apptest::UseView(App(), app::Scene::GetInstance()->GetCamera(), kWidth, kHeight);
-        glTranslatef(0, float(kHeight), 0);
-        glScalef(1, -1, 1);
+        apptest::UseView(m_view, kWidth, kHeight);
+        math::glMultMatrix(math::ToMat4(Camera().GetWorldToGUI()));
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
@@ -85,7 +85,11 @@ protected:
 
     static app::App& App() { return *app::App::GetInstance(); }
     // The GUI point over a world point.
-    static Vec2 GUI(const Vec2& world) { return Vec2(world.x, float(kHeight) - world.y); }
+    static Vec2 GUI(const Vec2& world)
+    {
+        return math::TransformPointAffine(Camera().GetWorldToGUI(), world);
+    }
+    static app::Camera& Camera() { return app::Scene::GetInstance()->GetCamera(); }
     static void Point(const Vec2& world)
     {
         input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(GUI(world), Vec2()));
@@ -115,6 +119,7 @@ protected:
     }
 
     testsupport::LogCapture m_log;
+    testsupport::CameraView m_view;
 };
 
 // The outline from (10, 10) to the pointer at (40, 30) in the frame's contrast colour, at the

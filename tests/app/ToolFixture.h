@@ -53,7 +53,7 @@ protected:
     }
     void UseView()
     {
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
+        testsupport::CameraView::Show(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
         MarkSteps();
     }
     // The steps recorded from now on are the new ones.

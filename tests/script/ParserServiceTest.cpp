@@ -241,6 +241,32 @@ TEST_F(ParserServiceTest, AConfigurationThatDoesNotParseIsKeptAndRunsNotAtAll)
     EXPECT_EQ(last, testsupport::ReadDiskFile(path + ".broken"));
 }
 
+// A file of some 400 000 tokens, too many for the small blocks of tokens and tree nodes:
+// every value arrives, and an error on its last line still names that line.
+TEST_F(ParserServiceTest, ALargeConfigurationLoadsWholeAndNamesTheLineOfItsError)
+{
+    const int count = 200000;
+    util::String text = "cfgBulk := [";
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(i * 7 % 1000) + (i % 10 == 9 ? ",\n" : ", ");
+    text += "-1];\ncfgAfter = cfgBulk(0) + cfgBulk(123456) + cfgBulk(199999) + cfgBulk(200000)";
+    const util::String lastLine = std::to_string(count / 10 + 2);
+    const testsupport::ScratchDir dir;
+    const util::String path = dir / "config.cfg";
+    std::ofstream(path, std::ios::binary) << text;
+    m_parser.LoadConfig(path);
+    EXPECT_TRUE(m_log.Texts({logging::LOG_ERROR}).empty());
+    EXPECT_EQ(std::to_string(0 + 123456 * 7 % 1000 + 199999 * 7 % 1000 - 1),
+              m_parser.ExecuteToString("cfgAfter"));
+
+    std::ofstream(path, std::ios::binary) << text << ")";
+    m_log.Clear();
+    m_parser.LoadConfig(path);
+    EXPECT_EQ(util::StringList{"Failed loading config file: " + path + ": line " + lastLine +
+                               ": Unexpected token: ); kept as " + path + ".broken"},
+              m_log.Texts({logging::LOG_ERROR}));
+}
+
 // Where no copy can be kept, the file that did not load is never written over.
 TEST_F(ParserServiceTest, ABrokenConfigurationThatCannotBeKeptIsNotWrittenOver)
 {

@@ -109,6 +109,37 @@ TEST(ChunkArena, ObjectsOverManyChunksStayIntactInAnyOrderOfRelease)
     EXPECT_EQ(before, util::ChunkArena::GetChunkCount());
 }
 
+// A long burst goes on in large chunks instead of many small ones; its objects stay
+// intact and aligned, one survivor keeps only its own chunk, and all go back in the end.
+TEST(ChunkArena, ALongBurstTakesLargeChunksThatGoBackWithTheirObjects)
+{
+    const size_t before = util::ChunkArena::GetChunkCount();
+    const uint32_t count = 160000; // 10 MB of 64-byte blocks: 160 chunks of 64 KB
+    std::vector<std::unique_ptr<Small>> objects;
+    {
+        const util::ChunkArena arena;
+        for (uint32_t id = 0; id < count; ++id)
+            objects.emplace_back(new Small(id));
+    }
+    const size_t most = util::ChunkArena::GetChunkCount() - before;
+    EXPECT_GT(most, 16u);
+    EXPECT_LT(most, 30u) << "the burst's chunks";
+    std::unique_ptr<Small> survivor = std::move(objects[count - 100]);
+    std::shuffle(objects.begin(), objects.end(), std::mt19937(11));
+    for (std::unique_ptr<Small>& object : objects)
+    {
+        if (!object)
+            continue;
+        ASSERT_TRUE(object->Intact()) << object->id;
+        ASSERT_TRUE(Aligned(object.get())) << object->id;
+        object.reset();
+    }
+    EXPECT_EQ(before + 1, util::ChunkArena::GetChunkCount()) << "the survivor's chunk";
+    EXPECT_TRUE(survivor->Intact());
+    survivor.reset();
+    EXPECT_EQ(before, util::ChunkArena::GetChunkCount());
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // The storage of a dead object is never handed out again, so the address sanitizer can tell
 // every use of it, as it does for the heap's.
