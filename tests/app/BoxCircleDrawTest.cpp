@@ -53,11 +53,7 @@ protected:
                     ShaderManager::GetShaderDir() + name + ending,
                     testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/shaders/default/") +
                                               name + ending));
-        Files()->CreateDirectories(Files()->GetFontDir());
-        for (const char* file : {"arial_black.raw", "arial_black.dat"})
-            Files()->WriteTextFile(
-                Files()->GetFontDir() + file,
-                testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/fonts/") + file));
+        apptest::InstallFont();
         gui::LookAndFeel::s_instance = nullptr;
         Files()->CreateDirectories(WorkDir() + "data/textures");
         rendering::PNGManager::GetInstance()->SaveImage(FourColours(), true,

@@ -6,6 +6,7 @@
 #include "app/Camera.h"
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
+#include "rendering/PNGManager.h"
 #include "rendering/ShaderManager.h"
 #include "support/CameraView.h"
 #include "support/ScratchDir.h"
@@ -113,6 +114,29 @@ inline void UseView(testsupport::CameraView& view, int width, int height, float 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     view.SetAppArea(math::Vec2(float(width), float(height)));
+}
+
+// The program's GUI font, written into the work directory's font folder.
+inline void InstallFont()
+{
+    util::FileSystem& files = *util::FileSystem::GetInstance();
+    files.CreateDirectories(files.GetFontDir());
+    for (const char* file : {"arial_black.raw", "arial_black.dat"})
+        files.WriteTextFile(
+            files.GetFontDir() + file,
+            testsupport::ReadDiskFile(util::String(VEXO_SOURCE_DIR "/data/fonts/") + file));
+}
+
+// White 4 x 4 pictures under these names in the folder, for images that a colour tints.
+inline void InstallWhitePictures(const util::String& dir, std::initializer_list<const char*> names)
+{
+    const rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
+    util::FileSystem::GetInstance()->CreateDirectories(dir);
+    for (const char* name : names)
+        rendering::PNGManager::GetInstance()->SaveImage(image, true, dir + name + ".png");
 }
 
 // The program's shader pairs of these names, written into the work directory's shader folder.

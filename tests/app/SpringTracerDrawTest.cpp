@@ -46,10 +46,8 @@ protected:
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         apptest::InstallShaders({"line"});
-        Files()->CreateDirectories(WorkDir() + "data/textures");
-        for (const char* name : {"spring", "spring_attachment", "tracer", "ring", "laserpen"})
-            rendering::PNGManager::GetInstance()->SaveImage(
-                White(), true, WorkDir() + "data/textures/" + name + ".png");
+        apptest::InstallWhitePictures(WorkDir() + "data/textures/", {"spring", "spring_attachment",
+                                                                     "tracer", "ring", "laserpen"});
         m_view.MapWorldToPixels(kWidth, kHeight);
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
@@ -66,14 +64,6 @@ protected:
         TextureWorkDirTest::TearDown();
     }
 
-    static rendering::ImageRGBA32Ptr White()
-    {
-        rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
-        for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 4; ++x)
-                image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
-        return image;
-    }
     static void Clear()
     {
         glClearColor(0, 0, 0, 1);
