@@ -9,6 +9,7 @@
 #include "app/Scene.h"
 #include "app/SceneDrawer.h"
 #include "math/Matrix3.h"
+#include "support/CameraView.h"
 #include "support/FrameBuffer.h"
 #include "util/Profiler.h"
 
@@ -54,16 +55,16 @@ inline std::unique_ptr<FrameBuffer> OpenFrame(benchmark::State& state)
     return frameBuffer;
 }
 
-// The application covers the frame buffer and the camera sees it, `zoom` pixels a world unit
-// with the world's origin in the lower left corner.
-inline void UseView(float zoom = 1)
+// While the view lives, the application covers the frame buffer and the camera sees it,
+// `zoom` pixels a world unit with the world's origin in the lower left corner.
+inline void UseView(testsupport::CameraView& view, float zoom = 1)
 {
-    app::App& application = *app::App::GetInstance();
-    application.SetPosition(math::Vec2(0, 0));
-    application.SetSize(math::Vec2(kWidth, kHeight));
-    app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-    camera.SetViewSize(math::Vec2(kWidth, kHeight));
-    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, kHeight, 0, 0, 1));
+    const math::Vec2 gui = view.MapWorldToPixels(kWidth, kHeight, zoom);
+    view.SetAppArea(math::Vec2(kWidth, kHeight));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, gui.x, gui.y, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 inline const util::Profiler::Node* FindScope(const util::Profiler::Node& node, const char* name)

@@ -2,7 +2,6 @@
 #include "SourceWorkDir.h"
 #include "app/App.h"
 #include "app/BoxEntity.h"
-#include "app/Camera.h"
 #include "app/CircleEntity.h"
 #include "app/EntityDrawInfo.h"
 #include "app/Scene.h"
@@ -10,6 +9,7 @@
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "script/ValueConversions.h"
+#include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,13 +50,12 @@ const StrategySetup kSetups[] = {
 
 // World units per pixel from the camera's matrix, which maps the world point (left, bottom)
 // to the window's lower-left corner; the modelview follows the view that is drawn.
-void UseView(float scale, Vec2 bottomLeft, Vec2 viewSize)
+void UseView(testsupport::CameraView& view, float scale, Vec2 bottomLeft, Vec2 viewSize)
 {
-    app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-    camera.SetViewSize(viewSize);
-    const math::Mat3 worldToGUI(scale, 0, -scale * bottomLeft.x, 0, -scale,
-                                kHeight + scale * bottomLeft.y, 0, 0, 1);
-    camera.SetWorldToGUI(worldToGUI);
+    view.MapWorldToPixels(kWidth, kHeight, scale);
+    view.ShowInPixels(math::Mat3(scale, 0, -scale * bottomLeft.x, 0, -scale,
+                                 kHeight + scale * bottomLeft.y, 0, 0, 1));
+    view.SetAppArea(viewSize);
 }
 
 void UseModelView(float scale, Vec2 bottomLeft)
@@ -120,7 +119,8 @@ void BM_DrawEntities(benchmark::State& state)
         state.SkipWithError("no display");
         return;
     }
-    UseView(1, Vec2(0, 0), Vec2(kWidth, kHeight));
+    testsupport::CameraView view;
+    UseView(view, 1, Vec2(0, 0), Vec2(kWidth, kHeight));
     UseModelView(1, Vec2(0, 0));
     const std::vector<app::EntityPtr> entities = MakeEntities(setup, count);
     const app::EntityDrawInfo info = Info(setup.shaders, 1);
@@ -167,10 +167,11 @@ void BM_RuledGround(benchmark::State& state)
     const float pixelSize = 0.01f * 2.54f / 86;
     const float scale = 1 / pixelSize;
     const Vec2 bottomLeft(0, -0.05f);
+    testsupport::CameraView view;
     if (clipped)
-        UseView(scale, bottomLeft, Vec2(kWidth, kHeight));
+        UseView(view, scale, bottomLeft, Vec2(kWidth, kHeight));
     else
-        UseView(scale, Vec2(-600, bottomLeft.y), Vec2(1e7f, 1e7f));
+        UseView(view, scale, Vec2(-600, bottomLeft.y), Vec2(1e7f, 1e7f));
     UseModelView(scale, bottomLeft);
     const util::SharedPtr<app::BoxEntity> ground(new app::BoxEntity(
         util::SharedPtr<physics::Box>(new physics::Box(Vec2(1000, 1), Vec2(0, -0.5f)))));

@@ -1,11 +1,11 @@
 #include "BenchWindow.h"
 
-#include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "rendering/ShaderManager.h"
+#include "support/CameraView.h"
 #include "util/FileSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -109,9 +109,8 @@ void BM_PolyEntityDraw(benchmark::State& state)
         return;
     }
     rendering::ShaderManager::s_shadersOn = true;
-    app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-    camera.SetViewSize(Vec2(640, 480));
-    camera.SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, 480, 0, 0, 1));
+    testsupport::CameraView view;
+    view.MapWorldToPixels(640, 480);
     const std::vector<PolyEntityPtr> entities = MakeEntities(count, method);
     app::EntityDrawInfo info;
     info.pixelSize = 1;

@@ -45,7 +45,8 @@ void BM_SceneDrawerFrame(benchmark::State& state)
     if (!frameBuffer)
         return;
     rendering::ShaderManager::s_shadersOn = true;
-    benchframe::UseView();
+    testsupport::CameraView view;
+    benchframe::UseView(view);
     AddBoxes(count);
     app::SceneDrawer& drawer = app::App::GetInstance()->GetSceneDrawer();
     // The shaders and textures load in the first frame.

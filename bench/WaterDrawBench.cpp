@@ -110,7 +110,8 @@ void BM_WaterFrame(benchmark::State& state)
     if (!frameBuffer)
         return;
     SetLook(look);
-    benchframe::UseView(kZoom);
+    testsupport::CameraView view;
+    benchframe::UseView(view, kZoom);
     AddWater(count, float(state.range(2)));
     app::SceneDrawer& drawer = app::App::GetInstance()->GetSceneDrawer();
     // The textures and the shader load, and the contouring grid grows, in the first frames.

@@ -14,7 +14,7 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth unzip zip xclip xdotool x11-utils
   python3 clang-format imagemagick pngcheck glslang-tools fonts-dejavu-core
-  liblua5.4-dev libabsl-dev libbox2d-dev
+  liblua5.4-dev libabsl-dev libbox2d-dev libglm-dev
 )
 
 packages=("${program[@]}")

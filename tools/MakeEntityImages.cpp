@@ -6,7 +6,8 @@
 // of the point in its square, x and y from -1 to 1 with y upward (the image's top row at y = 1),
 // sampled 4 x 4 times per texel; the row on which textures put their first row is the
 // loader's business, and every picture here reads the same after a flip of y but for the
-// motor's turning arrows, which are drawn the way they read on the screen.
+// motor's turning arrows, which are drawn the way they read on the screen, and the arrow,
+// whose tip is the image's top row, where the loader puts texture coordinate t = 1.
 //
 // A new image is one function below and one row in kImages.
 #include "ImageTool.h"
@@ -222,6 +223,22 @@ Texel LaserPen(float x, float y)
     return Opaque(1);
 }
 
+// The plane tool's normal, also meant for the contact force arrows: pointing up, a shaft a
+// third as wide as the picture along the lower 46 % of its height, then a head the full width
+// at its neck that narrows to the tip at the top; white inside a grey rim.
+Texel Arrow(float x, float y)
+{
+    const float v = (y + 1) / 2;
+    const float neck = 0.46f;
+    const float halfWidth = v < neck ? 0.3f : (1 - v) / (1 - neck);
+    const float inside = halfWidth - std::fabs(x);
+    if (inside < 0)
+        return kClear;
+    const float rim = 0.1f;
+    const bool nearEnd = v < rim / 2 || (v < neck + rim / 2 && v > neck && std::fabs(x) > 0.3f);
+    return Opaque(inside < rim || nearEnd ? 0.35f : 1);
+}
+
 const ImageJob kImages[] = {
     {"fixjoint", 64, &FixJoint},
     {"ring", 64, &Ring},
@@ -236,6 +253,7 @@ const ImageJob kImages[] = {
     {"spring_attachment", 32, &SpringAttachment},
     {"tracer", 64, &Tracer},
     {"laserpen", 64, &LaserPen},
+    {"arrow", 64, &Arrow},
 };
 
 const int kSamples = 4;

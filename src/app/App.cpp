@@ -30,7 +30,9 @@ namespace app
 {
 
 AppGUI::AppGUI()
-    : gui::Component(gui::LayoutPtr()), m_trapUser(script::CreateAttrib(this, "trapUser", false)),
+    : gui::Component(gui::LayoutPtr()),
+      m_zoomFactor(script::CreateAttrib(this, "zoomFactor", 0.2f)),
+      m_trapUser(script::CreateAttrib(this, "trapUser", false)),
       m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true)),
       m_dragUndo(script::CreateAttrib(this, "dragUndo", true)),
       m_level(script::CreateAttrib(this, "level", 2)),
@@ -177,7 +179,7 @@ void App::LoadLanguage()
 
 math::Vec2 App::GetMousePos() const
 {
-    return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GetGUIToWorld(),
+    return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GUIToWorldTarget(),
                                       input::Input::GetInstance()->GetMousePos());
 }
 
@@ -233,6 +235,7 @@ void App::DrawComp()
 void App::Update(math::real dt)
 {
     Scene::GetInstance()->Update(dt);
+    Scene::GetInstance()->GetCamera().Update(dt);
     m_sceneDrawer.Update();
     gui::Component::Update(dt);
 }

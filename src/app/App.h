@@ -52,6 +52,8 @@ public:
     // tool for the only selected shape while the simulation runs; null elsewhere.
     util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
 
+    // "zoomFactor": one wheel notch or zoom step zooms by 2 to this power.
+    math::real GetZoomFactor() const { return m_zoomFactor.Get(); }
     bool IsUserTrapped() const { return m_trapUser.Get(); }
     // "toolSpecificCursors": the active tool's cursor or icon at the pointer.
     bool AreToolCursorsOn() const { return m_toolSpecificCursors.Get(); }
@@ -103,6 +105,7 @@ private:
     void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);
     void EraseSelectionByKey(const input::KeyEvent& event);
 
+    script::AttribHandle<float> m_zoomFactor;
     script::AttribHandle<bool> m_trapUser;
     script::AttribHandle<bool> m_drawHingesWhenRunning;
     script::AttribHandle<bool> m_dragUndo;
@@ -127,7 +130,7 @@ public:
 
     // The world, through the scene drawer.
     void DrawComp() override;
-    // The scene's update, the scene drawer's, then the children's.
+    // The scene's update, the camera's, the scene drawer's, then the children's.
     void Update(math::real dt) override;
 
     // What the scene drawer reads every frame, each a setting of "App".
@@ -185,7 +188,7 @@ public:
     // World units per window pixel at the scene camera's present view.
     math::real GetPixelSize() const;
     math::real GetTwoPixels() const { return 2 * GetPixelSize(); }
-    // The pointer in world coordinates, through the scene camera's present view.
+    // The pointer in world coordinates, through the view the scene camera heads for.
     math::Vec2 GetMousePos() const;
     // The same through the grid.
     math::Vec2 GetSnappedMousePos() const { return m_grid.Snap(GetMousePos()); }

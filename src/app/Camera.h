@@ -2,6 +2,7 @@
 
 #include "math/BoundingBox2.h"
 #include "math/Matrix3.h"
+#include "math/OBB2D.h"
 #include "script/Reflected.h"
 #include "script/TypedAttributes.h"
 
@@ -11,85 +12,119 @@ namespace app
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 
-// "Camera": the scene's view. Until the application shell steers it, it keeps the pan, the
-// zoom and the group it follows, and maps between world and GUI coordinates (GUI y downwards)
-// with matrices that follow the pan, the zoom and the view size, or that are set directly.
-// "pan", "zoom" and "rotation" mirror the view: a script that writes one moves the view
-// there at once. The rotation is kept but does not turn the view yet.
+// "Camera", a child of "Scene": the view onto the world. Pan (the world point at the GUI's
+// centre), zoom (GUI units per world unit) and rotation (radians, counterclockwise on screen,
+// kept in (-pi, pi]) each come twice: the target, which commands and scripts set, and the
+// current value, which glides towards it in steps of 0.01 s. The view uses the current value
+// of each quantity whose smoothing is on, else the target. Every transform is made anew from
+// these values, the GUI's size and the GL viewport. The camera can follow a group ("tracked")
+// and turns a value that would break its transforms back into the default view.
 class Camera : public script::Reflected
 {
 public:
     Camera();
     ~Camera() override;
 
-    // Zoom 150, pan (0, 0), rotation 0, no tracked group.
-    void Reset();
-    // Nothing moves the view over time yet: the matrices are made anew from the pan, the
-    // zoom and the view size.
-    void Update(math::real dt);
+    static math::real GetMinZoom() { return 1.5f; }
+    static math::real GetDefaultZoom() { return 150; }
+    static math::real GetMaxZoom() { return GetDefaultZoom() * 20; }
 
-    // The angle of the group's heaviest finite shape; NaN for a null or empty group and for
-    // one without a finite shape of finite mass.
-    math::real GetTrackedAngle(const GroupPtr& group) const;
-    // Null follows nothing. The previous group leaves the scene's registry; the new one is
-    // named "tracked" and registered when its centre is finite, otherwise dropped again.
-    void SetTrackedGroup(GroupPtr group);
-    const GroupPtr& GetTrackedGroup() const { return m_trackedGroup; }
-
-    // The world point at the centre of the view.
-    math::Vec2 GetPan() const { return m_pan; }
-    void SetPan(const math::Vec2& pan);
-    // GUI units per world unit.
+    // The targets.
     math::real GetZoom() const { return m_zoom; }
-    // Radians, counterclockwise.
+    math::Vec2 GetPan() const { return m_pan; }
     math::real GetRotation() const { return m_rotation; }
-    void SetRotation(math::real rotation) { m_rotationAttrib = float(rotation); }
-    // "trackRotation": whether the view turns with the tracked group.
-    bool GetTrackRotation() const { return m_trackRotation.Get(); }
-    // Centres the box and zooms so that it fills the view; an extent that gives no finite
-    // zoom keeps the zoom.
-    void ShowBox(const math::BoundingBox2& box);
-    // The world box of the view.
-    math::BoundingBox2 GetVisibleBox() const;
+    // World units per screen pixel, as the last OnChange found it.
+    math::real GetPixelSize() const { return m_pixelSize; }
+    // What is drawn: per quantity the current value while it is smoothed, else the target.
+    math::real GetViewZoom() const;
+    math::Vec2 GetViewPan() const;
+    math::real GetViewRotation() const;
 
-    // The view's size in GUI units, 800 x 600 until set.
-    const math::Vec2& GetViewSize() const { return m_viewSize; }
-    void SetViewSize(const math::Vec2& size);
-
-    const math::Mat3& GetWorldToGUI() const { return m_worldToGUI; }
-    const math::Mat3& GetGUIToWorld() const { return m_guiToWorld; }
-    // Replaces both matrices (the other one is the inverse) until the view next changes.
-    void SetWorldToGUI(const math::Mat3& worldToGUI);
-    // The pan, zoom and rotation that the world-to-GUI matrix shows. Until the view is
-    // smoothed the target is the view itself, and JumpToTarget has nothing to do.
-    void SetFromMatrix(const math::Mat3& worldToGUI);
-    // The same from a GUI-to-world matrix, which must have an inverse.
-    void SetFromInverseMatrix(const math::Mat3& guiToWorld);
-    void JumpToTarget() {}
-    // World units per window pixel: the world length of a GUI unit over the GUI's "scale".
-    math::real GetPixelSize() const;
+    // World to GUI for these values: T(w/2, h/2) diag(z sx, -z sy) R(r) T(-p), with (w, h)
+    // the GUI's size and sx, sy keeping world shapes square in a viewport of another shape.
+    math::Mat3 MakeMatrix(math::real zoom, const math::Vec2& pan, math::real rotation) const;
+    math::Mat3 GetWorldToGUI() const;
+    // The inverses throw the data assertion "det != 0" for a singular matrix.
+    math::Mat3 GetGUIToWorld() const;
+    // The view the smoothing heads for; a matrix that is not finite is logged and returned.
+    math::Mat3 WorldToGUITarget() const;
+    math::Mat3 GUIToWorldTarget() const;
     math::Vec2 GUIToWorld(const math::Vec2& guiPoint) const;
     // A GUI movement as a world vector.
-    math::Vec2 GUIToWorldDir(const math::Vec2& guiMovement) const;
-    // Moves the view so that the world follows a pointer movement of that many GUI units.
-    void PanBy(const math::Vec2& guiMovement);
+    math::Vec2 GUIToWorldDir(const math::Vec2& guiDelta) const;
+    // The application's area in GUI units; the GUI's size while there is no application or
+    // it has not been laid out.
+    math::Vec2 GetViewSize() const;
+    // What the application's area shows, in world coordinates, boxed along the world axes
+    // and along the view's rotation.
+    math::BoundingBox2 GetVisibleBox() const;
+    math::OBB2D GetVisibleOBB() const;
+
+    // These set targets and end with OnChange.
+    void SetZoom(math::real zoom);
+    void SetPan(const math::Vec2& pan);
+    void SetRotation(math::real rotation);
+    // The world follows a pointer movement of that many GUI units.
+    void PanBy(const math::Vec2& guiDelta);
+    // Steps of the application GUI's "zoomFactor", in powers of two.
+    void ZoomBy(math::real steps);
+    // Zooms by the factor about a GUI point, which keeps its world point.
+    void ZoomAt(const math::Vec2& guiPoint, math::real factor);
+    // The box fills the application's area with a margin of 10 %, unturned. A box with a
+    // coordinate that is not finite changes nothing; a point only pans to it.
+    void ShowBox(const math::BoundingBox2& worldBox);
+    // The zoom, pan and rotation of a world-to-GUI matrix.
+    void SetFromMatrix(const math::Mat3& worldToGUI);
+    void SetFromInverseMatrix(const math::Mat3& guiToWorld);
+    // The current values take the targets at once.
+    void JumpToTarget();
+    // Default zoom, pan (0, 0), no tracked group, rotation 0.
+    void Reset();
+
+    // Null follows nothing. The previous group leaves the scene's groups; the new one is
+    // named "tracked" and joins them when its centre is finite, otherwise it is dropped.
+    void SetTrackedGroup(GroupPtr group);
+    const GroupPtr& GetTrackedGroup() const { return m_trackedGroup; }
+    // The group's weighted centre; NaN for a null or empty group.
+    static math::Vec2 GetTrackedCenter(const GroupPtr& group);
+    // The angle of the group's heaviest shape that is not static; NaN without one.
+    static math::real GetTrackedAngle(const GroupPtr& group);
+
+    // Keeps the zoom within its limits, replaces values that are not finite and a view that
+    // cannot be inverted by the default view, and computes the pixel size.
+    void OnChange();
+    // Once per frame: follows the tracked group, smooths, applies the limits and writes the
+    // targets back into "pan", "zoom" and "rotation".
+    void Update(math::real dt);
 
 private:
-    void UpdateTransforms();
+    void Track();
+    // One step of 0.01 s, closing the share f of each remaining distance.
+    void SmoothStep(math::real f);
+    void ResetView();
+    // A script's write of "pan", "zoom" or "rotation" moves the view there at once.
     void OnAttribChanged();
-    void WriteAttributes();
 
     script::AttribHandle<math::Vec2> m_panAttrib;
     script::AttribHandle<float> m_zoomAttrib;
     script::AttribHandle<float> m_rotationAttrib;
+    script::AttribHandle<float> m_smoothFactor;
+    script::AttribHandle<bool> m_smoothPan;
+    script::AttribHandle<bool> m_smoothZoom;
+    script::AttribHandle<bool> m_smoothRotation;
     script::AttribHandle<bool> m_trackRotation;
+    // Frame time not yet worked off in steps; may hold a small negative remainder.
+    double m_smoothTime = 0;
     bool m_ignoreAttribChange = false;
+    math::Vec2 m_currentPan;
     math::Vec2 m_pan;
+    math::real m_currentZoom;
     math::real m_zoom;
+    math::real m_currentRotation = 0;
     math::real m_rotation = 0;
-    math::Vec2 m_viewSize;
-    math::Mat3 m_worldToGUI;
-    math::Mat3 m_guiToWorld;
+    math::real m_pixelSize = 0;
+    math::Vec2 m_trackedCenter;
+    math::real m_trackedAngle = 0;
     GroupPtr m_trackedGroup;
 };
 

@@ -53,11 +53,7 @@ protected:
                     ShaderManager::GetShaderDir() + name + ending,
                     testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/shaders/default/") +
                                               name + ending));
-        Files()->CreateDirectories(Files()->GetFontDir());
-        for (const char* file : {"arial_black.raw", "arial_black.dat"})
-            Files()->WriteTextFile(
-                Files()->GetFontDir() + file,
-                testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/fonts/") + file));
+        apptest::InstallFont();
         gui::LookAndFeel::s_instance = nullptr;
         Files()->CreateDirectories(WorkDir() + "data/textures");
         rendering::PNGManager::GetInstance()->SaveImage(FourColours(), true,
@@ -83,7 +79,6 @@ protected:
         glLoadIdentity();
         app::s_circleTexture.Reset(nullptr);
         app::s_cakeTexture.Reset(nullptr);
-        app::Scene::GetInstance()->GetCamera().Reset();
         App()->FindVariable("borderWidth")->ResetToDefault();
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
@@ -94,12 +89,11 @@ protected:
     static app::App* App() { return app::App::GetInstance(); }
 
     // Pixels per world unit, for the camera and the modelview alike; the camera sees the
-    // window unless the view is given larger.
-    static void UseScale(float scale, Vec2 view = Vec2(kWidth, kHeight))
+    // window unless the application's area is given larger (in pixels).
+    void UseScale(float scale, Vec2 view = Vec2(kWidth, kHeight))
     {
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        camera.SetViewSize(view);
-        camera.SetWorldToGUI(math::Mat3(scale, 0, 0, 0, -scale, kHeight, 0, 0, 1));
+        m_view.MapWorldToPixels(kWidth, kHeight, scale);
+        m_view.SetAppArea(view);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glScalef(scale, scale, 1);
@@ -175,6 +169,7 @@ protected:
     }
 
     testsupport::LogCapture m_log;
+    testsupport::CameraView m_view;
 };
 
 // The values a drawn border pixel of a red entity may have: half its red, opaque.
@@ -477,8 +472,7 @@ TEST_F(BoxCircleDrawTest, ARulerEmitsOnlyTheTicksInViewAndLooksTheSame)
         const auto draw = [&](Vec2 view, float left)
         {
             UseScale(scale, view);
-            app::Scene::GetInstance()->GetCamera().SetWorldToGUI(
-                math::Mat3(scale, 0, -left * scale, 0, -scale, kHeight, 0, 0, 1));
+            m_view.ShowInPixels(math::Mat3(scale, 0, -left * scale, 0, -scale, kHeight, 0, 0, 1));
             Clear();
             const int before = ProfilerCalls("DrawLine");
             ground->Draw(Info(shaders, 1 / scale));

@@ -6,7 +6,9 @@
 #include "app/Camera.h"
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
+#include "rendering/PNGManager.h"
 #include "rendering/ShaderManager.h"
+#include "support/CameraView.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
@@ -100,27 +102,41 @@ inline int CountCalls(const util::Profiler::Node* node, const std::string& name)
     return calls;
 }
 
-// The camera sees width x height pixels with world (x, y) on pixel (zoom x, zoom y), y upward.
-inline void MapWorldToPixels(app::Camera& camera, int width, int height, float zoom = 1)
-{
-    camera.SetViewSize(math::Vec2(float(width), float(height)));
-    camera.SetWorldToGUI(math::Mat3(zoom, 0, 0, 0, -zoom, float(height), 0, 0, 1));
-}
-
 // The application's area, the camera's view and a pixel projection, width x height pixels;
 // world (x, y) falls on pixel (zoom x, zoom y) of the read-back.
-inline void UseView(app::App& application, app::Camera& camera, int width, int height,
-                    float zoom = 1)
+inline void UseView(testsupport::CameraView& view, int width, int height, float zoom = 1)
 {
     glViewport(0, 0, width, height);
+    const math::Vec2 gui = view.MapWorldToPixels(width, height, zoom);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
+    glOrtho(0, gui.x, gui.y, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    application.SetPosition(math::Vec2(0, 0));
-    application.SetSize(math::Vec2(float(width), float(height)));
-    MapWorldToPixels(camera, width, height, zoom);
+    view.SetAppArea(math::Vec2(float(width), float(height)));
+}
+
+// The program's GUI font, written into the work directory's font folder.
+inline void InstallFont()
+{
+    util::FileSystem& files = *util::FileSystem::GetInstance();
+    files.CreateDirectories(files.GetFontDir());
+    for (const char* file : {"arial_black.raw", "arial_black.dat"})
+        files.WriteTextFile(
+            files.GetFontDir() + file,
+            testsupport::ReadDiskFile(util::String(VEXO_SOURCE_DIR "/data/fonts/") + file));
+}
+
+// White 4 x 4 pictures under these names in the folder, for images that a colour tints.
+inline void InstallWhitePictures(const util::String& dir, std::initializer_list<const char*> names)
+{
+    const rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
+    util::FileSystem::GetInstance()->CreateDirectories(dir);
+    for (const char* name : names)
+        rendering::PNGManager::GetInstance()->SaveImage(image, true, dir + name + ".png");
 }
 
 // The program's shader pairs of these names, written into the work directory's shader folder.

@@ -468,13 +468,12 @@ protected:
     void SetUp() override
     {
         DrawLineTest::SetUp();
-        app::Scene::GetInstance()->GetCamera().SetWorldToGUI(
-            math::Mat3(1 / kPixelSize, 0, 0, 0, -1 / kPixelSize, 0, 0, 0, 1));
+        m_view.SetWindow(kWidth, kHeight);
+        m_view.ShowInPixels(math::Mat3(1 / kPixelSize, 0, 0, 0, -1 / kPixelSize, 0, 0, 0, 1));
         glScalef(1 / kPixelSize, 1 / kPixelSize, 1);
     }
     void TearDown() override
     {
-        app::Scene::GetInstance()->GetCamera().Reset();
         // The undo service watches this application's "maxUndo".
         renderingtest::ForgetService<app::Undoer>();
         renderingtest::ForgetService<app::App>();
@@ -494,6 +493,7 @@ protected:
 
     // The application's GUI looks for fonts and images that no test provides.
     testsupport::LogCapture m_log;
+    testsupport::CameraView m_view;
 };
 
 // Three pixels and the strip's one more: four rows, the outer two at half cover, and the

@@ -22,7 +22,7 @@ const CommittedImage kImages[] = {
     {"hinge_motor_cw", 128},    {"hinge_motor_ccw", 128},
     {"hinge_motor_brake", 128}, {"spring", 64},
     {"spring_attachment", 32},  {"tracer", 64},
-    {"laserpen", 64},
+    {"laserpen", 64},           {"arrow", 64},
 };
 
 TEST(EntityImagesTest, TheGeneratorMakesTheCommittedEntityImagesAgain)

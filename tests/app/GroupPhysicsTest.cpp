@@ -33,8 +33,10 @@ protected:
     // The pointer at (3, 4) in the world, the camera's pan at (-7, 5).
     GroupPhysicsTest()
     {
-        input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(30, 40), Vec2(0, 0)));
         AimCamera();
+        const Vec2 pointer =
+            math::TransformPointAffine(m_scene.GetCamera().GetWorldToGUI(), kPointer);
+        input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(pointer, Vec2(0, 0)));
     }
     ~GroupPhysicsTest() override
     {
@@ -46,9 +48,9 @@ protected:
 
     void AimCamera()
     {
-        // The pan rebuilds the matrices, which are then set apart from it.
         m_scene.GetCamera().SetPan(kPan);
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3(10, 0, 0, 0, 10, 0, 0, 0, 1));
+        m_scene.GetCamera().SetZoom(10);
+        testsupport::CameraView::Settle();
     }
     // The clear resets the camera.
     void ClearForNextRow()

@@ -119,7 +119,7 @@ protected:
                                    testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/") + file));
         }
         ForgetJointTextures();
-        apptest::MapWorldToPixels(m_scene.GetCamera(), kWidth, kHeight);
+        m_view.MapWorldToPixels(kWidth, kHeight);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glEnable(GL_BLEND);
@@ -133,7 +133,6 @@ protected:
         glDisable(GL_BLEND);
         ForgetJointTextures();
         m_scene.ClearScene();
-        m_scene.GetCamera().Reset();
         app::App::GetInstance()->GetBackground().FindVariable("skyColor")->ResetToDefault();
         TextureWorkDirTest::TearDown();
     }
@@ -200,6 +199,7 @@ protected:
     }
 
     app::Scene& m_scene = *app::Scene::GetInstance();
+    testsupport::CameraView m_view;
     testsupport::LogCapture m_log;
 };
 

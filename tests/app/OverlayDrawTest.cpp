@@ -65,7 +65,7 @@ protected:
         rendering::SetGLLoaded();
         rendering::TextureManager::GetInstance();
         rendering::ShaderManager::s_shadersOn = false;
-        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight);
+        apptest::UseView(m_view, kWidth, kHeight);
         m_app.SetHovered(false);
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
         Set(m_app.GetBackground(), "skyColor", "[0, 0, 0, 1]");
@@ -82,7 +82,7 @@ protected:
             body->SetGeoms(physics::GeomSet());
         m_sim.Clear();
         // The scale's test draws into a wider area; a frame leaves depth writes off.
-        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight);
+        apptest::UseView(m_view, kWidth, kHeight);
         glDepthMask(GL_TRUE);
         m_scene.GetCamera().Reset();
         glMatrixMode(GL_MODELVIEW);
@@ -162,7 +162,7 @@ TEST_F(OverlayDrawTest, TheScaleBarIsAPowerOfTenOfMetres)
     for (const auto& row : rows)
     {
         const float zoom = 86 / 2.54f / (row.tenCentimetres / 10);
-        apptest::UseView(m_app, m_scene.GetCamera(), width, kHeight, zoom);
+        apptest::UseView(m_view, width, kHeight, zoom);
         const float cm = m_app.GetCentimeter();
         EXPECT_FLOAT_EQ(row.length, app::GetScaleBarLength(cm)) << row.name;
         EXPECT_EQ(row.label, app::GetScaleBarLabel(app::GetScaleBarLength(cm))) << row.name;
@@ -452,7 +452,8 @@ TEST_F(OverlayDrawTest, AnArrowShowsTheShaftThenTheHead)
     style.minSquaredLength = 100;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    // World y upward, as the drawer's frame has it.
+    // World y upward in pixels, as the drawer's frame has it.
+    m_window.UseGUIProjection();
     glTranslatef(0, kHeight, 0);
     glScalef(1, -1, 1);
     glEnable(GL_TEXTURE_2D);

@@ -63,19 +63,16 @@ float Area(const std::vector<Vec2>& fan)
     return std::fabs(twice) / 2;
 }
 
-// A camera whose 10 x 10 view shows x and y from -5 to 5.
+// A camera whose 20 x 20 view shows x and y from -5 to 5.
 class PlaneEntityTest : public apptest::SceneTest
 {
 protected:
-    PlaneEntityTest() : m_camera(m_scene.GetCamera()), m_viewSize(m_camera.GetViewSize())
+    PlaneEntityTest() : m_camera(m_scene.GetCamera())
     {
-        m_camera.SetViewSize(Vec2(10, 10));
-        m_camera.SetWorldToGUI(math::Mat3(1, 0, 5, 0, -1, 5, 0, 0, 1));
-    }
-    ~PlaneEntityTest() override
-    {
-        m_camera.SetViewSize(m_viewSize);
-        m_camera.Reset();
+        m_view.SetWindow(20, 20);
+        m_view.SetAppArea(Vec2(20, 20));
+        m_camera.SetZoom(2);
+        testsupport::CameraView::Settle();
     }
 
     // The fans of one fixed-function draw, without GL behind the calls.
@@ -89,7 +86,6 @@ protected:
     }
 
     app::Camera& m_camera;
-    Vec2 m_viewSize;
     testsupport::LogCapture m_log;
 };
 

@@ -88,10 +88,7 @@ protected:
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         apptest::InstallShaders({"line", "polygon", "polygonTextured", "plane", "planeTextured"});
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        m_viewSize = camera.GetViewSize();
-        camera.SetViewSize(Vec2(kWidth, kHeight));
-        camera.SetWorldToGUI(math::Mat3(1, 0, 0, 0, -1, kHeight, 0, 0, 1));
+        m_view.MapWorldToPixels(kWidth, kHeight);
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -103,9 +100,6 @@ protected:
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         rendering::g_textureSettings.hqPolygons = false;
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        camera.SetViewSize(m_viewSize);
-        camera.Reset();
         physics::PolygonManager::GetInstance()->Flush();
         TextureWorkDirTest::TearDown();
     }
@@ -158,7 +152,7 @@ protected:
     }
 
     testsupport::GLWindow m_window;
-    Vec2 m_viewSize;
+    testsupport::CameraView m_view;
     testsupport::LogCapture m_log;
 };
 

@@ -154,8 +154,9 @@ bool Shows(const Pixels& pixels, int x, int y, const Vec4& color)
     return true;
 }
 
-// A window whose GUI and world coordinates both count pixels: world (x, y) is the pixel
-// (x, y) of the read-back, the application covers the window and the camera sees it all.
+// A window in which world (x, y) is the pixel (x, y) of the read-back, the application covers
+// the window and the camera sees it all. The camera's least zoom is above a pixel a world
+// unit: a GUI unit is half a pixel.
 class SceneDrawerTest : public apptest::SceneDrawTest
 {
 protected:
@@ -188,9 +189,9 @@ protected:
     }
 
     // The application's area, the camera's view and the projection, width x height pixels.
-    void UseView(int width, int height)
+    void UseView(int width, int height, float zoom = 1)
     {
-        apptest::UseView(m_app, m_scene.GetCamera(), width, height);
+        apptest::UseView(m_view, width, height, zoom);
     }
 
     static app::Background& Background() { return app::App::GetInstance()->GetBackground(); }
@@ -378,8 +379,7 @@ TEST_F(SceneDrawerTest, HighlightAndSelectionFollowThePointerTheSimulationAndThe
     };
     const QuadPtr source = AddQuad(Vec2(8, 8), Vec2(24, 24), kRed);
     m_scene.m_selection->Add(source);
-    // GUI y runs downward: world (16, 16).
-    MovePointer(Vec2(16, 32));
+    MovePointer(math::TransformPointAffine(m_scene.GetCamera().GetWorldToGUI(), Vec2(16, 16)));
     for (const auto& row : rows)
     {
         m_app.SetHovered(row.pointerOverApp);
@@ -568,20 +568,22 @@ TEST_F(SceneDrawerCallsTest, TheFadeQuadMapsTheLastViewportOverTheArea)
     const auto rotate = std::find(calls.begin(), calls.end(), "Rotatef 10 0 0 1");
     ASSERT_NE(calls.end(), rotate);
     const std::string u = Number(float(kWidth) / 2048), v = Number(float(kHeight) / 2048);
+    const std::string w = Number(m_app.GetSize().x), h = Number(m_app.GetSize().y);
+    const std::string halfW = Number(m_app.GetSize().x / 2), halfH = Number(m_app.GetSize().y / 2);
     const std::vector<std::string> expected = {"Translatef 3 4 0",
-                                               "Translatef 32 24 0",
+                                               "Translatef " + halfW + " " + halfH + " 0",
                                                "Rotatef 10 0 0 1",
                                                "Scalef 0.5 2 1",
-                                               "Translatef -32 -24 0",
+                                               "Translatef -" + halfW + " -" + halfH + " 0",
                                                Call("Begin", {GL_QUADS}),
                                                "TexCoord2f 0 " + v,
                                                "Vertex2f 0 0",
                                                "TexCoord2f 0 0",
-                                               "Vertex2f 0 48",
+                                               "Vertex2f 0 " + h,
                                                "TexCoord2f " + u + " 0",
-                                               "Vertex2f 64 48",
+                                               "Vertex2f " + w + " " + h,
                                                "TexCoord2f " + u + " " + v,
-                                               "Vertex2f 64 0",
+                                               "Vertex2f " + w + " 0",
                                                "End"};
     const auto first = rotate - 2;
     EXPECT_EQ(expected, std::vector<std::string>(first, first + long(expected.size())));
@@ -616,12 +618,13 @@ TEST_F(SceneDrawerCallsTest, TheScaleIndicatorIsDrawnOnScreenOnly)
     const float px = m_app.GetPixelSize();
     ASSERT_GT(10 * m_app.GetCentimeter(), 100);
     ASSERT_LT(10 * m_app.GetCentimeter(), 1000);
-    const float startX = kWidth - 32 - (100 - 3 * px) / px;
+    const math::Vec2 end = m_app.GetSize() - math::Vec2(32, 32);
+    const float startX = end.x - (100 - 3 * px) / px;
     const std::vector<std::string>& calls = m_recorder->Calls();
     const auto bar = std::find(calls.begin(), calls.end(), Call("Begin", {GL_LINES}));
     ASSERT_NE(calls.end(), bar);
-    EXPECT_EQ("Vertex2f 32 16", bar[3]);
-    EXPECT_EQ("Vertex2f " + Number(startX) + " 16", bar[4]);
+    EXPECT_EQ("Vertex2f " + Number(end.x) + " " + Number(end.y), bar[3]);
+    EXPECT_EQ("Vertex2f " + Number(startX) + " " + Number(end.y), bar[4]);
     EXPECT_EQ("End", bar[7]);
 }
 
@@ -755,12 +758,14 @@ public:
 };
 
 // A preview scaled to nothing cannot be drawn through: its entities are left out while the
-// rest of the frame and the windows over it are drawn, and the log says so once.
+// rest of the frame and the windows over it are drawn, and the log says so once. Two pixels a
+// world unit, so that the scale's bar is drawn in GUI units of a pixel.
 TEST_F(SceneDrawerTest, APreviewScaledToNothingLeavesOnlyItsOwnEntitiesOut)
 {
-    const QuadPtr scaled = AddQuad(Vec2(8, 8), Vec2(24, 24), kRed);
-    const QuadPtr other = AddQuad(Vec2(40, 8), Vec2(56, 24), kGreen);
-    const QuadPtr extra = AddQuad(Vec2(24, 30), Vec2(40, 40), kRed, false);
+    UseView(kWidth, kHeight, 2);
+    const QuadPtr scaled = AddQuad(Vec2(4, 4), Vec2(12, 12), kRed);
+    const QuadPtr other = AddQuad(Vec2(20, 4), Vec2(28, 12), kGreen);
+    const QuadPtr extra = AddQuad(Vec2(12, 15), Vec2(20, 20), kRed, false);
     const math::Mat3 nothing(0, 0, 0, 0, 0, 0, 0, 0, 1);
     Drawer().m_transformPreview = app::SceneDrawer::TransformPreview{MakeGroup({scaled}), nothing};
     Drawer().m_extraDraw.Reset(new app::ExtraDraw);

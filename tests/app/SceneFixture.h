@@ -11,6 +11,7 @@
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 #include "rendering/GLTestHelpers.h"
+#include "support/CameraView.h"
 #include "util/Callback.h"
 #include "util/Pointee.h"
 
@@ -113,7 +114,8 @@ inline util::StringList UndoNames()
 }
 
 // The scene and the simulation emptied after every test, the selection and the gravity
-// offset too, no language, and an undo history of this test's steps alone.
+// offset too, no language, an undo history of this test's steps alone, and the camera's
+// window and view the defaults until a test sets them.
 class SceneTest : public ::testing::Test
 {
 protected:
@@ -218,6 +220,7 @@ protected:
 
     app::Scene& m_scene;
     physics::Simulation& m_sim;
+    testsupport::CameraView m_view;
 };
 
 } // namespace apptest

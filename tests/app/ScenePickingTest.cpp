@@ -184,8 +184,10 @@ TEST_F(ScenePickingTest, GeometriesUnderAPointEndWithTheWorldOnlyWithoutALowerBo
 TEST_F(ScenePickingTest, TheGeometryUnderTheMouseIsFoundThroughTheCamera)
 {
     const auto box = Named("box", MakeBox(Vec2(3, 4)));
-    m_scene.GetCamera().SetWorldToGUI(math::Mat3(10, 0, 0, 0, 10, 0, 0, 0, 1));
-    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(30, 40), Vec2(0, 0)));
+    m_scene.GetCamera().SetZoom(10);
+    testsupport::CameraView::Settle();
+    const Vec2 over = math::TransformPointAffine(m_scene.GetCamera().GetWorldToGUI(), Vec2(3, 4));
+    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(over, Vec2(0, 0)));
     EXPECT_EQ(box->GetGeom(), m_scene.GetGeomUnderMouse());
     input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(0, 0), Vec2(0, 0)));
     EXPECT_EQ(World(), m_scene.GetGeomUnderMouse());

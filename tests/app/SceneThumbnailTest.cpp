@@ -50,7 +50,6 @@ protected:
         params.resolution = math::Vec2i(width, height);
         core::Subsystem::GetInstance()->CreateWindow(params);
         glViewport(0, 0, width, height);
-        m_scene.GetCamera().SetViewSize(math::Vec2(float(width), float(height)));
         // 300 units wide at the default zoom, in the middle of the view.
         m_scene.AddEntity(MakeBox(math::Vec2(0, 0), math::Vec2(2, 2)));
     }

@@ -534,6 +534,8 @@ TEST_F(SnapshotTest, WaterAndRoleGroupsComeBack)
 TEST_F(SnapshotTest, TheViewTimeFilterAndFileInformationComeBack)
 {
     m_scene.GetCamera().SetPan(Vec2(3, -4));
+    // The snapshot keeps the view, which reaches the pan in a frame.
+    testsupport::CameraView::Settle();
     m_scene.m_filter.mask = 5;
     m_scene.m_filter.rest = false;
     m_sim.m_time = 42.5;
@@ -546,7 +548,8 @@ TEST_F(SnapshotTest, TheViewTimeFilterAndFileInformationComeBack)
     m_info.m_version->Set(3);
 
     snapshot->Restore();
-    EXPECT_EQ(Vec2(3, -4), m_scene.GetCamera().GetPan());
+    EXPECT_NEAR(3, m_scene.GetCamera().GetPan().x, 1e-5f);
+    EXPECT_NEAR(-4, m_scene.GetCamera().GetPan().y, 1e-5f);
     EXPECT_EQ(5, m_scene.m_filter.mask);
     EXPECT_FALSE(m_scene.m_filter.rest);
     EXPECT_EQ(42.5, m_sim.m_time);

@@ -46,13 +46,9 @@ protected:
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         apptest::InstallShaders({"line"});
-        Files()->CreateDirectories(WorkDir() + "data/textures");
-        for (const char* name : {"spring", "spring_attachment", "tracer", "ring", "laserpen"})
-            rendering::PNGManager::GetInstance()->SaveImage(
-                White(), true, WorkDir() + "data/textures/" + name + ".png");
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        m_viewSize = camera.GetViewSize();
-        apptest::MapWorldToPixels(camera, kWidth, kHeight);
+        apptest::InstallWhitePictures(WorkDir() + "data/textures/", {"spring", "spring_attachment",
+                                                                     "tracer", "ring", "laserpen"});
+        m_view.MapWorldToPixels(kWidth, kHeight);
         m_window.UsePixelProjection();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -65,20 +61,9 @@ protected:
         glDisable(GL_BLEND);
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
-        app::Camera& camera = app::Scene::GetInstance()->GetCamera();
-        camera.SetViewSize(m_viewSize);
-        camera.Reset();
         TextureWorkDirTest::TearDown();
     }
 
-    static rendering::ImageRGBA32Ptr White()
-    {
-        rendering::ImageRGBA32Ptr image(new rendering::ImageRGBA32(4, 4));
-        for (uint32_t y = 0; y < 4; ++y)
-            for (uint32_t x = 0; x < 4; ++x)
-                image->GetPixels()(x, y) = rendering::ImageRGBA32::Pixel(255, 255, 255, 255);
-        return image;
-    }
     static void Clear()
     {
         glClearColor(0, 0, 0, 1);
@@ -115,7 +100,7 @@ protected:
     }
 
     testsupport::LogCapture m_log;
-    Vec2 m_viewSize;
+    testsupport::CameraView m_view;
 };
 
 TEST_F(SpringTracerDrawTest, SpringsAndPensLeaveTheGLStateAsTheyFoundIt)

@@ -127,8 +127,8 @@ input::DragEvent Drag(int button, const Vec2& position, const Vec2& delta = Vec2
     return input::DragEvent(position - delta, delta, position, button);
 }
 
-// The application with a recording tool selected, the camera mapping GUI units one to one
-// onto the world, and the sketch tool selected again afterwards.
+// The application with a recording tool selected, the camera at its default view, and the
+// sketch tool selected again afterwards.
 class ToolsTest : public apptest::SceneTest
 {
 protected:
@@ -138,7 +138,6 @@ protected:
     {
         m_tools.SelectTool(m_tool);
         m_log.clear();
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3());
     }
     ~ToolsTest() override
     {
@@ -148,6 +147,11 @@ protected:
     }
 
     std::string ActiveName() const { return m_tools.GetActiveTool()->GetName(); }
+    // Where the camera shows a world point.
+    Vec2 GUIOf(const Vec2& world) const
+    {
+        return math::TransformPointAffine(m_scene.GetCamera().GetWorldToGUI(), world);
+    }
     std::string OverrideName() const
     {
         const app::ToolPtr tool = m_tools.GetOverrideTool();
@@ -376,8 +380,8 @@ TEST_F(ToolsTest, AnUpdateThatThrowsIsNotedAndPassedOn)
 // 10 x 10 pixels of world area at the present zoom.
 TEST_F(ToolsTest, TheMinimumAreaIsAHundredSquarePixels)
 {
-    gui::GUI::GetInstance()->FindVariable("scale")->SetValue(script::ToObject(1.0f));
-    m_scene.GetCamera().SetWorldToGUI(math::Mat3(100, 0, 0, 0, 100, 0, 0, 0, 1));
+    m_scene.GetCamera().SetZoom(100);
+    testsupport::CameraView::Settle();
     EXPECT_FLOAT_EQ(0.01f, app::App::GetInstance()->GetPixelSize());
     EXPECT_FLOAT_EQ(0.01f, m_tool->GetMinArea());
 }
@@ -442,8 +446,6 @@ TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
     };
     for (const auto& row : rows)
     {
-        // The clear after each row resets the view.
-        m_scene.GetCamera().SetWorldToGUI(math::Mat3());
         const auto box = AddedBox(Vec2(5, 5));
         const auto other = AddedBox(Vec2(20, 20));
         const physics::ParticlePtr drop = MakeParticle(Vec2(-5, -5));
@@ -468,7 +470,7 @@ TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
                                             : app::ToolPtr();
             EXPECT_EQ(row.chosen, chosen ? std::string(chosen->GetName()) : std::string())
                 << row.name;
-            m_gui.OnDragStart(Drag(row.button, press));
+            m_gui.OnDragStart(Drag(row.button, GUIOf(press)));
         }
         EXPECT_EQ(row.override, OverrideName()) << row.name;
         EXPECT_EQ(row.toolCalls, Joined(m_log)) << row.name;
@@ -477,7 +479,7 @@ TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
             EXPECT_TRUE(m_tools.GetActiveTool()->IsDragging()) << row.name << ": it got the start";
         }
 
-        m_gui.OnDragEnd(Drag(row.button, press));
+        m_gui.OnDragEnd(Drag(row.button, GUIOf(press)));
         EXPECT_EQ("", OverrideName()) << row.name << ": after the drag end";
         m_tools.SelectTool(m_tool);
         m_tool->Cancel();

@@ -62,7 +62,7 @@ protected:
         rendering::SetGLLoaded();
         rendering::TextureManager::GetInstance();
         rendering::ShaderManager::s_shadersOn = false;
-        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight, kZoom);
+        apptest::UseView(m_view, kWidth, kHeight, kZoom);
         m_app.SetHovered(false);
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
         Set(m_app.GetBackground(), "skyColor", "[0, 0, 0, 1]");

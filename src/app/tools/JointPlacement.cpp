@@ -1,0 +1,30 @@
+#include "app/tools/JointPlacement.h"
+
+#include "app/App.h"
+#include "app/GeomEntity.h"
+#include "app/JointEntity.h"
+#include "app/Scene.h"
+#include "app/tools/ToolEdit.h"
+
+namespace app
+{
+
+bool PlaceJoint(const math::Vec2& point, const std::function<JointEntityPtr(math::real)>& make,
+                const util::String& key)
+{
+    Scene& scene = *Scene::GetInstance();
+    const App& app = *App::GetInstance();
+    const EntityPtr entity = scene.GetEntityAt(point, true);
+    const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get());
+    if (!shape)
+        return false;
+    const math::Vec2 q = app.GetGrid().SnapJoint(point, shape->GetGeom());
+    ToolEdit edit;
+    const JointEntityPtr joint = make(app.GetCentimeter());
+    joint->AttachToGeoms(q, q);
+    scene.AddEntity(joint);
+    edit.Record(key);
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,58 @@
+#include "app/tools/ToolInput.h"
+
+#include "app/App.h"
+#include "app/Camera.h"
+#include "app/Scene.h"
+#include "app/tools/Tool.h"
+#include "appgui/LuckyAim.h"
+#include "input/Events.h"
+#include "input/Input.h"
+#include "input/Key.h"
+
+namespace app
+{
+
+namespace
+{
+
+const int kEitherShift = 0;
+
+} // namespace
+
+math::Vec2 WorldPoint(const math::Vec2& guiPoint)
+{
+    return Scene::GetInstance()->GetCamera().GUIToWorld(guiPoint);
+}
+
+bool IsLeftDrag(const input::DragEvent& event)
+{
+    return !event.handled && event.key == input::Key::MOUSE_LEFT;
+}
+
+bool IsSingleLeftClick(const input::ClickEvent& event)
+{
+    return !event.handled && event.key == input::Key::MOUSE_LEFT && event.count == 1;
+}
+
+bool IsShiftDown()
+{
+    return input::Input::GetInstance()->IsModifierDown(kEitherShift);
+}
+
+math::real SnapToPixel(math::real value)
+{
+    const math::real halfPixel = App::GetInstance()->GetTwoPixels() / 2;
+    return math::real(appgui::SimplestNumberInRange(value - halfPixel, value + halfPixel));
+}
+
+bool StartShapeDrag(Tool& tool, const input::DragEvent& event, math::Vec2& start)
+{
+    if (!IsLeftDrag(event))
+        return false;
+    start = App::GetInstance()->GetGrid().Snap(WorldPoint(event.start));
+    tool.SetDrag(true);
+    event.SetHandled(true);
+    return true;
+}
+
+} // namespace app

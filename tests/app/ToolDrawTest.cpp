@@ -1,0 +1,204 @@
+#include "rendering/GLTestHelpers.h"
+
+#include "DrawFrame.h"
+
+#include "app/App.h"
+#include "app/BoxEntity.h"
+#include "app/Camera.h"
+#include "app/DrawInfo.h"
+#include "app/PlaneEntity.h"
+#include "app/Scene.h"
+#include "app/SpringEntity.h"
+#include "app/tools/BoxTool.h"
+#include "app/tools/PlaneTool.h"
+#include "app/tools/SpringTool.h"
+#include "gui/LookAndFeel.h"
+#include "input/Events.h"
+#include "input/Input.h"
+#include "input/Key.h"
+#include "physics/body/Box.h"
+#include "rendering/PNGManager.h"
+#include "rendering/Renderer.h"
+#include "rendering/ShaderManager.h"
+#include "rendering/TextureFixture.h"
+#include "script/Objects.h"
+#include "support/CameraView.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+using apptest::Frame;
+using math::Vec2;
+using math::Vec4;
+using rendering::ShaderManager;
+using util::String;
+
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
+
+// The tools' overlays in the 64 x 48 window, a world unit a pixel from the lower-left corner,
+// on black, without shaders; a screen centimetre is 10 pixels. The work directory holds the
+// program's fonts and arrow and white pictures under the spring's names.
+class ToolDrawTest : public renderingtest::TextureWorkDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureWorkDirTest::SetUp();
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = false;
+        apptest::InstallFont();
+        gui::LookAndFeel::s_instance = nullptr;
+        const String textures = WorkDir() + "data/textures/";
+        Files()->CreateDirectories(textures);
+        Files()->WriteTextFile(
+            textures + "arrow.png",
+            testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/arrow.png")));
+        apptest::InstallWhitePictures(textures, {"spring", "spring_attachment"});
+        App().FindVariable("DPI")->SetValue(script::ToObject(25.4f));
+        // As the scene drawer calls the tools: the GUI's projection times the camera's view.
+        apptest::UseView(m_view, kWidth, kHeight);
+        math::glMultMatrix(math::ToMat4(Camera().GetWorldToGUI()));
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
+        glClearColor(0, 0, 0, 1);
+        glClearDepth(1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    void TearDown() override
+    {
+        Point(Vec2(0, 0));
+        glDisable(GL_BLEND);
+        App().FindVariable("DPI")->ResetToDefault();
+        app::Scene::GetInstance()->GetCamera().Reset();
+        renderingtest::ForgetService<ShaderManager>();
+        ShaderManager::s_shadersOn = true;
+        gui::LookAndFeel::s_instance = nullptr;
+        TextureWorkDirTest::TearDown();
+    }
+
+    static app::App& App() { return *app::App::GetInstance(); }
+    // The GUI point over a world point.
+    static Vec2 GUI(const Vec2& world)
+    {
+        return math::TransformPointAffine(Camera().GetWorldToGUI(), world);
+    }
+    static app::Camera& Camera() { return app::Scene::GetInstance()->GetCamera(); }
+    static void Point(const Vec2& world)
+    {
+        input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(GUI(world), Vec2()));
+    }
+    static input::DragEvent Start(const Vec2& world)
+    {
+        return input::DragEvent(GUI(world), Vec2(), GUI(world), input::Key::MOUSE_LEFT);
+    }
+    // Draws and checks that the colour and the state came back as they were.
+    static void DrawChecked(app::Tool& tool, const app::DrawInfo& info)
+    {
+        const apptest::GLState before = apptest::GLState::Read();
+        const Vec4 colour = rendering::Renderer::GetInstance()->GetColor();
+        tool.Draw(info);
+        EXPECT_EQ(before.Text(), apptest::GLState::Read().Text());
+        EXPECT_EQ(colour, rendering::Renderer::GetInstance()->GetColor());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+    }
+    // Pixels of the rectangle whose red is above the level.
+    static int CountRed(const Frame& frame, int x0, int y0, int x1, int y1, int level)
+    {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                count += frame.Red(x, y) > level ? 1 : 0;
+        return count;
+    }
+
+    testsupport::LogCapture m_log;
+    testsupport::CameraView m_view;
+};
+
+// The outline from (10, 10) to the pointer at (40, 30) in the frame's contrast colour, at the
+// renderer's alpha of one half.
+TEST_F(ToolDrawTest, TheBoxOutlineRunsToThePointerInTheContrastColour)
+{
+    app::BoxTool tool;
+    tool.OnDragStart(Start(Vec2(10, 10)));
+    Point(Vec2(40, 30));
+    rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 0.5f));
+    app::DrawInfo info;
+    info.contrastColor = math::Vec3(1, 1, 0);
+    DrawChecked(tool, info);
+    const Frame frame = Frame::Read();
+    for (const Vec2& onEdge : {Vec2(10, 20), Vec2(40, 20), Vec2(25, 10), Vec2(25, 30)})
+    {
+        // A line on a pixel border lights the pixels on one side of it.
+        std::string colours;
+        for (int dy = -1; dy <= 0; ++dy)
+            for (int dx = -1; dx <= 0; ++dx)
+                colours += frame.Text(int(onEdge.x) + dx, int(onEdge.y) + dy) + ", ";
+        EXPECT_TRUE(colours.find("128 128 0") != std::string::npos ||
+                    colours.find("127 127 0") != std::string::npos)
+            << onEdge.x << " " << onEdge.y << ": " << colours;
+    }
+    EXPECT_EQ("0 0 0", frame.Text(25, 20)) << "inside";
+    EXPECT_EQ("0 0 0", frame.Text(12, 20)) << "inside by two pixels";
+    EXPECT_EQ("0 0 0", frame.Text(50, 20)) << "beyond the pointer";
+}
+
+// The plane from (20, 8) up: its solid half below in blue, the white arrow 3 cm (30 pixels)
+// up from the start, its shaft narrow below 46 % of it and its head wide above, and the
+// label "0°" hanging below the start in the GUI's text style.
+TEST_F(ToolDrawTest, ThePlanePreviewShowsTheArrowAlongTheNormalAndTheAngle)
+{
+    app::PlaneTool tool;
+    tool.OnDragStart(Start(Vec2(20, 8)));
+    tool.OnDrag(
+        input::DragEvent(GUI(Vec2(20, 8)), Vec2(), GUI(Vec2(20, 20)), input::Key::MOUSE_LEFT));
+    ASSERT_TRUE(tool.GetPreview());
+    Vec4 blue(0, 0, 1, 1);
+    tool.GetPreview()->SetColor(blue);
+    DrawChecked(tool, app::DrawInfo());
+    const Frame frame = Frame::Read();
+    EXPECT_GT(frame.At(50, 2)[2], 200) << "the solid half";
+    EXPECT_EQ(0, frame.Red(50, 2));
+    EXPECT_GT(frame.Red(20, 14), 200) << "the shaft";
+    EXPECT_LT(frame.Red(27, 14), 30) << "beside the shaft";
+    EXPECT_GT(frame.Red(27, 27), 200) << "the head";
+    EXPECT_GT(frame.Red(20, 35), 200) << "near the tip";
+    EXPECT_LT(frame.Red(20, 40), 30) << "beyond the tip";
+    EXPECT_LT(frame.Red(40, 27), 30) << "beside the head";
+    EXPECT_GT(CountRed(frame, 20, 0, 44, 7, 128), 6) << "the label";
+    EXPECT_EQ(0, CountRed(frame, 0, 0, 16, 7, 128)) << "left of the label";
+}
+
+// A preview from a box at (10, 24) to the pointer at (50, 24), in its colour; the box itself is
+// not drawn here.
+TEST_F(ToolDrawTest, TheSpringPreviewIsDrawnToThePointer)
+{
+    const util::SharedPtr<app::BoxEntity> box(new app::BoxEntity(
+        util::SharedPtr<physics::Box>(new physics::Box(Vec2(4, 4), Vec2(10, 24)))));
+    app::Scene::GetInstance()->AddEntity(box);
+    app::SpringTool tool;
+    tool.OnDragStart(Start(Vec2(10, 24)));
+    Point(Vec2(50, 24));
+    tool.Update(0.01f);
+    ASSERT_TRUE(tool.GetPreview());
+    Vec4 red(1, 0, 0, 1);
+    tool.GetPreview()->SetColor(red);
+    DrawChecked(tool, app::DrawInfo());
+    const Frame frame = Frame::Read();
+    EXPECT_GT(frame.Red(30, 24), 200);
+    EXPECT_GT(frame.Red(48, 24), 200);
+    EXPECT_LT(frame.Red(58, 24), 30) << "beyond the pointer";
+    EXPECT_LT(frame.Red(30, 40), 30);
+    tool.Cancel();
+    EXPECT_FALSE(tool.GetPreview());
+    app::Scene::GetInstance()->ClearScene();
+}
+
+} // namespace
