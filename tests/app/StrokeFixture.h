@@ -70,8 +70,7 @@ protected:
 
     void UseStrokeView()
     {
-        m_scene.GetCamera().SetWorldToGUI(
-            math::Mat3(kStrokeZoom, 0, 0, 0, kStrokeZoom, 0, 0, 0, 1));
+        testsupport::CameraView::Show(math::Mat3(kStrokeZoom, 0, 0, 0, -kStrokeZoom, 0, 0, 0, 1));
     }
     // Between the rows of a table: the scene and the selection emptied, the view set again
     // (a clear resets the camera).

@@ -8,6 +8,7 @@
 #include "input/Events.h"
 #include "input/Input.h"
 #include "input/Key.h"
+#include "math/Matrix4.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "rendering/TextureManager.h"
@@ -39,10 +40,9 @@ protected:
         rendering::SetGLLoaded();
         rendering::TextureManager::GetInstance();
         rendering::ShaderManager::s_shadersOn = false;
-        apptest::UseView(m_app, m_scene.GetCamera(), kWidth, kHeight);
+        apptest::UseView(m_view, kWidth, kHeight);
         // The camera's world frame, as the scene drawer sets it before a tool's overlay.
-        glTranslatef(0, float(kHeight), 0);
-        glScalef(1, -1, 1);
+        math::glMultMatrix(math::ToMat4(m_scene.GetCamera().GetWorldToGUI()));
         // The scene drawer's "lineWidth" for lines without the shader.
         glLineWidth(3);
         glEnable(GL_BLEND);
