@@ -46,15 +46,6 @@ protected:
         m_scene.AddEntity(box);
         return box;
     }
-    // Every polygon entity of the scene, in drawing order.
-    std::vector<app::PolyEntityPtr> Polygons() const
-    {
-        std::vector<app::PolyEntityPtr> polygons;
-        for (const app::EntityPtr& entity : m_scene.m_entityList)
-            if (const auto polygon = util::SharedPtrDynamicCast<app::PolyEntity>(entity))
-                polygons.push_back(polygon);
-        return polygons;
-    }
     static math::real AreaOf(const std::vector<app::PolyEntityPtr>& polygons)
     {
         math::real area = 0;

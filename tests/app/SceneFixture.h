@@ -4,6 +4,7 @@
 #include "app/CircleEntity.h"
 #include "app/Group.h"
 #include "app/PlaneEntity.h"
+#include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Undoer.h"
 #include "gui/Runtime.h"
@@ -191,6 +192,16 @@ protected:
         physics::ParticleNeighbor toA{};
         toA.p = a.Get();
         b->m_neighbors.push_back(toA);
+    }
+
+    // Every polygon entity of the scene, in drawing order.
+    std::vector<app::PolyEntityPtr> Polygons() const
+    {
+        std::vector<app::PolyEntityPtr> polygons;
+        for (const app::EntityPtr& entity : m_scene.m_entityList)
+            if (const auto polygon = util::SharedPtrDynamicCast<app::PolyEntity>(entity))
+                polygons.push_back(polygon);
+        return polygons;
     }
 
     bool IsRegistered(const app::GroupPtr& group) const
