@@ -212,11 +212,15 @@ void ExpectSleeping(const ProgramUnderX& program, const String& what)
     EXPECT_LT(cpu, 0.5 * wall) << what << ": " << cpu << " s of processor time in " << wall << " s";
 }
 
-// An idle program at "maxFPS" 30 sleeps through most of its time.
+// The frame rate the sleeping tests hold: its budget of 250 ms stays well above the cost of a
+// sanitized frame drawn in software, even on a slow, crowded machine.
+const char* const kSleepyFrameRate = "System.maxFPS = 4;\n";
+
+// An idle program at a low "maxFPS" sleeps through most of its time.
 TEST(ProgramTest, AnIdleProgramSleeps)
 {
     ProgramUnderX program;
-    program.WriteFile("config.cfg", "System.maxFPS = 30;\n");
+    program.WriteFile("config.cfg", kSleepyFrameRate);
     StartAndWait(program);
     ASSERT_TRUE(program.WaitForLogLine("Running program..."));
     ExpectSleeping(program, "idle");
@@ -390,7 +394,7 @@ TEST(ProgramTest, AWindowSettingThatCannotBeMetGivesWayToTheBuiltInWindow)
 TEST(ProgramTest, AnIterationCountBeyondItsCeilingIsRefused)
 {
     ProgramUnderX program;
-    program.WriteFile("config.cfg", "System.maxFPS = 30;\nSim.solveIter = 2000000000;\n");
+    program.WriteFile("config.cfg", String(kSleepyFrameRate) + "Sim.solveIter = 2000000000;\n");
     StartAndWait(program);
     ASSERT_TRUE(program.WaitForLogLine("Running program..."));
     EXPECT_NE(String::npos, program.ReadFile("Logfile.txt")
