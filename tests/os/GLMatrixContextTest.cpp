@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <GL/gl.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 // The matrix exchange against a real OpenGL context (under Xvfb when there is no display).
@@ -11,6 +12,9 @@ class GLMatrixContextTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // SDL_Quit unloads Mesa's software driver, and a block the driver keeps would then be
+        // reported from an unknown module that no leak suppression can name: keep it mapped.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             GTEST_SKIP() << "no display: " << SDL_GetError();
         if (!SDL_SetVideoMode(64, 64, 0, SDL_OPENGL))
