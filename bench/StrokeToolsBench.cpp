@@ -12,6 +12,7 @@
 #include "physics/body/Box.h"
 #include "physics/body/Polygon.h"
 #include "physics/mesh/PolygonManager.h"
+#include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +29,13 @@ using benchscene::CountPer;
 using math::Vec2;
 using math::Vec2List;
 
-// GUI units are world units; a clear of the scene resets the camera.
+// Two GUI units a world unit, y up; a clear of the scene resets the camera.
+const math::Mat3 kStrokeView(2, 0, 0, 0, -2, 0, 0, 0, 1);
+
 void PrepareScene()
 {
     benchscene::PublishSceneObjects();
-    app::Scene::GetInstance()->GetCamera().SetWorldToGUI(math::Mat3());
+    testsupport::CameraView::Show(kStrokeView);
 }
 
 // Along the x axis from 0 to 100, waving within the straight band: every pair of segments
@@ -62,6 +65,7 @@ Vec2List RingStroke(int points, float shift)
 
 void BM_IsStraightLine(benchmark::State& state)
 {
+    const testsupport::CameraView view;
     PrepareScene();
     const app::PolyTool tool;
     const Vec2List stroke = StraightStroke(int(state.range(0)));
@@ -75,6 +79,7 @@ BENCHMARK(BM_IsStraightLine)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kM
 // Every round builds its mesh anew: the cache is emptied between rounds.
 void BM_MakePolygonFromStroke(benchmark::State& state)
 {
+    const testsupport::CameraView view;
     PrepareScene();
     const app::PolyTool tool;
     const Vec2List stroke = RingStroke(int(state.range(0)), 0);
@@ -108,6 +113,7 @@ void BM_TestEraseLine(benchmark::State& state)
 {
     const int count = int(state.range(0));
     FillGrid(count);
+    const testsupport::CameraView view;
     PrepareScene();
     const float length = 2 * std::ceil(std::sqrt(float(count)));
     Vec2List stroke;
@@ -121,15 +127,18 @@ void BM_TestEraseLine(benchmark::State& state)
 }
 BENCHMARK(BM_TestEraseLine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A drag of the left button at the world point.
 input::DragEvent LeftDrag(const Vec2& point)
 {
-    return input::DragEvent(point, Vec2(0, 0), point, input::Key::MOUSE_LEFT);
+    const Vec2 gui = math::TransformPointAffine(kStrokeView, point);
+    return input::DragEvent(gui, Vec2(0, 0), gui, input::Key::MOUSE_LEFT);
 }
 
 // A row of 2 x 2 boxes 3 apart, cut in two by one stroke; the row is made again between
 // rounds. The figure includes the snapshot and the undo step.
 void BM_CalcAndCut(benchmark::State& state)
 {
+    const testsupport::CameraView view;
     PrepareScene();
     const int count = int(state.range(0));
     app::Scene& scene = *app::Scene::GetInstance();
