@@ -3,8 +3,10 @@
 #include "app/FixJointEntity.h"
 #include "app/HingeEntity.h"
 #include "app/SpringEntity.h"
+#include "app/tools/HingeTool.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/StrokeCrossing.h"
+#include "app/tools/Tools.h"
 #include "physics/body/Polygon.h"
 #include "physics/body/WorldGeom.h"
 #include "script/TypedAttributes.h"
@@ -680,6 +682,32 @@ TEST_F(SketchToolTest, TestFixateNotesWhereItFailed)
     const std::string tail = ": bool app::SketchTool::TestFixate()\n";
     const std::string& detail = details.back();
     EXPECT_EQ(detail.size() - tail.size(), detail.rfind(tail)) << detail;
+}
+
+// Through the application: the switcher's sketch tool, back by its hot key k, keeps a left
+// drag over empty space for its stroke instead of letting it pan.
+TEST_F(SketchToolTest, TheApplicationHandsTheSketchToolItsStrokes)
+{
+    app::Tools& tools = *app::Tools::GetInstance();
+    app::AppGUI& gui = m_app.GetGUI();
+    tools.SelectTool(tools.GetHingeTool());
+    const int kKeyK = 'k';
+    testsupport::FakeClock clock(1000);
+    tools.OnKey(input::KeyEvent(kKeyK, 0, true, Vec2()));
+    tools.OnKey(input::KeyEvent(kKeyK, 0, false, Vec2()));
+    ASSERT_EQ(tools.GetSketchTool(), tools.GetActiveTool());
+    const std::vector<Vec2> loop = Loop(Vec2(20, 20), Vec2(21, 21), 0.1f);
+    const Vec2 start = ToGUI(loop.front());
+    gui.OnDragStart(input::DragEvent(start, Vec2(0, 0), start, input::Key::MOUSE_LEFT));
+    for (size_t i = 1; i + 1 < loop.size(); ++i)
+        gui.OnDrag(input::DragEvent(start, ToGUI(loop[i]) - ToGUI(loop[i - 1]), ToGUI(loop[i]),
+                                    input::Key::MOUSE_LEFT));
+    gui.OnDragEnd(input::DragEvent(start, Vec2(0, 0), ToGUI(loop.back()), input::Key::MOUSE_LEFT));
+    EXPECT_FALSE(tools.GetOverrideTool());
+    EXPECT_EQ(std::vector<std::string>{"UndoPolygon"}, Steps());
+    ASSERT_EQ(1u, Polygons().size());
+    EXPECT_NEAR(1, Polygons()[0]->GetGeom()->Area(), 0.05f);
+    tools.GetActiveTool()->Cancel();
 }
 
 // A box of side 2 about (30, 0), its contour crossed by strokes.
