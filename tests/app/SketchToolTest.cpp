@@ -7,6 +7,7 @@
 #include "app/tools/SketchTool.h"
 #include "app/tools/StrokeCrossing.h"
 #include "app/tools/Tools.h"
+#include "geom/Intersection.h"
 #include "physics/body/Polygon.h"
 #include "physics/body/WorldGeom.h"
 #include "script/TypedAttributes.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -507,6 +509,41 @@ TEST_F(SketchToolTest, CrossingsCountATouchOnTheNegativeSideAndClampTheirFractio
         EXPECT_EQ(row.fractions[1], crossings[0].onB.t);
         EXPECT_EQ(row.point, crossings[0].point);
     }
+}
+
+// Scribbles over one another, with points shared and segments on one line now and then: the
+// sweep finds what testing every pair of segments finds, in the same order.
+TEST_F(SketchToolTest, TheCrossingSearchFindsWhatTestingEveryPairFinds)
+{
+    std::mt19937 random(98);
+    std::uniform_int_distribution<int> grid(0, 12);
+    std::uniform_real_distribution<float> anywhere(-3, 3);
+    const auto scribble = [&](bool onGrid)
+    {
+        std::vector<Vec2> points;
+        for (int i = 0; i < 12; ++i)
+            points.push_back(onGrid ? Vec2(float(grid(random)) / 4, float(grid(random)) / 4)
+                                    : Vec2(anywhere(random), anywhere(random)));
+        return ToLine(points);
+    };
+    size_t found = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const bool onGrid = round % 2 == 0;
+        const app::Line a = scribble(onGrid);
+        const app::Line b = scribble(onGrid);
+        std::vector<std::pair<size_t, size_t>> expected;
+        for (size_t i = 0; i + 1 < a.size(); ++i)
+            for (size_t j = 0; j + 1 < b.size(); ++j)
+                if (geom::SegmentsCross(a[i], a[i + 1], b[j], b[j + 1]))
+                    expected.push_back({i, j});
+        std::vector<std::pair<size_t, size_t>> crossings;
+        for (const app::StrokeCrossing& crossing : app::FindStrokeCrossings(a, b))
+            crossings.push_back({crossing.onA.edge, crossing.onB.edge});
+        EXPECT_EQ(expected, crossings) << "round " << round;
+        found += expected.size();
+    }
+    EXPECT_GT(found, 4000u);
 }
 
 // The previous stroke lasts two seconds to the millisecond, also when no frame asks.
