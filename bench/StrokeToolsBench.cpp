@@ -5,6 +5,7 @@
 #include "app/Scene.h"
 #include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
+#include "app/tools/SketchTool.h"
 #include "input/Events.h"
 #include "input/Key.h"
 #include "math/Matrix3.h"
@@ -12,6 +13,8 @@
 #include "physics/body/Box.h"
 #include "physics/body/Polygon.h"
 #include "physics/mesh/PolygonManager.h"
+#include "physics/water/Particle.h"
+#include "script/ValueConversions.h"
 #include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>
@@ -21,7 +24,9 @@
 
 // The pause at the release of a stroke, as a scaling series: the straight-line test and the
 // polygon from strokes of 500 to 5000 points, the strike-through with a 1000-point stroke over
-// 1000 and 10 000 boxes, and the cut across 10 and 100 bodies.
+// 1000 and 10 000 boxes, the cut across 10 and 100 bodies, and the sketch tool's X over the
+// background between strokes of 500 to 5000 points and its lasso over 1000 and 10 000 boxes
+// with 10 000 water particles.
 namespace
 {
 
@@ -164,5 +169,100 @@ void BM_CalcAndCut(benchmark::State& state)
     scene.ClearScene();
 }
 BENCHMARK(BM_CalcAndCut)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Every point of a stroke is taken, however close to the one before.
+class EveryPoint
+{
+public:
+    EveryPoint()
+    {
+        app::App::GetInstance()->FindVariable("minPointDist")->SetValue(script::ToObject(0.0f));
+    }
+    ~EveryPoint() { app::App::GetInstance()->FindVariable("minPointDist")->ResetToDefault(); }
+    EveryPoint(const EveryPoint&) = delete;
+    EveryPoint& operator=(const EveryPoint&) = delete;
+};
+
+// The whole stroke but its end, which the caller gives.
+void BeginSketch(app::SketchTool& tool, const Vec2List& stroke)
+{
+    tool.OnDragStart(LeftDrag(stroke[0]));
+    for (size_t i = 1; i + 1 < stroke.size(); ++i)
+        tool.OnDrag(LeftDrag(stroke[i]));
+}
+
+Vec2List Line(const Vec2& from, const Vec2& to, int points)
+{
+    Vec2List line;
+    for (int i = 0; i < points; ++i)
+        line.push_back(from + (to - from) * (float(i) / float(points - 1)));
+    return line;
+}
+
+// Over empty background the X is no joint: both strokes' crossings are searched twice, by
+// the analysis and by the X test, and the strokes are spliced.
+void BM_SketchCrossingRelease(benchmark::State& state)
+{
+    const testsupport::CameraView view;
+    PrepareScene();
+    const EveryPoint everyPoint;
+    const int points = int(state.range(0));
+    const Vec2List first = Line(Vec2(0, 0), Vec2(100, 0), points);
+    const Vec2List second = Line(Vec2(50.05f, -50), Vec2(50.05f, 50), points);
+    app::SketchTool tool;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        tool.Cancel();
+        BeginSketch(tool, first);
+        tool.OnDragEnd(LeftDrag(first[first.size() - 1]));
+        BeginSketch(tool, second);
+        state.ResumeTiming();
+        tool.OnDragEnd(LeftDrag(second[second.size() - 1]));
+        state.PauseTiming();
+        const Vec2List& spliced = tool.GetLastStroke();
+        if (spliced.size() < 2 || (spliced[0] - first[0]).Length() > 1e-3f ||
+            (spliced[spliced.size() - 1] - second[second.size() - 1]).Length() > 1e-3f)
+            throw std::runtime_error("the strokes should be spliced");
+        state.ResumeTiming();
+    }
+    CountPer(state, "point", points);
+}
+BENCHMARK(BM_SketchCrossingRelease)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A loop around the box at the origin selects it; the walk visits every box and every
+// particle. The loop's mesh is built anew each round.
+void BM_SketchLasso(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    FillGrid(count);
+    const testsupport::CameraView view;
+    PrepareScene();
+    physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    for (int i = 0; i < 10000; ++i)
+        simulation.AddParticle(physics::ParticlePtr(new physics::Particle(
+            Vec2(-60 + 0.5f * float(i % 100), 0.5f * float(i / 100)), Vec2(0, 0))));
+    const EveryPoint everyPoint;
+    Vec2List loop = RingStroke(100, 0);
+    for (Vec2& point : loop)
+        point = point * 0.09f;
+    app::SketchTool tool;
+    const app::GroupPtr selection = app::Scene::GetInstance()->m_selection;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        physics::PolygonManager::GetInstance()->Flush();
+        BeginSketch(tool, loop);
+        state.ResumeTiming();
+        tool.OnDragEnd(LeftDrag(loop[loop.size() - 1]));
+        state.PauseTiming();
+        if (selection->m_entities.size() != 1 || !selection->m_particles.empty())
+            throw std::runtime_error("the loop should select the one box");
+        state.ResumeTiming();
+    }
+    CountPer(state, "entity", count);
+    app::Scene::GetInstance()->ClearScene();
+}
+BENCHMARK(BM_SketchLasso)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -34,6 +34,15 @@ inline app::Line ToLine(const std::vector<math::Vec2>& points)
     return line;
 }
 
+// The points as "(x, y) " one after the other, for comparing and showing point lists.
+inline std::string Text(const math::Vec2List& points)
+{
+    std::string text;
+    for (const math::Vec2& p : points)
+        text += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") ";
+    return text;
+}
+
 // An entity whose second capture by a snapshot fails: the snapshot before an edit is taken,
 // the one after it is not.
 class SecondCaptureFails : public RecordingEntity

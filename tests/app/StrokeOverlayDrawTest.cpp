@@ -5,6 +5,7 @@
 #include "app/DrawInfo.h"
 #include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
+#include "app/tools/SketchTool.h"
 #include "input/Events.h"
 #include "input/Input.h"
 #include "input/Key.h"
@@ -12,6 +13,7 @@
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "rendering/TextureManager.h"
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,70 @@ TEST_F(StrokeOverlayDrawTest, TheStrokeAndTheLiveSegmentShowInTheContrastColour)
             EXPECT_EQ("0 0 0", frame.Text(int(dark.x), int(dark.y))) << dark.x << ", " << dark.y;
         tool->Cancel();
     }
+}
+
+// A stroke along y = 10 that meant nothing, seen at several ages, and a live stroke along
+// y = 30 with the pointer at (30, 40): the previous stroke red at alpha 1 - 0.5 age, gone at
+// two seconds; the live stroke light green up to the pointer.
+TEST_F(StrokeOverlayDrawTest, TheSketchToolsPreviousStrokeFadesAndTheLiveOneIsLightGreen)
+{
+    testsupport::FakeClock clock(5000);
+    app::SketchTool tool;
+    tool.OnDragStart(Drag(Vec2(10, 10)));
+    tool.OnDrag(Drag(Vec2(20, 10)));
+    tool.OnDragEnd(Drag(Vec2(30, 10)));
+    ASSERT_EQ(3u, tool.GetLastStroke().size());
+    const struct
+    {
+        const char* name;
+        uint32_t age;
+        int red;
+    } rows[] = {
+        {"new", 0, 255},
+        {"one second old", 1000, 128},
+        {"one and a half seconds old", 1500, 64},
+        {"two seconds old", 2000, 0},
+    };
+    const Vec4 tint(0, 0, 1, 0.5f);
+    rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+    const app::DrawInfo info;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        clock.Set(5000 + row.age);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.SetColor(tint);
+        tool.Draw(info);
+        EXPECT_TRUE(renderer.GetColor() == tint);
+        const Frame frame = Frame::Read();
+        for (const int x : {15, 25})
+        {
+            const unsigned char* pixel = frame.At(x, 10);
+            EXPECT_LE(std::abs(row.red - pixel[0]), 2) << x << ": " << int(pixel[0]);
+            EXPECT_EQ(0, pixel[1] + pixel[2]) << x;
+        }
+        EXPECT_EQ("0 0 0", frame.Text(20, 20));
+    }
+
+    clock.Set(5000);
+    tool.OnDragStart(Drag(Vec2(10, 30)));
+    tool.OnDrag(Drag(Vec2(30, 30)));
+    input::Input::GetInstance()->OnMouseMove(
+        input::MouseMoveEvent(ToGUI(Vec2(30, 40)), Vec2(0, 0)));
+    glClear(GL_COLOR_BUFFER_BIT);
+    tool.Draw(info);
+    const Frame frame = Frame::Read();
+    for (const Vec2& lit : {Vec2(15, 30), Vec2(25, 30), Vec2(30, 35)})
+    {
+        const unsigned char* pixel = frame.At(int(lit.x), int(lit.y));
+        const std::string where = std::to_string(int(lit.x)) + ", " + std::to_string(int(lit.y));
+        EXPECT_LE(std::abs(217 - pixel[0]), 2) << where << ": " << int(pixel[0]);
+        EXPECT_EQ(255, pixel[1]) << where;
+        EXPECT_LE(std::abs(217 - pixel[2]), 2) << where << ": " << int(pixel[2]);
+    }
+    EXPECT_EQ(255, frame.At(20, 10)[0]) << "the previous stroke under it";
+    EXPECT_EQ("0 0 0", frame.Text(20, 20));
+    tool.Cancel();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
+#include "app/tools/SketchTool.h"
 #include "geom/Intersection.h"
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
@@ -21,20 +22,13 @@ namespace
 {
 
 using apptest::HeldKeys;
+using apptest::Text;
 using apptest::ToLine;
 using math::Vec2;
 using math::Vec2List;
 
 const int kLeft = input::Key::MOUSE_LEFT;
 const int kRight = input::Key::MOUSE_RIGHT;
-
-std::string Text(const Vec2List& points)
-{
-    std::string text;
-    for (const Vec2& p : points)
-        text += "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") ";
-    return text;
-}
 
 using StrokeTest = apptest::StrokeTest;
 
@@ -215,7 +209,8 @@ StrokeEvent EndAt(float at, bool handled)
     return {StrokeEvent::END, at, kLeft, false, false, handled};
 }
 
-// Both stroke tools of the grid: the same events give the same points.
+// The stroke tools: the same events give the same points, except that the sketch tool takes
+// a point equal to the last one.
 TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
 {
     const int kEscape = 27;
@@ -230,6 +225,8 @@ TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
         std::vector<StrokeEvent> events;
         std::vector<float> points;
         bool stroking;
+        // The sketch tool's points where they differ.
+        std::vector<float> sketchPoints = {};
     } rows[] = {
         {"points nearer than the spacing are dropped",
          "",
@@ -279,13 +276,15 @@ TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
          "0",
          {Start(0), DragTo(0), DragTo(0.01f), DragTo(0.01f)},
          {0, 0.01f},
-         true},
+         true,
+         {0, 0, 0.01f, 0.01f}},
     };
     const math::real spacing = Spacing();
     ASSERT_GT(spacing, 0);
     const std::function<util::SharedPtr<app::AbstractSketchTool>()> makers[] = {
         [] { return util::SharedPtr<app::AbstractSketchTool>(new app::PolyTool); },
         [] { return util::SharedPtr<app::AbstractSketchTool>(new app::CutTool); },
+        [] { return util::SharedPtr<app::AbstractSketchTool>(new app::SketchTool); },
     };
     for (const auto& make : makers)
         for (const auto& row : rows)
@@ -323,10 +322,12 @@ TEST_F(StrokeTest, EventsBuildTheStrokeByTheSpacingShiftAndEscape)
                 }
                 EXPECT_EQ(step.handledAfter, handled) << "event " << i;
             }
+            const bool sketch = tool->GetName() == "sketch";
             Vec2List expected;
-            for (float at : row.points)
+            for (float at : sketch && !row.sketchPoints.empty() ? row.sketchPoints : row.points)
                 expected.push_back(Vec2(at * spacing, 0));
-            const Vec2List& stroke = tool->GetName() == "cut"
+            const Vec2List& stroke = sketch ? static_cast<app::SketchTool&>(*tool).GetStroke()
+                                     : tool->GetName() == "cut"
                                          ? static_cast<app::CutTool&>(*tool).GetStroke()
                                          : static_cast<app::PolyTool&>(*tool).GetStroke();
             EXPECT_EQ(Text(expected), Text(stroke));
@@ -343,8 +344,10 @@ TEST_F(StrokeTest, AStrokeOfOnePointAndAClickDoNothing)
     const size_t entities = m_scene.m_entityList.size();
     app::PolyTool poly;
     app::CutTool cut;
-    for (app::AbstractSketchTool* tool : {static_cast<app::AbstractSketchTool*>(&poly),
-                                          static_cast<app::AbstractSketchTool*>(&cut)})
+    app::SketchTool sketch;
+    for (app::AbstractSketchTool* tool :
+         {static_cast<app::AbstractSketchTool*>(&poly), static_cast<app::AbstractSketchTool*>(&cut),
+          static_cast<app::AbstractSketchTool*>(&sketch)})
     {
         SCOPED_TRACE(tool->GetName());
         const math::real nearby = Spacing() / 2;

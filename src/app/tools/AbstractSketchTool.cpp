@@ -100,14 +100,6 @@ bool CrossesItself(const Line& stroke, const Vec2& along)
     return false;
 }
 
-real PolylineLength(const Line& stroke)
-{
-    real length = 0;
-    for (size_t i = 1; i < stroke.size(); ++i)
-        length += (stroke[i] - stroke[i - 1]).Length();
-    return length;
-}
-
 // The struck entities that pass the filter, each tested on its own: one that fails to answer
 // is reported and left out. Whether a selected one was among them.
 bool CollectStruck(const Line& stroke, Group& struck)
@@ -197,7 +189,7 @@ physics::PolygonPtr AbstractSketchTool::MakePolygonFromStroke(const Line& stroke
 {
     if (stroke.size() < 3)
         return physics::PolygonPtr();
-    if (PolylineLength(stroke) < kShortestOutlinePixels * App::GetInstance()->GetPixelSize())
+    if (StrokeLength(stroke) < kShortestOutlinePixels * App::GetInstance()->GetPixelSize())
         return physics::PolygonPtr();
     math::Vec2List outline;
     if (!FixSelfIntersection(stroke, outline))
@@ -226,6 +218,14 @@ physics::PolygonMesh::SegmentList AbstractSketchTool::StrokeSegments(const Line&
     for (size_t i = 1; i < stroke.size(); ++i)
         segments.push_back({stroke[i - 1], stroke[i]});
     return segments;
+}
+
+real AbstractSketchTool::StrokeLength(const Line& stroke)
+{
+    real length = 0;
+    for (size_t i = 1; i < stroke.size(); ++i)
+        length += (stroke[i] - stroke[i - 1]).Length();
+    return length;
 }
 
 bool AbstractSketchTool::BeginStroke(const input::DragEvent& event, Line& stroke,
@@ -309,13 +309,14 @@ bool AbstractSketchTool::SelectInside(const physics::Polygon& polygon)
 
 void AbstractSketchTool::AddPolygonBody(const physics::PolygonPtr& polygon)
 {
-    RecordEdit("UndoPolygon",
-               [&polygon]
-               {
-                   if (Defaults::GetInstance()->GetGlueToWorld())
-                       physics::Simulation::GetInstance()->GetWorldBody()->AddGeom(polygon);
-                   Scene::GetInstance()->AddEntity(EntityPtr(new PolyEntity(polygon)));
-               });
+    RecordEdit("UndoPolygon", [&polygon] { PlacePolygonBody(polygon); });
+}
+
+void AbstractSketchTool::PlacePolygonBody(const physics::PolygonPtr& polygon)
+{
+    if (Defaults::GetInstance()->GetGlueToWorld())
+        physics::Simulation::GetInstance()->GetWorldBody()->AddGeom(polygon);
+    Scene::GetInstance()->AddEntity(EntityPtr(new PolyEntity(polygon)));
 }
 
 void AbstractSketchTool::RecordEdit(const util::String& undoKey, const std::function<void()>& edit)

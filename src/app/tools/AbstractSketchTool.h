@@ -54,6 +54,8 @@ public:
 
     // One segment for each two points in a row, none back to the first.
     static physics::PolygonMesh::SegmentList StrokeSegments(const Line& stroke);
+    // The sum of the segments' lengths, none back to the first point.
+    static math::real StrokeLength(const Line& stroke);
 
 protected:
     AbstractSketchTool();
@@ -79,6 +81,8 @@ protected:
     // The polygon as a new body ("glueToWorld": on the world body) in one "UndoPolygon" step.
     // A failure puts the scene back as it was before and passes on.
     static void AddPolygonBody(const physics::PolygonPtr& polygon);
+    // The polygon's entity into the scene, its shape on the world body with "glueToWorld".
+    static void PlacePolygonBody(const physics::PolygonPtr& polygon);
     // The edit between a snapshot and its undo step under the key; a failure puts the
     // snapshot back, records nothing and passes on.
     static void RecordEdit(const util::String& undoKey, const std::function<void()>& edit);
