@@ -12,6 +12,7 @@
 #include "physics/body/Box.h"
 #include "physics/body/Polygon.h"
 #include "physics/mesh/PolygonManager.h"
+#include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,11 +29,11 @@ using benchscene::CountPer;
 using math::Vec2;
 using math::Vec2List;
 
-// GUI units are world units; a clear of the scene resets the camera.
+// 100 GUI units a world unit, world y up; a clear of the scene resets the camera.
 void PrepareScene()
 {
     benchscene::PublishSceneObjects();
-    app::Scene::GetInstance()->GetCamera().SetWorldToGUI(math::Mat3());
+    testsupport::CameraView::Show(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
 }
 
 // Along the x axis from 0 to 100, waving within the straight band: every pair of segments
@@ -121,9 +122,12 @@ void BM_TestEraseLine(benchmark::State& state)
 }
 BENCHMARK(BM_TestEraseLine)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// At the world point.
 input::DragEvent LeftDrag(const Vec2& point)
 {
-    return input::DragEvent(point, Vec2(0, 0), point, input::Key::MOUSE_LEFT);
+    const Vec2 gui =
+        math::TransformPointAffine(app::Scene::GetInstance()->GetCamera().GetWorldToGUI(), point);
+    return input::DragEvent(gui, Vec2(0, 0), gui, input::Key::MOUSE_LEFT);
 }
 
 // A row of 2 x 2 boxes 3 apart, cut in two by one stroke; the row is made again between
