@@ -7,8 +7,8 @@
 namespace app
 {
 
-// Entities that belong to no scene, drawn over it through one transform: a tool's preview of
-// the shapes it is about to make.
+// Entities that belong to no scene, drawn over it through one transform (the identity when
+// made): the boolean tool's preview of the shape it carries.
 class ExtraDraw : public util::Pointee
 {
 public:

@@ -10,8 +10,10 @@
 #include "app/Scene.h"
 #include "app/SpringEntity.h"
 #include "app/tools/BoxTool.h"
+#include "app/tools/CSGBrushTool.h"
 #include "app/tools/PlaneTool.h"
 #include "app/tools/SpringTool.h"
+#include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
 #include "input/Events.h"
 #include "input/Input.h"
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -199,6 +202,38 @@ TEST_F(ToolDrawTest, TheSpringPreviewIsDrawnToThePointer)
     tool.Cancel();
     EXPECT_FALSE(tool.GetPreview());
     app::Scene::GetInstance()->ClearScene();
+}
+
+// The brush of half a centimetre, 5 pixels, around the pointer at (30, 24) in the contrast
+// colour at the alpha 0.9; nothing while the GUI hides its cursor.
+TEST_F(ToolDrawTest, TheBrushOutlineCirclesThePointer)
+{
+    app::CSGBrushTool tool;
+    Point(Vec2(30, 24));
+    tool.Update(0.01f);
+    app::DrawInfo info;
+    info.contrastColor = math::Vec3(1, 1, 0);
+    DrawChecked(tool, info);
+    Frame frame = Frame::Read();
+    for (const Vec2& onRing : {Vec2(35, 24), Vec2(25, 24), Vec2(30, 29), Vec2(30, 19)})
+    {
+        int lit = 0;
+        for (int dy = -1; dy <= 0; ++dy)
+            for (int dx = -1; dx <= 0; ++dx)
+                lit = std::max(lit, frame.Red(int(onRing.x) + dx, int(onRing.y) + dy));
+        EXPECT_NEAR(230, lit, 2) << onRing.x << " " << onRing.y;
+    }
+    EXPECT_EQ("0 0 0", frame.Text(30, 24)) << "the centre";
+    EXPECT_EQ("0 0 0", frame.Text(33, 24)) << "inside";
+    EXPECT_EQ("0 0 0", frame.Text(38, 24)) << "outside";
+
+    const script::VariablePtr cursor = gui::GUI::GetInstance()->FindVariable("cursor");
+    cursor->SetValue(script::ToObject(false));
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawChecked(tool, info);
+    cursor->ResetToDefault();
+    frame = Frame::Read();
+    EXPECT_EQ(0, CountRed(frame, 0, 0, kWidth - 1, kHeight - 1, 0));
 }
 
 } // namespace
