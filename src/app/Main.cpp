@@ -1,17 +1,13 @@
 #include "app/Main.h"
 
 #include "app/App.h"
-#include "app/CircleEntity.h"
 #include "app/Defaults.h"
-#include "app/EntityEventManager.h"
 #include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/Language.h"
 #include "app/Meta.h"
-#include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
-#include "app/Snapshot.h"
 #include "app/SplashScreen.h"
 #include "appgui/LuckyAim.h"
 #include "core/ExitSignals.h"
@@ -109,10 +105,6 @@ void CreateServices()
 
     logging::Log(logging::LOG_DETAIL, "Resources...");
     Publish(core::ResourceManager::GetInstance());
-    core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
-    core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
-    InstallEntityEvents();
-    core::ResourceManager::SetSnapshotCounter(&Snapshot::CountLive);
     Publish(Defaults::GetInstance());
     InstallTranslation();
 

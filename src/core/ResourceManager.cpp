@@ -109,6 +109,21 @@ void ResourceManager::SetSnapshotCounter(Counter counter)
     s_snapshotCounter = counter;
 }
 
+ResourceManager::Action ResourceManager::GetCircleTextureMaker()
+{
+    return s_circleTextureMaker;
+}
+
+ResourceManager::Counter ResourceManager::GetPolyEntityCounter()
+{
+    return s_polyEntityCounter;
+}
+
+ResourceManager::Counter ResourceManager::GetSnapshotCounter()
+{
+    return s_snapshotCounter;
+}
+
 ResourceManager::ResourceManager()
     : Reflected("Resources", util::WeakPtr<script::ClassObject>()),
       m_shaders(
