@@ -4,27 +4,37 @@
 
 #include "app/Background.h"
 #include "app/Camera.h"
+#include "app/CircleEntity.h"
+#include "app/EntityEventManager.h"
 #include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/ForceRenderingAttribs.h"
 #include "app/Language.h"
+#include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/SceneLoader.h"
 #include "app/Serializer.h"
+#include "app/Snapshot.h"
 #include "app/Undoer.h"
 #include "app/tools/Tools.h"
+#include "core/ResourceManager.h"
 #include "core/Subsystem.h"
 #include "input/Input.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "rendering/GL.h"
+#include "rendering/Renderer.h"
+#include "rendering/Texture.h"
+#include "script/MirroredAttributes.h"
 #include "script/SceneCode.h"
 #include "util/Callback.h"
 #include "util/Color.h"
+#include "util/FileSystem.h"
 #include "util/Profiler.h"
 #include "util/Random.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace app
 {
@@ -91,66 +101,78 @@ void AppGUI::RemoveWindow(const WidgetPtr& window)
     m_widgets.erase(std::remove(m_widgets.begin(), m_widgets.end(), window), m_widgets.end());
 }
 
-App::DrawSettings::DrawSettings(script::ClassObject* owner)
-    : pointSize(script::CreateAttrib(owner, "pointSize", 3.0f)),
-      drawSelectionOBB(script::CreateAttrib(owner, "drawSelectionOBB", false)),
-      drawCollisions(script::CreateAttrib(owner, "drawCollisions", false)),
-      drawBodyCenters(script::CreateAttrib(owner, "drawBodyCenters", false)),
-      drawParticleCenters(script::CreateAttrib(owner, "drawParticleCenters", false)),
-      drawParticleNeighbors(script::CreateAttrib(owner, "drawParticleNeighbors", false)),
-      fadeScale(script::CreateAttrib(owner, "fadeScale", math::Vec2(0.95f, 0.95f))),
-      fadeTranslate(script::CreateAttrib(owner, "fadeTranslate", math::Vec2(0, 0))),
-      fadeRotate(script::CreateAttrib(owner, "fadeRotate", 0.0f)),
-      metaWater(script::CreateAttrib(owner, "metaWater", true)),
-      gpuWater(script::CreateAttrib(owner, "gpuWater", true)),
-      metaCutoff(script::CreateAttrib(owner, "metaCutoff", 0.5f)),
-      waterElongation(script::CreateAttrib(owner, "waterElongation", 0.05f)),
-      waterMaxElongation(script::CreateAttrib(owner, "waterMaxElongation", 2.0f)),
-      drawScaleIndicator(script::CreateAttrib(owner, "drawScaleIndicator", true)),
-      drawCables(script::CreateAttrib(owner, "drawCables", false))
-{
-}
-
-App::LaserSettings::LaserSettings(script::ClassObject* owner)
-    : laserWidth(script::CreateAttrib(owner, "laserWidth", 0.2f)),
-      laserSuperBoost(script::CreateAttrib(owner, "laserSuperBoost", 1.0f)),
-      numColorsInRainbow(script::CreateAttrib(owner, "numColorsInRainbow", 12)),
-      waterRefractiveIndex(script::CreateAttrib(owner, "waterRefractiveIndex", 1.33f))
-{
-}
-
 App::App()
-    : gui::Component(gui::LayoutPtr()), m_gui(new AppGUI), m_background(new Background),
-      m_forces(new ForceRenderingAttribs),
+    : gui::Component(gui::LayoutPtr()),
       m_language(script::CreateAttrib(this, "language", util::String("English"))),
       m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
+      m_pointSize(script::CreateAttrib(this, "pointSize", 3.0f)),
+      m_drawOBBs(script::CreateAttrib(this, "drawOBBs", false)),
+      m_drawMapOBBs(script::CreateAttrib(this, "drawMapOBBs", false)),
+      m_drawBCs(script::CreateAttrib(this, "drawBCs", false)),
+      m_drawSelectionOBB(script::CreateAttrib(this, "drawSelectionOBB", false)),
+      m_drawVertices(script::CreateAttrib(this, "drawVertices", false)),
+      m_drawCollisions(script::CreateAttrib(this, "drawCollisions", false)),
+      m_drawBodyCenters(script::CreateAttrib(this, "drawBodyCenters", false)),
+      m_drawParticleCenters(script::CreateAttrib(this, "drawParticleCenters", false)),
+      m_drawParticleNeighbors(script::CreateAttrib(this, "drawParticleNeighbors", false)),
+      m_selectColor(script::CreateAttrib(this, "selectColor", math::Vec3(1, 0.5f, 0.5f))),
       m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
+      m_fadeScale(script::CreateAttrib(this, "fadeScale", math::Vec2(0.95f, 0.95f))),
+      m_fadeTranslate(script::CreateAttrib(this, "fadeTranslate", math::Vec2(0, 0))),
+      m_fadeRotate(script::CreateAttrib(this, "fadeRotate", 0.0f)),
+      m_minPointDist(script::CreateAttrib(this, "minPointDist", 0.15f)),
+      m_maxPointDist(script::CreateAttrib(this, "maxPointDist", 0.5f)),
+      m_DPI(script::CreateAttrib(this, "DPI", 86.0f)),
+      m_metaWater(script::CreateAttrib(this, "metaWater", true)),
+      m_gpuWater(script::CreateAttrib(this, "gpuWater", true)),
+      m_maxSPHSpawn(script::CreateAttrib(this, "maxSPHSpawn", 10000)),
+      m_waterElongation(script::CreateAttrib(this, "waterElongation", 0.05f)),
+      m_waterMaxElongation(script::CreateAttrib(this, "waterMaxElongation", 2.0f)),
+      m_metaCutoff(script::CreateAttrib(this, "metaCutoff", 0.5f)),
       m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
-      m_drawSettings(this), m_laserSettings(this),
+      m_waterFanceyFactor(script::CreateAttrib(this, "waterFanceyFactor", 10.0f)),
+      m_waterRefractiveIndex(script::CreateAttrib(this, "waterRefractiveIndex", 1.33f)),
       m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
       m_maxUndo(script::CreateAttrib(this, "maxUndo", 35u)),
-      m_minPointDist(script::CreateAttrib(this, "minPointDist", 0.15f)),
-      m_dragToolStrength(script::CreateAttrib(this, "dragToolStrength", 0.25f)),
+      m_autosaveTime(script::CreateAttrib(this, "autosaveTime", 300.0f)),
+      m_autosaveEnable(script::CreateAttrib(this, "autosaveEnable", true)),
       m_chainDensityFactor(script::CreateAttrib(this, "chainDensityFactor", 1.0f)),
-      m_dpi(script::CreateAttrib(this, "DPI", 86.0f)), m_random(new util::Random),
-      m_sceneDrawer(m_drawSettings.metaCutoff.Get())
+      m_dragToolStrength(script::CreateAttrib(this, "dragToolStrength", 0.25f)),
+      m_HQPolygons(
+          script::CreateMirror(this, "HQPolygons", rendering::g_textureSettings.hqPolygons, false)),
+      m_laserWidth(script::CreateAttrib(this, "laserWidth", 0.2f)),
+      m_numColorsInRainbow(script::CreateAttrib(this, "numColorsInRainbow", 12)),
+      m_laserSuperBoost(script::CreateAttrib(this, "laserSuperBoost", 1.0f)),
+      m_showGravityField(script::CreateAttrib(this, "showGravityField", false)),
+      m_scaleGravityField(script::CreateAttrib(this, "scaleGravityField", false)),
+      m_drawScaleIndicator(script::CreateAttrib(this, "drawScaleIndicator", true)),
+      m_drawCables(script::CreateAttrib(this, "drawCables", false)),
+      m_screenshotsWithAlpha(script::CreateAttrib(this, "screenshotsWithAlpha", false)),
+      m_random(new util::Random), m_sceneDrawer(m_metaCutoff.Get())
 {
     SetReflectedName("App");
     // The texts first, then the windows that show them.
     m_language->AddCallback(util::MakeCallback(&App::LoadLanguage, this));
     m_language->AddCallback(util::MakeCallback(&App::RebuildGUI, this));
+    // Start-up makes the resource manager first; the reload goes with it.
+    if (core::ResourceManager* resources = core::ResourceManager::s_instance.Get())
+        m_HQPolygons->AddCallback(
+            util::MakeCallback(&core::ResourceManager::ReloadTextures, resources));
+    m_screenshotsWithAlpha->AddCallback(
+        util::MakeCallback(&App::OnScreenshotsWithAlphaChanged, this));
+    OnScreenshotsWithAlphaChanged();
+    AddCommands();
     SetFillParent(true);
-    AddChild(gui::ComponentPtr(m_gui.Get()));
-    AddReflectedChild(script::ReflectedPtr(m_gui.Get()));
-    AddReflectedChild(script::ReflectedPtr(m_background.Get()));
-    AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
+    AddChildren();
+    m_grid = util::SharedPtr<Grid>(new Grid);
+    InstallSeams();
     ReleaseAtExit();
-    AddHistoryCommands();
+    Scene::GetInstance()->GetCamera().Reset();
 }
 
 // Publishing them makes the undo service, which needs "maxUndo". Scene code may not walk the
 // user's history: a redo may load a file.
-void App::AddHistoryCommands()
+void App::AddCommands()
 {
     Undoer::GetInstance();
     const struct
@@ -168,6 +190,32 @@ void App::AddHistoryCommands()
                        else
                            (Undoer::GetInstance()->*command.step)();
                    });
+    AddMemberCmd<App>("Step", &App::Step);
+    AddMemberCmd<App, math::Vec2>("mousePos", &App::GetMousePos);
+}
+
+// The background first, so that it sorts beneath the application GUI and hears input last.
+void App::AddChildren()
+{
+    m_background = util::SharedPtr<Background>(new Background);
+    AddChild(gui::ComponentPtr(m_background.Get()));
+    AddReflectedChild(script::ReflectedPtr(m_background.Get()));
+    m_appGUI = AppGUIPtr(new AppGUI);
+    AddChild(gui::ComponentPtr(m_appGUI.Get()));
+    AddReflectedChild(script::ReflectedPtr(m_appGUI.Get()));
+    m_forces = util::SharedPtr<ForceRenderingAttribs>(new ForceRenderingAttribs);
+    AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
+}
+
+// What the layers below need of the entities: the circle textures of the resource prefetch,
+// the live counts, and the main loop's queued entity events once there is a main loop.
+void App::InstallSeams()
+{
+    core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
+    core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
+    core::ResourceManager::SetSnapshotCounter(&Snapshot::CountLive);
+    if (core::Subsystem::s_instance)
+        InstallEntityEvents();
 }
 
 App::~App() = default;
@@ -177,10 +225,20 @@ void App::LoadLanguage()
     Language::GetInstance()->Load(m_language.Get());
 }
 
+void App::OnScreenshotsWithAlphaChanged()
+{
+    rendering::Renderer::GetInstance()->SetScreenshotsWithAlpha(m_screenshotsWithAlpha.Get());
+}
+
 math::Vec2 App::GetMousePos() const
 {
     return math::TransformPointAffine(Scene::GetInstance()->GetCamera().GUIToWorldTarget(),
                                       input::Input::GetInstance()->GetMousePos());
+}
+
+math::Vec2 App::GetSnappedMousePos() const
+{
+    return m_grid->Snap(GetMousePos());
 }
 
 void App::SetRandom(std::unique_ptr<util::Random> random)
@@ -188,10 +246,29 @@ void App::SetRandom(std::unique_ptr<util::Random> random)
     m_random = std::move(random);
 }
 
+bool ColorsTooSimilar(const math::Vec3& a, const math::Vec3& b)
+{
+    const math::real limit = 0.2f;
+    if (std::abs(util::Luminance(a) - util::Luminance(b)) < limit)
+        return true;
+    const math::Vec3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) < limit;
+}
+
+math::Vec3 RandomColor(App& app)
+{
+    return util::RandomColor(app.GetRandom());
+}
+
 math::Vec4 App::GetNewColor()
 {
-    const math::Vec3 rgb = util::RandomColor(*m_random);
-    return math::Vec4(rgb.x, rgb.y, rgb.z, 1);
+    for (;;)
+    {
+        const math::Vec3 color = RandomColor(*this);
+        const math::Vec4 sky = m_background->GetSkyColor();
+        if (!ColorsTooSimilar(color, math::Vec3(sky.x, sky.y, sky.z)))
+            return math::Vec4(color.x, color.y, color.z, 1);
+    }
 }
 
 math::real App::GetPixelSize() const
@@ -206,12 +283,12 @@ bool AppGUI::ShouldDrawJoints() const
 
 math::real App::GetCentimeter() const
 {
-    return GetPixelSize() * m_dpi.Get() / math::real(2.54);
+    return GetPixelSize() * m_DPI.Get() / 2.54f;
 }
 
 math::real App::GetBorderWidth() const
 {
-    return m_borderWidth.Get() * GetCentimeter();
+    return GetCentimeter() * m_borderWidth.Get();
 }
 
 void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)
@@ -224,6 +301,31 @@ void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity
         }
     m_mirrorRequests.push_back(MirrorRequest{chord, EntitySet()});
     m_mirrorRequests.back().entities.insert(entity);
+}
+
+void App::StartupDone()
+{
+    m_startupDone = true;
+    m_appGUI->ResetWidgets();
+}
+
+void App::RebuildGUI()
+{
+    m_appGUI->Rebuild();
+}
+
+void App::SaveOnExit()
+{
+    m_appGUI->SaveScene(ONEXITSAVE_SCENE, true);
+    util::FileSystem& files = *util::FileSystem::GetInstance();
+    files.Remove(files.GetSceneDir() + AUTOSAVE_SCENE);
+}
+
+void App::Step()
+{
+    const SnapshotPtr before(new Snapshot);
+    physics::Simulation::GetInstance()->SingleStep();
+    Undoer::GetInstance()->PushSnapshot(before, "UndoStep");
 }
 
 void App::DrawComp()

@@ -92,6 +92,8 @@ public:
     void RefreshEntityOptions() {}
     // Until there are windows and a menu bar, a rebuild only counts itself.
     void Rebuild() { ++m_rebuildCount; }
+    // Nothing until there is a menu bar: its windows' start layout.
+    void ResetWidgets() {}
     int GetRebuildCount() const { return m_rebuildCount; }
     // Joints are shown while the simulation is paused, and while it runs when
     // "drawHingesWhenRunning" says so.
@@ -120,11 +122,15 @@ private:
 
 using AppGUIPtr = util::SharedPtr<AppGUI>;
 
-// "App": the application, a component that fills the GUI root's application layer below
-// the windows. It updates the scene once per frame and draws the world beneath the windows.
+// "App": the application object and the global settings. A component that fills the GUI
+// root's application layer below the windows, with the background and the application GUI as
+// its children (also its script children "Background" and "GUI"); it updates the scene once
+// per frame and draws the world beneath the windows. Main thread only.
 class App : public gui::Component, public util::Singleton<App>
 {
 public:
+    // Reached first inside the scene's construction: of the half-built scene only the camera
+    // is touched, and nothing here needs GL or the GUI root.
     App();
     ~App() override;
 
@@ -133,100 +139,81 @@ public:
     // The scene's update, the camera's, the scene drawer's, then the children's.
     void Update(math::real dt) override;
 
-    // What the scene drawer reads every frame, each a setting of "App".
-    struct DrawSettings
-    {
-        explicit DrawSettings(script::ClassObject* owner);
-
-        script::AttribHandle<float> pointSize;
-        script::AttribHandle<bool> drawSelectionOBB;
-        script::AttribHandle<bool> drawCollisions;
-        script::AttribHandle<bool> drawBodyCenters;
-        script::AttribHandle<bool> drawParticleCenters;
-        script::AttribHandle<bool> drawParticleNeighbors;
-        // The fade trail: the last frame shrunk by the scale about the view's centre, turned
-        // by the angle in degrees and moved by the translation in GUI units.
-        script::AttribHandle<math::Vec2> fadeScale;
-        script::AttribHandle<math::Vec2> fadeTranslate;
-        script::AttribHandle<float> fadeRotate;
-        script::AttribHandle<bool> metaWater;
-        script::AttribHandle<bool> gpuWater;
-        script::AttribHandle<float> metaCutoff;
-        // The field sprites' stretch along the velocity per unit of speed, and its bound.
-        script::AttribHandle<float> waterElongation;
-        script::AttribHandle<float> waterMaxElongation;
-        script::AttribHandle<bool> drawScaleIndicator;
-        script::AttribHandle<bool> drawCables;
-    };
-    const DrawSettings& GetDrawSettings() const { return m_drawSettings; }
-    // What the laser pens read at every drawing, each a setting of "App".
-    struct LaserSettings
-    {
-        explicit LaserSettings(script::ClassObject* owner);
-
-        // The beam's width per half length of the pen's body.
-        script::AttribHandle<float> laserWidth;
-        // A factor on every beam's starting brightness.
-        script::AttribHandle<float> laserSuperBoost;
-        // The hues into which light that is not fully saturated splits at a surface.
-        script::AttribHandle<int> numColorsInRainbow;
-        script::AttribHandle<float> waterRefractiveIndex;
-    };
-    const LaserSettings& GetLaserSettings() const { return m_laserSettings; }
     SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
-
-    AppGUI& GetGUI() const { return *m_gui; }
+    AppGUI& GetGUI() const { return *m_appGUI; }
     Background& GetBackground() const { return *m_background; }
-    // "Forces": what the contact force arrows show.
+    // "Forces": what the contact force arrows show; it goes to the application GUI.
     ForceRenderingAttribs& GetForces() const { return *m_forces; }
+    const Grid& GetGrid() const { return *m_grid; }
 
-    // A random colour for a new entity, opaque.
+    // A random colour for a new entity that stands out against the sky, opaque.
     math::Vec4 GetNewColor();
     // The generator behind the colours and the boolean tools' jitter; tests seed their own.
     util::Random& GetRandom() { return *m_random; }
     void SetRandom(std::unique_ptr<util::Random> random);
-    // World units per window pixel at the scene camera's present view.
+
+    // World units per GUI pixel at the scene camera's present view. None of the sizes below
+    // is cached: each follows a zoom at once.
     math::real GetPixelSize() const;
     math::real GetTwoPixels() const { return 2 * GetPixelSize(); }
-    // The pointer in world coordinates, through the view the scene camera heads for.
-    math::Vec2 GetMousePos() const;
-    // The same through the grid.
-    math::Vec2 GetSnappedMousePos() const { return m_grid.Snap(GetMousePos()); }
-    const Grid& GetGrid() const { return m_grid; }
-    // "minPointDist": the least spacing of a stroke's points, in screen centimetres.
-    math::real GetMinPointDist() const { return m_minPointDist.Get(); }
-    // "dragToolStrength": the softness of the drag tool's pin.
-    math::real GetDragToolStrength() const { return m_dragToolStrength.Get(); }
-    // "chainDensityFactor": the factor on the density of chain links.
-    math::real GetChainDensityFactor() const { return m_chainDensityFactor.Get(); }
-    // "language": the name of the language whose texts are shown.
-    util::String GetLanguage() const { return m_language.Get(); }
-    // "lineWidth": the width of drawn lines, in pixels.
-    math::real GetLineWidth() const { return m_lineWidth.Get(); }
-    // "fadeColor": the colour of the fading trail of earlier frames; black draws none.
-    math::Vec3 GetFadeColor() const { return m_fadeColor.Get(); }
-    // "waterColor": the water's colour, its alpha the water's opacity.
-    math::Vec4 GetWaterColor() const { return m_waterColor.Get(); }
-    // World units per screen centimetre, at "DPI" pixels per inch.
+    // World units per screen centimetre, at "DPI" pixels per inch, in single precision.
     math::real GetCentimeter() const;
     // The size of new joints: a screen centimetre.
     math::real GetCentimeter2() const { return GetCentimeter(); }
     // "borderWidth" (in screen centimetres) in world units.
     math::real GetBorderWidth() const;
-    // "maxUndo": how many steps each of the undo service's stacks holds.
+    // The pointer in world coordinates, through the view the scene camera heads for.
+    math::Vec2 GetMousePos() const;
+    // The same through the grid.
+    math::Vec2 GetSnappedMousePos() const;
+
+    // The settings that code reads, each named after its attribute.
+    util::String GetLanguage() const { return m_language.Get(); }
+    // Lines and points of the world, in pixels.
+    math::real GetLineWidth() const { return m_lineWidth.Get(); }
+    math::real GetPointSize() const { return m_pointSize.Get(); }
+    // The debug layers of the polygons and of the scene drawer.
+    bool GetDrawOBBs() const { return m_drawOBBs.Get(); }
+    bool GetDrawMapOBBs() const { return m_drawMapOBBs.Get(); }
+    bool GetDrawBCs() const { return m_drawBCs.Get(); }
+    bool GetDrawSelectionOBB() const { return m_drawSelectionOBB.Get(); }
+    bool GetDrawVertices() const { return m_drawVertices.Get(); }
+    bool GetDrawCollisions() const { return m_drawCollisions.Get(); }
+    bool GetDrawBodyCenters() const { return m_drawBodyCenters.Get(); }
+    bool GetDrawParticleCenters() const { return m_drawParticleCenters.Get(); }
+    bool GetDrawParticleNeighbors() const { return m_drawParticleNeighbors.Get(); }
+    // The fading trail of earlier frames; black draws none. The last frame is shrunk by the
+    // scale about the view's centre, turned by the angle in degrees and moved by the
+    // translation in GUI units.
+    math::Vec3 GetFadeColor() const { return m_fadeColor.Get(); }
+    math::Vec2 GetFadeScale() const { return m_fadeScale.Get(); }
+    math::Vec2 GetFadeTranslate() const { return m_fadeTranslate.Get(); }
+    math::real GetFadeRotate() const { return m_fadeRotate.Get(); }
+    // The least spacing of a stroke's points, in screen centimetres.
+    math::real GetMinPointDist() const { return m_minPointDist.Get(); }
+    // The water's looks: metaballs, on the GPU; the field sprites' stretch along the velocity
+    // per unit of speed, and its bound; the surface's threshold; the colour, its alpha the
+    // water's opacity.
+    bool GetMetaWater() const { return m_metaWater.Get(); }
+    bool GetGpuWater() const { return m_gpuWater.Get(); }
+    math::real GetWaterElongation() const { return m_waterElongation.Get(); }
+    math::real GetWaterMaxElongation() const { return m_waterMaxElongation.Get(); }
+    math::real GetMetaCutoff() const { return m_metaCutoff.Get(); }
+    math::Vec4 GetWaterColor() const { return m_waterColor.Get(); }
+    math::real GetWaterRefractiveIndex() const { return m_waterRefractiveIndex.Get(); }
+    // How many steps each of the undo service's stacks holds.
     unsigned GetMaxUndo() const { return m_maxUndo.Get(); }
     const script::AttribHandle<unsigned>& GetMaxUndoAttrib() const { return m_maxUndo; }
-
-    // The shapes' debug overlays, all off; plain switches until the application shell
-    // publishes them as "drawOBBs", "drawMapOBBs", "drawBCs" and "drawVertices".
-    struct DebugDrawing
-    {
-        bool drawOBBs = false;
-        bool drawMapOBBs = false;
-        bool drawBCs = false;
-        bool drawVertices = false;
-    };
-    DebugDrawing& GetDebugDrawing() { return m_debugDrawing; }
+    // The factor on the density of chain links; the softness of the drag tool's pin.
+    math::real GetChainDensityFactor() const { return m_chainDensityFactor.Get(); }
+    math::real GetDragToolStrength() const { return m_dragToolStrength.Get(); }
+    // The laser beams: width per half length of the pen's body, the hues into which light
+    // that is not fully saturated splits at a surface, a factor on every beam's brightness.
+    math::real GetLaserWidth() const { return m_laserWidth.Get(); }
+    int GetNumColorsInRainbow() const { return m_numColorsInRainbow.Get(); }
+    math::real GetLaserSuperBoost() const { return m_laserSuperBoost.Get(); }
+    bool GetDrawScaleIndicator() const { return m_drawScaleIndicator.Get(); }
+    bool GetDrawCables() const { return m_drawCables.Get(); }
 
     // The entities whose mirror chords fired, gathered by chord: equal key sets and toggle
     // flags share one set. Until the application mirrors them, the requests are only kept.
@@ -242,39 +229,84 @@ public:
     // m_clonePreview and m_transformPreview); a clear drops both.
     void DropEditPreviews() { m_sceneDrawer.DisengagePreviews(); }
 
-    // A first run's start-up is done; the start layout of the windows comes with the menu bar.
-    void StartupDone() { m_startupDone = true; }
+    // A first run's start-up is done: the windows of the menu bar take their start layout.
+    void StartupDone();
     bool IsStartupDone() const { return m_startupDone; }
     // The windows and menus built anew, with the texts of the current language.
-    void RebuildGUI() { m_gui->Rebuild(); }
-    // What exit calls that has nothing to do yet: the scene saved at exit.
-    void SaveOnExit() {}
+    void RebuildGUI();
+    // The scene saved quietly as the on-exit scene, then the autosave scene deleted, also
+    // after a failed save: a normal exit leaves no autosave to recover.
+    void SaveOnExit();
+    // "Step": one simulation step, an undoable step "UndoStep".
+    void Step();
 
 private:
+    void AddCommands();
+    void AddChildren();
+    void InstallSeams();
     void LoadLanguage();
-    void AddHistoryCommands();
+    void OnScreenshotsWithAlphaChanged();
 
-    AppGUIPtr m_gui;
-    util::SharedPtr<Background> m_background;
-    util::SharedPtr<ForceRenderingAttribs> m_forces;
     script::AttribHandle<util::String> m_language;
     script::AttribHandle<float> m_lineWidth;
+    script::AttribHandle<float> m_pointSize;
+    script::AttribHandle<bool> m_drawOBBs;
+    script::AttribHandle<bool> m_drawMapOBBs;
+    script::AttribHandle<bool> m_drawBCs;
+    script::AttribHandle<bool> m_drawSelectionOBB;
+    script::AttribHandle<bool> m_drawVertices;
+    script::AttribHandle<bool> m_drawCollisions;
+    script::AttribHandle<bool> m_drawBodyCenters;
+    script::AttribHandle<bool> m_drawParticleCenters;
+    script::AttribHandle<bool> m_drawParticleNeighbors;
+    script::AttribHandle<math::Vec3> m_selectColor;
     script::AttribHandle<math::Vec3> m_fadeColor;
+    script::AttribHandle<math::Vec2> m_fadeScale;
+    script::AttribHandle<math::Vec2> m_fadeTranslate;
+    script::AttribHandle<float> m_fadeRotate;
+    script::AttribHandle<float> m_minPointDist;
+    script::AttribHandle<float> m_maxPointDist;
+    script::AttribHandle<float> m_DPI;
+    script::AttribHandle<bool> m_metaWater;
+    script::AttribHandle<bool> m_gpuWater;
+    script::AttribHandle<int> m_maxSPHSpawn;
+    script::AttribHandle<float> m_waterElongation;
+    script::AttribHandle<float> m_waterMaxElongation;
+    script::AttribHandle<float> m_metaCutoff;
     script::AttribHandle<math::Vec4> m_waterColor;
-    DrawSettings m_drawSettings;
-    LaserSettings m_laserSettings;
+    script::AttribHandle<float> m_waterFanceyFactor;
+    script::AttribHandle<float> m_waterRefractiveIndex;
     script::AttribHandle<float> m_borderWidth;
     script::AttribHandle<unsigned> m_maxUndo;
-    script::AttribHandle<float> m_minPointDist;
-    script::AttribHandle<float> m_dragToolStrength;
+    script::AttribHandle<float> m_autosaveTime;
+    script::AttribHandle<bool> m_autosaveEnable;
     script::AttribHandle<float> m_chainDensityFactor;
-    script::AttribHandle<float> m_dpi;
-    Grid m_grid;
+    script::AttribHandle<float> m_dragToolStrength;
+    // The rendering flag itself, mirrored both ways like the resource manager's.
+    script::AttribHandle<bool> m_HQPolygons;
+    script::AttribHandle<float> m_laserWidth;
+    script::AttribHandle<int> m_numColorsInRainbow;
+    script::AttribHandle<float> m_laserSuperBoost;
+    script::AttribHandle<bool> m_showGravityField;
+    script::AttribHandle<bool> m_scaleGravityField;
+    script::AttribHandle<bool> m_drawScaleIndicator;
+    script::AttribHandle<bool> m_drawCables;
+    script::AttribHandle<bool> m_screenshotsWithAlpha;
+
+    util::SharedPtr<Background> m_background;
+    AppGUIPtr m_appGUI;
     std::unique_ptr<util::Random> m_random;
     std::vector<MirrorRequest> m_mirrorRequests;
     SceneDrawer m_sceneDrawer;
+    util::SharedPtr<Grid> m_grid;
+    util::SharedPtr<ForceRenderingAttribs> m_forces;
     bool m_startupDone = false;
-    DebugDrawing m_debugDrawing;
 };
+
+// Too close to tell apart: luminances (util::Luminance) less than 0.2 apart, or else RGB
+// triples less than 0.2 apart. A NaN makes nothing too similar.
+bool ColorsTooSimilar(const math::Vec3& a, const math::Vec3& b);
+// util::RandomColor from the application's generator.
+math::Vec3 RandomColor(App& app);
 
 } // namespace app

@@ -1,19 +1,22 @@
 #pragma once
 
+#include "gui/Component.h"
 #include "math/Vector4.h"
-#include "script/Reflected.h"
 #include "script/TypedAttributes.h"
 
 namespace app
 {
 
 // "Background" under "App": the sky behind the scene. Entities read its colour for their
-// tints and for the colour that stands out against it.
-class Background : public script::Reflected
+// tints and for the colour that stands out against it. The application's first child, it
+// fills the application beneath its siblings; the scene drawer draws it, not the GUI tree.
+class Background : public gui::Component
 {
 public:
     Background();
     ~Background() override;
+
+    using gui::Component::Draw;
 
     math::Vec4 GetSkyColor() const { return m_skyColor.Get(); }
     // "cloudOpacity": the alpha the clouds are drawn with.

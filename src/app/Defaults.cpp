@@ -5,8 +5,8 @@ namespace app
 
 Defaults::Defaults()
     : Reflected("unnamed", util::WeakPtr<script::ClassObject>()),
-      m_borders(script::CreateAttrib(this, "borders", true)),
-      m_glueToWorld(script::CreateAttrib(this, "glueToWorld", false))
+      m_glueToWorld(script::CreateAttrib(this, "glueToWorld", false)),
+      m_borders(script::CreateAttrib(this, "borders", true))
 {
     SetReflectedName("Defaults");
     ReleaseAtExit();

@@ -7,21 +7,22 @@
 namespace app
 {
 
-// "Defaults": the values new entities start with.
+// "Defaults": the values new entities start with, read when one is made.
 class Defaults : public script::Reflected, public util::Singleton<Defaults>
 {
 public:
     Defaults();
     ~Defaults() override;
 
-    // "borders": whether new shapes draw their outline.
-    bool GetBorders() const { return m_borders.Get(); }
     // "glueToWorld": whether the tools fix new shapes and imported Vexolets to the world.
     bool GetGlueToWorld() const { return m_glueToWorld.Get(); }
+    // "borders": whether new geometry entities draw their outline; those that exist keep
+    // theirs.
+    bool GetBorders() const { return m_borders.Get(); }
 
 private:
-    script::AttribHandle<bool> m_borders;
     script::AttribHandle<bool> m_glueToWorld;
+    script::AttribHandle<bool> m_borders;
 };
 
 } // namespace app

@@ -2,13 +2,14 @@
 
 #include "math/Vector2.h"
 #include "physics/Forward.h"
+#include "util/Pointee.h"
 
 namespace app
 {
 
 // The application's grid, through which the drawing tools snap their points. Until it has
 // settings of its own every point passes through unchanged.
-class Grid
+class Grid : public util::Pointee
 {
 public:
     math::Vec2 Snap(const math::Vec2& point) const { return point; }

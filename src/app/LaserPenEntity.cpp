@@ -107,7 +107,7 @@ real IndexAt(const Vec2& muzzle, unsigned collideSet, bool collideWater)
         if (geom->GetCollideSet() & collideSet)
             index *= geom->GetRefractiveIndex();
     if (collideWater && Scene::GetInstance()->IsWaterAt(muzzle))
-        index *= App::GetInstance()->GetLaserSettings().waterRefractiveIndex.Get();
+        index *= App::GetInstance()->GetWaterRefractiveIndex();
     return index;
 }
 
@@ -323,7 +323,6 @@ void LaserPenEntity::TraceLaser(const Vec2& origin, const Vec2& direction, real 
     m_velocityWarned = false;
     const physics::Simulation& simulation = *physics::Simulation::GetInstance();
     App& app = *App::GetInstance();
-    const App::LaserSettings& laser = app.GetLaserSettings();
     LaserTrace::Settings settings;
     settings.fadeDist = fadeDist;
     settings.maxRays = m_maxRays.Get();
@@ -334,11 +333,11 @@ void LaserPenEntity::TraceLaser(const Vec2& origin, const Vec2& direction, real 
         settings.step = std::min(settings.step, real(0.1) * app.GetCentimeter());
         settings.dt = settings.step / velocity;
     }
-    const int colors = laser.numColorsInRainbow.Get();
+    const int colors = app.GetNumColorsInRainbow();
     settings.numColors = colors >= 2 ? colors : 1;
     settings.collideSet = unsigned(m_collideSet.Get());
     settings.collideWater = m_collideWater.Get();
-    settings.waterIndex = laser.waterRefractiveIndex.Get();
+    settings.waterIndex = app.GetWaterRefractiveIndex();
     settings.waterColor = app.GetWaterColor();
     settings.width = width;
     const physics::GeomList attractors =
@@ -347,7 +346,7 @@ void LaserPenEntity::TraceLaser(const Vec2& origin, const Vec2& direction, real 
 
     const Vec4 color = GetColor();
     Vec3 hsv = util::RGB2HSV(color.x, color.y, color.z);
-    hsv.z *= laser.laserSuperBoost.Get();
+    hsv.z *= app.GetLaserSuperBoost();
     const Vec2 d = math::Normalized(direction);
     const Vec2 r = math::PerpRight(direction) * (width / 2);
     LaserInfo first;
@@ -390,7 +389,7 @@ void LaserPenEntity::Draw(const EntityDrawInfo& info)
         const rendering::AttribScope blending(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
         rendering::GL().Enable(GL_BLEND);
         rendering::GL().BlendFunc(GL_SRC_ALPHA, GL_ONE);
-        real width = App::GetInstance()->GetLaserSettings().laserWidth.Get() * s / 2;
+        real width = App::GetInstance()->GetLaserWidth() * s / 2;
         if (shader)
         {
             width += info.pixelSize;

@@ -1,17 +1,13 @@
 #include "app/Main.h"
 
 #include "app/App.h"
-#include "app/CircleEntity.h"
 #include "app/Defaults.h"
-#include "app/EntityEventManager.h"
 #include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/Language.h"
 #include "app/Meta.h"
-#include "app/PolyEntity.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
-#include "app/Snapshot.h"
 #include "app/SplashScreen.h"
 #include "appgui/LuckyAim.h"
 #include "core/ExitSignals.h"
@@ -109,10 +105,6 @@ void CreateServices()
 
     logging::Log(logging::LOG_DETAIL, "Resources...");
     Publish(core::ResourceManager::GetInstance());
-    core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
-    core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
-    InstallEntityEvents();
-    core::ResourceManager::SetSnapshotCounter(&Snapshot::CountLive);
     Publish(Defaults::GetInstance());
     InstallTranslation();
 
@@ -162,17 +154,17 @@ void RunConfiguration()
     script::Parser* parser = script::Parser::GetInstance();
     util::FileSystem* files = util::FileSystem::GetInstance();
     const util::String dir = files->GetConfigDir();
-    parser->LoadConfig(dir + kAutoexecFile);
-    if (files->Exists(dir + kConfigAutosaveFile, false))
+    parser->LoadConfig(dir + AUTOEXEC_FILE);
+    if (files->Exists(dir + AUTOSAVE_CONFIG_FILE, false))
     {
         logging::Log(logging::LOG_STATUS,
-                     "Recovering " + kConfigAutosaveFile + " from previous crash");
-        parser->LoadConfig(dir + kConfigAutosaveFile);
+                     "Recovering " + AUTOSAVE_CONFIG_FILE + " from previous crash");
+        parser->LoadConfig(dir + AUTOSAVE_CONFIG_FILE);
         system->CreateWindowOrFallBack(system->GetDesiredParams(), BuiltInWindow());
     }
-    else if (files->Exists(dir + kConfigFile, false))
+    else if (files->Exists(dir + CONFIG_FILE, false))
     {
-        parser->LoadConfig(dir + kConfigFile);
+        parser->LoadConfig(dir + CONFIG_FILE);
         system->CreateWindowOrFallBack(system->GetDesiredParams(), BuiltInWindow());
     }
     else
@@ -220,8 +212,8 @@ void LoadFirstScene(int argc, char** argv)
     // The window variables take what the program changed (a window made or resized since the
     // last frame's poll) only at a poll; the file must hold the window as it is.
     script::Parser::GetInstance()->Update();
-    script::Parser::GetInstance()->SaveConfig(dir + kConfigFile);
-    files->Remove(dir + kConfigAutosaveFile);
+    script::Parser::GetInstance()->SaveConfig(dir + CONFIG_FILE);
+    files->Remove(dir + AUTOSAVE_CONFIG_FILE);
     App::GetInstance()->SaveOnExit();
     logging::Log(logging::LOG_DETAIL, "Destroying subsystem");
     script::Parser::s_instance = util::SharedPtr<script::Parser>();
@@ -326,10 +318,10 @@ void core::LoadStartScene()
 {
     util::FileSystem* files = util::FileSystem::GetInstance();
     const util::String dir = files->GetSceneDir();
-    util::String name = app::kWelcomeScene;
-    if (files->Exists(dir + app::kAutosaveScene, false))
-        name = app::kAutosaveScene;
-    else if (files->Exists(dir + app::kOnExitScene, false))
-        name = app::kOnExitScene;
+    util::String name = app::WELCOME_SCENE;
+    if (files->Exists(dir + app::AUTOSAVE_SCENE, false))
+        name = app::AUTOSAVE_SCENE;
+    else if (files->Exists(dir + app::ONEXITSAVE_SCENE, false))
+        name = app::ONEXITSAVE_SCENE;
     app::App::GetInstance()->GetGUI().LoadScene(name, false);
 }

@@ -288,20 +288,20 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
                              rendering::Texture::HasMultiTexturing();
         setup.borderWidth = std::min(GetBorderWidth(), setup.distScale * 127 / 256);
         DrawInMeshFrame(info, setup);
-        if (App::GetInstance()->GetDebugDrawing().drawVertices)
+        if (App::GetInstance()->GetDrawVertices())
             DrawVertices();
     }
 }
 
 void PolyEntity::DrawOverlaysBefore() const
 {
-    const App::DebugDrawing& debug = App::GetInstance()->GetDebugDrawing();
-    if (debug.drawOBBs)
+    const App& app = *App::GetInstance();
+    if (app.GetDrawOBBs())
     {
         const math::OBB2D box = m_polygon->GetOBB();
         DrawOBB(box.center, box.axis1, box.axis2, box.halfExtents);
     }
-    if (debug.drawBCs)
+    if (app.GetDrawBCs())
     {
         const math::Vec3 circle = m_polygon->GetBoundingCircle();
         DrawBoundingCircle(circle.x, circle.y, circle.z);
@@ -319,7 +319,7 @@ void PolyEntity::DrawInMeshFrame(const EntityDrawInfo& info, DrawSetup& setup)
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_ONE, GL_ONE);
         const math::OBB2D& box = mesh->GetGridBox();
-        if (App::GetInstance()->GetDebugDrawing().drawMapOBBs)
+        if (App::GetInstance()->GetDrawMapOBBs())
             DrawOBB(box.center, box.axis1, box.axis2, box.halfExtents);
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 

@@ -205,9 +205,8 @@ void SceneDrawer::DrawFrame(bool thumbnail)
 {
     rendering::GLFunctions& gl = rendering::GL();
     const App& app = *App::GetInstance();
-    const App::DrawSettings& settings = app.GetDrawSettings();
     const physics::ParticleList& particles = physics::Simulation::GetInstance()->GetParticles();
-    if (!particles.empty() && settings.metaWater.Get() && settings.gpuWater.Get())
+    if (!particles.empty() && app.GetMetaWater() && app.GetGpuWater())
         DrawMetaTex(particles);
     {
         const util::ProfileScope clear("glClear");
@@ -237,17 +236,17 @@ void SceneDrawer::DrawFrame(bool thumbnail)
     gl.DepthMask(GL_TRUE);
     MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
     gl.LineWidth(app.GetLineWidth());
-    gl.PointSize(settings.pointSize.Get());
+    gl.PointSize(app.GetPointSize());
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawEntities();
     DrawOverlays();
     DrawToolOverlay();
-    if (settings.drawCables.Get())
+    if (app.GetDrawCables())
         DrawConstraintDebug();
     if (thumbnail)
         return;
-    if (settings.drawScaleIndicator.Get())
+    if (app.GetDrawScaleIndicator())
         DrawScaleIndicator();
     if (!IsBlack(app.GetFadeColor()))
         CaptureFade();
@@ -263,18 +262,17 @@ void SceneDrawer::DrawFade()
         return;
     rendering::GLFunctions& gl = rendering::GL();
     const App& app = *App::GetInstance();
-    const App::DrawSettings& settings = app.GetDrawSettings();
     const rendering::MatrixScope matrix;
     const math::Vec3 fade = app.GetFadeColor();
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     renderer.SetColor(math::Vec4(fade.x, fade.y, fade.z, renderer.GetColor().w));
     texture->Bind();
     const real w = app.GetSize().x, h = app.GetSize().y;
-    const math::Vec2 translate = settings.fadeTranslate.Get();
-    const math::Vec2 scale = settings.fadeScale.Get();
+    const math::Vec2 translate = app.GetFadeTranslate();
+    const math::Vec2 scale = app.GetFadeScale();
     gl.Translatef(translate.x, translate.y, 0);
     gl.Translatef(w / 2, h / 2, 0);
-    gl.Rotatef(settings.fadeRotate.Get(), 0, 0, 1);
+    gl.Rotatef(app.GetFadeRotate(), 0, 0, 1);
     gl.Scalef(scale.x, scale.y, 1);
     gl.Translatef(-w / 2, -h / 2, 0);
     DrawScreenQuad(*texture, vw, vh, w, h);
@@ -356,7 +354,7 @@ void SceneDrawer::DrawFieldSprites(const physics::ParticleList& particles)
     const rendering::KeepColor color;
     const rendering::AttribScope textures(GL_TEXTURE_BIT);
     const real size = FieldSpriteSize();
-    const real margin = size / 2 * App::GetInstance()->GetDrawSettings().waterMaxElongation.Get();
+    const real margin = size / 2 * App::GetInstance()->GetWaterMaxElongation();
     const Group& selection = *Scene::GetInstance()->m_selection;
     const bool showSelection =
         !m_clonePreview || input::Input::GetInstance()->IsModifierDown(kCtrl);
@@ -403,10 +401,10 @@ void SceneDrawer::DrawWater(const physics::ParticleList& particles)
     if (particles.empty())
         return;
     const util::ProfileScope scope("Water");
-    const App::DrawSettings& settings = App::GetInstance()->GetDrawSettings();
-    if (!settings.metaWater.Get())
+    const App& app = *App::GetInstance();
+    if (!app.GetMetaWater())
         DrawWaterDiscs(particles);
-    else if (!settings.gpuWater.Get())
+    else if (!app.GetGpuWater())
         return DrawSoftwareWater(particles);
     else if (m_useWaterShader)
         return DrawShadedField();
@@ -481,7 +479,7 @@ void SceneDrawer::DrawSoftwareWater(const physics::ParticleList& particles)
             points.push_back(particle->m_pos + m_clonePreview->offset);
     util::MarchingSquares& grid = *m_marchingSquares;
     grid.RemoveOldCells();
-    grid.m_isoLevel = App::GetInstance()->GetDrawSettings().metaCutoff.Get();
+    grid.m_isoLevel = App::GetInstance()->GetMetaCutoff();
     {
         const util::ProfileScope adding("addParticles");
         grid.AddPoints(points);
@@ -516,7 +514,7 @@ void SceneDrawer::DrawSoftwareEdge()
     const App& app = *App::GetInstance();
     util::MarchingSquares& grid = *m_marchingSquares;
     grid.RemoveOldCells();
-    grid.m_isoLevel = app.GetDrawSettings().metaCutoff.Get();
+    grid.m_isoLevel = app.GetMetaCutoff();
     math::Vec2List& points = WaterPoints();
     {
         const util::ProfileScope collect("Collect particles");
@@ -574,7 +572,7 @@ void SceneDrawer::DrawAlphaTestedField()
     }
     SetColor(math::Vec4(c.x, c.y, c.z, 1));
     gl.Enable(GL_ALPHA_TEST);
-    gl.AlphaFunc(GL_GREATER, App::GetInstance()->GetDrawSettings().metaCutoff.Get());
+    gl.AlphaFunc(GL_GREATER, App::GetInstance()->GetMetaCutoff());
     DrawFieldQuad();
     gl.Disable(GL_ALPHA_TEST);
     SetColor(math::Vec4(1, 1, 1, 1));
@@ -591,7 +589,7 @@ void SceneDrawer::DrawShadedField()
     if (shader->GetProgram() != 0)
     {
         const App& app = *App::GetInstance();
-        SetNamedUniform(*shader, "Cutoff", float(app.GetDrawSettings().metaCutoff.Get()));
+        SetNamedUniform(*shader, "Cutoff", float(app.GetMetaCutoff()));
         SetNamedUniform(*shader, "Color", app.GetWaterColor());
     }
     DrawFieldQuad();
@@ -639,7 +637,7 @@ const math::Vec2List& SceneDrawer::GetWaterSurface()
         return m_waterSurface;
     util::MarchingSquares& grid = *m_marchingSquares;
     grid.RemoveOldCells();
-    grid.m_isoLevel = App::GetInstance()->GetDrawSettings().metaCutoff.Get();
+    grid.m_isoLevel = App::GetInstance()->GetMetaCutoff();
     for (const physics::ParticlePtr& particle : particles)
         grid.AddPoint(WaterPosition(particle));
     grid.GetLines(m_waterSurface);
@@ -648,14 +646,14 @@ const math::Vec2List& SceneDrawer::GetWaterSurface()
 
 void SceneDrawer::DrawOverlays()
 {
-    const App::DrawSettings& settings = App::GetInstance()->GetDrawSettings();
-    if (settings.drawSelectionOBB.Get())
+    const App& app = *App::GetInstance();
+    if (app.GetDrawSelectionOBB())
         DrawSelectionOBB();
-    if (settings.drawBodyCenters.Get())
+    if (app.GetDrawBodyCenters())
         DrawBodyDebug();
-    if (settings.drawParticleCenters.Get() || settings.drawParticleNeighbors.Get())
+    if (app.GetDrawParticleCenters() || app.GetDrawParticleNeighbors())
         DrawParticleDebug();
-    if (settings.drawCollisions.Get())
+    if (app.GetDrawCollisions())
         DrawContactDebug();
 }
 
@@ -769,9 +767,9 @@ void SceneDrawer::DrawParticleDebug()
     const rendering::KeepColor color;
     const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
     BeginDebugLayer();
-    const App::DrawSettings& settings = App::GetInstance()->GetDrawSettings();
-    const bool neighbors = settings.drawParticleNeighbors.Get();
-    const bool centers = settings.drawParticleCenters.Get();
+    const App& app = *App::GetInstance();
+    const bool neighbors = app.GetDrawParticleNeighbors();
+    const bool centers = app.GetDrawParticleCenters();
     const real t = GetVelocityLineTime();
     rendering::GLFunctions& gl = rendering::GL();
     for (const physics::ParticlePtr& particle : physics::Simulation::GetInstance()->GetParticles())

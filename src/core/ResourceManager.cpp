@@ -92,18 +92,6 @@ void ReloadFontsOfService()
     ResourceManager::GetInstance()->ReloadFonts();
 }
 
-// The setting stays where the rendering code reads it at every use; the attribute mirrors it
-// both ways and starts it at the default given here.
-util::SharedPtr<script::TAttrib<bool>> Mirror(script::ClassObject* owner, const char* name,
-                                              bool& setting, bool defaultValue)
-{
-    setting = defaultValue;
-    const util::SharedPtr<script::TAttrib<bool>> attribute(
-        script::AttribRemotePoker<bool>::Create(name, &setting));
-    owner->AddVariable(script::VariablePtr(attribute));
-    return attribute;
-}
-
 } // namespace
 
 void ResourceManager::SetCircleTextureMaker(Action maker)
@@ -121,12 +109,29 @@ void ResourceManager::SetSnapshotCounter(Counter counter)
     s_snapshotCounter = counter;
 }
 
+ResourceManager::Action ResourceManager::GetCircleTextureMaker()
+{
+    return s_circleTextureMaker;
+}
+
+ResourceManager::Counter ResourceManager::GetPolyEntityCounter()
+{
+    return s_polyEntityCounter;
+}
+
+ResourceManager::Counter ResourceManager::GetSnapshotCounter()
+{
+    return s_snapshotCounter;
+}
+
 ResourceManager::ResourceManager()
     : Reflected("Resources", util::WeakPtr<script::ClassObject>()),
-      m_shaders(Mirror(this, "shaders", rendering::ShaderManager::s_shadersOn, false)),
-      m_textures(Mirror(this, "textures", rendering::g_textureSettings.textures, true)),
-      m_force16BitTextures(Mirror(this, "force16BitTextures",
-                                  rendering::g_textureSettings.force16BitTextures, false))
+      m_shaders(
+          script::CreateMirror(this, "shaders", rendering::ShaderManager::s_shadersOn, false)),
+      m_textures(
+          script::CreateMirror(this, "textures", rendering::g_textureSettings.textures, true)),
+      m_force16BitTextures(script::CreateMirror(
+          this, "force16BitTextures", rendering::g_textureSettings.force16BitTextures, false))
 {
     AddCommands();
     m_shaders->AddCallback(util::MakeCallback(&ResourceManager::OnShadersChanged, this));

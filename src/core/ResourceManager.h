@@ -24,6 +24,9 @@ public:
     static void SetCircleTextureMaker(Action maker);
     static void SetPolyEntityCounter(Counter counter);
     static void SetSnapshotCounter(Counter counter);
+    static Action GetCircleTextureMaker();
+    static Counter GetPolyEntityCounter();
+    static Counter GetSnapshotCounter();
 
     // Writes its defaults into the rendering settings it publishes.
     ResourceManager();

@@ -34,6 +34,7 @@ public:
     void SetExitVeto(const ExitVeto& veto) { m_exitVeto = veto; }
     void SetLoadingMessage(const LoadingMessage& message) { m_loadingMessage = message; }
     void SetEntityEvents(const EntityEvents& flush) { m_entityEvents = flush; }
+    const EntityEvents& GetEntityEvents() const { return m_entityEvents; }
     bool IsUserTrapped() const { return m_exitVeto && m_exitVeto(); }
 
     // Asks the main loop to end, unless the user is trapped.

@@ -42,6 +42,12 @@ private:
     T m_lastSeen;
 };
 
+// Publishes the setting on the owner under the name through an AttribRemotePoker, the setting
+// set to the default first: its code keeps reading the plain variable at every use.
+template <class T>
+util::SharedPtr<TAttrib<T>> CreateMirror(ClassObject* owner, const util::String& name, T& setting,
+                                         const T& defaultValue);
+
 // Publishes a property of the object that owns the attribute, read through a getter and
 // written through a setter. Like AttribRemotePoker, outside changes are found by polling.
 template <class T, class C> class AttribGetSet : public TAttrib<T>, public PokeMeOncePerFrame
@@ -108,6 +114,17 @@ template <class T> void AttribRemotePoker<T>::SetValue(const T& value)
 template <class T> void AttribRemotePoker<T>::Poke()
 {
     PokeMirror<T>(*this, m_lastSeen);
+}
+
+template <class T>
+util::SharedPtr<TAttrib<T>> CreateMirror(ClassObject* owner, const util::String& name, T& setting,
+                                         const T& defaultValue)
+{
+    CODE_ASSERT(owner);
+    setting = defaultValue;
+    const util::SharedPtr<TAttrib<T>> attribute(AttribRemotePoker<T>::Create(name, &setting));
+    owner->AddVariable(VariablePtr(attribute));
+    return attribute;
 }
 
 template <class T, class C>

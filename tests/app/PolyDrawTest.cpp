@@ -577,8 +577,12 @@ TEST_F(PolyDrawTest, TheBareShapeNeedsTheMaps)
 // coordinates, the vertices after it.
 TEST_F(PolyDrawTest, DebugOverlaysComeBeforeAndAfterThePolygon)
 {
-    app::App::DebugDrawing& debug = app::App::GetInstance()->GetDebugDrawing();
-    debug = app::App::DebugDrawing{true, true, true, true};
+    const auto setDebugLayers = [](bool on)
+    {
+        for (const char* name : {"drawOBBs", "drawMapOBBs", "drawBCs", "drawVertices"})
+            app::App::GetInstance()->FindVariable(name)->SetValue(script::ToObject(on));
+    };
+    setDebugLayers(true);
     const PolyEntityPtr entity = MakePolygon(TwoHoles(), false);
     std::vector<std::string> colours;
     {
@@ -588,7 +592,7 @@ TEST_F(PolyDrawTest, DebugOverlaysComeBeforeAndAfterThePolygon)
             if (call.rfind("Color4fv", 0) == 0 || call.rfind("Begin", 0) == 0)
                 colours.push_back(call);
     }
-    debug = app::App::DebugDrawing();
+    setDebugLayers(false);
     const auto position = [&colours](const std::string& call)
     { return std::find(colours.begin(), colours.end(), call) - colours.begin(); };
     const std::string box = "Color4fv 0.2 0.2 0.5 0.2";

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace
@@ -390,12 +391,12 @@ TEST_F(SceneCreatorsTest, EachCreatorMakesItsEntityOrReportsWhy)
 TEST_F(SceneCreatorsTest, AShapeWithoutColourTakesTheNextNewColour)
 {
     app::App& application = *app::App::GetInstance();
-    application.SetRandom(std::unique_ptr<util::Random>(new util::Random(1234)));
-    util::Random expected(1234);
+    application.SetRandom(std::make_unique<util::Random>(1234));
+    application.GetNewColor();
+    const math::Vec4 next = application.GetNewColor();
+    application.SetRandom(std::make_unique<util::Random>(1234));
     Run("Scene.addBox {}");
     // The entity drew one colour when it was made, the reading the next.
-    util::RandomColor(expected);
-    const math::Vec3 next = util::RandomColor(expected);
     const auto box = Only<app::BoxEntity>();
     ASSERT_TRUE(box);
     EXPECT_NEAR(next.x, box->GetColor().x, 0.0005f);

@@ -103,6 +103,25 @@ void EndAtFirstSleep(uint32_t)
     }
 }
 
+// The fake window system draws nothing but gives back the viewport it was given, as a driver
+// does: the scene saved at exit grabs its thumbnail from the viewport.
+void AnswerViewportQueries()
+{
+    static int viewport[4] = {0, 0, 0, 0};
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.Viewport = [](int x, int y, int width, int height)
+    {
+        const int given[4] = {x, y, width, height};
+        std::copy(given, given + 4, viewport);
+    };
+    // GL_VIEWPORT; no GL header here.
+    gl.GetIntegerv = [](unsigned int name, int* values)
+    {
+        if (name == 0x0BA2)
+            std::copy(viewport, viewport + 4, values);
+    };
+}
+
 class StartupTest : public testing::Test
 {
 protected:
@@ -122,6 +141,7 @@ protected:
         video.desktop[1] = desktopHeight;
         video.refusedAttribute = m_refusedAttribute;
         static renderingtest::GLRecorder gl;
+        AnswerViewportQueries();
         static LogFileTap tap(TapPath());
         s_ending = ending;
         util::SetDelayCall(&EndAtFirstSleep);
@@ -177,7 +197,7 @@ protected:
 };
 
 // The first start: every step announced in order, the window fitted to the desktop, and at
-// the end the root scope in "config.cfg" and code 0.
+// the end the root scope in "config.cfg", the scene in "_ONEXITSAVE.vxz" and code 0.
 TEST_F(StartupTest, AFirstRunAnnouncesEachStepAndSavesTheConfiguration)
 {
     WriteFile(Work() + "autoexec.cfg", "// nothing");
@@ -222,6 +242,7 @@ TEST_F(StartupTest, AFirstRunAnnouncesEachStepAndSavesTheConfiguration)
         EXPECT_NE(String::npos, config.find(object)) << object;
     EXPECT_NE(String::npos, config.find("resolution = [800, 600]"));
     EXPECT_FALSE(FileExists(Work() + "config.autosave.cfg"));
+    EXPECT_TRUE(FileExists(Work() + "scenes/_ONEXITSAVE.vxz"));
 }
 
 // The autosave wins over "config.cfg" and is gone after a normal end; "config.cfg" alone
@@ -412,6 +433,23 @@ TEST_F(StartupTest, TheStartSceneIsTheFirstUndoStep)
         EXPECT_TRUE(TapHas("Loaded scene Welcome")) << row.autoexec;
         EXPECT_TRUE(TapHas(String(kHistory) + row.history)) << row.autoexec;
     }
+}
+
+// A normal end saves the scene and deletes the autosave of the crash before, so that the next
+// start opens the scene as it was left.
+TEST_F(StartupTest, ANormalEndLeavesItsSceneForTheNextStart)
+{
+    WriteFile(Work() + "autoexec.cfg", "");
+    WriteFile(Work() + "scenes/_AUTOSAVE.vxn", "Scene.title = \"crashed\"");
+    EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(TapHas("Loading " + Work() + "scenes/_AUTOSAVE.vxn..."));
+    EXPECT_FALSE(FileExists(Work() + "scenes/_AUTOSAVE.vxn"));
+    EXPECT_TRUE(FileExists(Work() + "scenes/_ONEXITSAVE.vxz"));
+
+    std::filesystem::remove(TapPath());
+    EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(TapHas("Loading " + Work() + "scenes/_ONEXITSAVE.vxz..."));
+    EXPECT_TRUE(Tap({6}).empty()) << Tap({6}).front();
 }
 
 // Without a scene on the command line: the periodic autosave, else the scene saved at exit,
