@@ -12,6 +12,7 @@
 #include "physics/body/Box.h"
 #include "physics/body/Polygon.h"
 #include "physics/mesh/PolygonManager.h"
+#include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@ using math::Vec2List;
 void PrepareScene()
 {
     benchscene::PublishSceneObjects();
-    app::Scene::GetInstance()->GetCamera().SetWorldToGUI(math::Mat3());
+    testsupport::CameraView::Show(math::Mat3());
 }
 
 // Along the x axis from 0 to 100, waving within the straight band: every pair of segments
