@@ -159,6 +159,8 @@ protected:
     }
 
     testsupport::LogCapture m_capture;
+    // The moving tools take the scene's before-state, whose text names these.
+    apptest::PublishedSceneObjects m_published;
     app::Tools& m_tools;
     app::AppGUI& m_gui;
     std::vector<std::string> m_log;
