@@ -11,6 +11,7 @@
 #include "app/Scene.h"
 #include "app/SpringEntity.h"
 #include "app/tools/BoxTool.h"
+#include "app/tools/DragTool.h"
 #include "app/tools/PlaneTool.h"
 #include "app/tools/RotateTool.h"
 #include "app/tools/SpringTool.h"
@@ -244,6 +245,32 @@ TEST_F(ToolDrawTest, TheRotationShowsItsSectorPivotMarkAndAngle)
             label += frame.Red(x, y) > 100 && frame.At(x, y)[1] < 60 ? 1 : 0;
     EXPECT_GT(label, 6) << "the label";
     tool.Cancel();
+    app::Scene::GetInstance()->ClearScene();
+}
+
+// The line from the grab point on a box at (10, 24.5) to the pointer at (50, 24.5), in the
+// current colour.
+TEST_F(ToolDrawTest, TheDragLineRunsFromTheGrabPointToThePointer)
+{
+    const util::SharedPtr<app::BoxEntity> box(new app::BoxEntity(
+        util::SharedPtr<physics::Box>(new physics::Box(Vec2(4, 4), Vec2(10, 24.5f)))));
+    app::Scene::GetInstance()->AddEntity(box);
+    const apptest::PublishedSceneObjects published;
+    app::DragTool tool;
+    tool.OnDragStart(Start(Vec2(10, 24.5f)));
+    ASSERT_TRUE(tool.GetHinge());
+    Point(Vec2(50, 24.5f));
+    tool.Update(0.01f);
+    rendering::Renderer::GetInstance()->SetColor(Vec4(1, 0, 0, 1));
+    DrawChecked(tool, app::DrawInfo());
+    const Frame frame = Frame::Read();
+    EXPECT_GT(frame.Red(12, 24), 200) << "near the grab point";
+    EXPECT_GT(frame.Red(30, 24), 200);
+    EXPECT_GT(frame.Red(48, 24), 200) << "near the pointer";
+    EXPECT_LT(frame.Red(58, 24), 30) << "beyond the pointer";
+    EXPECT_LT(frame.Red(30, 34), 30) << "beside the line";
+    tool.Cancel();
+    EXPECT_FALSE(tool.GetHinge());
     app::Scene::GetInstance()->ClearScene();
 }
 
