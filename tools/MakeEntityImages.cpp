@@ -239,6 +239,28 @@ Texel Arrow(float x, float y)
     return Opaque(inside < rim || nearEnd ? 0.35f : 1);
 }
 
+// The rotate tool's pivot mark, turned with the rotation: a white ring and cross-hair, each
+// edged in dark grey so that it reads on any sky, a dark dot on the pivot and a white head on
+// the +x arm, which shows how far it has turned.
+Texel RotateOrigo(float x, float y)
+{
+    const float r = Radius(x, y);
+    const float edge = 0.05f;
+    if (r > 0.95f)
+        return kClear;
+    if (r >= 0.7f)
+        return Opaque(r < 0.7f + edge || r > 0.95f - edge ? 0.2f : 1);
+    if (r < 0.13f)
+        return Opaque(0.2f);
+    const float headHalf = x > 0.3f ? 0.24f * (0.68f - x) / 0.38f : 0;
+    if (std::fabs(y) <= headHalf)
+        return Opaque(std::fabs(y) > headHalf - edge ? 0.2f : 1);
+    const float arm = std::min(std::fabs(x), std::fabs(y));
+    if (arm <= 0.07f)
+        return Opaque(arm > 0.07f - edge / 2 ? 0.2f : 1);
+    return kClear;
+}
+
 const ImageJob kImages[] = {
     {"fixjoint", 64, &FixJoint},
     {"ring", 64, &Ring},
@@ -254,6 +276,7 @@ const ImageJob kImages[] = {
     {"tracer", 64, &Tracer},
     {"laserpen", 64, &LaserPen},
     {"arrow", 64, &Arrow},
+    {"rotate_origo", 64, &RotateOrigo},
 };
 
 const int kSamples = 4;

@@ -209,10 +209,7 @@ GroupPtr Scene::FindCloneIntersections(GroupPtr source, bool add, math::real dx,
     physics::GeomSet copies;
     for (const auto& entry : geomMap)
         copies.insert(entry.second);
-    {
-        Transformer transformer(result, copies);
-        transformer.Apply(math::TMat2D<float>(1, 0, dx, dy));
-    }
+    TransformerPtr(new Transformer(result, copies))->Apply(math::TMat2D<float>(1, 0, dx, dy));
     PROFILE2_SECTION("CreateClone::Intersections");
     for (const auto& entry : geomMap)
     {

@@ -76,8 +76,7 @@ void Scene::TransformGroup(GroupPtr& group, const math::TMat2D<float>& transform
 {
     if (withMoveGroup)
         group = GetMoveGroup(group);
-    Transformer transformer(group, physics::GeomSet());
-    transformer.Apply(transform);
+    TransformerPtr(new Transformer(group, physics::GeomSet()))->Apply(transform);
 }
 
 void Scene::MoveToOrigo()

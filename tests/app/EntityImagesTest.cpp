@@ -23,6 +23,7 @@ const CommittedImage kImages[] = {
     {"hinge_motor_brake", 128}, {"spring", 64},
     {"spring_attachment", 32},  {"tracer", 64},
     {"laserpen", 64},           {"arrow", 64},
+    {"rotate_origo", 64},
 };
 
 TEST(EntityImagesTest, TheGeneratorMakesTheCommittedEntityImagesAgain)

@@ -9,6 +9,7 @@
 #include "app/Undoer.h"
 #include "gui/Runtime.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
 #include "physics/water/Particle.h"
 #include "rendering/GLTestHelpers.h"
 #include "support/CameraView.h"
@@ -176,6 +177,16 @@ protected:
     {
         return util::SharedPtr<app::PlaneEntity>(new app::PlaneEntity(
             util::SharedPtr<physics::Plane>(new physics::Plane(math::Vec3(0, 1, 0)))));
+    }
+    // Both shapes in one new body.
+    void Glue(const app::GeomEntity& a, const app::GeomEntity& b)
+    {
+        physics::GeomSet geoms;
+        geoms.insert(a.GetGeom());
+        geoms.insert(b.GetGeom());
+        const physics::BodyPtr body(new physics::Body());
+        body->SetGeoms(geoms);
+        m_sim.AddBody(body);
     }
     static RecordingEntityPtr MakeRecording() { return RecordingEntityPtr(new RecordingEntity); }
     static physics::ParticlePtr MakeParticle(math::Vec2 position)

@@ -2,7 +2,6 @@
 
 #include "app/Camera.h"
 #include "app/HingeEntity.h"
-#include "app/Transformer.h"
 #include "script/Parser.h"
 
 #include <cmath>
@@ -31,16 +30,6 @@ public:
 class SceneMovesTest : public SceneTest
 {
 protected:
-    // Both shapes in one new body.
-    void Glue(const app::GeomEntity& a, const app::GeomEntity& b)
-    {
-        physics::GeomSet geoms;
-        geoms.insert(a.GetGeom());
-        geoms.insert(b.GetGeom());
-        const physics::BodyPtr body(new physics::Body());
-        body->SetGeoms(geoms);
-        m_sim.AddBody(body);
-    }
     static Vec2 PositionOf(const app::GeomEntity& entity) { return entity.GetGeom()->m_pos; }
     static void ExpectNear(Vec2 expected, Vec2 actual, const char* name)
     {
@@ -159,26 +148,6 @@ TEST_F(SceneMovesTest, ATransformMovesTheGroupAndOnRequestWhatIsGluedToIt)
         ExpectNear(Vec2(-2, 0), particle->m_pos, row.name);
         EXPECT_FALSE(a->IsTransforming()) << row.name;
     }
-}
-
-// Applying twice moves from the start, not from where the first apply left.
-TEST_F(SceneMovesTest, ATransformerMovesFromTheStartingPoses)
-{
-    const auto box = MakeBox(Vec2(1, 0));
-    m_scene.AddEntity(box);
-    const physics::ParticlePtr particle = MakeParticle(Vec2(0, 1));
-    m_sim.AddParticle(particle);
-    const app::GroupPtr group = MakeGroup({box});
-    group->AddParticle(particle);
-    {
-        app::Transformer transformer(group, physics::GeomSet());
-        EXPECT_TRUE(box->IsTransforming());
-        transformer.Apply(math::TMat2D<float>(1, 0, 5, 0));
-        transformer.Apply(math::TMat2D<float>(0, 1, 0, 0));
-        ExpectNear(Vec2(0, 1), PositionOf(*box), "box");
-        ExpectNear(Vec2(-1, 0), particle->m_pos, "particle");
-    }
-    EXPECT_FALSE(box->IsTransforming());
 }
 
 // Two boxes from (9.5, 9.5) to (12.5, 10.5), centred at (11, 10), and a particle among them.

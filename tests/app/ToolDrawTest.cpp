@@ -1,6 +1,7 @@
 #include "rendering/GLTestHelpers.h"
 
 #include "DrawFrame.h"
+#include "PublishedSceneObjects.h"
 
 #include "app/App.h"
 #include "app/BoxEntity.h"
@@ -11,7 +12,9 @@
 #include "app/SpringEntity.h"
 #include "app/tools/BoxTool.h"
 #include "app/tools/CSGBrushTool.h"
+#include "app/tools/DragTool.h"
 #include "app/tools/PlaneTool.h"
+#include "app/tools/RotateTool.h"
 #include "app/tools/SpringTool.h"
 #include "gui/GUI.h"
 #include "gui/LookAndFeel.h"
@@ -46,7 +49,7 @@ const int kHeight = apptest::kFrameHeight;
 
 // The tools' overlays in the 64 x 48 window, a world unit a pixel from the lower-left corner,
 // on black, without shaders; a screen centimetre is 10 pixels. The work directory holds the
-// program's fonts and arrow and white pictures under the spring's names.
+// program's fonts, arrow and pivot mark, and white pictures under the spring's names.
 class ToolDrawTest : public renderingtest::TextureWorkDirTest
 {
 protected:
@@ -59,9 +62,10 @@ protected:
         gui::LookAndFeel::s_instance = nullptr;
         const String textures = WorkDir() + "data/textures/";
         Files()->CreateDirectories(textures);
-        Files()->WriteTextFile(
-            textures + "arrow.png",
-            testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/arrow.png")));
+        for (const char* picture : {"arrow.png", "rotate_origo.png"})
+            Files()->WriteTextFile(
+                textures + picture,
+                testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/") + picture));
         apptest::InstallWhitePictures(textures, {"spring", "spring_attachment"});
         App().FindVariable("DPI")->SetValue(script::ToObject(25.4f));
         // As the scene drawer calls the tools: the GUI's projection times the camera's view.
@@ -234,6 +238,75 @@ TEST_F(ToolDrawTest, TheBrushOutlineCirclesThePointer)
     cursor->ResetToDefault();
     frame = Frame::Read();
     EXPECT_EQ(0, CountRed(frame, 0, 0, kWidth - 1, kHeight - 1, 0));
+}
+
+// A right drag on a box at the window's middle, armed 20 pixels to its left and turned a
+// quarter counter-clockwise to 20 pixels below it, a screen centimetre being 30 pixels: the
+// sector fills the lower-left quarter in half-transparent blue, the pivot mark (30 pixels wide)
+// shows its head turned up with the rotation, and the label "90°" hangs right of the pivot in
+// the frame's contrast colour.
+TEST_F(ToolDrawTest, TheRotationShowsItsSectorPivotMarkAndAngle)
+{
+    const apptest::PublishedSceneObjects published;
+    App().FindVariable("DPI")->SetValue(script::ToObject(76.2f));
+    const Vec2 c(32, 24);
+    const util::SharedPtr<app::BoxEntity> box(
+        new app::BoxEntity(util::SharedPtr<physics::Box>(new physics::Box(Vec2(4, 4), c))));
+    app::Scene::GetInstance()->AddEntity(box);
+    app::RotateTool tool;
+    const int right = input::Key::MOUSE_RIGHT;
+    tool.OnDragStart(input::DragEvent(GUI(c), Vec2(), GUI(c), right));
+    const Vec2 armed(12, 24);
+    const Vec2 turned(32, 4);
+    tool.OnDrag(input::DragEvent(GUI(c), GUI(armed) - GUI(c), GUI(armed), right));
+    tool.OnDrag(input::DragEvent(GUI(c), GUI(turned) - GUI(armed), GUI(turned), right));
+    ASSERT_TRUE(tool.GetIndicator());
+    EXPECT_NEAR(math::kPi / 2, tool.GetIndicator()->angle, 1e-5f);
+    Point(turned);
+    app::DrawInfo info;
+    info.contrastColor = math::Vec3(1, 0, 0);
+    DrawChecked(tool, info);
+    const Frame frame = Frame::Read();
+    EXPECT_NEAR(128, frame.At(20, 10)[2], 3) << "the sector: " << frame.Text(20, 10);
+    EXPECT_NEAR(64, frame.Red(20, 10), 3) << "the sector";
+    EXPECT_EQ("0 0 0", frame.Text(50, 8)) << "right of the sector";
+    EXPECT_EQ("0 0 0", frame.Text(14, 38)) << "above the sector";
+    EXPECT_LT(frame.Red(32, 24), 90) << "the mark's dark middle";
+    EXPECT_GT(frame.Red(30, 30), 140) << "the head, turned up";
+    EXPECT_LT(frame.Red(30, 18), 90) << "no head below";
+    int label = 0;
+    for (int y = 12; y <= 23; ++y)
+        for (int x = 33; x <= 46; ++x)
+            label += frame.Red(x, y) > 100 && frame.At(x, y)[1] < 60 ? 1 : 0;
+    EXPECT_GT(label, 6) << "the label";
+    tool.Cancel();
+    app::Scene::GetInstance()->ClearScene();
+}
+
+// The line from the grab point on a box at (10, 24.5) to the pointer at (50, 24.5), in the
+// current colour.
+TEST_F(ToolDrawTest, TheDragLineRunsFromTheGrabPointToThePointer)
+{
+    const util::SharedPtr<app::BoxEntity> box(new app::BoxEntity(
+        util::SharedPtr<physics::Box>(new physics::Box(Vec2(4, 4), Vec2(10, 24.5f)))));
+    app::Scene::GetInstance()->AddEntity(box);
+    const apptest::PublishedSceneObjects published;
+    app::DragTool tool;
+    tool.OnDragStart(Start(Vec2(10, 24.5f)));
+    ASSERT_TRUE(tool.GetHinge());
+    Point(Vec2(50, 24.5f));
+    tool.Update(0.01f);
+    rendering::Renderer::GetInstance()->SetColor(Vec4(1, 0, 0, 1));
+    DrawChecked(tool, app::DrawInfo());
+    const Frame frame = Frame::Read();
+    EXPECT_GT(frame.Red(12, 24), 200) << "near the grab point";
+    EXPECT_GT(frame.Red(30, 24), 200);
+    EXPECT_GT(frame.Red(48, 24), 200) << "near the pointer";
+    EXPECT_LT(frame.Red(58, 24), 30) << "beyond the pointer";
+    EXPECT_LT(frame.Red(30, 34), 30) << "beside the line";
+    tool.Cancel();
+    EXPECT_FALSE(tool.GetHinge());
+    app::Scene::GetInstance()->ClearScene();
 }
 
 } // namespace

@@ -159,6 +159,8 @@ protected:
     }
 
     testsupport::LogCapture m_capture;
+    // The moving tools take the scene's before-state, whose text names these.
+    apptest::PublishedSceneObjects m_published;
     app::Tools& m_tools;
     app::AppGUI& m_gui;
     std::vector<std::string> m_log;
@@ -407,8 +409,7 @@ TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
         bool running;
         int selectedBoxes;
         bool toolTakesStart;
-        // The tool that the selection picks before the start, then the override after it:
-        // until the picked tools take drags, the fallback follows them.
+        // The tool that the selection picks before the start, then the override after it.
         const char* chosen;
         const char* override;
         const char* toolCalls;
@@ -420,7 +421,7 @@ TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
         {"left with Ctrl on the selection", kLeft, kSelectedEntity, true, true, false, 1, false,
          "clone", "clone", "tool.Cancel tool.Deactivate"},
         {"left on the only selected shape while running", kLeft, kSelectedEntity, true, false, true,
-         1, false, "drag", "move", "tool.Cancel tool.Deactivate"},
+         1, false, "drag", "drag", "tool.Cancel tool.Deactivate"},
         {"left on one of two selected shapes while running", kLeft, kSelectedEntity, true, false,
          true, 2, false, "move", "move", "tool.Cancel tool.Deactivate"},
         {"left on selected water", kLeft, kSelectedWater, true, false, false, 0, false, "move",

@@ -16,6 +16,7 @@ namespace
 {
 
 const int kEitherShift = 0;
+const int kEitherCtrl = 3;
 
 } // namespace
 
@@ -37,6 +38,11 @@ bool IsSingleLeftClick(const input::ClickEvent& event)
 bool IsShiftDown()
 {
     return input::Input::GetInstance()->IsModifierDown(kEitherShift);
+}
+
+bool IsCtrlDown()
+{
+    return input::Input::GetInstance()->IsModifierDown(kEitherCtrl);
 }
 
 math::real SnapToPixel(math::real value)

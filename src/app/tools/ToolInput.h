@@ -23,6 +23,8 @@ bool IsLeftDrag(const input::DragEvent& event);
 bool IsSingleLeftClick(const input::ClickEvent& event);
 // Either shift key is held.
 bool IsShiftDown();
+// Either control key is held.
+bool IsCtrlDown();
 // The number with the fewest significant digits within one screen pixel of the value.
 math::real SnapToPixel(math::real value);
 // A left drag start: its world point through the grid becomes the start, the tool drags and

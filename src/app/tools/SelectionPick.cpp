@@ -1,0 +1,33 @@
+#include "app/tools/SelectionPick.h"
+
+#include "app/Group.h"
+#include "app/Scene.h"
+#include "input/Input.h"
+
+namespace app
+{
+
+namespace
+{
+
+const int kEitherAlt = 6;
+
+} // namespace
+
+GroupPtr PickSelectionGroup(const math::Vec2& point)
+{
+    Scene& scene = *Scene::GetInstance();
+    if (const EntityPtr entity = scene.GetEntityAt(point, true))
+    {
+        const EntitySet& selected = scene.m_selection->m_entities;
+        if (selected.find(entity) == selected.end())
+            scene.SelectAt(point, true);
+    }
+    else if (!scene.IsSelectedWaterAt(point))
+        return GroupPtr();
+    if (input::Input::GetInstance()->IsModifierDown(kEitherAlt))
+        return scene.m_selection;
+    return scene.GetMoveGroup(scene.m_selection);
+}
+
+} // namespace app
