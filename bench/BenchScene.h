@@ -2,12 +2,14 @@
 
 #include "app/App.h"
 #include "app/BoxEntity.h"
+#include "app/Camera.h"
 #include "app/Entity.h"
 #include "app/FileInfo.h"
 #include "app/Scene.h"
 #include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "script/Parser.h"
+#include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +70,20 @@ inline void FillBoxes(int count)
         scene.AddEntity(app::EntityPtr(new app::BoxEntity(
             util::SharedPtr<physics::Box>(new physics::Box(math::Vec2(0.5f, 0.5f), at)))));
     }
+}
+
+// The tools' view: 100 GUI units a world unit, world y up, in a 1200 x 900 window.
+inline void ShowToolView(testsupport::CameraView& view)
+{
+    view.SetWindow(1200, 900);
+    testsupport::CameraView::Show(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
+}
+
+// The GUI point over the world point in the scene camera's view.
+inline math::Vec2 ToGUI(const math::Vec2& world)
+{
+    return math::TransformPointAffine(app::Scene::GetInstance()->GetCamera().GetWorldToGUI(),
+                                      world);
 }
 
 } // namespace benchscene

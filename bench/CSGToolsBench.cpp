@@ -29,24 +29,15 @@ namespace
 
 using math::Vec2;
 
-// 100 GUI units a world unit, world y up.
-void ShowScene(testsupport::CameraView& view)
-{
-    view.SetWindow(1200, 900);
-    testsupport::CameraView::Show(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
-}
-
 void PointAt(const Vec2& world)
 {
-    const Vec2 gui =
-        math::TransformPointAffine(app::Scene::GetInstance()->GetCamera().GetWorldToGUI(), world);
-    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(gui, Vec2()));
+    input::Input::GetInstance()->OnMouseMove(
+        input::MouseMoveEvent(benchscene::ToGUI(world), Vec2()));
 }
 
 input::DragEvent LeftDrag(const Vec2& world)
 {
-    const Vec2 gui =
-        math::TransformPointAffine(app::Scene::GetInstance()->GetCamera().GetWorldToGUI(), world);
+    const Vec2 gui = benchscene::ToGUI(world);
     return input::DragEvent(gui, Vec2(0, 0), gui, input::Key::MOUSE_LEFT);
 }
 
@@ -77,7 +68,7 @@ void BM_BrushStroke(benchmark::State& state)
     {
         state.PauseTiming();
         benchscene::FillBoxes(boxes);
-        ShowScene(view);
+        benchscene::ShowToolView(view);
         tool.FindVariable("radius")->SetValue(
             script::ToObject(0.15f / app::App::GetInstance()->GetCentimeter()));
         PointAt(StrokePoint(0));
@@ -117,7 +108,7 @@ void BM_CSGToolRescale(benchmark::State& state)
     app::Scene& scene = *app::Scene::GetInstance();
     scene.ClearScene();
     testsupport::CameraView view;
-    ShowScene(view);
+    benchscene::ShowToolView(view);
     const app::GroupPtr source(new app::Group(util::String()));
     for (int i = 0; i < count; ++i)
         source->Add(app::EntityPtr(new app::BoxEntity(util::SharedPtr<physics::Box>(

@@ -1,11 +1,12 @@
 // Draws the tools' icons into a texture directory:
 //   vexo_maketoolicons TEXTURE_DIR
 // writes one 32 x 32 RGBA PNG per entry of kIcons, TEXTURE_DIR/<name>.png, the picture that the
-// pointer carries while the tool is active. Each icon is a dark outline around a coloured
-// figure on a transparent ground, bold enough to read at 16 GUI units. A picture is a function
-// of the point in its square, x and y from -1 to 1 with y upward, answering the figure's
-// colour there or nothing; the outline is the ring of samples just outside the figure, and
-// each texel is the mean of 4 x 4 samples.
+// pointer carries while the tool is active, and the scale tool's four cursors, white
+// double-headed arrows drawn centred on the pointer ("arrow_" and the directions they join). Each
+// icon is a dark outline around a coloured figure on a transparent ground, bold enough to read at
+// 16 GUI units. A picture is a function of the point in its square, x and y from -1 to 1 with y
+// upward, answering the figure's colour there or nothing; the outline is the ring of samples just
+// outside the figure, and each texel is the mean of 4 x 4 samples.
 //
 // A new icon is one function below and one row in kIcons.
 #include "ImageTool.h"
@@ -45,6 +46,7 @@ const Colour kRed = {1, 0.4f, 0.35f};
 const Colour kGrey = {0.8f, 0.8f, 0.8f};
 const Colour kViolet = {0.75f, 0.5f, 1};
 const Colour kOutlineColour = {0.1f, 0.1f, 0.1f};
+const Colour kWhite = {1, 1, 1};
 
 Paint Fill(const Colour& colour)
 {
@@ -312,6 +314,14 @@ Paint Brush(float x, float y)
     return x > -0.85f && x < 0.45f && std::fabs(y - wave) < 0.2f ? Fill(kGreen) : kNone;
 }
 
+// An arrow each way along the unit direction, through the middle.
+template <int dx, int dy> Paint DoubleArrow(float x, float y)
+{
+    const float length = std::hypot(float(dx), float(dy));
+    const float ux = float(dx) / length, uy = float(dy) / length;
+    return InArrow(x, y, ux, uy, 0.85f) || InArrow(x, y, -ux, -uy, 0.85f) ? Fill(kWhite) : kNone;
+}
+
 const IconJob kIcons[] = {
     {"move", &Move},
     {"clone", &Clone},
@@ -332,6 +342,10 @@ const IconJob kIcons[] = {
     {"cut", &Cut},
     {"csg", &CSG},
     {"brush", &Brush},
+    {"arrow_north-west", &DoubleArrow<-1, 1>},
+    {"arrow_north-south", &DoubleArrow<0, 1>},
+    {"arrow_north-east", &DoubleArrow<1, 1>},
+    {"arrow_west-east", &DoubleArrow<1, 0>},
 };
 
 // The figure, or its outline just outside it, or nothing.

@@ -24,6 +24,14 @@ using BodyMap = util::HashMap_Closed<physics::BodyPtr, physics::GeomSet>;
 using ChainMap = util::HashMap_Closed<ChainPtr, ChainPtr>;
 using GroupMap = util::HashMap_Closed<GroupPtr, GroupPtr>;
 
+// Only another part of the source's body takes a moved copy in: for a shape alone in its body
+// the search of the scene finds nothing.
+bool HasOtherParts(const physics::Geom& geom)
+{
+    const physics::Body* body = dynamic_cast<const physics::Body*>(geom.GetBody().Get());
+    return body && body->GetGeoms().size() > 1;
+}
+
 // The copy takes its source's link index in a new chain of its own.
 void CloneChainLink(const Entity& source, const EntityPtr& copy, ChainMap& chains)
 {
@@ -215,6 +223,8 @@ GroupPtr Scene::FindCloneIntersections(GroupPtr source, bool add, math::real dx,
     {
         const physics::GeomPtr& original = entry.first;
         const physics::GeomPtr& copy = entry.second;
+        if (!HasOtherParts(*original))
+            continue;
         FiniteGeomEntList touching;
         FindTouchingFiniteGeoms(copy, touching, SEARCH_ALL);
         for (const util::SharedPtr<FiniteGeomEntity>& entity : touching)

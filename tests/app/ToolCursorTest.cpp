@@ -15,6 +15,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 namespace
 {
 
@@ -24,6 +27,13 @@ const char* const kIcons[] = {
     "move",        "clone",  "rotate", "pan", "sketch", "polygon",       "drag",
     "plane",       "circle", "gears",  "box", "chain",  "tool_fixjoint", "hinge",
     "tool_tracer", "scale",  "cut",    "csg", "brush",
+};
+// The scale tool's cursors, drawn by the same generator.
+const char* const kCursors[] = {
+    "arrow_north-west",
+    "arrow_north-south",
+    "arrow_north-east",
+    "arrow_west-east",
 };
 
 // A tool that names the cursor and icon the test gives it.
@@ -48,6 +58,8 @@ protected:
         TextureWorkDirTest::SetUp();
         Files()->CreateDirectories(WorkDir() + "data/textures");
         for (const char* name : kIcons)
+            CopyTexture(name);
+        for (const char* name : kCursors)
             CopyTexture(name);
         CopyTexture("spring");
         m_tools.SelectTool(m_tool);
@@ -147,9 +159,11 @@ TEST_F(ToolCursorTest, ACursorNameRequestsTheCursorInPlaceOfTheIcon)
     EXPECT_FALSE(Icon());
 }
 
-TEST_F(ToolCursorTest, EveryIconLoadsAsAnRGBATexture)
+TEST_F(ToolCursorTest, EveryIconAndCursorLoadsAsAnRGBATexture)
 {
-    for (const char* name : kIcons)
+    std::vector<const char*> names(std::begin(kIcons), std::end(kIcons));
+    names.insert(names.end(), std::begin(kCursors), std::end(kCursors));
+    for (const char* name : names)
     {
         const rendering::TextureProxy texture = rendering::TextureManager::GetInstance()->Load(
             name, rendering::Texture::ImageType{GL_RGBA, true, {1, 1, 1, 1, 1}});
@@ -159,13 +173,15 @@ TEST_F(ToolCursorTest, EveryIconLoadsAsAnRGBATexture)
     }
 }
 
-TEST(ToolIconsTest, TheGeneratorMakesTheCommittedIconsAgain)
+TEST(ToolIconsTest, TheGeneratorMakesTheCommittedIconsAndCursorsAgain)
 {
     testsupport::ScratchDir scratch;
     const testsupport::ProgramResult run =
         testsupport::RunProgram({VEXO_MAKETOOLICONS, scratch.Path()});
     ASSERT_EQ(0, run.exitCode) << run.output;
-    for (const char* name : kIcons)
+    std::vector<const char*> names(std::begin(kIcons), std::end(kIcons));
+    names.insert(names.end(), std::begin(kCursors), std::end(kCursors));
+    for (const char* name : names)
     {
         SCOPED_TRACE(name);
         const String file = String(name) + ".png";

@@ -15,8 +15,6 @@
 #include "physics/water/Particle.h"
 #include "util/Time.h"
 
-#include <cmath>
-
 namespace app
 {
 
@@ -120,15 +118,7 @@ math::Vec2 MoveTool::CalcOffset(const math::Vec2& d) const
     const math::Vec2 b = Snap(d);
     const math::Vec2 ea = pivot - (m_center + d);
     const math::Vec2 eb = b - d;
-    math::Vec2 o = ea.SqrLength() < eb.SqrLength() ? a : b;
-    if (IsShiftDown())
-    {
-        if (std::fabs(o.y) <= std::fabs(o.x))
-            o.y = 0;
-        else
-            o.x = 0;
-    }
-    return o;
+    return LockAxisWithShift(ea.SqrLength() < eb.SqrLength() ? a : b);
 }
 
 math::Vec2 MoveTool::Snap(const math::Vec2& point) const

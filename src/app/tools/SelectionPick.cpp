@@ -2,17 +2,10 @@
 
 #include "app/Group.h"
 #include "app/Scene.h"
-#include "input/Input.h"
+#include "app/tools/ToolInput.h"
 
 namespace app
 {
-
-namespace
-{
-
-const int kEitherAlt = 6;
-
-} // namespace
 
 GroupPtr PickSelectionGroup(const math::Vec2& point)
 {
@@ -25,7 +18,7 @@ GroupPtr PickSelectionGroup(const math::Vec2& point)
     }
     else if (!scene.IsSelectedWaterAt(point))
         return GroupPtr();
-    if (input::Input::GetInstance()->IsModifierDown(kEitherAlt))
+    if (IsAltDown())
         return scene.m_selection;
     return scene.GetMoveGroup(scene.m_selection);
 }

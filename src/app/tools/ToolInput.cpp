@@ -9,6 +9,8 @@
 #include "input/Input.h"
 #include "input/Key.h"
 
+#include <cmath>
+
 namespace app
 {
 
@@ -17,6 +19,7 @@ namespace
 
 const int kEitherShift = 0;
 const int kEitherCtrl = 3;
+const int kEitherAlt = 6;
 
 } // namespace
 
@@ -43,6 +46,20 @@ bool IsShiftDown()
 bool IsCtrlDown()
 {
     return input::Input::GetInstance()->IsModifierDown(kEitherCtrl);
+}
+
+bool IsAltDown()
+{
+    return input::Input::GetInstance()->IsModifierDown(kEitherAlt);
+}
+
+math::Vec2 LockAxisWithShift(const math::Vec2& offset)
+{
+    if (!IsShiftDown())
+        return offset;
+    if (std::fabs(offset.y) <= std::fabs(offset.x))
+        return math::Vec2(offset.x, 0);
+    return math::Vec2(0, offset.y);
 }
 
 math::real SnapToPixel(math::real value)

@@ -25,6 +25,11 @@ bool IsSingleLeftClick(const input::ClickEvent& event);
 bool IsShiftDown();
 // Either control key is held.
 bool IsCtrlDown();
+// Either alt key is held.
+bool IsAltDown();
+// With Shift held, the offset along its larger axis only (equal parts keep the horizontal
+// one); otherwise the offset.
+math::Vec2 LockAxisWithShift(const math::Vec2& offset);
 // The number with the fewest significant digits within one screen pixel of the value.
 math::real SnapToPixel(math::real value);
 // A left drag start: its world point through the grid becomes the start, the tool drags and
