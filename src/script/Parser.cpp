@@ -120,21 +120,25 @@ void Parser::CheckNesting(TokenPos position, size_t extra) const
         ParserAssert(position, false, "Expression nested too deeply");
 }
 
-// One pass over the tokens, so that telling a function literal from a block at each "("
-// costs no scan of its own. Only the "(" are kept, in token order: most text has few.
-void Parser::FindMatchingParentheses(const TokenList& tokens)
+// One pass over the tokens from the first "(" on, made when the parse meets that "(", so
+// that telling a function literal from a block at each "(" costs no scan of its own, and
+// text without any (a configuration) costs no pass at all. Only the "(" are kept, in token
+// order: most text has few.
+void Parser::FindMatchingParentheses(TokenIt first)
 {
     m_matchingParenthesis.clear();
+    m_parenthesesMatched = true;
     std::vector<size_t> open;
-    for (size_t i = 0; i < tokens.size(); ++i)
+    const size_t count = size_t(m_end - m_begin);
+    for (size_t i = size_t(first - m_begin); i < count; ++i)
     {
-        const Token& token = tokens[i];
+        const Token& token = m_begin[i];
         if (token.type != Token::TYPE_SYMBOL)
             continue;
         if (TextIs(token.text, "("))
         {
             open.push_back(m_matchingParenthesis.size());
-            m_matchingParenthesis.emplace_back(i, tokens.size());
+            m_matchingParenthesis.emplace_back(i, count);
         }
         else if (TextIs(token.text, ")") && !open.empty())
         {
@@ -145,8 +149,10 @@ void Parser::FindMatchingParentheses(const TokenList& tokens)
 }
 
 // (a, b)=>{...}: the "(" whose matching ")" is followed by "=>".
-bool Parser::IsFunctionLiteralStart(TokenIt it) const
+bool Parser::IsFunctionLiteralStart(TokenIt it)
 {
+    if (!m_parenthesesMatched)
+        FindMatchingParentheses(it);
     const size_t position = size_t(it - m_begin);
     const auto found = std::lower_bound(
         m_matchingParenthesis.begin(), m_matchingParenthesis.end(), position,
@@ -168,6 +174,7 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
         const TokenIt begin;
         const TokenIt end;
         const int nesting;
+        const bool matched;
         std::vector<std::pair<size_t, size_t>> matching;
         ExpressionList items;
         ~Restore()
@@ -175,16 +182,17 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
             parser.m_begin = begin;
             parser.m_end = end;
             parser.m_nesting = nesting;
+            parser.m_parenthesesMatched = matched;
             parser.m_matchingParenthesis.swap(matching);
             parser.m_items.swap(items);
         }
-    } restore{*this, m_begin, m_end, m_nesting, {}, ExpressionList()};
+    } restore{*this, m_begin, m_end, m_nesting, m_parenthesesMatched, {}, ExpressionList()};
     restore.matching.swap(m_matchingParenthesis);
     restore.items.swap(m_items);
     m_begin = tokens.begin();
     m_end = tokens.end();
     m_nesting = 0;
-    FindMatchingParentheses(tokens);
+    m_parenthesesMatched = false;
     TokenIt it = tokens.begin();
     const CodeBlockPtr block = ParseCodeBlock(scope, it);
     if (it != m_end)
