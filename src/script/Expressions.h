@@ -5,6 +5,7 @@
 #include "util/Pointee.h"
 #include "util/String.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,19 +150,30 @@ private:
         uint64_t epoch = 0;
         Variable* variable = nullptr;
     };
+    // Only a name under a name (a.b) has one: most names in a text are plain.
+    struct Chain
+    {
+        // The owner, whose scope a lookup finds without a call.
+        const Identifier* ownerName;
+        // The first name of the chain, null when the chain starts with another expression.
+        const Identifier* head;
+        // What the chain led to from the first scope past the call scopes in front of the head.
+        Found found;
+    };
 
-    const ExpressionPtr m_owner;
-    // The owner when it is a name itself (a.b), whose scope a lookup finds without a call.
-    const Identifier* const m_ownerName;
-    const util::String m_name;
-    // Of the name, for the lookups (ClassObject::HashName and ClassObject::NameBit).
+    static Chain* ChainUnder(const ExpressionPtr& owner);
+    // The first name of the chain this one ends: itself for a plain name.
+    const Identifier* Head() const;
+    // ClassObject::NameBit of the name.
+    uint64_t Bit() const;
+
+    // Of the name, for the lookups (ClassObject::HashName); first, where it fills the base's
+    // padding.
     const uint32_t m_hash;
-    const uint64_t m_bit;
+    const ExpressionPtr m_owner;
+    const util::String m_name;
     mutable Found m_found;
-    // The first name of the chain (this one for a plain name), and what the chain led to
-    // from the first scope past the call scopes in front of the head.
-    const Identifier* const m_head;
-    mutable Found m_chainFound;
+    const std::unique_ptr<Chain> m_chain;
 };
 
 using IdentifierPtr = util::SharedPtr<Identifier>;
