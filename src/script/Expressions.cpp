@@ -513,9 +513,8 @@ util::String Identifier::ToCode() const
     return m_owner ? AppendedCode(*this) : m_name;
 }
 
-NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb,
-                         const char* symbol)
-    : m_id(id), m_ex(ex), m_verb(verb), m_symbol(symbol)
+NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, bool declares)
+    : m_declares(declares), m_id(id), m_ex(ex)
 {
     DATA_ASSERT(id && ex);
 }
@@ -525,16 +524,18 @@ NameBinding::~NameBinding() = default;
 ObjectPtr NameBinding::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
     const ObjectPtr value = m_ex->Evaluate(scope, settings);
-    ((*m_id).*m_verb)(scope, value, settings);
+    const Identifier& id = *m_id;
+    if (m_declares)
+        id.Declare(scope, value, settings);
+    else
+        id.SetValue(scope, value, settings);
     return value;
 }
 
 void NameBinding::AppendCode(util::String& code) const
 {
     m_id->AppendCode(code);
-    code += ' ';
-    code += m_symbol;
-    code += ' ';
+    code += m_declares ? " := " : " = ";
     m_ex->AppendCode(code);
 }
 
@@ -544,14 +545,14 @@ util::String NameBinding::ToCode() const
 }
 
 Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex)
-    : NameBinding(id, ex, &Identifier::SetValue, "=")
+    : NameBinding(id, ex, false)
 {
 }
 
 Assignment::~Assignment() = default;
 
 Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex)
-    : NameBinding(id, ex, &Identifier::Declare, ":=")
+    : NameBinding(id, ex, true)
 {
 }
 

@@ -182,9 +182,8 @@ using IdentifierPtr = util::SharedPtr<Identifier>;
 class NameBinding : public Expression
 {
 public:
-    using Verb = void (Identifier::*)(const ReflectedPtr&, const ObjectPtr&, const Settings&) const;
-
-    NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb, const char* symbol);
+    // `declares`: ":=", Identifier::Declare; otherwise "=", Identifier::SetValue.
+    NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, bool declares);
     ~NameBinding() override;
 
     const IdentifierPtr& GetIdentifier() const { return m_id; }
@@ -195,10 +194,10 @@ public:
     void AppendCode(util::String& code) const override;
 
 private:
+    // First, where it fills the base's padding.
+    const bool m_declares;
     const IdentifierPtr m_id;
     const ExpressionPtr m_ex;
-    const Verb m_verb;
-    const char* const m_symbol;
 };
 
 class Assignment : public NameBinding
