@@ -600,6 +600,13 @@ CodeBlock::CodeBlock() = default;
 
 CodeBlock::~CodeBlock() = default;
 
+void CodeBlock::TakeStatements(ExpressionList::iterator first, ExpressionList::iterator last)
+{
+    m_statements.reserve(m_statements.size() + size_t(last - first));
+    m_statements.insert(m_statements.end(), std::make_move_iterator(first),
+                        std::make_move_iterator(last));
+}
+
 ObjectList CodeBlock::EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const
 {
     ObjectList values;
@@ -816,14 +823,14 @@ void FunctionCall::AppendCode(util::String& code) const
         code.erase(blank, 1);
 }
 
-InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args)
-    : m_infix(infix), m_args(args),
-      m_functionName(dynamic_cast<const Identifier*>(infix->GetFunction().Get()))
+InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, ExpressionList args)
+    : m_infix(infix), m_args(std::move(args)),
+      m_functionName(infix->GetFunction() ? infix->GetFunction()->AsIdentifier() : nullptr)
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
     // Written as the rule reads; the counts are small.
-    CODE_ASSERT(m_infix->GetArgCount() == args.size());
+    CODE_ASSERT(m_infix->GetArgCount() == m_args.size());
 #pragma GCC diagnostic pop
     if (m_args.size() != 3)
         return;

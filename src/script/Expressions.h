@@ -238,6 +238,8 @@ public:
     ~CodeBlock() override;
 
     void AddStatement(const ExpressionPtr& statement) { m_statements.push_back(statement); }
+    // Moves the statements in, after any there are, in one allocation of the final size.
+    void TakeStatements(ExpressionList::iterator first, ExpressionList::iterator last);
     const ExpressionList& GetStatements() const { return m_statements; }
 
     // Every statement in order, without catching errors.
@@ -299,7 +301,7 @@ private:
 class InfixFunctionCall : public Expression
 {
 public:
-    InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args);
+    InfixFunctionCall(const InfixPtr& infix, ExpressionList args);
     ~InfixFunctionCall() override;
 
     const InfixPtr& GetInfix() const { return m_infix; }

@@ -101,6 +101,11 @@ public:
 
     size_t Count() const { return m_items.size() - m_base; }
     ExpressionIt Begin() const { return m_items.cbegin() + ptrdiff_t(m_base); }
+    // The items, moved to the end of the block's statements.
+    void MoveInto(CodeBlock& block)
+    {
+        block.TakeStatements(m_items.begin() + ptrdiff_t(m_base), m_items.end());
+    }
 
 private:
     ExpressionList& m_items;
@@ -204,13 +209,18 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
 CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 {
     const CodeBlockPtr block(new CodeBlock());
+    // Kept on the item stack until the block ends: the block then takes them in one
+    // allocation instead of growing through several.
+    ItemsFrame statements(m_items);
     while (it != m_end && !IsClosingBracket(*it))
     {
-        block->AddStatement(ParseStatement(scope, it));
+        ExpressionPtr statement = ParseStatement(scope, it);
+        m_items.push_back(std::move(statement));
         if (it == m_end || IsClosingBracket(*it))
             break;
         Expect(it, ";");
     }
+    statements.MoveInto(*block);
     return block;
 }
 
@@ -341,7 +351,7 @@ ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, const
         const ExpressionPtr post = ParseExpression(scope, it);
         return ExpressionPtr(new Indirection(left, post));
     }
-    const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(left);
+    const IdentifierPtr id(AsName(left) ? static_cast<Identifier*>(left.Get()) : nullptr);
     const bool isAssignment = TextIs(op.text, "=");
     if (!id)
         ParserAssert(op, false,
@@ -405,6 +415,7 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
 {
     const util::StringList& keywords = infix->GetKeywords();
     ExpressionList args;
+    args.reserve(size_t(infix->GetArgCount()));
     ExpressionIt cursor = first;
     for (size_t k = 0; k < keywords.size(); ++k)
     {
@@ -428,7 +439,7 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
     }
     if (cursor != last)
         ParserAssert(position, false, "Bad parse");
-    return ExpressionPtr(new InfixFunctionCall(infix, args));
+    return ExpressionPtr(new InfixFunctionCall(infix, std::move(args)));
 }
 
 // Left-associative: each keyword at its last occurrence, so a - b - c is (a - b) - c.
@@ -438,6 +449,7 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
 {
     const util::StringList& keywords = infix->GetKeywords();
     ExpressionList args;
+    args.reserve(size_t(infix->GetArgCount()));
     ExpressionIt end = last;
     for (size_t k = keywords.size(); k-- > 0;)
     {
@@ -463,7 +475,7 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
     if (end != first)
         ParserAssert(position, false, "Bad parse");
     std::reverse(args.begin(), args.end());
-    return ExpressionPtr(new InfixFunctionCall(infix, args));
+    return ExpressionPtr(new InfixFunctionCall(infix, std::move(args)));
 }
 
 // infixdecl -> 'infix' [ NUMBER ] [ 'left' | 'right' ] ':' { NAME | '_' } '=>' expr
@@ -500,13 +512,17 @@ ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& 
 // exprlist -> { expr ',' } [ expr ]
 void Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& it, CodeBlock& list)
 {
+    // On the item stack until the list ends, as a block's statements are.
+    ItemsFrame expressions(m_items);
     while (it != m_end && !IsClosingBracket(*it))
     {
-        list.AddStatement(ParseExpression(scope, it));
+        ExpressionPtr expression = ParseExpression(scope, it);
+        m_items.push_back(std::move(expression));
         if (it == m_end || IsClosingBracket(*it))
             break;
         Expect(it, ",");
     }
+    expressions.MoveInto(list);
 }
 
 // item -> '[' exprlist ']'
