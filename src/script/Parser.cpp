@@ -371,19 +371,24 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
     if (first == last)
         return ExpressionPtr();
     const NestingGuard nesting(*this, position);
-    // Only until the lookup below returns: the operands split after it fill it again.
-    util::StringList& pattern = m_pattern;
-    pattern.clear();
-    for (ExpressionIt item = first; item != last; ++item)
+    // The pattern has at most one entry an item: with fewer items than every operator in
+    // reach has keywords (a single value, most often), no operator can split them.
+    if (size_t(last - first) >= scope->FewestInfixKeywordsInReach())
     {
-        if (const Identifier* identifier = AsName(*item))
-            pattern.push_back(identifier->GetName());
-        else if (item == first || AsName(*(item - 1)))
-            pattern.push_back(util::String());
+        // Only until the lookup below returns: the operands split after it fill it again.
+        util::StringList& pattern = m_pattern;
+        pattern.clear();
+        for (ExpressionIt item = first; item != last; ++item)
+        {
+            if (const Identifier* identifier = AsName(*item))
+                pattern.push_back(identifier->GetName());
+            else if (item == first || AsName(*(item - 1)))
+                pattern.push_back(util::String());
+        }
+        if (const InfixPtr infix = scope->GetInfix(pattern))
+            return infix->IsLeftAssociative() ? SplitBackward(position, scope, infix, first, last)
+                                              : SplitForward(position, scope, infix, first, last);
     }
-    if (const InfixPtr infix = scope->GetInfix(pattern))
-        return infix->IsLeftAssociative() ? SplitBackward(position, scope, infix, first, last)
-                                          : SplitForward(position, scope, infix, first, last);
     ExpressionPtr head = *first;
     for (ExpressionIt item = first + 1; item != last; ++item)
     {
