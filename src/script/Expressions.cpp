@@ -254,10 +254,27 @@ util::String NullLiteral::ToCode() const
 }
 
 Identifier::Identifier(const ExpressionPtr& owner, const util::String& name)
-    : m_owner(owner), m_ownerName(dynamic_cast<const Identifier*>(owner.Get())), m_name(name),
-      m_hash(ClassObject::HashName(name)), m_bit(ClassObject::NameBit(m_hash)),
-      m_head(m_ownerName ? m_ownerName->m_head : (m_owner ? nullptr : this))
+    : m_hash(ClassObject::HashName(name)), m_owner(owner), m_name(name), m_chain(ChainUnder(owner))
 {
+}
+
+inline const Identifier* Identifier::Head() const
+{
+    if (!m_owner)
+        return this;
+    return m_chain ? m_chain->head : nullptr;
+}
+
+inline uint64_t Identifier::Bit() const
+{
+    return ClassObject::NameBit(m_hash);
+}
+
+// The chain part of a name whose owner is a name, null for any other.
+Identifier::Chain* Identifier::ChainUnder(const ExpressionPtr& owner)
+{
+    const Identifier* ownerName = owner ? owner->AsIdentifier() : nullptr;
+    return ownerName ? new Chain{ownerName, ownerName->Head(), {}} : nullptr;
 }
 
 Identifier::~Identifier() = default;
@@ -280,7 +297,7 @@ inline Variable* Identifier::LookUp(const ClassObject& start) const
 {
     const ClassObject* scope = &start;
     for (; scope && scope->IsKind(KIND_CALL_SCOPE); scope = scope->GetOwnerPtr())
-        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, m_bit))
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, Bit()))
             return var;
     if (!scope)
         return nullptr;
@@ -304,7 +321,7 @@ Variable* Identifier::FindFrom(const ClassObject* scope, bool& kept) const
     for (; scope; scope = scope->GetOwnerPtr())
     {
         kept = kept && !scope->IsKind(KIND_CALL_SCOPE);
-        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, m_bit))
+        if (Variable* var = scope->FindVariablePtr(m_name, m_hash, Bit()))
             return var;
     }
     return nullptr;
@@ -333,16 +350,18 @@ const ClassObject* Identifier::FindScope(const ClassObject& scope) const
 // scope has changed, none has died and no variable's value that is a scope has changed.
 inline Variable* Identifier::FindChained(const ClassObject& scope) const
 {
-    if (!m_head)
+    const Identifier* const head = m_chain->head;
+    if (!head)
         return nullptr;
     const ClassObject* from = &scope;
     for (; from && from->IsKind(KIND_CALL_SCOPE); from = from->GetOwnerPtr())
-        if (from->FindVariablePtr(m_head->m_name, m_head->m_hash, m_head->m_bit))
+        if (from->FindVariablePtr(head->m_name, head->m_hash, head->Bit()))
             return WalkChainFrom(scope, nullptr);
     if (!from)
         return nullptr;
-    if (m_chainFound.from == from && m_chainFound.epoch == ClassObject::GetScopeEpoch())
-        return m_chainFound.variable;
+    const Found& found = m_chain->found;
+    if (found.from == from && found.epoch == ClassObject::GetScopeEpoch())
+        return found.variable;
     return WalkChainFrom(scope, from);
 }
 
@@ -353,20 +372,20 @@ Variable* Identifier::WalkChainFrom(const ClassObject& scope, const ClassObject*
     bool kept = from != nullptr;
     Variable* var = WalkChain(scope, kept);
     if (kept && var)
-        m_chainFound = Found{from, epoch, var};
+        m_chain->found = Found{from, epoch, var};
     return var;
 }
 
 Variable* Identifier::WalkChain(const ClassObject& scope, bool& kept) const
 {
     const ClassObject* s = &scope;
-    if (m_ownerName)
-        s = ScopeHeldBy(m_ownerName->WalkChain(scope, kept));
+    if (m_chain)
+        s = ScopeHeldBy(m_chain->ownerName->WalkChain(scope, kept));
     else if (m_owner)
         return nullptr;
-    if (!m_ownerName)
+    if (!m_chain)
         for (; s && s->IsKind(KIND_CALL_SCOPE); s = s->GetOwnerPtr())
-            if (Variable* var = s->FindVariablePtr(m_name, m_hash, m_bit))
+            if (Variable* var = s->FindVariablePtr(m_name, m_hash, Bit()))
             {
                 kept = false;
                 return var;
@@ -382,7 +401,7 @@ ObjectPtr Identifier::GetValue(const ReflectedPtr& scope, const Settings& settin
     const ClassObject* owner = scope.Get();
     if (m_owner)
     {
-        owner = m_ownerName && owner ? m_ownerName->FindScope(*owner) : nullptr;
+        owner = m_chain && owner ? m_chain->ownerName->FindScope(*owner) : nullptr;
         if (!owner)
         {
             held = GetOwner(scope, settings);
@@ -454,7 +473,7 @@ inline const Variable* Identifier::FindByLookups(const ClassObject& scope) const
 {
     if (!m_owner)
         return LookUp(scope);
-    return m_ownerName ? FindChained(scope) : nullptr;
+    return m_chain ? FindChained(scope) : nullptr;
 }
 
 ObjectPtr Identifier::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
@@ -494,9 +513,8 @@ util::String Identifier::ToCode() const
     return m_owner ? AppendedCode(*this) : m_name;
 }
 
-NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb,
-                         const char* symbol)
-    : m_id(id), m_ex(ex), m_verb(verb), m_symbol(symbol)
+NameBinding::NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, bool declares)
+    : m_declares(declares), m_id(id), m_ex(ex)
 {
     DATA_ASSERT(id && ex);
 }
@@ -506,16 +524,18 @@ NameBinding::~NameBinding() = default;
 ObjectPtr NameBinding::Evaluate(const ReflectedPtr& scope, const Settings& settings) const
 {
     const ObjectPtr value = m_ex->Evaluate(scope, settings);
-    ((*m_id).*m_verb)(scope, value, settings);
+    const Identifier& id = *m_id;
+    if (m_declares)
+        id.Declare(scope, value, settings);
+    else
+        id.SetValue(scope, value, settings);
     return value;
 }
 
 void NameBinding::AppendCode(util::String& code) const
 {
     m_id->AppendCode(code);
-    code += ' ';
-    code += m_symbol;
-    code += ' ';
+    code += m_declares ? " := " : " = ";
     m_ex->AppendCode(code);
 }
 
@@ -525,14 +545,14 @@ util::String NameBinding::ToCode() const
 }
 
 Assignment::Assignment(const IdentifierPtr& id, const ExpressionPtr& ex)
-    : NameBinding(id, ex, &Identifier::SetValue, "=")
+    : NameBinding(id, ex, false)
 {
 }
 
 Assignment::~Assignment() = default;
 
 Declaration::Declaration(const IdentifierPtr& id, const ExpressionPtr& ex)
-    : NameBinding(id, ex, &Identifier::Declare, ":=")
+    : NameBinding(id, ex, true)
 {
 }
 
@@ -579,6 +599,13 @@ util::String Indirection::ToCode() const
 CodeBlock::CodeBlock() = default;
 
 CodeBlock::~CodeBlock() = default;
+
+void CodeBlock::TakeStatements(ExpressionList::iterator first, ExpressionList::iterator last)
+{
+    m_statements.reserve(m_statements.size() + size_t(last - first));
+    m_statements.insert(m_statements.end(), std::make_move_iterator(first),
+                        std::make_move_iterator(last));
+}
 
 ObjectList CodeBlock::EvaluateAll(const ReflectedPtr& scope, const Settings& settings) const
 {
@@ -796,14 +823,14 @@ void FunctionCall::AppendCode(util::String& code) const
         code.erase(blank, 1);
 }
 
-InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args)
-    : m_infix(infix), m_args(args),
-      m_functionName(dynamic_cast<const Identifier*>(infix->GetFunction().Get()))
+InfixFunctionCall::InfixFunctionCall(const InfixPtr& infix, ExpressionList args)
+    : m_infix(infix), m_args(std::move(args)),
+      m_functionName(infix->GetFunction() ? infix->GetFunction()->AsIdentifier() : nullptr)
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
     // Written as the rule reads; the counts are small.
-    CODE_ASSERT(m_infix->GetArgCount() == args.size());
+    CODE_ASSERT(m_infix->GetArgCount() == m_args.size());
 #pragma GCC diagnostic pop
     if (m_args.size() != 3)
         return;

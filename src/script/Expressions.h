@@ -5,6 +5,7 @@
 #include "util/Pointee.h"
 #include "util/String.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,19 +150,30 @@ private:
         uint64_t epoch = 0;
         Variable* variable = nullptr;
     };
+    // Only a name under a name (a.b) has one: most names in a text are plain.
+    struct Chain
+    {
+        // The owner, whose scope a lookup finds without a call.
+        const Identifier* ownerName;
+        // The first name of the chain, null when the chain starts with another expression.
+        const Identifier* head;
+        // What the chain led to from the first scope past the call scopes in front of the head.
+        Found found;
+    };
 
-    const ExpressionPtr m_owner;
-    // The owner when it is a name itself (a.b), whose scope a lookup finds without a call.
-    const Identifier* const m_ownerName;
-    const util::String m_name;
-    // Of the name, for the lookups (ClassObject::HashName and ClassObject::NameBit).
+    static Chain* ChainUnder(const ExpressionPtr& owner);
+    // The first name of the chain this one ends: itself for a plain name.
+    const Identifier* Head() const;
+    // ClassObject::NameBit of the name.
+    uint64_t Bit() const;
+
+    // Of the name, for the lookups (ClassObject::HashName); first, where it fills the base's
+    // padding.
     const uint32_t m_hash;
-    const uint64_t m_bit;
+    const ExpressionPtr m_owner;
+    const util::String m_name;
     mutable Found m_found;
-    // The first name of the chain (this one for a plain name), and what the chain led to
-    // from the first scope past the call scopes in front of the head.
-    const Identifier* const m_head;
-    mutable Found m_chainFound;
+    const std::unique_ptr<Chain> m_chain;
 };
 
 using IdentifierPtr = util::SharedPtr<Identifier>;
@@ -170,9 +182,8 @@ using IdentifierPtr = util::SharedPtr<Identifier>;
 class NameBinding : public Expression
 {
 public:
-    using Verb = void (Identifier::*)(const ReflectedPtr&, const ObjectPtr&, const Settings&) const;
-
-    NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, Verb verb, const char* symbol);
+    // `declares`: ":=", Identifier::Declare; otherwise "=", Identifier::SetValue.
+    NameBinding(const IdentifierPtr& id, const ExpressionPtr& ex, bool declares);
     ~NameBinding() override;
 
     const IdentifierPtr& GetIdentifier() const { return m_id; }
@@ -183,10 +194,10 @@ public:
     void AppendCode(util::String& code) const override;
 
 private:
+    // First, where it fills the base's padding.
+    const bool m_declares;
     const IdentifierPtr m_id;
     const ExpressionPtr m_ex;
-    const Verb m_verb;
-    const char* const m_symbol;
 };
 
 class Assignment : public NameBinding
@@ -227,6 +238,8 @@ public:
     ~CodeBlock() override;
 
     void AddStatement(const ExpressionPtr& statement) { m_statements.push_back(statement); }
+    // Moves the statements in, after any there are, in one allocation of the final size.
+    void TakeStatements(ExpressionList::iterator first, ExpressionList::iterator last);
     const ExpressionList& GetStatements() const { return m_statements; }
 
     // Every statement in order, without catching errors.
@@ -288,7 +301,7 @@ private:
 class InfixFunctionCall : public Expression
 {
 public:
-    InfixFunctionCall(const InfixPtr& infix, const ExpressionList& args);
+    InfixFunctionCall(const InfixPtr& infix, ExpressionList args);
     ~InfixFunctionCall() override;
 
     const InfixPtr& GetInfix() const { return m_infix; }

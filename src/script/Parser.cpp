@@ -101,6 +101,11 @@ public:
 
     size_t Count() const { return m_items.size() - m_base; }
     ExpressionIt Begin() const { return m_items.cbegin() + ptrdiff_t(m_base); }
+    // The items, moved to the end of the block's statements.
+    void MoveInto(CodeBlock& block)
+    {
+        block.TakeStatements(m_items.begin() + ptrdiff_t(m_base), m_items.end());
+    }
 
 private:
     ExpressionList& m_items;
@@ -120,21 +125,25 @@ void Parser::CheckNesting(TokenPos position, size_t extra) const
         ParserAssert(position, false, "Expression nested too deeply");
 }
 
-// One pass over the tokens, so that telling a function literal from a block at each "("
-// costs no scan of its own. Only the "(" are kept, in token order: most text has few.
-void Parser::FindMatchingParentheses(const TokenList& tokens)
+// One pass over the tokens from the first "(" on, made when the parse meets that "(", so
+// that telling a function literal from a block at each "(" costs no scan of its own, and
+// text without any (a configuration) costs no pass at all. Only the "(" are kept, in token
+// order: most text has few.
+void Parser::FindMatchingParentheses(TokenIt first)
 {
     m_matchingParenthesis.clear();
+    m_parenthesesMatched = true;
     std::vector<size_t> open;
-    for (size_t i = 0; i < tokens.size(); ++i)
+    const size_t count = size_t(m_end - m_begin);
+    for (size_t i = size_t(first - m_begin); i < count; ++i)
     {
-        const Token& token = tokens[i];
+        const Token& token = m_begin[i];
         if (token.type != Token::TYPE_SYMBOL)
             continue;
         if (TextIs(token.text, "("))
         {
             open.push_back(m_matchingParenthesis.size());
-            m_matchingParenthesis.emplace_back(i, tokens.size());
+            m_matchingParenthesis.emplace_back(i, count);
         }
         else if (TextIs(token.text, ")") && !open.empty())
         {
@@ -145,8 +154,10 @@ void Parser::FindMatchingParentheses(const TokenList& tokens)
 }
 
 // (a, b)=>{...}: the "(" whose matching ")" is followed by "=>".
-bool Parser::IsFunctionLiteralStart(TokenIt it) const
+bool Parser::IsFunctionLiteralStart(TokenIt it)
 {
+    if (!m_parenthesesMatched)
+        FindMatchingParentheses(it);
     const size_t position = size_t(it - m_begin);
     const auto found = std::lower_bound(
         m_matchingParenthesis.begin(), m_matchingParenthesis.end(), position,
@@ -168,6 +179,7 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
         const TokenIt begin;
         const TokenIt end;
         const int nesting;
+        const bool matched;
         std::vector<std::pair<size_t, size_t>> matching;
         ExpressionList items;
         ~Restore()
@@ -175,16 +187,17 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
             parser.m_begin = begin;
             parser.m_end = end;
             parser.m_nesting = nesting;
+            parser.m_parenthesesMatched = matched;
             parser.m_matchingParenthesis.swap(matching);
             parser.m_items.swap(items);
         }
-    } restore{*this, m_begin, m_end, m_nesting, {}, ExpressionList()};
+    } restore{*this, m_begin, m_end, m_nesting, m_parenthesesMatched, {}, ExpressionList()};
     restore.matching.swap(m_matchingParenthesis);
     restore.items.swap(m_items);
     m_begin = tokens.begin();
     m_end = tokens.end();
     m_nesting = 0;
-    FindMatchingParentheses(tokens);
+    m_parenthesesMatched = false;
     TokenIt it = tokens.begin();
     const CodeBlockPtr block = ParseCodeBlock(scope, it);
     if (it != m_end)
@@ -196,13 +209,18 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
 CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 {
     const CodeBlockPtr block(new CodeBlock());
+    // Kept on the item stack until the block ends: the block then takes them in one
+    // allocation instead of growing through several.
+    ItemsFrame statements(m_items);
     while (it != m_end && !IsClosingBracket(*it))
     {
-        block->AddStatement(ParseStatement(scope, it));
+        ExpressionPtr statement = ParseStatement(scope, it);
+        m_items.push_back(std::move(statement));
         if (it == m_end || IsClosingBracket(*it))
             break;
         Expect(it, ";");
     }
+    statements.MoveInto(*block);
     return block;
 }
 
@@ -333,7 +351,7 @@ ExpressionPtr Parser::ParseBinding(const ReflectedPtr& scope, TokenIt& it, const
         const ExpressionPtr post = ParseExpression(scope, it);
         return ExpressionPtr(new Indirection(left, post));
     }
-    const IdentifierPtr id = util::SharedPtrDynamicCast<Identifier>(left);
+    const IdentifierPtr id(AsName(left) ? static_cast<Identifier*>(left.Get()) : nullptr);
     const bool isAssignment = TextIs(op.text, "=");
     if (!id)
         ParserAssert(op, false,
@@ -353,19 +371,24 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
     if (first == last)
         return ExpressionPtr();
     const NestingGuard nesting(*this, position);
-    // Only until the lookup below returns: the operands split after it fill it again.
-    util::StringList& pattern = m_pattern;
-    pattern.clear();
-    for (ExpressionIt item = first; item != last; ++item)
+    // The pattern has at most one entry an item: with fewer items than every operator in
+    // reach has keywords (a single value, most often), no operator can split them.
+    if (size_t(last - first) >= scope->FewestInfixKeywordsInReach())
     {
-        if (const Identifier* identifier = AsName(*item))
-            pattern.push_back(identifier->GetName());
-        else if (item == first || AsName(*(item - 1)))
-            pattern.push_back(util::String());
+        // Only until the lookup below returns: the operands split after it fill it again.
+        util::StringList& pattern = m_pattern;
+        pattern.clear();
+        for (ExpressionIt item = first; item != last; ++item)
+        {
+            if (const Identifier* identifier = AsName(*item))
+                pattern.push_back(identifier->GetName());
+            else if (item == first || AsName(*(item - 1)))
+                pattern.push_back(util::String());
+        }
+        if (const InfixPtr infix = scope->GetInfix(pattern))
+            return infix->IsLeftAssociative() ? SplitBackward(position, scope, infix, first, last)
+                                              : SplitForward(position, scope, infix, first, last);
     }
-    if (const InfixPtr infix = scope->GetInfix(pattern))
-        return infix->IsLeftAssociative() ? SplitBackward(position, scope, infix, first, last)
-                                          : SplitForward(position, scope, infix, first, last);
     ExpressionPtr head = *first;
     for (ExpressionIt item = first + 1; item != last; ++item)
     {
@@ -397,6 +420,7 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
 {
     const util::StringList& keywords = infix->GetKeywords();
     ExpressionList args;
+    args.reserve(size_t(infix->GetArgCount()));
     ExpressionIt cursor = first;
     for (size_t k = 0; k < keywords.size(); ++k)
     {
@@ -420,7 +444,7 @@ ExpressionPtr Parser::SplitForward(TokenPos position, const ReflectedPtr& scope,
     }
     if (cursor != last)
         ParserAssert(position, false, "Bad parse");
-    return ExpressionPtr(new InfixFunctionCall(infix, args));
+    return ExpressionPtr(new InfixFunctionCall(infix, std::move(args)));
 }
 
 // Left-associative: each keyword at its last occurrence, so a - b - c is (a - b) - c.
@@ -430,6 +454,7 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
 {
     const util::StringList& keywords = infix->GetKeywords();
     ExpressionList args;
+    args.reserve(size_t(infix->GetArgCount()));
     ExpressionIt end = last;
     for (size_t k = keywords.size(); k-- > 0;)
     {
@@ -455,7 +480,7 @@ ExpressionPtr Parser::SplitBackward(TokenPos position, const ReflectedPtr& scope
     if (end != first)
         ParserAssert(position, false, "Bad parse");
     std::reverse(args.begin(), args.end());
-    return ExpressionPtr(new InfixFunctionCall(infix, args));
+    return ExpressionPtr(new InfixFunctionCall(infix, std::move(args)));
 }
 
 // infixdecl -> 'infix' [ NUMBER ] [ 'left' | 'right' ] ':' { NAME | '_' } '=>' expr
@@ -492,13 +517,17 @@ ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& 
 // exprlist -> { expr ',' } [ expr ]
 void Parser::ParseExpressionList(const ReflectedPtr& scope, TokenIt& it, CodeBlock& list)
 {
+    // On the item stack until the list ends, as a block's statements are.
+    ItemsFrame expressions(m_items);
     while (it != m_end && !IsClosingBracket(*it))
     {
-        list.AddStatement(ParseExpression(scope, it));
+        ExpressionPtr expression = ParseExpression(scope, it);
+        m_items.push_back(std::move(expression));
         if (it == m_end || IsClosingBracket(*it))
             break;
         Expect(it, ",");
     }
+    expressions.MoveInto(list);
 }
 
 // item -> '[' exprlist ']'

@@ -116,8 +116,9 @@ private:
     ObjectPtr ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope);
     CodeBlockPtr ParseConfig(const util::String& path, const util::String& text);
     void AppendRootScopeCode(util::String& text) const;
-    void FindMatchingParentheses(const TokenList& tokens);
-    bool IsFunctionLiteralStart(TokenIt it) const;
+    // From the first "(" of the text on.
+    void FindMatchingParentheses(TokenIt first);
+    bool IsFunctionLiteralStart(TokenIt it);
     ExpressionPtr ReadItem(const ReflectedPtr& scope, TokenIt& it);
     void ApplyMemberAccess(const ItemsFrame& items, TokenIt& it);
     ExpressionPtr ParseBinding(const ReflectedPtr& scope, TokenIt& it, const ItemsFrame& items);
@@ -142,8 +143,9 @@ private:
     TokenIt m_begin;
     TokenIt m_end;
     // For each "(" in token order: its position and that of the ")" that closes it, or the
-    // count of tokens when none does.
+    // count of tokens when none does; found when the parse meets the first "(".
     std::vector<std::pair<size_t, size_t>> m_matchingParenthesis;
+    bool m_parenthesesMatched = false;
     // The items of the expressions under way, the innermost on top (ItemsFrame).
     ExpressionList m_items;
     // The operator pattern of the expression being split, reused by every expression.

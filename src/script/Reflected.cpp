@@ -209,27 +209,23 @@ InfixPtr ChooseRight(const std::vector<InfixPtr>& candidates, const util::String
 
 InfixPtr Reflected::GetInfix(const util::StringList& pattern) const
 {
-    InfixCandidates candidates;
-    // Most expressions are one item, shorter than every operator.
-    if (pattern.size() >= m_fewestInfixKeywords)
-        for (const InfixPtr& infix : m_infixList)
-            if (MatchInfixPattern(infix->GetKeywords(), pattern))
-                candidates.Offer(infix);
-    if (const ClassObject* owner = GetOwnerPtr())
+    // Most expressions are one item, shorter than every operator: then only the owners can
+    // offer one, and the scope gathers no candidates of its own.
+    if (pattern.size() < m_fewestInfixKeywords)
     {
-        // Every expression asks its scope's owners: a kind bit, not a cast through the tree.
-        const Reflected* reflectedOwner =
-            owner->IsKind(KIND_REFLECTED) ? static_cast<const Reflected*>(owner) : nullptr;
-        if (!reflectedOwner)
-            logging::Log(logging::LOG_WARNING,
-                         "Reflected::GetInfix: Reflected had non-reflected parent");
-        else if (const InfixPtr inherited = reflectedOwner->GetInfix(pattern))
-        {
-            if (inherited->GetPriority() < candidates.bestPriority)
-                return inherited;
-            if (inherited->GetPriority() == candidates.bestPriority)
-                candidates.Add(inherited);
-        }
+        const InfixPtr inherited = GetInheritedInfix(pattern);
+        return inherited && !std::isnan(inherited->GetPriority()) ? inherited : InfixPtr();
+    }
+    InfixCandidates candidates;
+    for (const InfixPtr& infix : m_infixList)
+        if (MatchInfixPattern(infix->GetKeywords(), pattern))
+            candidates.Offer(infix);
+    if (const InfixPtr inherited = GetInheritedInfix(pattern))
+    {
+        if (inherited->GetPriority() < candidates.bestPriority)
+            return inherited;
+        if (inherited->GetPriority() == candidates.bestPriority)
+            candidates.Add(inherited);
     }
     if (candidates.list.empty())
         return InfixPtr();
@@ -240,6 +236,33 @@ InfixPtr Reflected::GetInfix(const util::StringList& pattern) const
     if (candidates.allRight)
         return ChooseRight(candidates.list, pattern);
     THROW(ScriptException, "Multiple matching infix functions found");
+}
+
+InfixPtr Reflected::GetInheritedInfix(const util::StringList& pattern) const
+{
+    const ClassObject* owner = GetOwnerPtr();
+    if (!owner)
+        return InfixPtr();
+    // Every expression asks its scope's owners: a kind bit, not a cast through the tree.
+    if (!owner->IsKind(KIND_REFLECTED))
+    {
+        logging::Log(logging::LOG_WARNING,
+                     "Reflected::GetInfix: Reflected had non-reflected parent");
+        return InfixPtr();
+    }
+    return static_cast<const Reflected*>(owner)->GetInfix(pattern);
+}
+
+size_t Reflected::FewestInfixKeywordsInReach() const
+{
+    size_t fewest = m_fewestInfixKeywords;
+    for (const ClassObject* owner = GetOwnerPtr(); owner; owner = owner->GetOwnerPtr())
+    {
+        if (!owner->IsKind(KIND_REFLECTED))
+            return 0;
+        fewest = std::min(fewest, static_cast<const Reflected*>(owner)->m_fewestInfixKeywords);
+    }
+    return fewest;
 }
 
 util::String FirstKeywordOfInfix(const InfixPtr& infix)

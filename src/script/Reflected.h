@@ -80,6 +80,9 @@ public:
     const InfixList& GetInfixList() const { return m_infixList; }
     // The operator that splits the pattern, searched here and in the owners; null for none.
     InfixPtr GetInfix(const util::StringList& pattern) const;
+    // The fewest keywords of the operators here and in the owners: a pattern of fewer entries
+    // matches none of them. 0 when an owner is no Reflected, which GetInfix reports.
+    size_t FewestInfixKeywordsInReach() const;
 
 protected:
     // A scope whose name costs work to build (a call scope's) takes it from MakeName when the
@@ -93,6 +96,8 @@ protected:
 private:
     template <class C> C* CastForMemberCmd();
     void ResolveName() const;
+    // The owner's operator for the pattern, null for none or without an owner.
+    InfixPtr GetInheritedInfix(const util::StringList& pattern) const;
 
     mutable util::String m_name;
     mutable bool m_nameDeferred = false;

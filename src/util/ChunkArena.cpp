@@ -19,10 +19,12 @@ namespace util
 namespace
 {
 
-// Every object is preceded by the chunk it came from, null for the general allocator's; the
-// header keeps the objects at the alignment the general allocator gives.
+// Every object is preceded by the chunk it came from, null for the general allocator's. The
+// objects keep the alignment the general allocator gives: a chunk's blocks start 8 bytes past
+// it, so that the header takes 8 bytes of a block and not a whole alignment step.
 const size_t kAlignment = 16;
-const size_t kHeaderBytes = kAlignment;
+const size_t kHeaderBytes = sizeof(void*);
+static_assert(kHeaderBytes < kAlignment, "the header sits in the alignment step before an object");
 const size_t kChunkBytes = 64 * 1024;
 // Larger objects would leave too much of a chunk unused.
 const size_t kLargestObject = kChunkBytes / 16;
@@ -50,8 +52,12 @@ struct ChunkArena::Chunk
     const bool bulk;
     bool open = true;
 
-    char* Data() { return reinterpret_cast<char*>(this) + RoundUp(sizeof(Chunk)); }
+    // The first block, kAlignment - kHeaderBytes past an aligned address.
+    char* Data() { return reinterpret_cast<char*>(this) + kDataOffset; }
+    static const size_t kDataOffset;
 };
+
+const size_t ChunkArena::Chunk::kDataOffset = RoundUp(sizeof(Chunk)) + kAlignment - kHeaderBytes;
 
 ChunkArena::ChunkArena() : m_outer(s_open)
 {
@@ -70,11 +76,11 @@ void* ChunkArena::Allocate(size_t size)
     ChunkArena* const arena = s_open;
     if (!arena || size > kLargestObject)
     {
-        void* const block = ::operator new(kHeaderBytes + size);
-        *static_cast<Chunk**>(block) = nullptr;
-        return static_cast<char*>(block) + kHeaderBytes;
+        char* const block = static_cast<char*>(::operator new(kAlignment + size));
+        *reinterpret_cast<Chunk**>(block + kAlignment - kHeaderBytes) = nullptr;
+        return block + kAlignment;
     }
-    const size_t bytes = kHeaderBytes + RoundUp(size);
+    const size_t bytes = RoundUp(kHeaderBytes + size);
     if (!arena->m_chunk || arena->m_chunk->used + bytes > arena->m_chunk->capacity)
         arena->StartChunk();
     Chunk* const chunk = arena->m_chunk;
@@ -94,7 +100,7 @@ void ChunkArena::Free(void* memory, size_t size) noexcept
     Chunk* const chunk = *reinterpret_cast<Chunk**>(block);
     if (!chunk)
     {
-        ::operator delete(block);
+        ::operator delete(static_cast<char*>(memory) - kAlignment);
         return;
     }
     VEXO_POISON(memory, size);
@@ -111,9 +117,9 @@ void ChunkArena::StartChunk()
 {
     const bool bulk = m_chunksMade >= kSmallChunks;
     void* const memory =
-        bulk ? AllocateBulk(kBulkPageBytes) : ::operator new(RoundUp(sizeof(Chunk)) + kChunkBytes);
+        bulk ? AllocateBulk(kBulkPageBytes) : ::operator new(Chunk::kDataOffset + kChunkBytes);
     Chunk* const chunk =
-        new (memory) Chunk(bulk ? kBulkPageBytes - RoundUp(sizeof(Chunk)) : kChunkBytes, bulk);
+        new (memory) Chunk(bulk ? kBulkPageBytes - Chunk::kDataOffset : kChunkBytes, bulk);
     ++m_chunksMade;
     ++s_chunkCount;
     if (m_chunk)
