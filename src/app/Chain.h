@@ -25,6 +25,8 @@ public:
     // Places the entity at the position, which must be below 100000, and points its chain
     // handle here. Whatever held the position loses it.
     void AddEntity(size_t index, EntityPtr entity);
+    // One past the last position placed; new members go there.
+    size_t GetSize() const { return m_links.size(); }
     // The first position holding the entity; -1 for none.
     int32_t IndexOf(const EntityPtr& entity) const;
     // The living members, in position order.

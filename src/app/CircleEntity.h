@@ -43,6 +43,9 @@ public:
     void FitTexture() override;
 
     const util::SharedPtr<physics::Circle>& GetCircle() const { return m_circle; }
+    // "drawCake": the slice that shows the turning.
+    bool GetDrawCake() const { return m_drawCake.Get(); }
+    void SetDrawCake(bool draw) { m_drawCake = draw; }
 
     // Makes both circle textures unless they are there; the resource prefetch calls it.
     static void CreateTextures();

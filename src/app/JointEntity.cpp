@@ -5,6 +5,7 @@
 #include "physics/body/WorldGeom.h"
 #include "script/ReflectedSerializer.h"
 #include "script/ValueConversions.h"
+#include "util/Assert.h"
 
 namespace app
 {
@@ -96,6 +97,13 @@ void JointEntity::AttachToGeoms(const math::Vec2& worldPos0, const math::Vec2& w
     m_geoms[1] = found[1];
     UpdateWorldPos();
     Reconnect();
+}
+
+void JointEntity::SetEnd(int end, const physics::GeomPtr& geom, const math::Vec2& worldPoint)
+{
+    CODE_ASSERT(geom);
+    m_geoms[end] = geom;
+    m_localPos[end] = math::TransformPoint(geom->GetWorldTransformInv(), worldPoint);
 }
 
 bool JointEntity::IsAttachedToWorld() const

@@ -47,6 +47,9 @@ public:
     // with both ends is reconnected.
     void AttachToGeoms(const math::Vec2& worldPos0, const math::Vec2& worldPos1);
     bool IsAttachedToWorld() const;
+    // The end holds the shape at the world point, kept in the shape's own frame; the world
+    // anchors and the physics joint are left to the caller.
+    void SetEnd(int end, const physics::GeomPtr& geom, const math::Vec2& worldPoint);
 
     // The marker's diameter in world units.
     math::real m_size;

@@ -13,6 +13,7 @@
 #include "app/tools/BoxTool.h"
 #include "app/tools/CSGBrushTool.h"
 #include "app/tools/DragTool.h"
+#include "app/tools/GearTool.h"
 #include "app/tools/PlaneTool.h"
 #include "app/tools/RotateTool.h"
 #include "app/tools/SpringTool.h"
@@ -307,6 +308,40 @@ TEST_F(ToolDrawTest, TheDragLineRunsFromTheGrabPointToThePointer)
     tool.Cancel();
     EXPECT_FALSE(tool.GetHinge());
     app::Scene::GetInstance()->ClearScene();
+}
+
+// A gear of 31 cogs of 3 pixels around (32, 24), its tip 15.5 and its root 14 pixels out,
+// in the contrast colour; the label of its cogs hangs below and right of the centre.
+TEST_F(ToolDrawTest, TheGearPreviewShowsItsOutlineAndItsCogCount)
+{
+    app::GearTool tool;
+    tool.m_cogSize = 3;
+    DrawChecked(tool, app::DrawInfo());
+    EXPECT_EQ(0, CountRed(Frame::Read(), 0, 0, kWidth - 1, kHeight - 1, 30)) << "not dragging";
+    tool.OnDragStart(Start(Vec2(32, 24)));
+    Point(Vec2(47, 24));
+    app::DrawInfo info;
+    info.contrastColor = math::Vec3(1, 1, 0);
+    DrawChecked(tool, info);
+    const Frame frame = Frame::Read();
+    int onRing = 0, yellow = 0, blue = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const float r = std::hypot(x + 0.5f - 32, y + 0.5f - 24);
+            const bool lit = frame.Red(x, y) > 100;
+            if (r >= 13 && r <= 16.5f)
+                onRing += lit ? 1 : 0;
+            yellow += lit && frame.At(x, y)[1] > 100 ? 1 : 0;
+            blue += frame.At(x, y)[2] > 30 ? 1 : 0;
+        }
+    EXPECT_GT(onRing, 80) << "the outline";
+    EXPECT_GT(yellow, 80);
+    EXPECT_EQ(0, blue);
+    EXPECT_GT(CountRed(frame, 33, 17, 44, 23, 100), 6) << "the label";
+    EXPECT_EQ(0, CountRed(frame, 24, 25, 30, 31, 100)) << "above and left of the centre";
+    EXPECT_EQ(0, CountRed(frame, 0, 0, 9, 47, 100)) << "outside the gear";
+    EXPECT_EQ("GearOuter = 31", app::GearTool::GetGearLabel(31, 0));
 }
 
 } // namespace

@@ -3,14 +3,12 @@
 #include "app/tools/PlaneTool.h"
 
 #include "app/App.h"
-#include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
 #include "app/PlaneEntity.h"
 #include "app/Scene.h"
 #include "app/Undoer.h"
 #include "app/tools/ToolInput.h"
-#include "gui/FontFormater.h"
-#include "gui/LookAndFeel.h"
+#include "app/tools/ToolLabel.h"
 #include "input/Events.h"
 #include "logging/Log.h"
 #include "math/Math.h"
@@ -52,14 +50,6 @@ math::Vec2 SnapDirection(const math::Vec2& n)
     if (std::fabs(std::fabs(snapped.y) - 1) < kExact)
         return math::Vec2(0, sy);
     return snapped;
-}
-
-// The model-view matrix times the 2D transform, through the GL table.
-void MultMatrix(const math::Mat3& m)
-{
-    const float columns[16] = {m(0, 0), m(1, 0), 0, 0, m(0, 1), m(1, 1), 0, 0,
-                               0,       0,       1, 0, m(0, 2), m(1, 2), 0, 1};
-    rendering::GL().MultMatrixf(columns);
 }
 
 } // namespace
@@ -196,15 +186,10 @@ void PlaneTool::DrawArrow(const math::Vec2& n)
 // In GUI units at the start's place on the screen, so that the zoom leaves its size alone.
 void PlaneTool::DrawLabel(const math::Vec2& n) const
 {
-    const Camera& camera = Scene::GetInstance()->GetCamera();
-    const math::Vec2 at = math::TransformPointAffine(camera.GetWorldToGUI(), m_start);
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     const rendering::KeepColor color;
     renderer.SetColor(math::Vec4(1, 1, 1, color.Get().w));
-    const rendering::MatrixScope matrix;
-    MultMatrix(camera.GetGUIToWorld());
-    gui::FontFormater::DrawString(gui::LookAndFeel::GetInstance()->GetTextStyle(), at,
-                                  GetAngleLabel(n), 0);
+    DrawToolLabel(m_start, GetAngleLabel(n));
 }
 
 util::String PlaneTool::GetAngleLabel(const math::Vec2& n)

@@ -24,8 +24,11 @@ public:
     virtual std::pair<double, double> GetRange() const;
 
     // With as many decimals as the range and the value's size call for; infinities and NaN
-    // as words.
+    // as words. The unit shows from here on.
     void UpdateText();
+    // Shown by the next UpdateText.
+    void SetUnit(const util::String& unit) { m_unit = unit; }
+    const util::String& GetUnit() const { return m_unit; }
     // Return in the value field: its text, divided by the display scale, unless it is no number.
     void OnValueEntered();
 

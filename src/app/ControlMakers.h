@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gui/Forward.h"
+#include "util/String.h"
+
+#include <optional>
+#include <vector>
+
+namespace gui
+{
+class AttribCheckbox;
+class LabeledSlider;
+class Slider;
+} // namespace gui
+
+namespace script
+{
+template <class T> class TAttrib;
+}
+
+namespace app
+{
+
+// The option panels' controls, each made in one call: labelled by the translation of a
+// language key, explained by the key + "_Tooltip" where the language has that text.
+
+using FloatAttribList = std::vector<util::SharedPtr<script::TAttrib<float>>>;
+
+// The slider, logarithmic or not and with the end values given, under the label; added to the
+// container. A logarithmic slider needs a minimum above 0.
+util::SharedPtr<gui::LabeledSlider>
+MakeAttribSlider(const gui::ComponentPtr& container, const util::String& key,
+                 const util::SharedPtr<gui::Slider>& slider, bool logarithmic,
+                 std::optional<double> lowEndValue = std::nullopt,
+                 std::optional<double> highEndValue = std::nullopt);
+// A slider bound to every attribute of the list, through MakeAttribSlider; null, with nothing
+// added, for an empty list.
+util::SharedPtr<gui::LabeledSlider>
+MakeMultiAttribSlider(const gui::ComponentPtr& container, const util::String& key, double min,
+                      double max, const FloatAttribList& attribs, bool logarithmic,
+                      std::optional<double> lowEndValue = std::nullopt,
+                      std::optional<double> highEndValue = std::nullopt);
+// A check box bound to the attribute both ways, its default the middle click's state; the
+// caller adds it.
+util::SharedPtr<gui::AttribCheckbox>
+MakeAttribCheckbox(const util::String& key, const util::SharedPtr<script::TAttrib<bool>>& attrib);
+
+} // namespace app
