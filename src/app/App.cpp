@@ -6,17 +6,13 @@
 #include "app/Camera.h"
 #include "app/CircleEntity.h"
 #include "app/EntityEventManager.h"
-#include "app/FileInfo.h"
 #include "app/FileNames.h"
 #include "app/ForceRenderingAttribs.h"
 #include "app/Language.h"
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
-#include "app/SceneLoader.h"
-#include "app/Serializer.h"
 #include "app/Snapshot.h"
 #include "app/Undoer.h"
-#include "app/tools/Tools.h"
 #include "core/ResourceManager.h"
 #include "core/Subsystem.h"
 #include "input/Input.h"
@@ -38,68 +34,6 @@
 
 namespace app
 {
-
-AppGUI::AppGUI()
-    : gui::Component(gui::LayoutPtr()),
-      m_zoomFactor(script::CreateAttrib(this, "zoomFactor", 0.2f)),
-      m_trapUser(script::CreateAttrib(this, "trapUser", false)),
-      m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true)),
-      m_dragUndo(script::CreateAttrib(this, "dragUndo", true)),
-      m_level(script::CreateAttrib(this, "level", 2)),
-      m_allowDrawSelect(script::CreateAttrib(this, "allowDrawSelect", true)),
-      m_toolSpecificCursors(script::CreateAttrib(this, "toolSpecificCursors", true))
-{
-    SetReflectedName("GUI");
-    SetFillParent(true);
-    Add(static_cast<input::InputListener*>(Tools::GetInstance()));
-    // The attribute outlives the application, which is never destroyed before the core.
-    if (core::Subsystem::s_instance)
-    {
-        const script::AttribHandle<bool> trap = m_trapUser;
-        core::Subsystem::GetInstance()->SetExitVeto([trap] { return trap.Get(); });
-    }
-}
-
-AppGUI::~AppGUI() = default;
-
-void AppGUI::LoadScene(util::String name, bool quiet)
-{
-    std::replace(name.begin(), name.end(), '\\', '/');
-    m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    if (!quiet)
-    {
-        FileInfo::GetInstance()->m_filePath = name;
-        CloseMenus();
-    }
-    physics::Simulation::GetInstance()->m_running = false;
-    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, name)));
-}
-
-void AppGUI::SaveScene(const util::String& name, bool quiet)
-{
-    m_saveRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    const util::String path = GetSceneFilePath(name);
-    try
-    {
-        Serializer::GetInstance()->SaveScene(path);
-        logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
-    }
-    catch (const std::exception& e)
-    {
-        logging::Log(logging::LOG_ERROR, "Failed to save scene \"" + path + "\": " + e.what());
-    }
-}
-
-void AppGUI::AddWindow(const WidgetPtr& window)
-{
-    if (std::find(m_widgets.begin(), m_widgets.end(), window) == m_widgets.end())
-        m_widgets.push_back(window);
-}
-
-void AppGUI::RemoveWindow(const WidgetPtr& window)
-{
-    m_widgets.erase(std::remove(m_widgets.begin(), m_widgets.end(), window), m_widgets.end());
-}
 
 App::App()
     : gui::Component(gui::LayoutPtr()),
@@ -274,11 +208,6 @@ math::Vec4 App::GetNewColor()
 math::real App::GetPixelSize() const
 {
     return Scene::GetInstance()->GetCamera().GetPixelSize();
-}
-
-bool AppGUI::ShouldDrawJoints() const
-{
-    return !physics::Simulation::GetInstance()->m_running.Get() || m_drawHingesWhenRunning.Get();
 }
 
 math::real App::GetCentimeter() const

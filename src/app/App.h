@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/AppGUI.h"
 #include "app/Entity.h"
 #include "app/Grid.h"
 #include "app/SceneDrawer.h"
-#include "app/Widget.h"
 #include "gui/Component.h"
 #include "input/ButtonInput.h"
 #include "math/Vector3.h"
@@ -25,102 +25,6 @@ namespace app
 
 class Background;
 class ForceRenderingAttribs;
-class Tool;
-
-// The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root).
-// While "trapUser" is true neither "exit" nor closing the window ends the program. It covers
-// the application and hands the pointer and keys, after its own listeners (the tool switcher
-// among them), to the active tool; what no tool takes it uses itself: a drag picks a tool
-// for itself, a click selects, Delete erases the selection.
-class AppGUI : public gui::Component
-{
-public:
-    AppGUI();
-    ~AppGUI() override;
-
-    void OnMouseMove(const input::MouseMoveEvent& event) override;
-    void OnKey(const input::KeyEvent& event) override;
-    void OnDragStart(const input::DragEvent& event) override;
-    void OnDrag(const input::DragEvent& event) override;
-    void OnDragEnd(const input::DragEvent& event) override;
-    void OnClick(const input::ClickEvent& event) override;
-    // The children, then the tool switcher.
-    void Update(math::real dt) override;
-
-    // The tool that takes a left drag starting at the world point from an active tool that
-    // allows selecting: on the selection the move tool (Ctrl: the clone tool), or the drag
-    // tool for the only selected shape while the simulation runs; null elsewhere.
-    util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
-
-    // "zoomFactor": one wheel notch or zoom step zooms by 2 to this power.
-    math::real GetZoomFactor() const { return m_zoomFactor.Get(); }
-    bool IsUserTrapped() const { return m_trapUser.Get(); }
-    // "toolSpecificCursors": the active tool's cursor or icon at the pointer.
-    bool AreToolCursorsOn() const { return m_toolSpecificCursors.Get(); }
-    // "allowDrawSelect": a drawn shape that encloses entities selects them.
-    bool IsDrawSelectAllowed() const { return m_allowDrawSelect.Get(); }
-    // "dragUndo": a drag of the drag tool is an undo step.
-    bool IsDragUndoOn() const { return m_dragUndo.Get(); }
-    // "level": 1 simple, 2 medium, 3 advanced.
-    int GetLevel() const { return m_level.Get(); }
-
-    // A load pauses the simulation and is one undoable step, "UndoLoadScene"; unless quiet the
-    // name becomes the current file first. A save writes the scene (a bare name into the scene
-    // directory) and logs how it went. Both requests are kept, with whether scene code made
-    // them.
-    struct SceneRequest
-    {
-        util::String name;
-        bool quiet;
-        bool fromSceneCode;
-    };
-    void LoadScene(util::String name, bool quiet);
-    void SaveScene(const util::String& name, bool quiet);
-    const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
-    const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
-    // Nothing until the GUI draws a frame of its own: the message shown while a load runs.
-    void ShowLoadingMessage() {}
-
-    // The open windows; none until the windows are built, or those added here.
-    const WidgetList& GetWidgets() const { return m_widgets; }
-    void AddWindow(const WidgetPtr& window);
-    // Nothing for a window that is not open.
-    void RemoveWindow(const WidgetPtr& window);
-    // There are no menus yet.
-    void CloseMenus() {}
-    // Nothing until there are windows: the context menu of the selection.
-    void RefreshEntityOptions() {}
-    // Until there are windows and a menu bar, a rebuild only counts itself.
-    void Rebuild() { ++m_rebuildCount; }
-    // Nothing until there is a menu bar: its windows' start layout.
-    void ResetWidgets() {}
-    int GetRebuildCount() const { return m_rebuildCount; }
-    // Joints are shown while the simulation is paused, and while it runs when
-    // "drawHingesWhenRunning" says so.
-    bool ShouldDrawJoints() const;
-
-private:
-    // The tool for a drag start that the active tool left; null for none.
-    util::SharedPtr<Tool> ChooseFallbackTool(int button, const math::Vec2& point) const;
-    // Two-button and middle-button drags move the view one step at a time.
-    bool PanStep(const input::DragEvent& event);
-    void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);
-    void EraseSelectionByKey(const input::KeyEvent& event);
-
-    script::AttribHandle<float> m_zoomFactor;
-    script::AttribHandle<bool> m_trapUser;
-    script::AttribHandle<bool> m_drawHingesWhenRunning;
-    script::AttribHandle<bool> m_dragUndo;
-    script::AttribHandle<int> m_level;
-    script::AttribHandle<bool> m_allowDrawSelect;
-    script::AttribHandle<bool> m_toolSpecificCursors;
-    int m_rebuildCount = 0;
-    std::vector<SceneRequest> m_loadRequests;
-    std::vector<SceneRequest> m_saveRequests;
-    WidgetList m_widgets;
-};
-
-using AppGUIPtr = util::SharedPtr<AppGUI>;
 
 // "App": the application object and the global settings. A component that fills the GUI
 // root's application layer below the windows, with the background and the application GUI as

@@ -1,5 +1,6 @@
-#include "app/App.h"
+#include "app/AppGUI.h"
 
+#include "app/App.h"
 #include "app/Camera.h"
 #include "app/EraseEntities.h"
 #include "app/FiniteGeomEntity.h"

@@ -1,5 +1,6 @@
 #include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
+#include "ScriptError.h"
 #include "app/App.h"
 #include "app/Background.h"
 #include "app/Camera.h"
@@ -26,6 +27,7 @@ namespace
 {
 
 using apptest::Counter;
+using apptest::ErrorOf;
 using math::Vec2;
 
 // Notes where the camera looked when it was cancelled.
@@ -54,24 +56,6 @@ struct SettingRow
 class SceneClearTest : public apptest::SceneTest
 {
 protected:
-    // The error the code fails with in the scope; empty when it runs.
-    static util::String ErrorOf(const util::String& text, const script::ReflectedPtr& scope)
-    {
-        script::Parser& parser = *script::Parser::GetInstance();
-        try
-        {
-            const script::CodeBlockPtr code =
-                parser.ParseOrThrow(script::Tokenizer::Tokenize(text), scope);
-            for (const script::ExpressionPtr& statement : code->GetStatements())
-                statement->Evaluate(scope, script::Settings());
-        }
-        catch (const std::exception& e)
-        {
-            return e.what();
-        }
-        return util::String();
-    }
-
     SceneClearTest() : m_app(*app::App::GetInstance()), m_gui(m_app.GetGUI()) {}
     ~SceneClearTest() override
     {

@@ -1,0 +1,324 @@
+#include "app/AppGUI.h"
+
+#include "app/App.h"
+#include "app/FileInfo.h"
+#include "app/FileNames.h"
+#include "app/Group.h"
+#include "app/Scene.h"
+#include "app/SceneLoader.h"
+#include "app/Serializer.h"
+#include "app/Snapshot.h"
+#include "app/Undoer.h"
+#include "app/tools/Tools.h"
+#include "core/Subsystem.h"
+#include "gui/components/LabeledSlider.h"
+#include "input/Input.h"
+#include "logging/Log.h"
+#include "physics/Simulation.h"
+#include "script/Expressions.h"
+#include "script/SceneCode.h"
+#include "script/Settings.h"
+#include "util/Callback.h"
+#include "util/Time.h"
+
+#include <algorithm>
+
+namespace app
+{
+
+namespace
+{
+
+// A downloaded scene must not take away the user's way out: scene code cannot set it, the
+// configuration files and the console can.
+class TrapUserAttrib : public script::Attrib<bool>
+{
+public:
+    TrapUserAttrib() : script::Attrib<bool>("trapUser", false) {}
+
+    using script::Attrib<bool>::SetValue;
+    void SetValue(const script::ObjectPtr& value) override
+    {
+        if (script::SceneCode::IsRunning())
+        {
+            // Puts the script value back to the one in use.
+            script::AbstractAttrib::SetValue(script::ToObject(GetValue()));
+            THROW(script::ScriptException, "Refused trapUser in scene code");
+        }
+        script::Attrib<bool>::SetValue(value);
+    }
+};
+
+script::AttribHandle<bool> CreateTrapUser(script::ClassObject* owner)
+{
+    const script::AttribHandle<bool> handle(
+        script::AttribHandle<bool>::AttribPtr(new TrapUserAttrib));
+    owner->AddVariable(script::VariablePtr(handle.GetPtr()));
+    return handle;
+}
+
+const char* const kFileWidget = "File";
+const char* const kEntityOptionsWidget = "EntityOptions";
+
+} // namespace
+
+AppGUI::AppGUI()
+    : gui::Component(gui::LayoutPtr()),
+      m_zoomFactor(script::CreateAttrib(this, "zoomFactor", 0.2f)),
+      m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true)),
+      m_dragUndo(script::CreateAttrib(this, "dragUndo", true)), m_trapUser(CreateTrapUser(this)),
+      m_level(script::CreateAttrib(this, "level", 2)),
+      m_geomGenTolerance(script::CreateAttrib(this, "geomGenTolerance", 1.2f)),
+      m_geomGenMinArea(script::CreateAttrib(this, "geomGenMinArea", 0.03f * 0.03f)),
+      m_geomGenShrink(script::CreateAttrib(this, "geomGenShrink", 0.0033f)),
+      m_useHSL(script::CreateAttrib(this, "useHSL", false)),
+      m_allowDrawSelect(script::CreateAttrib(this, "allowDrawSelect", true)),
+      m_toolSpecificCursors(script::CreateAttrib(this, "toolSpecificCursors", true)),
+      m_lastAutosaveTime(util::GetTime())
+{
+    SetReflectedName("GUI");
+    SetFillParent(true);
+    AddMemberCmd<AppGUI>("Rebuild", &AppGUI::Rebuild);
+    m_popupLayer = gui::ComponentPtr(new gui::Component(gui::LayoutPtr()));
+    AddChild(m_popupLayer);
+    m_windowLayer = gui::ComponentPtr(new gui::Component(gui::LayoutPtr()));
+    AddChild(m_windowLayer);
+    Add(static_cast<input::InputListener*>(Tools::GetInstance()));
+    Rebuild();
+    m_level->AddCallback(util::MakeCallback(&AppGUI::Rebuild, this));
+    // The attribute outlives the application, which is never destroyed before the core.
+    if (core::Subsystem::s_instance)
+    {
+        const script::AttribHandle<bool> trap = m_trapUser;
+        core::Subsystem::GetInstance()->SetExitVeto([trap] { return trap.Get(); });
+    }
+}
+
+AppGUI::~AppGUI() = default;
+
+script::ExpressionPtr AppGUI::ToExpression() const
+{
+    const script::CodeBlockPtr block(new script::CodeBlock());
+    if (const script::CodeBlockPtr settings = ToCodeBlock())
+        for (const script::ExpressionPtr& statement : settings->GetStatements())
+            block->AddStatement(statement);
+    for (const WidgetPtr& widget : GetWidgets())
+        if (!widget->GetGroup())
+            block->AddStatement(Serializer::SerializeWidget(widget));
+    return block;
+}
+
+bool AppGUI::AppendStatements(util::String& code) const
+{
+    return AppendTreeStatements(code);
+}
+
+void AppGUI::LoadScene(util::String name, bool quiet)
+{
+    std::replace(name.begin(), name.end(), '\\', '/');
+    m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
+    if (!quiet)
+    {
+        FileInfo::GetInstance()->m_filePath = name;
+        CloseMenus();
+    }
+    physics::Simulation::GetInstance()->m_running = false;
+    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, name)));
+}
+
+void AppGUI::SaveScene(const util::String& name, bool quiet)
+{
+    m_saveRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
+    const util::String path = GetSceneFilePath(name);
+    try
+    {
+        Serializer::GetInstance()->SaveScene(path);
+        logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
+    }
+    catch (const std::exception& e)
+    {
+        logging::Log(logging::LOG_ERROR, "Failed to save scene \"" + path + "\": " + e.what());
+    }
+}
+
+void AppGUI::Rebuild()
+{
+    ++m_rebuildCount;
+    if (m_menuBar)
+    {
+        RemoveChild(gui::ComponentPtr(m_menuBar.Get()));
+        m_menuBar = MenuBarPtr();
+    }
+    m_menuBar = MenuBarPtr(new MenuBar);
+    m_menuBar->SetPosition(math::Vec2(0, 0));
+    AddChild(gui::ComponentPtr(m_menuBar.Get()));
+    for (const WidgetPtr& widget : GetWidgets())
+        widget->CreateBody();
+}
+
+void AppGUI::AddWindow(const WidgetPtr& window)
+{
+    m_windowLayer->AddChild(gui::ComponentPtr(window.Get()));
+    window->BringToFront();
+}
+
+void AppGUI::RemoveWindow(const gui::ComponentPtr& window)
+{
+    m_windowLayer->RemoveChild(window);
+}
+
+bool AppGUI::AreWidgetsVisible() const
+{
+    return HasChild(m_windowLayer);
+}
+
+void AppGUI::SetWidgetsVisible(bool visible)
+{
+    if (visible == AreWidgetsVisible())
+        return;
+    if (visible)
+        AddChild(m_windowLayer);
+    else
+        RemoveChild(m_windowLayer);
+}
+
+WidgetList AppGUI::GetWidgets() const
+{
+    WidgetList widgets;
+    for (const gui::ComponentPtr& child : m_windowLayer->GetChildren())
+        if (const WidgetPtr widget = util::SharedPtrDynamicCast<Widget>(child))
+            widgets.push_back(widget);
+    return widgets;
+}
+
+WidgetPtr AppGUI::FindWidget(const util::String& widgetID) const
+{
+    for (const gui::ComponentPtr& child : m_windowLayer->GetChildren())
+        if (const WidgetPtr widget = util::SharedPtrDynamicCast<Widget>(child))
+            if (widget->GetWidgetID() == widgetID)
+                return widget;
+    return WidgetPtr();
+}
+
+void AppGUI::CloseWidget(const util::String& widgetID)
+{
+    if (const WidgetPtr widget = FindWidget(widgetID))
+        RemoveWindow(gui::ComponentPtr(widget.Get()));
+}
+
+void AppGUI::CloseMenus()
+{
+    if (const WidgetPtr file = FindWidget(kFileWidget))
+        file->Close();
+    if (const WidgetPtr options = FindWidget(kEntityOptionsWidget))
+        options->CreateBody();
+    m_popupLayer->RemoveAllChildren();
+    UpdateEntityOptions();
+}
+
+void AppGUI::AddPopup(const gui::ComponentPtr& popup)
+{
+    CloseMenus();
+    m_popupLayer->AddChild(popup);
+    popup->BringToFront();
+    RemoveChild(m_popupLayer);
+    AddChild(m_popupLayer);
+    m_popupLayer->BringToFront();
+    UpdateEntityOptions();
+}
+
+void AppGUI::CenterComponent(const gui::ComponentPtr& component)
+{
+    const math::Vec2 outer = component->GetOuterSize();
+    const math::Vec2 area = App::GetInstance()->GetSize();
+    component->SetPosition(math::Vec2(std::max(0.0f, area.x / 2 - outer.x / 2),
+                                      std::max(0.0f, area.y / 2 - outer.y / 2)));
+}
+
+void AppGUI::PlaceAtMouse(const util::SharedPtr<const gui::Component>& parent,
+                          const gui::ComponentPtr& popup)
+{
+    popup->ValidateLayout();
+    math::Vec2 point = input::Input::GetInstance()->GetMousePos() + math::Vec2(2, 0);
+    const math::Vec2 outer = popup->GetOuterSize();
+    const math::Vec2 area = App::GetInstance()->GetSize();
+    point.x = std::max(std::min(point.x, area.x - outer.x), 0.0f);
+    point.y = std::max(std::min(point.y, area.y - outer.y), 0.0f);
+    popup->SetPosition(math::TransformPointAffine(parent->GetTransform(), point));
+}
+
+void AppGUI::UpdateEntityOptions()
+{
+    if (const WidgetPtr options = FindWidget(kEntityOptionsWidget))
+    {
+        options->Minimize();
+        options->Restore();
+    }
+}
+
+void AppGUI::RefreshEntityOptions()
+{
+    if (FindWidget(kEntityOptionsWidget))
+        UpdateEntityOptions();
+    else
+        m_menuBar->ShowEntityOptions();
+}
+
+void AppGUI::ResetWidgets()
+{
+    m_menuBar->ResetWidgets();
+}
+
+void AppGUI::MakeSliderUndoable(const util::SharedPtr<gui::LabeledSlider>& slider)
+{
+    gui::Slider& inner = *slider->GetSlider();
+    inner.m_beginCallbacks.Add(util::MakeCallback(&AppGUI::OnSliderChangeBegin, this));
+    inner.m_endCallbacks.Add(util::MakeCallback(&AppGUI::OnSliderChangeEnd, this));
+}
+
+void AppGUI::OnSliderChangeBegin()
+{
+    m_sliderSnapshot = SnapshotPtr(new Snapshot);
+}
+
+// An end without a begin has no state to go back to.
+void AppGUI::OnSliderChangeEnd()
+{
+    if (m_sliderSnapshot)
+        Undoer::GetInstance()->PushSnapshot(m_sliderSnapshot, "UndoSliderChange");
+}
+
+bool AppGUI::ShouldDrawJoints() const
+{
+    return !physics::Simulation::GetInstance()->m_running.Get() || m_drawHingesWhenRunning.Get();
+}
+
+GroupPtr AppGUI::GetSelection()
+{
+    return Scene::GetInstance()->m_selection;
+}
+
+void AppGUI::EraseWater()
+{
+    CloseMenus();
+    physics::Simulation::GetInstance()->ClearParticles();
+}
+
+void AppGUI::InvertSelection()
+{
+    CloseMenus();
+    Scene& scene = *Scene::GetInstance();
+    const EntityList entities = scene.m_entityList;
+    const Group& selection = *scene.m_selection;
+    const GroupPtr inverse(new Group(util::String()));
+    for (const EntityPtr& entity : entities)
+        if (selection.m_entities.find(entity) == selection.m_entities.end() &&
+            !IsDefaultPlane(entity))
+            inverse->m_entities.insert(entity);
+    for (const physics::ParticlePtr& particle : physics::Simulation::GetInstance()->GetParticles())
+        if (selection.m_particles.find(particle) == selection.m_particles.end())
+            inverse->m_particles.insert(particle);
+    scene.Select(inverse);
+}
+
+} // namespace app

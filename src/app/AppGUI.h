@@ -1,0 +1,174 @@
+#pragma once
+
+#include "app/Widget.h"
+#include "app/widgets/MenuBar.h"
+#include "gui/Component.h"
+#include "script/TypedAttributes.h"
+
+#include <vector>
+
+namespace gui
+{
+class LabeledSlider;
+}
+
+namespace app
+{
+
+class Group;
+using GroupPtr = util::SharedPtr<Group>;
+class Snapshot;
+class Tool;
+
+// The application's own GUI component, "GUI" under "App" (the root's "GUI" is the GUI root):
+// the interface settings, the layer of the movable windows, the layer of the pop-ups above it
+// and the menu bar. While "trapUser" is true neither "exit" nor closing the window ends the
+// program; scene code may not set it. It covers the application and hands the pointer and
+// keys, after its own listeners (the tool switcher among them), to the active tool; what no
+// tool takes it uses itself: a drag picks a tool for itself, a click selects, Delete erases
+// the selection. Main thread only.
+class AppGUI : public gui::Component
+{
+public:
+    // Needs neither the GUI root nor a window: the application is made inside the scene's
+    // construction, and start-up's rebuild after the window gives the real sizes.
+    AppGUI();
+    ~AppGUI() override;
+
+    // The settings, then one "Scene.addWidget" per open window without a group, so that the
+    // configuration reopens the free windows.
+    script::ExpressionPtr ToExpression() const override;
+    bool AppendStatements(util::String& code) const override;
+
+    void OnMouseMove(const input::MouseMoveEvent& event) override;
+    void OnKey(const input::KeyEvent& event) override;
+    void OnDragStart(const input::DragEvent& event) override;
+    void OnDrag(const input::DragEvent& event) override;
+    void OnDragEnd(const input::DragEvent& event) override;
+    void OnClick(const input::ClickEvent& event) override;
+    // The children, then the tool switcher.
+    void Update(math::real dt) override;
+
+    // The tool that takes a left drag starting at the world point from an active tool that
+    // allows selecting: on the selection the move tool (Ctrl: the clone tool), or the drag
+    // tool for the only selected shape while the simulation runs; null elsewhere.
+    util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
+
+    // "zoomFactor": one wheel notch or zoom step zooms by 2 to this power.
+    math::real GetZoomFactor() const { return m_zoomFactor.Get(); }
+    bool IsUserTrapped() const { return m_trapUser.Get(); }
+    // "toolSpecificCursors": the active tool's cursor or icon at the pointer.
+    bool AreToolCursorsOn() const { return m_toolSpecificCursors.Get(); }
+    // "allowDrawSelect": a drawn shape that encloses entities selects them.
+    bool IsDrawSelectAllowed() const { return m_allowDrawSelect.Get(); }
+    // "dragUndo": a drag of the drag tool is an undo step.
+    bool IsDragUndoOn() const { return m_dragUndo.Get(); }
+    // "level": 1 simple, 2 medium, 3 advanced.
+    int GetLevel() const { return m_level.Get(); }
+    // The outline generator of textures: tolerance, least area, shrink.
+    math::real GetGeomGenTolerance() const { return m_geomGenTolerance.Get(); }
+    math::real GetGeomGenMinArea() const { return m_geomGenMinArea.Get(); }
+    math::real GetGeomGenShrink() const { return m_geomGenShrink.Get(); }
+    // "useHSL": colour choosers offer lightness instead of value.
+    bool IsHSLUsed() const { return m_useHSL.Get(); }
+
+    // A load pauses the simulation and is one undoable step, "UndoLoadScene"; unless quiet the
+    // name becomes the current file first. A save writes the scene (a bare name into the scene
+    // directory) and logs how it went. Both requests are kept, with whether scene code made
+    // them.
+    struct SceneRequest
+    {
+        util::String name;
+        bool quiet;
+        bool fromSceneCode;
+    };
+    void LoadScene(util::String name, bool quiet);
+    void SaveScene(const util::String& name, bool quiet);
+    const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
+    const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
+    // Nothing until the GUI draws a frame of its own: the message shown while a load runs.
+    void ShowLoadingMessage() {}
+
+    // The menu bar made anew, then every open window's body.
+    void Rebuild();
+    int GetRebuildCount() const { return m_rebuildCount; }
+    const MenuBarPtr& GetMenuBar() const { return m_menuBar; }
+    const gui::ComponentPtr& GetWindowLayer() const { return m_windowLayer; }
+    const gui::ComponentPtr& GetPopupLayer() const { return m_popupLayer; }
+    // Seconds, by util::GetTime; the construction's time until the first autosave.
+    double GetLastAutosaveTime() const { return m_lastAutosaveTime; }
+
+    // A child of the window layer, raised to the top.
+    void AddWindow(const WidgetPtr& window);
+    // Nothing for a window that is not open.
+    void RemoveWindow(const gui::ComponentPtr& window);
+    // Whether the window layer is shown; showing it puts it above the bar and the pop-ups.
+    bool AreWidgetsVisible() const;
+    void SetWidgetsVisible(bool visible);
+    // The open windows in the layer's order.
+    WidgetList GetWidgets() const;
+    // The first open window of the identifier (exact, case-sensitive), else null.
+    WidgetPtr FindWidget(const util::String& widgetID) const;
+    void CloseWidget(const util::String& widgetID);
+    // "File" closes, "EntityOptions" gets a new body, every pop-up goes.
+    void CloseMenus();
+    // The one pop-up, drawn above everything and hearing input first.
+    void AddPopup(const gui::ComponentPtr& popup);
+    // Centred in the application, never above or left of it.
+    static void CenterComponent(const gui::ComponentPtr& component);
+    // 2 units right of the pointer, moved left or up only as far as keeps its outer box in
+    // the application, in the parent's coordinates.
+    static void PlaceAtMouse(const util::SharedPtr<const gui::Component>& parent,
+                             const gui::ComponentPtr& popup);
+    // An open "EntityOptions" re-fitted to its body.
+    void UpdateEntityOptions();
+    // That, or the menu bar opens it.
+    void RefreshEntityOptions();
+    // The menu bar's windows in their start layout.
+    void ResetWidgets();
+    // Every drag (or click) of the slider one undo step "UndoSliderChange".
+    void MakeSliderUndoable(const util::SharedPtr<gui::LabeledSlider>& slider);
+    // Joints are shown while the simulation is paused, and while it runs when
+    // "drawHingesWhenRunning" says so.
+    bool ShouldDrawJoints() const;
+    // A new reference to the scene's selection.
+    static GroupPtr GetSelection();
+    // All water gone, no step.
+    void EraseWater();
+    // Everything not selected but the ground plane selected instead, no step.
+    void InvertSelection();
+
+private:
+    // The tool for a drag start that the active tool left; null for none.
+    util::SharedPtr<Tool> ChooseFallbackTool(int button, const math::Vec2& point) const;
+    // Two-button and middle-button drags move the view one step at a time.
+    bool PanStep(const input::DragEvent& event);
+    void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);
+    void EraseSelectionByKey(const input::KeyEvent& event);
+    void OnSliderChangeBegin();
+    void OnSliderChangeEnd();
+
+    script::AttribHandle<float> m_zoomFactor;
+    script::AttribHandle<bool> m_drawHingesWhenRunning;
+    script::AttribHandle<bool> m_dragUndo;
+    script::AttribHandle<bool> m_trapUser;
+    script::AttribHandle<int> m_level;
+    script::AttribHandle<float> m_geomGenTolerance;
+    script::AttribHandle<float> m_geomGenMinArea;
+    script::AttribHandle<float> m_geomGenShrink;
+    script::AttribHandle<bool> m_useHSL;
+    script::AttribHandle<bool> m_allowDrawSelect;
+    script::AttribHandle<bool> m_toolSpecificCursors;
+    gui::ComponentPtr m_windowLayer;
+    gui::ComponentPtr m_popupLayer;
+    double m_lastAutosaveTime;
+    util::SharedPtr<Snapshot> m_sliderSnapshot;
+    MenuBarPtr m_menuBar;
+    int m_rebuildCount = 0;
+    std::vector<SceneRequest> m_loadRequests;
+    std::vector<SceneRequest> m_saveRequests;
+};
+
+using AppGUIPtr = util::SharedPtr<AppGUI>;
+
+} // namespace app
