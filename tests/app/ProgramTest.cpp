@@ -212,9 +212,10 @@ void ExpectSleeping(const ProgramUnderX& program, const String& what)
     EXPECT_LT(cpu, 0.5 * wall) << what << ": " << cpu << " s of processor time in " << wall << " s";
 }
 
-// The frame rate the sleeping tests hold: its budget of 250 ms stays well above the cost of a
-// sanitized frame drawn in software, even on a slow, crowded machine.
-const char* const kSleepyFrameRate = "System.maxFPS = 4;\n";
+// The frame rate the sleeping tests hold: a sanitized frame drawn in software on a crowded
+// machine can take 130 ms of processor time, so a budget of a whole second leaves it most
+// of its time asleep.
+const char* const kSleepyFrameRate = "System.maxFPS = 1;\n";
 
 // An idle program at a low "maxFPS" sleeps through most of its time.
 TEST(ProgramTest, AnIdleProgramSleeps)
