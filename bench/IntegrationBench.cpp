@@ -59,7 +59,7 @@ void BM_IntegratePosition(benchmark::State& state)
 }
 BENCHMARK(BM_IntegratePosition)
     ->ArgNames({"threads", "bodies"})
-    ->ArgsProduct({{1, 2, 4}, {200, 10000}})
+    ->ArgsProduct({{1, 2, 4}, {200, 1000, 5000, 20000}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -281,6 +281,8 @@ private:
     ContactCache m_nextContactCache;
     // The Gauss-Seidel solver's dense contact buffers, kept across steps.
     ContactArrays m_contactArrays;
+    // The parallel narrow phase's chunks, kept across steps.
+    NarrowPhaseChunks m_narrowChunks;
     uint32_t m_numCachedContacts;
     math::real m_contactRegularization;
     // Simulated seconds still to be stepped; a step may overshoot into the next frame.

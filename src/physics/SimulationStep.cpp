@@ -289,7 +289,8 @@ void Simulation::CalcContacts()
         else
         {
             const util::ProfileScope narrow("Narrow-phase (par)");
-            NarrowPhase::CollideParallelized(m_broadPhase->GetPairs(), list);
+            NarrowPhase::CollideParallelized(m_broadPhase->GetPairs(), list, nullptr,
+                                             &m_narrowChunks);
         }
         {
             const util::ProfileScope planes("Narrow-planes");

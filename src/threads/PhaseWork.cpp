@@ -3,28 +3,62 @@
 #include "util/Profiler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace threads
 {
 
-// The waiting caller's completion record, on its own stack.
+// The waiting caller's completion record, on its own stack. It counts the items not yet done,
+// the caller's own among them, so that only the last to end wakes the caller: one wake-up per
+// phase, whichever thread finishes last.
 class PhaseRecord
 {
 public:
-    explicit PhaseRecord(ThreadPool& pool) : m_pool(pool), m_semaphore(0) {}
+    explicit PhaseRecord(ThreadPool& pool) : m_pool(pool), m_semaphore(0), m_pending(1) {}
 
-    // Waits for count signals, then takes the mutex once so that the last item has left it.
-    void WaitFor(size_t count)
+    // Before an item is handed to a pooled thread.
+    void AddItem() { m_pending.fetch_add(1); }
+
+    // An item ended, or will never run; true for the last, which must wake the caller.
+    bool ItemDone() { return m_pending.fetch_sub(1) == 1; }
+
+    // Waits for the wake-up of the last item, then takes the mutex once so that it has left.
+    void Wait()
     {
-        for (size_t i = 0; i < count; ++i)
-            m_semaphore.waitAndLock();
-        m_mutex.LockMutex();
-        m_mutex.UnlockMutex();
+        m_semaphore.waitAndLock();
+        Settle();
+    }
+
+    // The caller's own item will not run: waits for those handed over.
+    void WaitWithoutOwn()
+    {
+        if (ItemDone())
+            Settle();
+        else
+            Wait();
+    }
+
+    // When a wake-up may itself have failed: waits until no item is left.
+    void WaitUntilNoneLeft()
+    {
+        while (m_pending.load() != 0)
+            std::this_thread::yield();
+        Settle();
     }
 
     ThreadPool& m_pool;
     Mutex m_mutex;
     Semaphore m_semaphore;
+
+private:
+    void Settle()
+    {
+        m_mutex.LockMutex();
+        m_mutex.UnlockMutex();
+    }
+
+    std::atomic<size_t> m_pending;
 };
 
 PhaseWork::PhaseWork() : m_record(nullptr) {}
@@ -38,10 +72,11 @@ void PhaseWork::run()
         pool.RunGuarded([this] { Deliver(); });
     // The caller reads the object counts once the items are done.
     util::Pointee::FlushThreadCounts();
-    // The post must happen whatever went wrong above: the caller counts one per item.
+    // The wake-up must happen whatever went wrong above: the caller waits for it.
     try
     {
-        m_record->m_semaphore.unlock();
+        if (m_record->ItemDone())
+            m_record->m_semaphore.unlock();
     }
     catch (...)
     {
@@ -95,12 +130,24 @@ size_t RunParallel(ThreadPool& pool, size_t workSize, const PhaseWorkFactory& ma
         }
         CODE_ASSERT(nDistributedWork == workSize);
         for (; handedOver < idle.size(); ++handedOver)
-            idle[handedOver]->giveWork(workList[handedOver].Get(), false);
+        {
+            record.AddItem();
+            try
+            {
+                idle[handedOver]->giveWork(workList[handedOver].Get(), false);
+            }
+            catch (...)
+            {
+                // Not the last: the caller's own count is still held.
+                record.ItemDone();
+                throw;
+            }
+        }
     }
     catch (...)
     {
         // The items already handed over still point at the record.
-        record.WaitFor(handedOver);
+        record.WaitWithoutOwn();
         throw;
     }
     try
@@ -109,12 +156,12 @@ size_t RunParallel(ThreadPool& pool, size_t workSize, const PhaseWorkFactory& ma
     }
     catch (...)
     {
-        record.WaitFor(handedOver);
+        record.WaitUntilNoneLeft();
         throw;
     }
     {
         const util::ProfileScope scope("Waiting");
-        record.WaitFor(handedOver + 1);
+        record.Wait();
     }
     pool.ReportFailures();
     return handedOver;

@@ -289,6 +289,37 @@ TEST_F(ParallelNarrowPhaseTest, RandomScenesAgreeWithTheSerialPathAndTheSlowColl
     }
 }
 
+// Chunks kept from one call to the next, through changes of the thread count and of the pairs,
+// give the serial contacts every time; each call's contacts are the list's alone.
+TEST_F(ParallelNarrowPhaseTest, KeptChunksGiveTheSerialContactsCallAfterCall)
+{
+    struct Row
+    {
+        const char* name;
+        int numThreads;
+        size_t pairs;
+    };
+    const Row rows[] = {
+        {"4 threads", 4, 120},  {"again", 4, 120},       {"2 threads", 2, 120},
+        {"more pairs", 3, 300}, {"fewer pairs", 4, 150},
+    };
+    physics::NarrowPhaseChunks chunks;
+    for (const Row& row : rows)
+    {
+        m_sim.Clear();
+        AddCirclePairs(row.pairs);
+        UseThreads(row.numThreads);
+        const physics::GeomPairSet& pairs = UpdatedPairs();
+        ContactList serial;
+        physics::NarrowPhase::Collide(pairs, serial.list);
+        ContactList parallel;
+        EXPECT_EQ(size_t(row.numThreads) - 1,
+                  physics::NarrowPhase::CollideParallelized(pairs, parallel.list, nullptr, &chunks))
+            << row.name;
+        ExpectSameList(serial.list, parallel.list, row.name);
+    }
+}
+
 // One long polygon under a row of circles: its pairs reach every chunk, and no chunk finds
 // its world data or maps missing.
 TEST_F(ParallelNarrowPhaseTest, PolygonsReachTheChunksWithTheirDataBuilt)

@@ -223,10 +223,19 @@ void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
 class NarrowPhaseWork : public threads::PhaseWork
 {
 public:
-    NarrowPhaseWork(const Collider& collider, GeomPairSet::const_iterator firstPair,
-                    uint32_t pairCount)
-        : m_collider(&collider), m_firstPair(firstPair), m_pairCount(pairCount)
+    NarrowPhaseWork() : m_collider(nullptr), m_pairCount(0), m_blocks(nullptr), m_made(0) {}
+
+    ~NarrowPhaseWork() override { ContactBlocks::Adopt(m_blocks); }
+
+    // On the main thread; a chunk for a pooled thread takes contact storage along.
+    void Prepare(const Collider& collider, GeomPairSet::const_iterator firstPair,
+                 uint32_t pairCount, bool pooled)
     {
+        m_collider = &collider;
+        m_firstPair = firstPair;
+        m_pairCount = pairCount;
+        ContactBlocks::Adopt(m_blocks);
+        m_blocks = pooled ? ContactBlocks::Take(uint32_t(m_made)) : nullptr;
     }
 
     size_t GetContactCount() const { return m_contacts.size(); }
@@ -246,9 +255,12 @@ public:
 protected:
     void RunChunk() override
     {
+        ContactBlocks::Adopt(m_blocks);
+        m_blocks = nullptr;
         GeomPairSet::const_iterator pair = m_firstPair;
         for (uint32_t i = 0; i < m_pairCount; ++i, ++pair)
             m_collider->Collide(pair->first, pair->second, m_contacts, false, &m_fieldContacts);
+        m_made = m_contacts.size();
     }
 
 private:
@@ -257,7 +269,15 @@ private:
     uint32_t m_pairCount;
     FastContactList m_contacts;
     FieldContactList m_fieldContacts;
+    // Freed contact blocks for a pooled thread, linked.
+    void* m_blocks;
+    // Contacts made by the last run.
+    size_t m_made;
 };
+
+NarrowPhaseChunks::NarrowPhaseChunks() = default;
+
+NarrowPhaseChunks::~NarrowPhaseChunks() = default;
 
 namespace
 {
@@ -266,20 +286,20 @@ constexpr size_t kMinParallelPairs = 100;
 
 using NarrowPhaseWorkPtr = util::SharedPtr<NarrowPhaseWork>;
 
-void HandOnAll(const std::vector<NarrowPhaseWorkPtr>& chunks, FastContactList& list)
+void HandOnAll(const std::vector<NarrowPhaseWorkPtr>& works, size_t count, FastContactList& list)
 {
     size_t total = list.size();
-    for (const NarrowPhaseWorkPtr& chunk : chunks)
-        total += chunk->GetContactCount();
+    for (size_t i = 0; i < count; ++i)
+        total += works[i]->GetContactCount();
     list.reserve(total);
-    for (const NarrowPhaseWorkPtr& chunk : chunks)
-        chunk->HandOn(list);
+    for (size_t i = 0; i < count; ++i)
+        works[i]->HandOn(list);
 }
 
 } // namespace
 
 size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactList& list,
-                                        std::vector<size_t>* chunkSizes)
+                                        std::vector<size_t>* chunkSizes, NarrowPhaseChunks* chunks)
 {
     if (chunkSizes)
         chunkSizes->clear();
@@ -299,31 +319,38 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
                 geom->Precalc();
     }
 
-    // The chunks walk the set itself from their first pair; the factory is called in order.
+    // The chunks walk the set itself from their first pair; the factory is called in order,
+    // and the caller runs the last chunk.
     const Collider collider;
-    std::vector<NarrowPhaseWorkPtr> chunks;
+    NarrowPhaseChunks local;
+    std::vector<NarrowPhaseWorkPtr>& works = (chunks ? *chunks : local).m_works;
+    size_t made = 0;
     GeomPairSet::const_iterator next = pairs.begin();
-    const auto makeWork = [&](size_t, size_t count)
+    const size_t total = pairs.size();
+    const auto makeWork = [&](size_t first, size_t count)
     {
-        chunks.emplace_back(new NarrowPhaseWork(collider, next, uint32_t(count)));
+        if (made == works.size())
+            works.emplace_back(new NarrowPhaseWork());
+        NarrowPhaseWork& work = *works[made++];
+        work.Prepare(collider, next, uint32_t(count), first + count < total);
         for (size_t i = 0; i < count; ++i)
             ++next;
         if (chunkSizes)
             chunkSizes->push_back(count);
-        return threads::PhaseWorkPtr(chunks.back().Get());
+        return threads::PhaseWorkPtr(&work);
     };
     size_t handedOut = 0;
     try
     {
-        handedOut = threads::RunParallel(pool, pairs.size(), makeWork);
+        handedOut = threads::RunParallel(pool, total, makeWork);
     }
     catch (...)
     {
         // What the chunks made so far belongs to the list, as on the serial path.
-        HandOnAll(chunks, list);
+        HandOnAll(works, made, list);
         throw;
     }
-    HandOnAll(chunks, list);
+    HandOnAll(works, made, list);
     return handedOut;
 }
 

@@ -3,6 +3,7 @@
 #include "math/Vector2.h"
 #include "physics/Forward.h"
 #include "physics/collision/BroadPhase.h"
+#include "util/Pointee.h"
 #include "util/VectorPOD.h"
 
 #include <cstddef>
@@ -70,6 +71,22 @@ Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom*
 // Frees every contact of the list and empties it.
 void DeleteContacts(FastContactList& list);
 
+class NarrowPhaseWork;
+
+// The chunks of the parallel narrow phase kept from call to call, on the main thread: their
+// lists keep their room, and a chunk for a pooled thread takes as many of this thread's freed
+// contact blocks as it made the time before, so that a steady world allocates nothing there.
+class NarrowPhaseChunks
+{
+public:
+    NarrowPhaseChunks();
+    ~NarrowPhaseChunks();
+    NarrowPhaseChunks(const NarrowPhaseChunks&) = delete;
+    NarrowPhaseChunks& operator=(const NarrowPhaseChunks&) = delete;
+
+    std::vector<util::SharedPtr<NarrowPhaseWork>> m_works;
+};
+
 // The pair routines make solver contacts directly: no manifold is copied, unlike Box2D.
 namespace NarrowPhase
 {
@@ -79,9 +96,11 @@ void Collide(const GeomPairSet& pairs, FastContactList& list);
 // first "numThreads". Fewer than 100 pairs or fewer than two idle threads run Collide here.
 // Every shape of the world builds its lazy data first, so that the chunks only read shapes.
 // Returns the number of chunks handed to pooled threads (0 when they ran here); chunkSizes, when
-// given, receives the pair counts of the chunks made, in order.
+// given, receives the pair counts of the chunks made, in order. Chunks, when given, are kept
+// for the next call.
 size_t CollideParallelized(const GeomPairSet& pairs, FastContactList& list,
-                           std::vector<size_t>* chunkSizes = nullptr);
+                           std::vector<size_t>* chunkSizes = nullptr,
+                           NarrowPhaseChunks* chunks = nullptr);
 } // namespace NarrowPhase
 
 // Every plane against every swept shape.

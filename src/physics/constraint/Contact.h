@@ -37,6 +37,9 @@ struct ContactKeyHasher
     uint32_t operator()(const ContactKey& key) const { return key.hash; }
 };
 
+// The freed contact blocks a thread keeps: about the contacts of a 30 000-circle pile.
+inline constexpr uint32_t kContactFreeBlocks = 65536;
+
 // One touching feature pair of two shapes in one step: keeps the bodies apart along the
 // normal, with friction along the tangent. Made new by the narrow phase every step.
 class Contact : public BinaryConstraint
@@ -51,7 +54,7 @@ public:
 
     // Every step frees last step's contacts and makes as many again: the freed blocks wait for
     // them instead of going through glibc's bins, up to the contacts of a large pile.
-    VEXO_FREE_LIST_ALLOCATION_KEEPING(Contact, 65536)
+    VEXO_FREE_LIST_ALLOCATION_KEEPING(Contact, kContactFreeBlocks)
 
     // The simulated time at which the contact was made, and the regularization of the
     // solve before, which its soft masses take.
@@ -155,6 +158,9 @@ inline void PushApart(math::Vec2& vA, math::real& wA, math::Vec2& vB, math::real
     vB += impulse * invMassB;
     wB += invInertiaB * math::Cross(anchorB, impulse);
 }
+
+// The storage of freed contacts, which the thread that frees them can hand to others.
+using ContactBlocks = util::FreeList<sizeof(Contact), kContactFreeBlocks>;
 
 // Last step's contacts by key, for warm starting; the world's contact list owns them.
 using ContactCache = util::HashMap_Closed<ContactKey, Contact*, ContactKeyHasher>;
