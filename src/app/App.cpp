@@ -203,8 +203,8 @@ void App::AddChildren()
     m_appGUI = AppGUIPtr(new AppGUI);
     AddChild(gui::ComponentPtr(m_appGUI.Get()));
     AddReflectedChild(script::ReflectedPtr(m_appGUI.Get()));
+    // Not published: no script reaches the force options.
     m_forces = util::SharedPtr<ForceRenderingAttribs>(new ForceRenderingAttribs);
-    AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
 }
 
 // What the layers below need of the entities: the circle textures of the resource prefetch,

@@ -142,7 +142,7 @@ public:
     SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
     AppGUI& GetGUI() const { return *m_appGUI; }
     Background& GetBackground() const { return *m_background; }
-    // "Forces": what the contact force arrows show; it goes to the application GUI.
+    // "Forces": how force arrows are drawn; unpublished, it goes to the application GUI.
     ForceRenderingAttribs& GetForces() const { return *m_forces; }
     const Grid& GetGrid() const { return *m_grid; }
 
