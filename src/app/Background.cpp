@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Camera.h"
+#include "app/MultMatrix.h"
 #include "app/Scene.h"
 #include "math/Matrix3.h"
 #include "math/Matrix4.h"
@@ -41,17 +42,6 @@ bool IsImageName(const util::String& name)
         if (util::EndsWithNoCase(name, ending))
             return true;
     return false;
-}
-
-// Multiplies the model-view matrix by the 2D transform, through the GL table.
-void MultMatrix(const math::Mat3& transform)
-{
-    const math::Mat4 m = math::ToMat4(transform);
-    float columns[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            columns[c * 4 + r] = m.m[r * 4 + c];
-    rendering::GL().MultMatrixf(columns);
 }
 
 void DrawQuad(math::real x0, math::real y0, math::real x1, math::real y1)
