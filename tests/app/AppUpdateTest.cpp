@@ -27,11 +27,15 @@ const int kRight = 275;
 const int kUp = 273;
 const int kDown = 274;
 
-// A selection listener that fails, which makes the scene's update fail.
+// Of no standard type, so that the callback set passes it on and the scene's update fails.
+struct SceneFailure
+{
+};
+
 class FailingListener : public util::Pointee
 {
 public:
-    void OnSelectionChanged() { throw std::runtime_error("selection listener failed"); }
+    void OnSelectionChanged() { throw SceneFailure(); }
 };
 
 // An entity whose every move fails, so that a mirror of it fails.
@@ -189,7 +193,7 @@ TEST_F(AppUpdateTest, AFailingSceneUpdateIsNotedAndPassedOn)
     const auto box = AddedBox(Vec2(0, 0));
     m_app.RequestMirror(Chord("m"), box);
     m_scene.MarkSelectionChanged();
-    EXPECT_THROW(m_app.Update(0.02f), std::runtime_error);
+    EXPECT_THROW(m_app.Update(0.02f), SceneFailure);
 
     bool noted = false;
     for (const testsupport::LogCapture::Entry& entry : m_log.Entries())

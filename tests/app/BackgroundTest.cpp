@@ -9,6 +9,7 @@
 #include "rendering/Image.h"
 #include "rendering/PNGManager.h"
 #include "rendering/Renderer.h"
+#include "rendering/ShaderManager.h"
 #include "rendering/TextureManager.h"
 #include "support/CameraView.h"
 #include "support/GLWindow.h"
@@ -218,11 +219,14 @@ TEST_F(BackgroundTest, CloudsDriftWithTheRunningSimulation)
 class BackgroundCallsTest : public BackgroundTest
 {
 protected:
-    BackgroundCallsTest()
+    void SetUp() override
     {
+        ASSERT_TRUE(m_window.Open(kWidth, kHeight)) << m_window.Failure();
+        rendering::SetGLLoaded();
         m_view.SetWindow(kWidth, kHeight);
         Generate(4);
     }
+    void TearDown() override { m_recorder.reset(); }
 
     // A new field whose textures are loaded before the recording starts.
     void Generate(size_t count)
@@ -260,6 +264,8 @@ protected:
 
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
+    // The textures load in a context before the recording starts.
+    testsupport::GLWindow m_window;
     testsupport::CameraView m_view;
     const util::SharedPtr<Background> m_background{new Background};
     std::unique_ptr<renderingtest::GLRecorder> m_recorder;
@@ -348,18 +354,25 @@ TEST_F(BackgroundCallsTest, TheFieldCatchesUpWithAFarJumpOneLengthAFrame)
 class BackgroundPixelsTest : public BackgroundTest
 {
 protected:
-    BackgroundPixelsTest()
+    // One GUI unit a pixel over the whole window, y downward.
+    void SetUp() override
     {
-        apptest::UseView(m_view, kFrame.x, kFrame.y);
+        ASSERT_TRUE(m_window.Open(kFrame.x, kFrame.y)) << m_window.Failure();
+        rendering::SetGLLoaded();
+        rendering::ShaderManager::s_shadersOn = false;
+        m_view.SetWindow(kFrame.x, kFrame.y);
+        m_view.SetAppArea(Vec2(float(kFrame.x), float(kFrame.y)));
+        m_window.UseGUIProjection();
         app::App::GetInstance()
             ->FindVariable("drawScaleIndicator")
             ->SetValue(script::ToObject(false));
     }
-    ~BackgroundPixelsTest() override
+    void TearDown() override
     {
         app::App::GetInstance()->FindVariable("drawScaleIndicator")->ResetToDefault();
         Sky().FindVariable("cloudOpacity")->ResetToDefault();
         Sky().EditClouds().clear();
+        rendering::ShaderManager::s_shadersOn = true;
     }
     static Background& Sky() { return app::App::GetInstance()->GetBackground(); }
 
