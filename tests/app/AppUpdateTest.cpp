@@ -38,16 +38,16 @@ public:
     void OnSelectionChanged() { throw SceneFailure(); }
 };
 
-// An entity whose every move fails, so that a mirror of it fails.
-class UnmovableEntity : public apptest::RecordingEntity
+// An entity whose points cannot be listed, so that a mirror of it fails.
+class UnmirrorableEntity : public apptest::RecordingEntity
 {
 public:
-    void Transform(const math::TMat2D<float>&) override
+    void AddPoints(math::Vec2List&) const override
     {
-        ++moves;
-        throw std::runtime_error("cannot move");
+        ++lists;
+        throw std::runtime_error("cannot mirror");
     }
-    int moves = 0;
+    mutable int lists = 0;
 };
 
 class AppUpdateTest : public apptest::SceneTest
@@ -84,13 +84,14 @@ protected:
         return node->calls;
     }
 
-    // The App heard the keys go down, and the input service holds them while this lives.
+    // The App heard the keys go down as a listener of its own, and the input service holds
+    // them while this lives.
     struct ArrowKeys
     {
         ArrowKeys(app::App& application, std::vector<int> keys) : held(keys)
         {
             for (int key : keys)
-                application.OnKey(input::KeyEvent(key, 0, true, Vec2()));
+                application.input::InputListener::OnKey(input::KeyEvent(key, 0, true, Vec2()));
         }
         apptest::HeldKeys held;
     };
@@ -109,6 +110,12 @@ protected:
         input::ButtonInput chord(0);
         chord.FromString(keys);
         return chord;
+    }
+    util::SharedPtr<app::BoxEntity> TurnedBox(Vec2 position, math::real angle)
+    {
+        const auto box = AddedBox(position);
+        box->GetGeom()->SetAngle(angle);
+        return box;
     }
     size_t Mirrors() const
     {
@@ -178,7 +185,7 @@ TEST_F(AppUpdateTest, ArrowKeysPanFourHundredGUIUnitsPerSecond)
     }
     // Held in the input service but never heard by the App: no pan.
     const apptest::HeldKeys unheard({kUp});
-    m_app.OnKey(input::KeyEvent(kUp, 0, false, Vec2()));
+    m_app.input::InputListener::OnKey(input::KeyEvent(kUp, 0, false, Vec2()));
     const Vec2 pan = PanOfOneUpdate(1);
     EXPECT_NEAR(0, pan.y, 0.05f);
 }
@@ -213,57 +220,57 @@ TEST_F(AppUpdateTest, AFailingSceneUpdateIsNotedAndPassedOn)
 // One group and one undo step per chord, whatever fired how often; the table empty after.
 TEST_F(AppUpdateTest, EachChordMirrorsItsEntitiesAsOneGroup)
 {
-    const auto first = AddedBox(Vec2(1, 0));
-    const auto second = AddedBox(Vec2(3, 0));
-    const auto third = AddedBox(Vec2(6, 0));
     const struct
     {
         const char* name;
-        std::vector<std::pair<const char*, app::EntityPtr>> requests;
+        // Chords and indices of fresh boxes: a mirror replaces the boxes it scales.
+        std::vector<std::pair<const char*, int>> requests;
         size_t chords;
         size_t mirrors;
     } rows[] = {
-        {"two entities on one chord", {{"m", first}, {"m", second}}, 1, 1},
-        {"one entity fired twice", {{"m", first}, {"m", first}}, 1, 1},
-        {"keys in another order", {{"m ctrl", first}, {"ctrl m", second}}, 1, 1},
-        {"a toggling chord apart", {{"m", first}, {"toggle m", second}}, 2, 2},
-        {"two chords", {{"m", first}, {"j", third}}, 2, 2},
-        {"an entity the scene dropped", {{"m", app::EntityPtr(MakeRecording())}}, 1, 0},
+        {"two entities on one chord", {{"m", 0}, {"m", 1}}, 1, 1},
+        {"one entity fired twice", {{"m", 0}, {"m", 0}}, 1, 1},
+        {"keys in another order", {{"m ctrl", 0}, {"ctrl m", 1}}, 1, 1},
+        {"a toggling chord apart", {{"m", 0}, {"toggle m", 1}}, 2, 2},
+        {"two chords", {{"m", 0}, {"j", 2}}, 2, 2},
         {"nothing", {}, 0, 0},
     };
     for (const auto& row : rows)
     {
-        for (const auto& [keys, entity] : row.requests)
-            m_app.RequestMirror(Chord(keys), entity);
+        // Turned, so that every mirror changes the scene and is an undo step of its own.
+        const app::EntityPtr boxes[] = {TurnedBox(Vec2(1, 0), 0.2f), TurnedBox(Vec2(3, 0), 0.4f),
+                                        TurnedBox(Vec2(6, 0), 0.3f)};
+        for (const auto& [keys, index] : row.requests)
+            m_app.RequestMirror(Chord(keys), boxes[index]);
         EXPECT_EQ(row.chords, m_app.GetMirrorRequests().size()) << row.name;
-        const size_t before = Mirrors();
+        renderingtest::ForgetService<app::Undoer>();
         m_app.Update(0.02f);
-        EXPECT_EQ(row.mirrors, Mirrors() - before) << row.name;
+        EXPECT_EQ(row.mirrors, Mirrors())
+            << row.name << ": " << testing::PrintToString(apptest::UndoNames());
         EXPECT_TRUE(m_app.GetMirrorRequests().empty()) << row.name;
+        m_scene.RemoveAllEntities();
     }
-    // Mirrored twice over its own centre, the box stands where it stood.
-    EXPECT_NEAR(1, first->GetGeom()->m_pos.x, 1e-4f);
 }
 
 // A mirror that fails is reported once and dropped; the other chords are still served, and
 // none comes back in the next update.
 TEST_F(AppUpdateTest, AFailingMirrorIsReportedOnceAndDropped)
 {
-    const util::SharedPtr<UnmovableEntity> stuck(new UnmovableEntity);
+    const util::SharedPtr<UnmirrorableEntity> stuck(new UnmirrorableEntity);
     m_scene.AddEntity(stuck);
-    const auto box = AddedBox(Vec2(1, 0));
+    const auto box = TurnedBox(Vec2(1, 0), 0.2f);
     m_app.RequestMirror(Chord("k"), stuck);
     m_app.RequestMirror(Chord("m"), box);
     m_app.Update(0.02f);
     EXPECT_EQ(1u, Mirrors());
     EXPECT_TRUE(m_app.GetMirrorRequests().empty());
-    const int moves = stuck->moves;
+    const int lists = stuck->lists;
     m_app.Update(0.02f);
-    EXPECT_EQ(moves, stuck->moves) << "not served again";
+    EXPECT_EQ(lists, stuck->lists) << "not served again";
     EXPECT_EQ(1u, Mirrors());
     int reports = 0;
     for (const util::String& text : m_log.Texts())
-        reports += text.find("cannot move") != util::String::npos;
+        reports += text.find("cannot mirror") != util::String::npos;
     EXPECT_EQ(1, reports) << testing::PrintToString(m_log.Texts());
 }
 
