@@ -163,6 +163,7 @@ TEST_F(BackgroundTest, TheCloudPicturesAreTheImagesOfTheBackgroundFolder)
             testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/blank.png")));
         for (const auto& [name, side] : row.pictures)
             AddPicture(name, side);
+        Files().CreateDirectories(BackgroundDir());
         for (const char* name : row.others)
             Files().WriteTextFile(BackgroundDir() + name, "no picture");
         Background background;
