@@ -329,6 +329,12 @@ void App::DrawComp()
     m_sceneDrawer.Draw(false);
 }
 
+void App::OnKey(const input::KeyEvent& event)
+{
+    input::InputListener::OnKey(event);
+    gui::Component::OnKey(event);
+}
+
 void App::Update(math::real dt)
 {
     const util::ProfileScope scope("App::Update");

@@ -140,6 +140,9 @@ public:
     // The children, the arrow keys' panning, the scene, the camera, the scene drawer, then the
     // mirror requests of the frame.
     void Update(math::real dt) override;
+    // Records the key for IsKeyDown, which the arrow panning asks, then hands it on: a
+    // delegator alone keeps no key states.
+    void OnKey(const input::KeyEvent& event) override;
 
     SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
     AppGUI& GetGUI() const { return *m_appGUI; }

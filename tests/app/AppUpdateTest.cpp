@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Background.h"
 #include "app/Camera.h"
+#include "gui/GUI.h"
 #include "input/ButtonInput.h"
 #include "input/KeyEvent.h"
 #include "math/Matrix3.h"
@@ -188,6 +189,28 @@ TEST_F(AppUpdateTest, ArrowKeysPanFourHundredGUIUnitsPerSecond)
     m_app.input::InputListener::OnKey(input::KeyEvent(kUp, 0, false, Vec2()));
     const Vec2 pan = PanOfOneUpdate(1);
     EXPECT_NEAR(0, pan.y, 0.05f);
+}
+
+// In the running program the keys come from the input service through the GUI's tree, where
+// the App is a child of the main panel; it pans while they are held and stops on release.
+TEST_F(AppUpdateTest, KeysFromTheInputServicePanTheAppInTheGUITree)
+{
+    const gui::ComponentPtr panel = gui::GUI::GetInstance()->GetMainPanel();
+    const Vec2 size = m_app.GetSize(), position = m_app.GetPosition();
+    panel->AddChild(gui::ComponentPtr(&m_app));
+    Vec2 held, released;
+    {
+        const apptest::HeldKeys keys({kLeft, kDown});
+        held = PanOfOneUpdate(1);
+    }
+    released = PanOfOneUpdate(1);
+    panel->RemoveChild(gui::ComponentPtr(&m_app));
+    m_app.SetPosition(position);
+    m_app.SetSize(size);
+    EXPECT_NEAR(400, held.x, 0.05f);
+    EXPECT_NEAR(-400, held.y, 0.05f);
+    EXPECT_NEAR(0, released.x, 0.05f);
+    EXPECT_NEAR(0, released.y, 0.05f);
 }
 
 // The scene's failure is noted with the App's place and passed on before the camera moves;
