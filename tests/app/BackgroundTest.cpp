@@ -41,6 +41,7 @@ class BackgroundTest : public apptest::SceneTest
 protected:
     BackgroundTest() : m_workDir(Files().GetWorkDir())
     {
+        util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
         SetWorkDir(m_scratch.Path() + "/");
         Files().CreateDirectories(Files().GetDataTextureDir());
         Files().WriteTextFile(
@@ -49,6 +50,7 @@ protected:
     }
     ~BackgroundTest() override
     {
+        util::Random::s_nextSeed = m_savedSeed;
         m_sim.m_time = 0;
         m_sim.m_running = false;
         SetWorkDir(m_workDir);
@@ -58,7 +60,16 @@ protected:
     static void SetWorkDir(const String& dir)
     {
         testing::internal::CaptureStdout();
-        Files().SetWorkDir(dir);
+        try
+        {
+            Files().SetWorkDir(dir);
+        }
+        catch (...)
+        {
+            // Or gtest's own report of the failure would be swallowed too.
+            testing::internal::GetCapturedStdout();
+            throw;
+        }
         testing::internal::GetCapturedStdout();
     }
     static String BackgroundDir() { return Files().GetDataTextureDir() + "background/"; }
@@ -89,6 +100,7 @@ protected:
 
     testsupport::ScratchDir m_scratch;
     String m_workDir;
+    const int m_savedSeed = util::Random::s_nextSeed;
 };
 
 // A seeded field: 2500 clouds smallest first, each texture used in turn.
@@ -163,7 +175,8 @@ TEST_F(BackgroundTest, TheCloudPicturesAreTheImagesOfTheBackgroundFolder)
             testsupport::ReadDiskFile(String(VEXO_SOURCE_DIR "/data/textures/blank.png")));
         for (const auto& [name, side] : row.pictures)
             AddPicture(name, side);
-        Files().CreateDirectories(BackgroundDir());
+        if (!row.others.empty())
+            Files().CreateDirectories(BackgroundDir());
         for (const char* name : row.others)
             Files().WriteTextFile(BackgroundDir() + name, "no picture");
         Background background;
@@ -364,6 +377,10 @@ protected:
         m_view.SetWindow(kFrame.x, kFrame.y);
         m_view.SetAppArea(Vec2(float(kFrame.x), float(kFrame.y)));
         m_window.UseGUIProjection();
+        // The scene drawing turns texturing on: what an earlier test left bound would tint
+        // the sky.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glUseProgram(0);
         app::App::GetInstance()
             ->FindVariable("drawScaleIndicator")
             ->SetValue(script::ToObject(false));
@@ -374,6 +391,10 @@ protected:
         Sky().FindVariable("cloudOpacity")->ResetToDefault();
         Sky().EditClouds().clear();
         rendering::ShaderManager::s_shadersOn = true;
+        // A frame leaves depth writes off, which the next test's clear would obey.
+        glDepthMask(GL_TRUE);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
     }
     static Background& Sky() { return app::App::GetInstance()->GetBackground(); }
 
