@@ -11,7 +11,7 @@ namespace
 using testsupport::Default;
 using util::String;
 
-using ForceRenderingAttribsTest = apptest::AppFixture;
+using ForceRenderingAttribsTest = apptest::PublishedAppTest;
 
 TEST_F(ForceRenderingAttribsTest, AFreshObjectHasTheDefaults)
 {

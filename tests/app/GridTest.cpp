@@ -13,14 +13,14 @@ namespace
 using math::Vec2;
 using testsupport::Default;
 
-class GridTest : public apptest::AppFixture
+class GridTest : public apptest::PublishedAppTest
 {
 protected:
     void TearDown() override
     {
         for (const char* name : {"grid", "snap", "base", "scale"})
             Grid().FindVariable(name)->ResetToDefault();
-        AppFixture::TearDown();
+        PublishedAppTest::TearDown();
     }
     static app::Grid& Grid() { return const_cast<app::Grid&>(app::App::GetInstance()->GetGrid()); }
     static void Set(const char* name, const script::ObjectPtr& value)
