@@ -4,15 +4,16 @@
 // borders, TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor, and the 16 x 16 state pictures
 // TEXTURE_DIR/gui/checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png and
 // radio-on.png: white shapes on transparent white (box, ticked box, box with a dash, ring, ring
-// with a dot) whose alpha is the share of each texel they cover; all RGBA. A border cuts
-// its image at the quarter lines: the outer quarter on each side is its frame, opaque, with a
-// darker outermost line and a slight fall-off inwards; the middle half fills the inside,
-// translucent. Every texel is grey or white so that the GUI's background colour, multiplied
-// in, decides the colour. A texel depends only on its distance from the nearest edge, so the
-// image reads the same from the top and from the bottom. The arrow's tip, its hot spot, is
-// the top-left pixel: a white arrow with a black outline on transparent texels, every texel
-// fully opaque or fully transparent, since the system cursor is built from it with only black,
-// white and transparent.
+// with a dot) whose alpha is the share of each texel they cover; and TEXTURE_DIR/blank.png
+// (16 x 16), white and fully transparent, the clouds' picture when there is none and the empty
+// icon; all RGBA. A border cuts its image at the quarter lines: the outer quarter on each side
+// is its frame, opaque, with a darker outermost line and a slight fall-off inwards; the middle
+// half fills the inside, translucent. Every texel is grey or white so that the GUI's background
+// colour, multiplied in, decides the colour. A texel depends only on its distance from the
+// nearest edge, so the image reads the same from the top and from the bottom. The arrow's tip,
+// its hot spot, is the top-left pixel: a white arrow with a black outline on transparent
+// texels, every texel fully opaque or fully transparent, since the system cursor is built from
+// it with only black, white and transparent.
 #include "ImageTool.h"
 
 #include <algorithm>
@@ -168,6 +169,14 @@ std::vector<unsigned char> PaintPicture(int side, Shape shape)
     return pixels;
 }
 
+std::vector<unsigned char> PaintBlank(int side)
+{
+    std::vector<unsigned char> pixels(size_t(side) * size_t(side) * 4, 255);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 0;
+    return pixels;
+}
+
 template <Shape shape> std::vector<unsigned char> PaintShape(int side)
 {
     return PaintPicture(side, shape);
@@ -182,6 +191,7 @@ const ImageJob kImages[] = {
     {"gui/checkbox-unknown.png", 16, &PaintShape<DashedBox>},
     {"gui/radio-off.png", 16, &PaintShape<Ring>},
     {"gui/radio-on.png", 16, &PaintShape<DottedRing>},
+    {"blank.png", 16, &PaintBlank},
 };
 
 void WriteAll(const std::string& outputDir)

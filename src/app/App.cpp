@@ -8,6 +8,7 @@
 #include "app/EntityEventManager.h"
 #include "app/FileNames.h"
 #include "app/ForceRenderingAttribs.h"
+#include "app/Group.h"
 #include "app/Language.h"
 #include "app/PolyEntity.h"
 #include "app/Scene.h"
@@ -23,6 +24,7 @@
 #include "rendering/Texture.h"
 #include "script/MirroredAttributes.h"
 #include "script/SceneCode.h"
+#include "util/Assert.h"
 #include "util/Callback.h"
 #include "util/Color.h"
 #include "util/FileSystem.h"
@@ -137,8 +139,8 @@ void App::AddChildren()
     m_appGUI = AppGUIPtr(new AppGUI);
     AddChild(gui::ComponentPtr(m_appGUI.Get()));
     AddReflectedChild(script::ReflectedPtr(m_appGUI.Get()));
+    // Not published: no script reaches the force options.
     m_forces = util::SharedPtr<ForceRenderingAttribs>(new ForceRenderingAttribs);
-    AddReflectedChild(script::ReflectedPtr(m_forces.Get()));
 }
 
 // What the layers below need of the entities: the circle textures of the resource prefetch,
@@ -222,14 +224,7 @@ math::real App::GetBorderWidth() const
 
 void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)
 {
-    for (MirrorRequest& request : m_mirrorRequests)
-        if (request.chord == chord)
-        {
-            request.entities.insert(entity);
-            return;
-        }
-    m_mirrorRequests.push_back(MirrorRequest{chord, EntitySet()});
-    m_mirrorRequests.back().entities.insert(entity);
+    m_mirrorRequests[chord].insert(entity);
 }
 
 void App::StartupDone()
@@ -263,12 +258,63 @@ void App::DrawComp()
     m_sceneDrawer.Draw(false);
 }
 
+void App::OnKey(const input::KeyEvent& event)
+{
+    input::InputListener::OnKey(event);
+    gui::Component::OnKey(event);
+}
+
 void App::Update(math::real dt)
 {
-    Scene::GetInstance()->Update(dt);
-    Scene::GetInstance()->GetCamera().Update(dt);
+    const util::ProfileScope scope("App::Update");
+    {
+        const util::ProfileScope base("base::Update");
+        gui::Component::Update(dt);
+    }
+    if (dt > 0)
+        PanByArrowKeys(dt);
+    Scene& scene = *Scene::GetInstance();
+    util::PassOn("app/App", __LINE__, "virtual void app::App::Update(math::real)",
+                 [&] { scene.Update(dt); });
+    scene.GetCamera().Update(dt);
     m_sceneDrawer.Update();
-    gui::Component::Update(dt);
+    using math::IsFinite;
+    CODE_ASSERT(IsFinite(GetMousePos()));
+    ServeMirrorRequests();
+}
+
+// Keys this component heard go down: Left and Right, Up and Down cancel each other.
+void App::PanByArrowKeys(math::real dt)
+{
+    const int left = 276, right = 275, up = 273, down = 274;
+    const math::real x = (IsKeyDown(left) ? -1.0f : 0.0f) + (IsKeyDown(right) ? 1.0f : 0.0f);
+    const math::real y = (IsKeyDown(up) ? -1.0f : 0.0f) + (IsKeyDown(down) ? 1.0f : 0.0f);
+    if (x != 0 || y != 0)
+        Scene::GetInstance()->GetCamera().PanBy(math::Vec2(-400 * dt * x, -400 * dt * y));
+}
+
+// Each entry leaves the table before it is served, so a mirror that fails is reported once
+// and neither it nor those served before it come back next frame.
+void App::ServeMirrorRequests()
+{
+    const util::ProfileScope scope("Mirror requests");
+    while (!m_mirrorRequests.empty())
+    {
+        const MirrorRequestTable::iterator first = m_mirrorRequests.begin();
+        const EntitySet entities = first->second;
+        m_mirrorRequests.erase(first);
+        const util::ProfileScope serving("Serving?");
+        try
+        {
+            const GroupPtr group(new Group(entities));
+            if (!group->m_entities.empty() || !group->m_particles.empty())
+                Scene::GetInstance()->Mirror(group);
+        }
+        catch (const std::exception& e)
+        {
+            util::ReportException(e, WHERE);
+        }
+    }
 }
 
 } // namespace app

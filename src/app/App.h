@@ -10,6 +10,7 @@
 #include "math/Vector4.h"
 #include "script/Attributes.h"
 #include "script/TypedAttributes.h"
+#include "util/HashMap_Closed.h"
 #include "util/Singleton.h"
 
 #include <memory>
@@ -40,13 +41,17 @@ public:
 
     // The world, through the scene drawer.
     void DrawComp() override;
-    // The scene's update, the camera's, the scene drawer's, then the children's.
+    // The children, the arrow keys' panning, the scene, the camera, the scene drawer, then the
+    // mirror requests of the frame.
     void Update(math::real dt) override;
+    // Records the key for IsKeyDown, which the arrow panning asks, then hands it on: a
+    // delegator alone keeps no key states.
+    void OnKey(const input::KeyEvent& event) override;
 
     SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
     AppGUI& GetGUI() const { return *m_appGUI; }
     Background& GetBackground() const { return *m_background; }
-    // "Forces": what the contact force arrows show; it goes to the application GUI.
+    // "Forces": how force arrows are drawn; unpublished, it goes to the application GUI.
     ForceRenderingAttribs& GetForces() const { return *m_forces; }
     const Grid& GetGrid() const { return *m_grid; }
 
@@ -119,15 +124,12 @@ public:
     bool GetDrawScaleIndicator() const { return m_drawScaleIndicator.Get(); }
     bool GetDrawCables() const { return m_drawCables.Get(); }
 
-    // The entities whose mirror chords fired, gathered by chord: equal key sets and toggle
-    // flags share one set. Until the application mirrors them, the requests are only kept.
-    struct MirrorRequest
-    {
-        input::ButtonInput chord;
-        EntitySet entities;
-    };
+    // The entities whose mirror chords fired, gathered by chord (equal key sets and toggle
+    // flags share one set); the next update mirrors each set as one group and empties the table.
+    using MirrorRequestTable =
+        util::HashMap_Closed<input::ButtonInput, EntitySet, input::ButtonInput::Hasher>;
     void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity);
-    const std::vector<MirrorRequest>& GetMirrorRequests() const { return m_mirrorRequests; }
+    const MirrorRequestTable& GetMirrorRequests() const { return m_mirrorRequests; }
 
     // A clone being dragged and a scale not yet applied, which the scene drawer shows (its
     // m_clonePreview and m_transformPreview); a clear drops both.
@@ -150,6 +152,8 @@ private:
     void InstallSeams();
     void LoadLanguage();
     void OnScreenshotsWithAlphaChanged();
+    void PanByArrowKeys(math::real dt);
+    void ServeMirrorRequests();
 
     script::AttribHandle<util::String> m_language;
     script::AttribHandle<float> m_lineWidth;
@@ -200,7 +204,7 @@ private:
     util::SharedPtr<Background> m_background;
     AppGUIPtr m_appGUI;
     std::unique_ptr<util::Random> m_random;
-    std::vector<MirrorRequest> m_mirrorRequests;
+    MirrorRequestTable m_mirrorRequests;
     SceneDrawer m_sceneDrawer;
     util::SharedPtr<Grid> m_grid;
     util::SharedPtr<ForceRenderingAttribs> m_forces;

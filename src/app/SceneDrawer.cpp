@@ -11,6 +11,7 @@
 #include "app/ForceRenderingAttribs.h"
 #include "app/GeomEntity.h"
 #include "app/Group.h"
+#include "app/MultMatrix.h"
 #include "app/Overlays.h"
 #include "app/Scene.h"
 #include "app/ScreenTexture.h"
@@ -55,17 +56,6 @@ const int kCtrl = 3;
 bool Contains(const GroupPtr& group, const EntityPtr& entity)
 {
     return group->m_entities.find(entity) != group->m_entities.end();
-}
-
-// Multiplies the model-view matrix by the 2D transform, through the GL table.
-void MultMatrix(const math::Mat3& transform)
-{
-    const math::Mat4 m = math::ToMat4(transform);
-    float columns[16];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            columns[c * 4 + r] = m.m[r * 4 + c];
-    rendering::GL().MultMatrixf(columns);
 }
 
 math::Mat3 Translation(const math::Vec2& offset)

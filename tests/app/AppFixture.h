@@ -12,9 +12,10 @@
 namespace apptest
 {
 
-// The application published as start-up publishes it, and released after the test, as the
-// program never does.
-class AppFixture : public testing::Test
+// The application published as start-up publishes it for the scripts of a test, and left
+// alive after it: a test of this kind puts back the settings it changes, and the tests after
+// it find the application they would without it.
+class PublishedAppTest : public testing::Test
 {
 protected:
     void SetUp() override
@@ -25,15 +26,16 @@ protected:
     void TearDown() override
     {
         Root()->RemoveVariable("App");
-        // The undo service watches this application's "maxUndo".
-        renderingtest::ForgetService<app::Undoer>();
-        renderingtest::ForgetService<app::App>();
-        // The GUI's console took the parser's errors; the other tests of the program read
-        // them from the log, as before any GUI exists.
+        RestoreParserErrors();
+    }
+
+    // The GUI's console took the parser's errors; the other tests of the program read them
+    // from the log, as before any GUI exists.
+    static void RestoreParserErrors()
+    {
         script::Parser::GetInstance()->SetErrorOutput(
             [](const util::String& text) { logging::Log(logging::LOG_WARNING, text); });
     }
-
     static script::ReflectedPtr Root() { return script::Parser::GetInstance()->GetRootScope(); }
     static util::String Run(const util::String& code)
     {
@@ -42,6 +44,20 @@ protected:
 
     // The application's GUI looks for fonts and images that no test provides.
     testsupport::LogCapture m_log;
+};
+
+// The same, with the application released after the test, as the program never does.
+class AppFixture : public PublishedAppTest
+{
+protected:
+    void TearDown() override
+    {
+        Root()->RemoveVariable("App");
+        // The undo service watches this application's "maxUndo".
+        renderingtest::ForgetService<app::Undoer>();
+        renderingtest::ForgetService<app::App>();
+        RestoreParserErrors();
+    }
 };
 
 } // namespace apptest

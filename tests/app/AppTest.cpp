@@ -1,6 +1,5 @@
 #include "AppFixture.h"
 #include "app/Background.h"
-#include "app/ForceRenderingAttribs.h"
 #include "gui/GUI.h"
 #include "script/Attributes.h"
 #include "support/SettingRows.h"
@@ -59,28 +58,6 @@ TEST_F(AppTest, TheDrawingSettingsAreReachedByName)
     Run("App.Background.skyColor = [0, 0, 0.5, 1]");
     EXPECT_EQ(5, application.GetLineWidth());
     EXPECT_TRUE(application.GetBackground().GetSkyColor() == math::Vec4(0, 0, 0.5f, 1));
-}
-
-// What the contact force arrows show, under "App.Forces", with its defaults.
-TEST_F(AppTest, TheForceSettingsAreReachedByName)
-{
-    const struct
-    {
-        const char* code;
-        const char* printed;
-    } rows[] = {
-        {"App.Forces.normal", "true"},
-        {"App.Forces.friction", "true"},
-        {"App.Forces.normalText", "N"},
-        {"App.Forces.frictionText", "T"},
-        {"App.Forces.frictionProjection", "true"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.printed, Run(row.code)) << row.code;
-    EXPECT_FLOAT_EQ(0.4f, app::App::GetInstance()->GetForces().GetContactCombinationDistance());
-    Run("App.Forces.normalText = \"F\"");
-    EXPECT_EQ("F", app::App::GetInstance()->GetForces().GetNormalText());
-    app::App::GetInstance()->GetForces().FindVariable("normalText")->ResetToDefault();
 }
 
 // Every new entity gets a colour of its own, opaque.
@@ -169,9 +146,8 @@ TEST_F(AppTest, TheSettingsAreWrittenWithTheirDefaultsAndTheCommandsBesideThem)
     for (const script::VariablePtr& variable : application.GetVariables())
         if (!dynamic_cast<const script::AbstractAttrib*>(variable.Get()))
             others.insert(variable->GetName());
-    EXPECT_EQ(
-        (std::set<util::String>{"Undo", "Redo", "Step", "mousePos", "Background", "GUI", "Forces"}),
-        others);
+    EXPECT_EQ((std::set<util::String>{"Undo", "Redo", "Step", "mousePos", "Background", "GUI"}),
+              others);
 }
 
 // The children are the background, then the application GUI, in the tree and to scripts; the

@@ -485,8 +485,8 @@ TEST_F(EntityChordTest, TheMirrorChordAsksTheApplicationOnce)
     m_keys->Tap(kM);
     const auto& requests = app::App::GetInstance()->GetMirrorRequests();
     ASSERT_EQ(1u, requests.size());
-    EXPECT_EQ(std::set<int>{kM}, requests[0].chord.GetKeySet());
-    EXPECT_EQ((std::set<app::Entity*>{first.Get(), second.Get()}), SetOf(requests[0].entities));
+    EXPECT_EQ(std::set<int>{kM}, requests.begin()->first.GetKeySet());
+    EXPECT_EQ((std::set<app::Entity*>{first.Get(), second.Get()}), SetOf(requests.begin()->second));
     EXPECT_EQ(3u, m_scene.m_entitySet.size());
     EXPECT_TRUE(Pushed().empty());
 }

@@ -499,7 +499,16 @@ TEST_F(SceneDrawerCallsTest, AFrameRunsItsStepsInOrder)
         "BlendFunc 1 1",
         Call("Enable", {GL_BLEND}),
         blend,
+        "PushMatrix", // the background
+        "PushAttrib 1048575",
         quad, // the sky
+        Call("Enable", {GL_BLEND}),
+        blend,
+        "MultMatrixf *", // the clouds' layer, none made yet
+        Call("Enable", {GL_TEXTURE_2D}),
+        Call("Disable", {GL_BLEND}),
+        "PopAttrib",
+        "PopMatrix",
         "DepthMask 1",
         "MultMatrixf *",
         "LineWidth 3",

@@ -1,5 +1,6 @@
 #include "FailingEntity.h"
 #include "app/App.h"
+#include "app/Background.h"
 #include "app/Camera.h"
 #include "app/HingeEntity.h"
 #include "app/SpringEntity.h"
@@ -396,7 +397,11 @@ TEST_F(SceneUpdateTest, TheApplicationUpdatesTheSceneOncePerFrame)
 {
     const FailingEntityPtr entity = apptest::MakeFailing();
     m_scene.AddEntity(entity);
+    // No clouds made, which later drawings in this process would show.
+    app::Background& background = app::App::GetInstance()->GetBackground();
+    background.FindVariable("drawClouds")->SetValue(script::ToObject(false));
     app::App::GetInstance()->Update(0.5f);
+    background.FindVariable("drawClouds")->ResetToDefault();
     EXPECT_EQ(1, entity->updates);
     EXPECT_EQ(0.5f, entity->lastTimeStep);
 }
