@@ -7,7 +7,6 @@
 #include "app/CircleEntity.h"
 #include "app/EntityEventManager.h"
 #include "app/FileNames.h"
-#include "app/ForceRenderingAttribs.h"
 #include "app/Group.h"
 #include "app/Language.h"
 #include "app/PolyEntity.h"
@@ -139,8 +138,6 @@ void App::AddChildren()
     m_appGUI = AppGUIPtr(new AppGUI);
     AddChild(gui::ComponentPtr(m_appGUI.Get()));
     AddReflectedChild(script::ReflectedPtr(m_appGUI.Get()));
-    // Not published: no script reaches the force options.
-    m_forces = util::SharedPtr<ForceRenderingAttribs>(new ForceRenderingAttribs);
 }
 
 // What the layers below need of the entities: the circle textures of the resource prefetch,

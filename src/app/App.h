@@ -51,8 +51,8 @@ public:
     SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
     AppGUI& GetGUI() const { return *m_appGUI; }
     Background& GetBackground() const { return *m_background; }
-    // "Forces": how force arrows are drawn; unpublished, it goes to the application GUI.
-    ForceRenderingAttribs& GetForces() const { return *m_forces; }
+    // "Forces": how force arrows are drawn, kept by the application GUI.
+    ForceRenderingAttribs& GetForces() const { return m_appGUI->GetForces(); }
     const Grid& GetGrid() const { return *m_grid; }
 
     // A random colour for a new entity that stands out against the sky, opaque.
@@ -207,7 +207,6 @@ private:
     MirrorRequestTable m_mirrorRequests;
     SceneDrawer m_sceneDrawer;
     util::SharedPtr<Grid> m_grid;
-    util::SharedPtr<ForceRenderingAttribs> m_forces;
     bool m_startupDone = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/FileInfo.h"
 #include "app/FileNames.h"
+#include "app/ForceRenderingAttribs.h"
 #include "app/Group.h"
 #include "app/Scene.h"
 #include "app/SceneLoader.h"
@@ -79,6 +80,7 @@ AppGUI::AppGUI()
     SetReflectedName("GUI");
     SetFillParent(true);
     AddMemberCmd<AppGUI>("Rebuild", &AppGUI::Rebuild);
+    m_forceRenderingAttribs = util::SharedPtr<ForceRenderingAttribs>(new ForceRenderingAttribs);
     m_popupLayer = gui::ComponentPtr(new gui::Component(gui::LayoutPtr()));
     AddChild(m_popupLayer);
     m_windowLayer = gui::ComponentPtr(new gui::Component(gui::LayoutPtr()));

@@ -17,6 +17,7 @@ namespace app
 
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
+class ForceRenderingAttribs;
 class Snapshot;
 class Tool;
 
@@ -93,6 +94,8 @@ public:
     void Rebuild();
     int GetRebuildCount() const { return m_rebuildCount; }
     const MenuBarPtr& GetMenuBar() const { return m_menuBar; }
+    // "Forces": how force arrows are drawn; unpublished, so no script reaches it.
+    ForceRenderingAttribs& GetForces() const { return *m_forceRenderingAttribs; }
     const gui::ComponentPtr& GetWindowLayer() const { return m_windowLayer; }
     const gui::ComponentPtr& GetPopupLayer() const { return m_popupLayer; }
     // Seconds, by util::GetTime; the construction's time until the first autosave.
@@ -159,6 +162,7 @@ private:
     script::AttribHandle<bool> m_useHSL;
     script::AttribHandle<bool> m_allowDrawSelect;
     script::AttribHandle<bool> m_toolSpecificCursors;
+    util::SharedPtr<ForceRenderingAttribs> m_forceRenderingAttribs;
     gui::ComponentPtr m_windowLayer;
     gui::ComponentPtr m_popupLayer;
     double m_lastAutosaveTime;
