@@ -438,8 +438,13 @@ TEST_F(BackgroundPixelsTest, AnEmptySceneShowsTheSkyAndAnOpaqueCloudItsSquare)
                 if (dy > 9.5f && dy < 11.5f)
                     continue;
                 const bool inside = dx < 10.5f && dy < 10.5f;
-                const std::string expected = red && inside ? "255 0 0" : "77 102 255";
-                ASSERT_EQ(expected, frame.Text(x, y)) << row.name << " at " << x << ", " << y;
+                // The sky's red, 0.3 x 255 = 76.5, is a tie the GL may round either way.
+                const int expected[3] = {red && inside ? 255 : 77, red && inside ? 0 : 102,
+                                         red && inside ? 0 : 255};
+                for (int channel = 0; channel < 3; ++channel)
+                    ASSERT_LE(std::abs(expected[channel] - frame.At(x, y)[channel]),
+                              channel == 0 && !(red && inside) ? 1 : 0)
+                        << row.name << " at " << x << ", " << y << ": " << frame.Text(x, y);
             }
     }
 }
