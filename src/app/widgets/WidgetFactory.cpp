@@ -1,5 +1,7 @@
 #include "app/widgets/WidgetFactory.h"
 
+#include "app/FileNames.h"
+#include "app/widgets/MenuBar.h"
 #include "gui/components/Label.h"
 #include "logging/Log.h"
 #include "util/Assert.h"
@@ -17,7 +19,10 @@ gui::ComponentPtr ErrorLabel(const util::String& text)
 
 } // namespace
 
-WidgetFactory::WidgetFactory() = default;
+WidgetFactory::WidgetFactory()
+{
+    RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
+}
 
 WidgetFactory::~WidgetFactory() = default;
 
