@@ -1,6 +1,7 @@
 #include "app/widgets/WidgetFactory.h"
 
 #include "app/FileNames.h"
+#include "app/SplashScreen.h"
 #include "app/widgets/MenuBar.h"
 #include "gui/components/Label.h"
 #include "logging/Log.h"
@@ -22,6 +23,7 @@ gui::ComponentPtr ErrorLabel(const util::String& text)
 WidgetFactory::WidgetFactory()
 {
     RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
+    RegisterGrouplessMaker(WIDGET_ABOUT, &MakeAbout, 0);
 }
 
 WidgetFactory::~WidgetFactory() = default;
