@@ -15,13 +15,13 @@ namespace
 
 // libpng reports errors by a long jump back here; nothing local changes after the jump point,
 // so nothing can be clobbered by it.
-bool EncodePNG(png_structp png, png_infop info, FILE* file, int side,
+bool EncodePNG(png_structp png, png_infop info, FILE* file, int width, int height,
                const std::vector<png_const_bytep>& rows)
 {
     if (setjmp(png_jmpbuf(png)) != 0)
         return false;
     png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (png_const_bytep row : rows)
@@ -35,15 +35,21 @@ bool EncodePNG(png_structp png, png_infop info, FILE* file, int side,
 // The file is closed on every path.
 void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels)
 {
+    WritePNG(path, side, side, pixels);
+}
+
+void WritePNG(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& pixels)
+{
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         throw std::runtime_error("cannot write " + path);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_const_bytep> rows(static_cast<size_t>(side));
-    for (int y = 0; y < side; ++y)
-        rows[size_t(y)] = &pixels[size_t(y) * size_t(side) * 4];
-    const bool written = info && EncodePNG(png, info, file, side, rows);
+    std::vector<png_const_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = &pixels[size_t(y) * size_t(width) * 4];
+    const bool written = info && EncodePNG(png, info, file, width, height, rows);
     png_destroy_write_struct(&png, &info);
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed)

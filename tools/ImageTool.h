@@ -9,6 +9,9 @@ namespace tools
 // Writes a square RGBA image (rows top first, 4 bytes a texel) as an 8-bit RGBA PNG; throws
 // std::runtime_error naming the path when the file cannot be written.
 void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels);
+// The same for a picture width x height.
+void WritePNG(const std::string& path, int width, int height,
+              const std::vector<unsigned char>& pixels);
 
 // The main program of an image tool taking TEXTURE_DIR: runs writeAll on the directory
 // (made first) and answers the exit code, 2 for a wrong call, 1 with the error on standard

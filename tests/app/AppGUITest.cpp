@@ -501,20 +501,21 @@ TEST_F(AppGUITest, ANewLevelRebuildsTheBarAndEveryBodyOnce)
     EXPECT_EQ(3, m_gui.GetLevel());
 }
 
-// Made before any window exists, as inside the scene's construction; the rebuild after the
-// window gives the bar its width.
-TEST(AppGUIStartTest, TheApplicationIsMadeWithoutAWindowAndTheRebuildSizesTheBar)
+// Made before any window exists, as inside the scene's construction; the bar is as large as
+// its entries whatever the window, and the rebuild after the window makes a new one.
+TEST(AppGUIStartTest, TheApplicationIsMadeWithoutAWindowAndTheRebuildMakesANewBar)
 {
     testsupport::LogCapture log;
     renderingtest::ForgetService<app::Undoer>();
     renderingtest::ForgetService<app::App>();
     app::App& application = *app::App::GetInstance();
     app::AppGUI& appGUI = application.GetGUI();
-    ASSERT_TRUE(appGUI.GetMenuBar());
-    EXPECT_EQ(0, appGUI.GetMenuBar()->GetSize().x);
+    const app::MenuBarPtr bar = appGUI.GetMenuBar();
+    ASSERT_TRUE(bar);
     application.SetSize(Vec2(640, 480));
     application.RebuildGUI();
-    EXPECT_EQ(640, appGUI.GetMenuBar()->GetSize().x);
+    EXPECT_NE(bar, appGUI.GetMenuBar());
+    EXPECT_EQ(bar->GetSize(), appGUI.GetMenuBar()->GetSize());
     EXPECT_EQ(Vec2(0, 0), appGUI.GetMenuBar()->GetPosition());
     renderingtest::ForgetService<app::Undoer>();
     renderingtest::ForgetService<app::App>();

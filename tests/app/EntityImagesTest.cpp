@@ -1,21 +1,16 @@
-#include "rendering/RenderingTestHelpers.h"
-#include "support/RunProgram.h"
-#include "support/ScratchDir.h"
-
-#include <gtest/gtest.h>
+#include "RemadeImages.h"
 
 namespace
 {
 
-using util::String;
-
-struct CommittedImage
+// Square pictures: the side is width and height.
+struct SquareImage
 {
     const char* name;
-    int side;
+    size_t side;
 };
 
-const CommittedImage kImages[] = {
+const SquareImage kImages[] = {
     {"fixjoint", 64},           {"ring", 64},
     {"hinge_background", 64},   {"hinge_inner", 64},
     {"hinge_balls", 64},        {"hinge_motor", 128},
@@ -28,21 +23,10 @@ const CommittedImage kImages[] = {
 
 TEST(EntityImagesTest, TheGeneratorMakesTheCommittedEntityImagesAgain)
 {
-    testsupport::ScratchDir scratch;
-    const testsupport::ProgramResult run =
-        testsupport::RunProgram({VEXO_MAKEENTITYIMAGES, scratch.Path()});
-    ASSERT_EQ(0, run.exitCode) << run.output;
-    for (const CommittedImage& image : kImages)
-    {
-        SCOPED_TRACE(image.name);
-        const String file = String(image.name) + ".png";
-        const String committed = String(VEXO_SOURCE_DIR "/data/textures/") + file;
-        EXPECT_EQ("", renderingtest::PngCheck(committed));
-        EXPECT_EQ(6u, renderingtest::ColourType(testsupport::ReadDiskFile(committed))) << "RGBA";
-        const String rgba = renderingtest::DecodeWithConvert(committed);
-        EXPECT_EQ(size_t(image.side) * size_t(image.side) * 4, rgba.size());
-        EXPECT_EQ(rgba, renderingtest::DecodeWithConvert(scratch / file));
-    }
+    std::vector<apptest::CommittedImage> images;
+    for (const SquareImage& image : kImages)
+        images.push_back({image.name, image.side, image.side});
+    apptest::ExpectRemade(VEXO_MAKEENTITYIMAGES, images);
 }
 
 } // namespace

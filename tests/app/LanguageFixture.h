@@ -27,6 +27,8 @@ protected:
         Files()->CreateDirectories(Dir());
         AppFixture::SetUp();
         renderingtest::ForgetService<app::Language>();
+        // The application's menu bar asked for its texts before the test's tables exist.
+        m_log.Clear();
     }
     void TearDown() override
     {

@@ -283,9 +283,9 @@ TEST(ProgramTest, TheConsoleOpensOnF11AndTakesScreenshots)
     const Pixel below = PixelAt(shot, 400, 500);
     EXPECT_TRUE(isSky(below)) << below.r << " " << below.g << " " << below.b;
     // Its lower edge, across the width: a couple of rows above it, below the input line, the
-    // console's colour; a couple below, the sky.
+    // console's colour; a couple below, the sky. The start-up splash covers the middle.
     const int edge = 210; // 0.35 of 600
-    for (const int x : {10, 400, 790})
+    for (const int x : {10, 200, 790})
     {
         for (const int y : {edge - 3, edge - 2})
         {

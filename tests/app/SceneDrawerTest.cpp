@@ -3,6 +3,7 @@
 #include "DrawFrame.h"
 #include "SceneDrawFixture.h"
 #include "app/App.h"
+#include "app/AppGUI.h"
 #include "app/Background.h"
 #include "app/Camera.h"
 #include "app/EntityDrawInfo.h"
@@ -782,6 +783,8 @@ TEST_F(SceneDrawerTest, APreviewScaledToNothingLeavesOnlyItsOwnEntitiesOut)
     Drawer().m_extraDraw->m_transform = nothing;
     const util::SharedPtr<CountingComponent> window(new CountingComponent);
     m_app.AddChild(window);
+    // The menu bar's panel would cover the small frame.
+    m_app.GetGUI().RemoveChild(gui::ComponentPtr(m_app.GetGUI().GetMenuBar().Get()));
     const SelectedTool selected;
     Set("drawScaleIndicator", "true");
     m_log.Clear();
@@ -809,6 +812,7 @@ TEST_F(SceneDrawerTest, APreviewScaledToNothingLeavesOnlyItsOwnEntitiesOut)
     EXPECT_EQ(3, Reports());
     m_app.RemoveChild(window);
     Drawer().DisengagePreviews();
+    m_app.GetGUI().AddChild(gui::ComponentPtr(m_app.GetGUI().GetMenuBar().Get()));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "PublishedSceneObjects.h"
 #include "app/App.h"
+#include "app/AppGUI.h"
 #include "app/Main.h"
 #include "app/Undoer.h"
+#include "app/Widget.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "rendering/GLTestHelpers.h"
@@ -80,6 +82,8 @@ const char* const kFirstRunDone = "(test) first-run step done";
 
 // The undo history at the first frame, the oldest step first.
 const char* const kHistory = "(test) history:";
+// The open widget windows at the first frame with their places, in their order.
+const char* const kWindows = "(test) windows:";
 
 void EndAtFirstSleep(uint32_t)
 {
@@ -89,6 +93,12 @@ void EndAtFirstSleep(uint32_t)
     for (const app::ActionPtr& step : app::Undoer::GetInstance()->GetUndoStack())
         history += " " + step->GetName();
     logging::Log(logging::LOG_DETAIL, history);
+    String windows = kWindows;
+    for (const app::WidgetPtr& window : app::App::GetInstance()->GetGUI().GetWidgets())
+        windows += " " + window->GetWidgetID() + "@" +
+                   std::to_string(int(window->GetPosition().x)) + "," +
+                   std::to_string(int(window->GetPosition().y));
+    logging::Log(logging::LOG_DETAIL, windows);
     switch (s_ending)
     {
     case Ending::kExit:
@@ -294,6 +304,30 @@ TEST_F(StartupTest, TheConfigurationBranches)
         EXPECT_EQ(c.autoexec, Config().find("maxFPS = 40") != String::npos) << row;
         EXPECT_FALSE(FileExists(Work() + "config.autosave.cfg")) << row;
     }
+}
+
+// A first run opens the start windows at their places; a later one keeps the windows its
+// configuration restored.
+TEST_F(StartupTest, AFirstRunOpensTheStartWindowsALaterOneKeepsTheRestoredOnes)
+{
+    EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(TapHas(String(kWindows) + " Toolbar@0,31 SimControl@0,70 EntityOptions@0,117"));
+    String config = Config();
+    const String toolbar = "Scene.addWidget {widgetID = \"Toolbar\"}";
+    const size_t at = config.find(toolbar);
+    ASSERT_NE(String::npos, at) << config;
+    config.replace(at, toolbar.size(), "Scene.addWidget {widgetID = \"Help\"}");
+    WriteFile(Work() + "config.cfg", config);
+    std::filesystem::remove(TapPath());
+    EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(TapHas(kFirstRunDone));
+    String windows;
+    for (const String& line : Tap({8}))
+        if (line.find(kWindows) == 0)
+            windows = line;
+    for (const char* id : {" Help@", " SimControl@", " EntityOptions@"})
+        EXPECT_NE(String::npos, windows.find(id)) << id << " in " << windows;
+    EXPECT_EQ(String::npos, windows.find("Toolbar")) << windows;
 }
 
 // A configured window that cannot be made gives way to the built-in one, whichever file set

@@ -1,3 +1,4 @@
+#include "RemadeImages.h"
 #include "app/App.h"
 #include "app/tools/BoxTool.h"
 #include "app/tools/SketchTool.h"
@@ -175,23 +176,12 @@ TEST_F(ToolCursorTest, EveryIconAndCursorLoadsAsAnRGBATexture)
 
 TEST(ToolIconsTest, TheGeneratorMakesTheCommittedIconsAndCursorsAgain)
 {
-    testsupport::ScratchDir scratch;
-    const testsupport::ProgramResult run =
-        testsupport::RunProgram({VEXO_MAKETOOLICONS, scratch.Path()});
-    ASSERT_EQ(0, run.exitCode) << run.output;
-    std::vector<const char*> names(std::begin(kIcons), std::end(kIcons));
-    names.insert(names.end(), std::begin(kCursors), std::end(kCursors));
-    for (const char* name : names)
-    {
-        SCOPED_TRACE(name);
-        const String file = String(name) + ".png";
-        const String committed = String(VEXO_SOURCE_DIR "/data/textures/") + file;
-        EXPECT_EQ("", renderingtest::PngCheck(committed));
-        EXPECT_EQ(6u, renderingtest::ColourType(testsupport::ReadDiskFile(committed))) << "RGBA";
-        const String rgba = renderingtest::DecodeWithConvert(committed);
-        EXPECT_EQ(size_t(32 * 32 * 4), rgba.size());
-        EXPECT_EQ(rgba, renderingtest::DecodeWithConvert(scratch / file));
-    }
+    std::vector<apptest::CommittedImage> images;
+    for (const char* name : kIcons)
+        images.push_back({name, 32, 32});
+    for (const char* name : kCursors)
+        images.push_back({name, 32, 32});
+    apptest::ExpectRemade(VEXO_MAKETOOLICONS, images);
 }
 
 } // namespace

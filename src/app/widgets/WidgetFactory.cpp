@@ -1,5 +1,8 @@
 #include "app/widgets/WidgetFactory.h"
 
+#include "app/FileNames.h"
+#include "app/SplashScreen.h"
+#include "app/widgets/MenuBar.h"
 #include "gui/components/Label.h"
 #include "logging/Log.h"
 #include "util/Assert.h"
@@ -17,7 +20,11 @@ gui::ComponentPtr ErrorLabel(const util::String& text)
 
 } // namespace
 
-WidgetFactory::WidgetFactory() = default;
+WidgetFactory::WidgetFactory()
+{
+    RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
+    RegisterGrouplessMaker(WIDGET_ABOUT, &MakeAbout, 0);
+}
 
 WidgetFactory::~WidgetFactory() = default;
 

@@ -1,0 +1,119 @@
+#include "app/widgets/WidgetToggleButton.h"
+
+#include "app/App.h"
+#include "app/AppGUI.h"
+#include "app/Language.h"
+#include "app/Widget.h"
+#include "gui/components/Icon.h"
+#include "gui/components/Label.h"
+
+#include <algorithm>
+
+namespace app
+{
+
+namespace
+{
+
+// A row, each entry centred across it and the row fitted to its content.
+const int kRowFlags = 0x1a;
+const math::Vec4 kWhite(1, 1, 1, 1);
+const math::Vec2 kMaxIconSize(8, 16);
+
+AppGUI& GetAppGUI()
+{
+    return App::GetInstance()->GetGUI();
+}
+
+// Shrunk to fit the box, keeping the picture's proportions.
+void FitIcon(gui::Icon& icon)
+{
+    const math::Vec2 size = icon.GetSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    const math::real scale = std::min({kMaxIconSize.x / size.x, kMaxIconSize.y / size.y, 1.0f});
+    icon.SetMaxSize(kMaxIconSize);
+    icon.SetSize(size * scale);
+}
+
+} // namespace
+
+void SetTranslatedTooltip(gui::Component& component, const util::String& key)
+{
+    const Language& language = *Language::GetInstance();
+    const util::String tooltip = key + "_Tooltip";
+    if (language.HasTranslation(tooltip))
+        component.SetTooltip(language.Translate(tooltip));
+}
+
+WidgetToggleButton::WidgetToggleButton(const util::String& titleKey, const util::String& widgetID,
+                                       const util::String& buttonKey,
+                                       const WidgetPlacement& placement, const util::String& icon)
+    : m_titleKey(titleKey), m_widgetID(widgetID), m_placement(placement)
+{
+    SetListLayout(kRowFlags);
+    AddChild(
+        gui::ComponentPtr(new gui::Label(Language::GetInstance()->Translate(buttonKey), kWhite)));
+    if (!icon.empty())
+    {
+        AddChild(gui::ComponentPtr(new gui::Label(" ", kWhite)));
+        const gui::IconPtr picture(new gui::Icon(icon));
+        FitIcon(*picture);
+        AddChild(gui::ComponentPtr(picture.Get()));
+    }
+    SetTranslatedTooltip(*this, buttonKey);
+}
+
+WidgetToggleButton::~WidgetToggleButton() = default;
+
+void WidgetToggleButton::Click()
+{
+    gui::AbstractButton::Click();
+    AppGUI& appGUI = GetAppGUI();
+    if (const WidgetPtr open = appGUI.FindWidget(m_widgetID))
+        appGUI.RemoveWindow(gui::ComponentPtr(open.Get()));
+    else
+        OpenWidget();
+}
+
+void WidgetToggleButton::OpenWidget()
+{
+    AppGUI& appGUI = GetAppGUI();
+    appGUI.CloseMenus();
+    appGUI.SetWidgetsVisible(true);
+    const WidgetPtr widget = Widget::CreateTranslated(m_titleKey, m_widgetID, GroupPtr());
+    if (m_placement)
+        m_placement(widget);
+    appGUI.AddWindow(widget);
+}
+
+WidgetVisibilityButton::WidgetVisibilityButton()
+    : m_label(new gui::Label(Language::GetInstance()->Translate("HideWindows"), kWhite))
+{
+    SetListLayout(kRowFlags);
+    AddChild(gui::ComponentPtr(m_label.Get()));
+    // Shown until the first frame tells otherwise: the bar is built while the application
+    // itself is still being made.
+    gui::AbstractToggleButton::ApplyState(On);
+}
+
+WidgetVisibilityButton::~WidgetVisibilityButton() = default;
+
+void WidgetVisibilityButton::ApplyState(int state)
+{
+    gui::AbstractToggleButton::ApplyState(state);
+    const bool visible = state == On;
+    m_label->SetText(Language::GetInstance()->Translate(visible ? "HideWindows" : "ShowWindows"));
+    DoLayout();
+    GetAppGUI().SetWidgetsVisible(visible);
+}
+
+void WidgetVisibilityButton::Update(math::real dt)
+{
+    gui::AbstractToggleButton::Update(dt);
+    const int state = GetAppGUI().AreWidgetsVisible() ? On : Off;
+    if (state != GetState())
+        SetState(state);
+}
+
+} // namespace app

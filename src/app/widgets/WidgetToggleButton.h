@@ -1,0 +1,61 @@
+#pragma once
+
+#include "gui/Forward.h"
+#include "gui/components/AbstractToggleButton.h"
+#include "util/String.h"
+
+#include <boost/function.hpp>
+
+namespace app
+{
+
+class Widget;
+using WidgetPtr = util::SharedPtr<Widget>;
+
+// Puts a widget that has just been made where it belongs, before it joins the GUI.
+using WidgetPlacement = boost::function<void(const WidgetPtr&)>;
+
+// A menu-bar entry that opens the widget window of its identifier, or closes the open one.
+class WidgetToggleButton : public gui::AbstractButton
+{
+public:
+    // An empty icon name shows no icon.
+    WidgetToggleButton(const util::String& titleKey, const util::String& widgetID,
+                       const util::String& buttonKey, const WidgetPlacement& placement,
+                       const util::String& icon);
+    ~WidgetToggleButton() override;
+
+    // Brought to front and the callbacks fired, then the open window removed or a new one
+    // opened.
+    void Click() override;
+    // The menus closed, the windows shown, a new widget placed and added.
+    void OpenWidget();
+
+    const util::String& GetWidgetID() const { return m_widgetID; }
+
+private:
+    util::String m_titleKey;
+    util::String m_widgetID;
+    WidgetPlacement m_placement;
+};
+
+using WidgetToggleButtonPtr = util::SharedPtr<WidgetToggleButton>;
+
+// Hides or shows the layer of widget windows, and follows that layer whoever changes it.
+class WidgetVisibilityButton : public gui::AbstractToggleButton
+{
+public:
+    WidgetVisibilityButton();
+    ~WidgetVisibilityButton() override;
+
+    void ApplyState(int state) override;
+    void Update(math::real dt) override;
+
+private:
+    gui::LabelPtr m_label;
+};
+
+// The tooltip of the button key when the language has one.
+void SetTranslatedTooltip(gui::Component& component, const util::String& key);
+
+} // namespace app

@@ -1,0 +1,16 @@
+#include "RemadeImages.h"
+
+namespace
+{
+
+TEST(MenuImagesTest, TheGeneratorMakesTheCommittedPicturesAgain)
+{
+    apptest::ExpectRemade(VEXO_MAKEMENUIMAGES, {
+                                                   {"down_arrow", 16, 16},
+                                                   {"logos/tarnelo_vexo_edition_16px", 68, 16},
+                                                   {"logos/tarnelo_vexo_edition_stacked", 192, 144},
+                                                   {"logos/orvanix", 124, 32},
+                                               });
+}
+
+} // namespace
