@@ -30,6 +30,11 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
+        // The core made here for its deferred set lives to the process's end without being
+        // destroyed: at exit it would outlast the trackers its services still report to.
+        static util::SharedPtr<core::Subsystem>* const kept =
+            new util::SharedPtr<core::Subsystem>(core::Subsystem::GetInstance());
+        (void)kept;
         core::Subsystem::GetInstance()->GetDoLater().Clear();
         m_clock = std::make_unique<testsupport::FakeClock>(1000);
         m_parent->SetSize(Vec2(400, 300));
