@@ -203,6 +203,9 @@ TEST(ProgramTest, WithoutADisplayTheProgramSaysWhyAndEnds)
 // Over three seconds the running program sleeps through most of its time.
 void ExpectSleeping(const ProgramUnderX& program, const String& what)
 {
+    // The work that follows start-up (textures, the first frames) can run past the log line
+    // on a crowded machine: it is not the idle frame being measured.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     const double before = program.CPUSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
