@@ -22,6 +22,10 @@ namespace
 using math::Vec2;
 using util::String;
 
+// The core made here for its deferred set lives to the process's end without being
+// destroyed: at exit it would outlast the trackers its services still report to.
+util::SharedPtr<core::Subsystem>* volatile s_keptCore = nullptr;
+
 // Splash screens under a clock that stands still, in a parent of their own; a frame is the
 // parent's update followed by the runtime core's deferred calls, as the main loop runs them.
 class SplashScreenTest : public apptest::MenuTest
@@ -30,11 +34,8 @@ protected:
     void SetUp() override
     {
         MenuTest::SetUp();
-        // The core made here for its deferred set lives to the process's end without being
-        // destroyed: at exit it would outlast the trackers its services still report to.
-        static util::SharedPtr<core::Subsystem>* const kept =
-            new util::SharedPtr<core::Subsystem>(core::Subsystem::GetInstance());
-        (void)kept;
+        if (!s_keptCore)
+            s_keptCore = new util::SharedPtr<core::Subsystem>(core::Subsystem::GetInstance());
         core::Subsystem::GetInstance()->GetDoLater().Clear();
         m_clock = std::make_unique<testsupport::FakeClock>(1000);
         m_parent->SetSize(Vec2(400, 300));
