@@ -204,8 +204,15 @@ TEST(ProgramTest, WithoutADisplayTheProgramSaysWhyAndEnds)
 void ExpectSleeping(const ProgramUnderX& program, const String& what)
 {
     // The work that follows start-up (textures, the first frames) can run past the log line
-    // on a crowded machine: it is not the idle frame being measured.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // on a crowded machine: it is not the idle frame being measured, so wait (ten seconds at
+    // most) for a second in which the program sleeps more than it works.
+    for (int second = 0; second < 10; ++second)
+    {
+        const double start = program.CPUSeconds();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (program.CPUSeconds() - start < 0.5)
+            break;
+    }
     const double before = program.CPUSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3));
