@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -31,6 +32,35 @@ bool EncodePNG(png_structp png, png_infop info, FILE* file, int width, int heigh
 }
 
 } // namespace
+
+std::vector<unsigned char> PaintSupersampled(int width, int height, int samples,
+                                             const std::function<Paint(float x, float y)>& at)
+{
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            float coverage = 0, r = 0, g = 0, b = 0;
+            for (int j = 0; j < samples; ++j)
+                for (int i = 0; i < samples; ++i)
+                {
+                    const float x = float(column) + (float(i) + 0.5f) / samples;
+                    const float y = float(row) + (float(j) + 0.5f) / samples;
+                    const Paint paint = at(x, y);
+                    coverage += paint.alpha;
+                    r += paint.alpha * paint.colour.r;
+                    g += paint.alpha * paint.colour.g;
+                    b += paint.alpha * paint.colour.b;
+                }
+            const float weight = coverage > 0 ? 1 / coverage : 0;
+            const float channels[] = {r * weight, g * weight, b * weight,
+                                      coverage / float(samples * samples)};
+            unsigned char* pixel = &pixels[(size_t(row) * size_t(width) + size_t(column)) * 4];
+            for (int c = 0; c < 4; ++c)
+                pixel[c] = static_cast<unsigned char>(std::lround(channels[c] * 255));
+        }
+    return pixels;
+}
 
 // The file is closed on every path.
 void WritePNG(const std::string& path, int side, const std::vector<unsigned char>& pixels)

@@ -1,10 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace tools
 {
+
+struct Colour
+{
+    float r, g, b;
+};
+
+// A figure's colour at a point, or none (alpha 0).
+struct Paint
+{
+    Colour colour;
+    float alpha;
+};
+
+// RGBA rows of a width x height picture, top row first: each texel the mean colour of its
+// samples x samples points (x right and y down in pixels from the top-left corner), weighted
+// by their alpha, and their mean alpha.
+std::vector<unsigned char> PaintSupersampled(int width, int height, int samples,
+                                             const std::function<Paint(float x, float y)>& at);
 
 // Writes a square RGBA image (rows top first, 4 bytes a texel) as an 8-bit RGBA PNG; throws
 // std::runtime_error naming the path when the file cannot be written.

@@ -19,18 +19,10 @@
 namespace
 {
 
+using tools::Colour;
+using tools::Paint;
+
 const int kSamples = 4;
-
-struct Colour
-{
-    float r, g, b;
-};
-
-struct Paint
-{
-    Colour colour;
-    float alpha;
-};
 
 const Paint kNone = {{0, 0, 0}, 0};
 const Colour kWhite = {1, 1, 1};
@@ -208,41 +200,12 @@ const ImageJob kImages[] = {
     {"logos/orvanix", 124, 32, &MakerMark},
 };
 
-// RGBA rows, top row first: each texel the mean colour of its covered samples.
-std::vector<unsigned char> PaintImage(const ImageJob& job)
-{
-    std::vector<unsigned char> pixels(size_t(job.width) * size_t(job.height) * 4);
-    for (int row = 0; row < job.height; ++row)
-        for (int column = 0; column < job.width; ++column)
-        {
-            float coverage = 0, r = 0, g = 0, b = 0;
-            for (int j = 0; j < kSamples; ++j)
-                for (int i = 0; i < kSamples; ++i)
-                {
-                    const float x = float(column) + (float(i) + 0.5f) / kSamples;
-                    const float y = float(row) + (float(j) + 0.5f) / kSamples;
-                    const Paint paint = job.picture(x, y);
-                    coverage += paint.alpha;
-                    r += paint.alpha * paint.colour.r;
-                    g += paint.alpha * paint.colour.g;
-                    b += paint.alpha * paint.colour.b;
-                }
-            const float weight = coverage > 0 ? 1 / coverage : 0;
-            const float channels[] = {r * weight, g * weight, b * weight,
-                                      coverage / (kSamples * kSamples)};
-            unsigned char* pixel = &pixels[(size_t(row) * size_t(job.width) + size_t(column)) * 4];
-            for (int c = 0; c < 4; ++c)
-                pixel[c] = static_cast<unsigned char>(std::lround(channels[c] * 255));
-        }
-    return pixels;
-}
-
 void WriteAll(const std::string& outputDir)
 {
     std::filesystem::create_directories(outputDir + "/logos");
     for (const ImageJob& job : kImages)
         tools::WritePNG(outputDir + "/" + job.name + ".png", job.width, job.height,
-                        PaintImage(job));
+                        tools::PaintSupersampled(job.width, job.height, kSamples, job.picture));
 }
 
 } // namespace

@@ -19,23 +19,14 @@
 namespace
 {
 
+using tools::Colour;
+using tools::Paint;
+
 const float kPi = 3.14159265358979f;
 const int kSide = 32;
 const int kSamples = 4;
 // How far around a figure its outline reaches, in picture units (a texel and a half).
 const float kOutline = 3.0f / kSide * 2 / 2;
-
-struct Colour
-{
-    float r, g, b;
-};
-
-// A figure's colour at a point, or none (alpha 0).
-struct Paint
-{
-    Colour colour;
-    float alpha;
-};
 
 const Paint kNone = {{0, 0, 0}, 0};
 const Colour kBlue = {0.35f, 0.6f, 1};
@@ -366,30 +357,10 @@ Paint Sample(Picture picture, float x, float y)
 // RGBA rows, top row first: each texel the mean colour of its covered samples.
 std::vector<unsigned char> PaintIcon(Picture picture)
 {
-    std::vector<unsigned char> pixels(size_t(kSide) * size_t(kSide) * 4);
-    for (int row = 0; row < kSide; ++row)
-        for (int column = 0; column < kSide; ++column)
-        {
-            float coverage = 0, r = 0, g = 0, b = 0;
-            for (int j = 0; j < kSamples; ++j)
-                for (int i = 0; i < kSamples; ++i)
-                {
-                    const float x = (float(column) + (float(i) + 0.5f) / kSamples) / kSide * 2 - 1;
-                    const float y = 1 - (float(row) + (float(j) + 0.5f) / kSamples) / kSide * 2;
-                    const Paint paint = Sample(picture, x, y);
-                    coverage += paint.alpha;
-                    r += paint.alpha * paint.colour.r;
-                    g += paint.alpha * paint.colour.g;
-                    b += paint.alpha * paint.colour.b;
-                }
-            const float weight = coverage > 0 ? 1 / coverage : 0;
-            const float channels[] = {r * weight, g * weight, b * weight,
-                                      coverage / (kSamples * kSamples)};
-            unsigned char* pixel = &pixels[(size_t(row) * size_t(kSide) + size_t(column)) * 4];
-            for (int c = 0; c < 4; ++c)
-                pixel[c] = static_cast<unsigned char>(std::lround(channels[c] * 255));
-        }
-    return pixels;
+    return tools::PaintSupersampled(
+        kSide, kSide, kSamples,
+        [picture](float x, float y)
+        { return Sample(picture, x / kSide * 2 - 1, 1 - y / kSide * 2); });
 }
 
 void WriteAll(const std::string& outputDir)
