@@ -20,6 +20,7 @@
 #include "script/SceneCode.h"
 #include "script/Settings.h"
 #include "util/Callback.h"
+#include "util/FileSystem.h"
 #include "util/Time.h"
 
 #include <algorithm>
@@ -115,27 +116,41 @@ bool AppGUI::AppendStatements(util::String& code) const
     return AppendTreeStatements(code);
 }
 
-void AppGUI::LoadScene(util::String name, bool quiet)
+void AppGUI::LoadScene(util::String& path, bool quiet)
 {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
+    std::replace(path.begin(), path.end(), '\\', '/');
+    m_loadRequests.push_back(SceneRequest{path, quiet, script::SceneCode::IsRunning()});
     if (!quiet)
     {
-        FileInfo::GetInstance()->m_filePath = name;
+        FileInfo::GetInstance()->m_filePath = path;
         CloseMenus();
     }
-    physics::Simulation::GetInstance()->m_running = false;
-    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, name)));
+    // The loader reads configuration scripts under their own name.
+    if (!util::EndsWithNoCase(path, ".cfg"))
+        path = GetSceneFilePath(path);
+    physics::Simulation::GetInstance()->m_running->Set(false);
+    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, path)));
 }
 
-void AppGUI::SaveScene(const util::String& name, bool quiet)
+void AppGUI::SaveScene(util::String& path, bool quiet)
 {
-    m_saveRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    const util::String path = GetSceneFilePath(name);
+    m_saveRequests.push_back(SceneRequest{path, quiet, script::SceneCode::IsRunning()});
+    if (!quiet)
+    {
+        FileInfo::GetInstance()->m_filePath = path;
+        CloseMenus();
+    }
+    path = GetSceneFilePath(path);
     try
     {
+        // A fresh checkout has no scene directory, and the exit save and autosave go there.
+        util::FileSystem& files = *util::FileSystem::GetInstance();
+        const util::String sceneDir = files.GetSceneDir();
+        if (util::StartsWith(path, sceneDir))
+            files.CreateDirectories(sceneDir);
         Serializer::GetInstance()->SaveScene(path);
-        logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
+        if (!quiet)
+            logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
     }
     catch (const std::exception& e)
     {

@@ -73,18 +73,20 @@ public:
     // "useHSL": colour choosers offer lightness instead of value.
     bool IsHSLUsed() const { return m_useHSL.Get(); }
 
-    // A load pauses the simulation and is one undoable step, "UndoLoadScene"; unless quiet the
-    // name becomes the current file first. A save writes the scene (a bare name into the scene
-    // directory) and logs how it went. Both requests are kept, with whether scene code made
-    // them.
+    // A load pauses the simulation (also when it fails) and is one undoable step,
+    // "UndoLoadScene"; a save writes the scene and logs a failure. Unless quiet, the name as
+    // given becomes the current file, the menus close and a save logs where it went. On
+    // return path holds the completed file path (a configuration script keeps its name; a
+    // load turns backslashes into slashes). Both requests are kept, with whether scene code
+    // made them.
     struct SceneRequest
     {
         util::String name;
         bool quiet;
         bool fromSceneCode;
     };
-    void LoadScene(util::String name, bool quiet);
-    void SaveScene(const util::String& name, bool quiet);
+    void LoadScene(util::String& path, bool quiet);
+    void SaveScene(util::String& path, bool quiet);
     const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
     const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
     // Nothing until the GUI draws a frame of its own: the message shown while a load runs.

@@ -1,0 +1,226 @@
+#include "PublishedSceneObjects.h"
+#include "SceneFixture.h"
+
+#include "app/App.h"
+#include "app/FileInfo.h"
+#include "app/FileNames.h"
+#include "app/Serializer.h"
+#include "app/Undoer.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
+#include "util/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+// The shell's scene names, saves and loads on a scratch work directory.
+namespace
+{
+
+using math::Vec2;
+using util::String;
+
+void WriteText(const String& path, const String& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ShellScenesTest : public apptest::SceneTest
+{
+protected:
+    ShellScenesTest() : m_gui(app::App::GetInstance()->GetGUI())
+    {
+        util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
+        m_oldWorkDir = Files().GetWorkDir();
+        Files().SetWorkDir(m_scratch.Path() + "/");
+        m_scene.RemoveAllEntities();
+    }
+    ~ShellScenesTest() override
+    {
+        app::FileInfo::GetInstance()->m_filePath.clear();
+        Files().ClearExtraFiles();
+        Files().SetWorkDir(m_oldWorkDir);
+        app::Serializer::GetInstance()->BeginReading();
+        m_scene.ResetScene();
+    }
+
+    static util::FileSystem& Files() { return *util::FileSystem::GetInstance(); }
+    String Scenes() const { return m_scratch.Path() + "/scenes/"; }
+
+    apptest::PublishedSceneObjects m_published;
+    testsupport::ScratchDir m_scratch;
+    String m_oldWorkDir;
+    app::AppGUI& m_gui;
+};
+
+TEST_F(ShellScenesTest, SceneFilePathsCompleteNamesIntoTheSceneDirectory)
+{
+    const char data[] = "x";
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> files;
+        const char* extraFile;
+        String path;
+    } rows[] = {
+        {"bare", {}, nullptr, Scenes() + "bare.vxz"},
+        {"bare", {"bare.vxn"}, nullptr, Scenes() + "bare.vxn"},
+        {"bare", {"bare.vxn", "bare.vxz"}, nullptr, Scenes() + "bare.vxz"},
+        {"level2.VXN", {}, nullptr, Scenes() + "level2.VXN"},
+        {"old/bridge", {}, nullptr, "old/bridge.vxz"},
+        {"a\\b", {}, nullptr, Scenes() + "a\\b.vxz"},
+        {"packed", {}, "scenes/packed.vxn", Scenes() + "packed.vxn"},
+    };
+    for (const auto& row : rows)
+    {
+        std::filesystem::remove_all(Scenes());
+        Files().ClearExtraFiles();
+        for (const char* file : row.files)
+            WriteText(Scenes() + file, "");
+        if (row.extraFile)
+            Files().AddExtraFile(row.extraFile, data, sizeof data, "pack.vxz");
+        EXPECT_EQ(row.path, app::GetSceneFilePath(row.name)) << row.name << " " << row.files.size();
+    }
+}
+
+TEST_F(ShellScenesTest, ShortNamesLoseTheEndingThenTheSceneDirectory)
+{
+    String upper = Scenes();
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const struct
+    {
+        String path;
+        String name;
+    } rows[] = {
+        {Scenes() + "tower.VXZ", "tower"},
+        {upper + "tower.vxn", "tower"},
+        {"/tmp/other/b.vxz", "/tmp/other/b"},
+        {Scenes() + "notes.txt", "notes.txt"},
+        {"a.vxn.vxz", "a.vxn"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.name, app::GetSceneShortName(row.path)) << row.path;
+}
+
+// Quiet and loud saves: the file name, the menus, the status line; the path is completed.
+TEST_F(ShellScenesTest, SavesCompleteThePathAndOnlyLoudOnesTellTheUser)
+{
+    for (const bool quiet : {true, false})
+    {
+        app::FileInfo::GetInstance()->m_filePath = "before";
+        m_gui.AddPopup(gui::ComponentPtr(new gui::Component(gui::LayoutPtr())));
+        testsupport::LogCapture log;
+        String path = quiet ? "quiet" : "loud";
+        m_gui.SaveScene(path, quiet);
+        const String expected = Scenes() + (quiet ? "quiet.vxz" : "loud.vxz");
+        EXPECT_EQ(expected, path) << quiet;
+        EXPECT_TRUE(std::filesystem::exists(expected)) << quiet;
+        EXPECT_EQ(quiet ? "before" : "loud", app::FileInfo::GetInstance()->m_filePath) << quiet;
+        EXPECT_EQ(quiet ? 1u : 0u, m_gui.GetPopupLayer()->GetChildren().size()) << quiet;
+        EXPECT_EQ(quiet ? util::StringList{} : util::StringList{"Scene saved to " + expected},
+                  log.Texts({logging::LOG_STATUS}))
+            << quiet;
+        EXPECT_TRUE(log.Texts({logging::LOG_ERROR}).empty()) << quiet;
+    }
+    m_gui.CloseMenus();
+}
+
+// A fresh checkout has no scene directory: the exit save and the autosave make it.
+TEST_F(ShellScenesTest, SavesIntoAMissingSceneDirectoryMakeIt)
+{
+    ASSERT_FALSE(std::filesystem::exists(Scenes()));
+    for (String path : {app::ONEXITSAVE_SCENE, app::AUTOSAVE_SCENE})
+    {
+        std::filesystem::remove_all(Scenes());
+        testsupport::LogCapture log;
+        m_gui.SaveScene(path, true);
+        EXPECT_TRUE(std::filesystem::is_regular_file(Scenes() + path.substr(Scenes().size())))
+            << path;
+        EXPECT_TRUE(log.Texts({logging::LOG_ERROR}).empty()) << path;
+    }
+}
+
+TEST_F(ShellScenesTest, AFailedSaveIsReportedAndKeepsTheOldFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    WriteText(Scenes() + "kept.vxn", "old");
+    ASSERT_EQ(0, chmod(Scenes().c_str(), 0555));
+    testsupport::LogCapture log;
+    String path = "kept";
+    m_gui.SaveScene(path, false);
+    chmod(Scenes().c_str(), 0755);
+    const util::StringList errors = log.Texts({logging::LOG_ERROR});
+    ASSERT_EQ(1u, errors.size());
+    const String prefix = "Failed to save scene \"" + Scenes() + "kept.vxn\": ";
+    EXPECT_EQ(prefix, errors[0].substr(0, prefix.size()));
+    EXPECT_GT(errors[0].size(), prefix.size());
+    EXPECT_EQ("old", testsupport::ReadDiskFile(Scenes() + "kept.vxn"));
+    EXPECT_TRUE(log.Texts({logging::LOG_STATUS}).empty());
+}
+
+// level2 goes to the text file only when that exists and the archive does not.
+TEST_F(ShellScenesTest, ASaveKeepsTheFormatOfTheExistingFile)
+{
+    const struct
+    {
+        std::vector<const char*> files;
+        const char* written;
+    } rows[] = {
+        {{}, "level2.vxz"},
+        {{"level2.vxn"}, "level2.vxn"},
+        {{"level2.vxn", "level2.vxz"}, "level2.vxz"},
+    };
+    for (const auto& row : rows)
+    {
+        std::filesystem::remove_all(Scenes());
+        for (const char* file : row.files)
+            WriteText(Scenes() + file, "");
+        String path = "level2";
+        m_gui.SaveScene(path, true);
+        EXPECT_EQ(Scenes() + row.written, path) << row.files.size();
+        EXPECT_GT(std::filesystem::file_size(path), 0u) << row.files.size();
+    }
+}
+
+TEST_F(ShellScenesTest, LoadsCompleteTheCallersPathAndStopTheSimulation)
+{
+    WriteText(Scenes() + "sub/next.vxn", "Scene.addBox {pos = [1.0, 2.0]}");
+    WriteText(m_scratch / "setup.CFG", "Sim.gravity = [0.0, -9.0];");
+    const struct
+    {
+        String given;
+        bool quiet;
+        String path;
+        String filePath;
+    } rows[] = {
+        {"missing", false, Scenes() + "missing.vxz", "missing"},
+        {m_scratch.Path() + "\\setup.CFG", true, m_scratch / "setup.CFG", "missing"},
+        {Scenes() + "sub\\next", false, Scenes() + "sub/next.vxn", Scenes() + "sub/next"},
+    };
+    for (const auto& row : rows)
+    {
+        m_sim.m_running = true;
+        const size_t steps = app::Undoer::GetInstance()->GetUndoStack().size();
+        String path = row.given;
+        m_gui.LoadScene(path, row.quiet);
+        EXPECT_EQ(row.path, path) << row.given;
+        EXPECT_EQ(row.filePath, app::FileInfo::GetInstance()->m_filePath) << row.given;
+        EXPECT_FALSE(m_sim.m_running.Get()) << row.given;
+        EXPECT_EQ(steps + 1, app::Undoer::GetInstance()->GetUndoStack().size()) << row.given;
+    }
+    // The last load brought the box; its one undo gives back the scene before it.
+    ASSERT_EQ(1u, m_scene.m_entityList.size());
+    EXPECT_EQ("UndoLoadScene", app::Undoer::GetInstance()->GetUndoTop()->GetName());
+    app::Undoer::GetInstance()->Undo();
+    EXPECT_TRUE(m_scene.m_entityList.empty());
+}
+
+} // namespace
