@@ -17,10 +17,12 @@
 #include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "script/Expressions.h"
+#include "script/Parser.h"
 #include "script/SceneCode.h"
 #include "script/Settings.h"
 #include "util/Callback.h"
 #include "util/FileSystem.h"
+#include "util/Profiler.h"
 #include "util/Time.h"
 
 #include <algorithm>
@@ -156,6 +158,40 @@ void AppGUI::SaveScene(util::String& path, bool quiet)
     {
         logging::Log(logging::LOG_ERROR, "Failed to save scene \"" + path + "\": " + e.what());
     }
+}
+
+void AppGUI::Update(math::real dt)
+{
+    const util::ProfileScope scope("AppGUI::Update");
+    gui::Component::Update(dt);
+    const App& app = *App::GetInstance();
+    if (app.IsAutosaveEnabled() && util::GetTime() - m_lastAutosaveTime > app.GetAutosaveTime())
+    {
+        // A failing save must not be retried every frame nor keep the tool from its update.
+        try
+        {
+            script::Parser::GetInstance()->SaveConfig(
+                util::FileSystem::GetInstance()->GetConfigDir() + AUTOSAVE_CONFIG_FILE);
+            util::String path = AUTOSAVE_SCENE;
+            SaveScene(path, true);
+        }
+        catch (const std::exception& e)
+        {
+            logging::Log(logging::LOG_ERROR, util::String("Autosave failed: ") + e.what());
+        }
+        catch (...)
+        {
+            logging::Log(logging::LOG_ERROR, "Autosave failed: unknown exception");
+        }
+        m_lastAutosaveTime = util::GetTime();
+    }
+    Tools::GetInstance()->Update(dt);
+}
+
+void AppGUI::Draw()
+{
+    const util::ProfileScope scope("AppGUI::Draw");
+    gui::Component::Draw();
 }
 
 void AppGUI::Rebuild()

@@ -47,8 +47,10 @@ public:
     void OnDrag(const input::DragEvent& event) override;
     void OnDragEnd(const input::DragEvent& event) override;
     void OnClick(const input::ClickEvent& event) override;
-    // The children, then the tool switcher.
+    // The children, the autosave when "autosaveTime" has passed since the last one (a failure
+    // is logged and waits for the next period), then the tool switcher.
     void Update(math::real dt) override;
+    void Draw() override;
 
     // The tool that takes a left drag starting at the world point from an active tool that
     // allows selecting: on the selection the move tool (Ctrl: the clone tool), or the drag
