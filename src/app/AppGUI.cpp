@@ -91,6 +91,7 @@ AppGUI::AppGUI()
     Add(static_cast<input::InputListener*>(Tools::GetInstance()));
     Rebuild();
     m_level->AddCallback(util::MakeCallback(&AppGUI::Rebuild, this));
+    InstallShellHandlers();
     // The attribute outlives the application, which is never destroyed before the core.
     if (core::Subsystem::s_instance)
     {

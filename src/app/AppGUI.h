@@ -91,8 +91,16 @@ public:
     void SaveScene(util::String& path, bool quiet);
     const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
     const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
-    // Nothing until the GUI draws a frame of its own: the message shown while a load runs.
-    void ShowLoadingMessage() {}
+    // "Loading" and "PleaseWait" over the dimmed last frame, drawn and shown at once under
+    // the renderer's drawing lock, while a scene loads or the window is made anew. A failure
+    // is logged; the GL state, the swap and the lock are seen to all the same.
+    void ShowLoadingMessage();
+    // A first scene file or configuration script opens (the rest is ignored); images become
+    // the texture of the shape under the pointer, or else each a new selected box 400 screen
+    // pixels tall scattered around it; one "UndoTexture" step when any image took.
+    void OnFilesDropped(const util::StringList& files);
+    // Full screen at the desktop's size, or back to a resizable window of at most 1024 x 768.
+    void SetWindowMode();
 
     // The menu bar made anew, then every open window's body.
     void Rebuild();
@@ -146,6 +154,8 @@ public:
     void InvertSelection();
 
 private:
+    // The window's drops and the core's loading notice come here while this lives.
+    void InstallShellHandlers();
     // The tool for a drag start that the active tool left; null for none.
     util::SharedPtr<Tool> ChooseFallbackTool(int button, const math::Vec2& point) const;
     // Two-button and middle-button drags move the view one step at a time.

@@ -10,9 +10,11 @@
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tool.h"
 #include "app/tools/Tools.h"
+#include "core/Subsystem.h"
 #include "logging/Log.h"
 #include "script/Parser.h"
 #include "support/FakeClock.h"
+#include "support/FakeVideo.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -369,6 +372,59 @@ TEST_F(ShellAutosaveTest, FailuresAreReportedOncePerPeriodAndTheToolGoesOn)
                                { return text.find("Failed to save scene") == 0; }))
         << testing::PrintToString(errors);
     EXPECT_EQ(9, m_tool->updates);
+}
+
+// In the child: the runtime core on a fake video, the application, then each toggle's
+// window parameters on a line.
+void PrintWindowModes()
+{
+    testsupport::ScratchDir scratch;
+    util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
+    util::FileSystem::GetInstance()->SetWorkDir(scratch.Path() + "/");
+    testsupport::FakeVideo video;
+    core::Subsystem& system = *core::Subsystem::GetInstance();
+    renderingtest::ForgetService<app::Undoer>();
+    renderingtest::ForgetService<app::App>();
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    // The notice draws with GL, which the fake video has not.
+    system.SetLoadingMessage(nullptr);
+    core::WindowParams start;
+    start.resolution = math::Vec2i(640, 480);
+    start.colorBits = 24;
+    start.depthBits = 16;
+    start.stencilBits = 0;
+    start.vSync = true;
+    system.CreateWindow(start);
+    const auto print = [&]
+    {
+        const core::WindowParams& p = system.GetCurrentParams();
+        std::fprintf(stderr, "%d %d full %d resizable %d bits %d %d %d vsync %d\n", p.resolution.x,
+                     p.resolution.y, p.fullScreen, p.resizable, p.colorBits, p.depthBits,
+                     p.stencilBits, p.vSync);
+    };
+    gui.SetWindowMode();
+    print();
+    gui.SetWindowMode();
+    print();
+    video.desktop[0] = 800;
+    video.desktop[1] = 600;
+    gui.SetWindowMode();
+    gui.SetWindowMode();
+    print();
+    video.desktopKnown = false;
+    gui.SetWindowMode();
+    print();
+}
+
+// In a process of its own: the toggles need the runtime core.
+TEST(ShellWindowModeDeathTest, TogglesBetweenTheDesktopAndAWindowOfAtMost1024By768)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((PrintWindowModes(), std::_Exit(0)), testing::ExitedWithCode(0),
+                "1920 1080 full 1 resizable 0 bits 24 16 0 vsync 1\n"
+                "1024 768 full 0 resizable 1 bits 24 16 0 vsync 1\n"
+                "800 600 full 0 resizable 1 bits 24 16 0 vsync 1\n"
+                "1024 768 full 1 resizable 0 bits 24 16 0 vsync 1\n");
 }
 
 } // namespace
