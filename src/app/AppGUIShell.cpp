@@ -217,6 +217,9 @@ void AppGUI::SetWindowMode()
 
 void AppGUI::ShowLoadingMessage()
 {
+    // Before the window and the GUI root there is nothing to draw on.
+    if (!rendering::IsGLLoaded() || !gui::GUI::s_instance)
+        return;
     try
     {
         rendering::Renderer& renderer = *rendering::Renderer::GetInstance();

@@ -59,6 +59,7 @@ protected:
         util::FileSystem::GetInstance()->SetWorkDir(String(VEXO_SOURCE_DIR) + "/");
         gui::SetWindowParamsSource(&TenfoldWindow);
         gui::LookAndFeel::s_instance = nullptr;
+        gui::GUI::GetInstance();
         glClearColor(1, 1, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
