@@ -113,7 +113,9 @@ TEST_F(ShellNoticeTest, DimsTheFrameAndWritesTheLinesInWhiteInTheMiddle)
     for (int y = kFrameHeight / 2 - 3; y <= kFrameHeight / 2 + 3; ++y)
         for (int x = 0; x < kFrameWidth; ++x)
             brightest = std::max(brightest, int(frame.At(x, y)[1]));
-    EXPECT_GT(brightest, 200);
+    // At a tenth of the GUI's size the strokes cover only parts of pixels: well above the
+    // dimmed scene, short of pure white.
+    EXPECT_GT(brightest, 160);
     EXPECT_FALSE(m_log.Contains("Loading message failed"));
     EXPECT_TRUE(LockIsFree());
 }

@@ -12,6 +12,7 @@
 #include "app/tools/Tools.h"
 #include "core/Subsystem.h"
 #include "logging/Log.h"
+#include "rendering/GL.h"
 #include "script/Parser.h"
 #include "support/FakeClock.h"
 #include "support/FakeVideo.h"
@@ -21,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +64,15 @@ protected:
 
     static util::FileSystem& Files() { return *util::FileSystem::GetInstance(); }
     String Scenes() const { return m_scratch.Path() + "/scenes/"; }
+    // A folder in the place of the file's temporary makes every write of it fail, also for
+    // root, and leaves the file itself as it is; what it holds keeps a failed write's clean-up
+    // from removing it.
+    static void BlockWrites(const String& path)
+    {
+        const String folder = path + "." + std::to_string(getpid()) + ".tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/keep") << "x";
+    }
 
     apptest::PublishedSceneObjects m_published;
     testsupport::ScratchDir m_scratch;
@@ -160,14 +169,11 @@ TEST_F(ShellScenesTest, SavesIntoAMissingSceneDirectoryMakeIt)
 
 TEST_F(ShellScenesTest, AFailedSaveIsReportedAndKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     WriteText(Scenes() + "kept.vxn", "old");
-    ASSERT_EQ(0, chmod(Scenes().c_str(), 0555));
+    BlockWrites(Scenes() + "kept.vxn");
     testsupport::LogCapture log;
     String path = "kept";
     m_gui.SaveScene(path, false);
-    chmod(Scenes().c_str(), 0755);
     const util::StringList errors = log.Texts({logging::LOG_ERROR});
     ASSERT_EQ(1u, errors.size());
     const String prefix = "Failed to save scene \"" + Scenes() + "kept.vxn\": ";
@@ -213,8 +219,9 @@ TEST_F(ShellScenesTest, LoadsCompleteTheCallersPathAndStopTheSimulation)
         String filePath;
     } rows[] = {
         {"missing", false, Scenes() + "missing.vxz", "missing"},
-        {m_scratch.Path() + "\\setup.CFG", true, m_scratch / "setup.CFG", "missing"},
-        {Scenes() + "sub\\next", false, Scenes() + "sub/next.vxn", Scenes() + "sub/next"},
+        // A full load records the file it read, quiet or not.
+        {m_scratch.Path() + "\\setup.CFG", true, m_scratch / "setup.CFG", m_scratch / "setup.CFG"},
+        {Scenes() + "sub\\next", false, Scenes() + "sub/next.vxn", Scenes() + "sub/next.vxn"},
     };
     for (const auto& row : rows)
     {
@@ -259,16 +266,23 @@ protected:
         renderingtest::ForgetService<app::App>();
         m_app = app::App::GetInstance();
         m_fresh = &m_app->GetGUI();
+        // The scene text names the application through its published variable.
+        PublishApp(m_app);
         app::Tools::GetInstance()->SelectTool(m_tool);
     }
     ~ShellAutosaveTest() override
     {
         app::Tools& tools = *app::Tools::GetInstance();
         tools.SelectTool(tools.GetSketchTool());
-        chmod(m_scratch.Path().c_str(), 0755);
-        chmod(Scenes().c_str(), 0755);
         renderingtest::ForgetService<app::Undoer>();
         renderingtest::ForgetService<app::App>();
+        PublishApp(app::App::GetInstance());
+    }
+
+    static void PublishApp(app::App* app)
+    {
+        script::Parser::GetInstance()->GetRootScope()->RemoveVariable("App");
+        script::Reflected::Publish(script::ReflectedPtr(app));
     }
 
     String ConfigFile() const { return m_scratch / app::AUTOSAVE_CONFIG_FILE; }
@@ -354,10 +368,7 @@ struct ThrowingLog
 // that refuses the files gives the writers' own errors, once per period too.
 TEST_F(ShellAutosaveTest, FailuresAreReportedOncePerPeriodAndTheToolGoesOn)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    std::filesystem::create_directories(Scenes());
-    ASSERT_EQ(0, chmod(Scenes().c_str(), 0555));
+    BlockWrites(SceneFile());
     {
         ThrowingLog log;
         for (uint32_t milliseconds : {301001u, 301002u, 400000u, 601002u, 601003u})
@@ -365,7 +376,7 @@ TEST_F(ShellAutosaveTest, FailuresAreReportedOncePerPeriodAndTheToolGoesOn)
         EXPECT_EQ(2u, log.Count("Autosave failed: log sink down"));
         EXPECT_EQ(5, m_tool->updates);
     }
-    ASSERT_EQ(0, chmod(m_scratch.Path().c_str(), 0555));
+    BlockWrites(ConfigFile());
     testsupport::LogCapture log;
     for (uint32_t milliseconds : {901003u, 901004u, 1201004u, 1201005u})
         FrameAt(milliseconds);
@@ -393,8 +404,18 @@ void PrintWindowModes()
     renderingtest::ForgetService<app::Undoer>();
     renderingtest::ForgetService<app::App>();
     app::AppGUI& gui = app::App::GetInstance()->GetGUI();
-    // The notice draws with GL, which the fake video has not.
+    // The notice draws with GL, which the fake video has not; nor can a new window's textures
+    // be made again.
     system.SetLoadingMessage(nullptr);
+    rendering::GLFunctions& gl = rendering::GL();
+    gl.GenTextures = [](GLsizei count, GLuint* ids) { std::fill(ids, ids + count, 1u); };
+    gl.DeleteTextures = [](GLsizei, const GLuint*) {};
+    gl.BindTexture = [](GLenum, GLuint) {};
+    gl.TexImage2D = [](GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) {
+    };
+    gl.Build2DMipmaps = [](GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) -> GLint
+    { return 0; };
+    gl.TexParameteri = [](GLenum, GLenum, GLint) {};
     core::WindowParams start;
     start.resolution = math::Vec2i(640, 480);
     start.colorBits = 24;
@@ -409,6 +430,8 @@ void PrintWindowModes()
                      p.resolution.y, p.fullScreen, p.resizable, p.colorBits, p.depthBits,
                      p.stencilBits, p.vSync);
     };
+    // What the window system gave (the fake one has no vertical sync) is what a toggle keeps.
+    print();
     gui.SetWindowMode();
     print();
     gui.SetWindowMode();
@@ -428,10 +451,11 @@ TEST(ShellWindowModeDeathTest, TogglesBetweenTheDesktopAndAWindowOfAtMost1024By7
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT((PrintWindowModes(), std::_Exit(0)), testing::ExitedWithCode(0),
-                "1920 1080 full 1 resizable 0 bits 24 16 0 vsync 1\n"
-                "1024 768 full 0 resizable 1 bits 24 16 0 vsync 1\n"
-                "800 600 full 0 resizable 1 bits 24 16 0 vsync 1\n"
-                "1024 768 full 1 resizable 0 bits 24 16 0 vsync 1\n");
+                "640 480 full 0 resizable 1 bits 24 16 0 vsync 0\n"
+                "1920 1080 full 1 resizable 0 bits 24 16 0 vsync 0\n"
+                "1024 768 full 0 resizable 1 bits 24 16 0 vsync 0\n"
+                "800 600 full 0 resizable 1 bits 24 16 0 vsync 0\n"
+                "1024 768 full 1 resizable 0 bits 24 16 0 vsync 0\n");
 }
 
 } // namespace
