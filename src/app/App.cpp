@@ -237,7 +237,8 @@ void App::RebuildGUI()
 
 void App::SaveOnExit()
 {
-    m_appGUI->SaveScene(ONEXITSAVE_SCENE, true);
+    util::String path = ONEXITSAVE_SCENE;
+    m_appGUI->SaveScene(path, true);
     util::FileSystem& files = *util::FileSystem::GetInstance();
     files.Remove(files.GetSceneDir() + AUTOSAVE_SCENE);
 }

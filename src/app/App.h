@@ -100,6 +100,9 @@ public:
     math::real GetFadeRotate() const { return m_fadeRotate.Get(); }
     // The least spacing of a stroke's points, in screen centimetres.
     math::real GetMinPointDist() const { return m_minPointDist.Get(); }
+    // "autosaveEnable" and its period "autosaveTime" in seconds.
+    bool IsAutosaveEnabled() const { return m_autosaveEnable.Get(); }
+    math::real GetAutosaveTime() const { return m_autosaveTime.Get(); }
     // The water's looks: metaballs, on the GPU; the field sprites' stretch along the velocity
     // per unit of speed, and its bound; the surface's threshold; the colour, its alpha the
     // water's opacity.

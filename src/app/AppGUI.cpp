@@ -17,9 +17,12 @@
 #include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "script/Expressions.h"
+#include "script/Parser.h"
 #include "script/SceneCode.h"
 #include "script/Settings.h"
 #include "util/Callback.h"
+#include "util/FileSystem.h"
+#include "util/Profiler.h"
 #include "util/Time.h"
 
 #include <algorithm>
@@ -88,6 +91,7 @@ AppGUI::AppGUI()
     Add(static_cast<input::InputListener*>(Tools::GetInstance()));
     Rebuild();
     m_level->AddCallback(util::MakeCallback(&AppGUI::Rebuild, this));
+    InstallShellHandlers();
     // The attribute outlives the application, which is never destroyed before the core.
     if (core::Subsystem::s_instance)
     {
@@ -115,32 +119,80 @@ bool AppGUI::AppendStatements(util::String& code) const
     return AppendTreeStatements(code);
 }
 
-void AppGUI::LoadScene(util::String name, bool quiet)
+void AppGUI::LoadScene(util::String& path, bool quiet)
 {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    m_loadRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
+    std::replace(path.begin(), path.end(), '\\', '/');
+    m_loadRequests.push_back(SceneRequest{path, quiet, script::SceneCode::IsRunning()});
     if (!quiet)
     {
-        FileInfo::GetInstance()->m_filePath = name;
+        FileInfo::GetInstance()->m_filePath = path;
         CloseMenus();
     }
-    physics::Simulation::GetInstance()->m_running = false;
-    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, name)));
+    // The loader reads configuration scripts under their own name.
+    if (!util::EndsWithNoCase(path, ".cfg"))
+        path = GetSceneFilePath(path);
+    physics::Simulation::GetInstance()->m_running->Set(false);
+    Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, path)));
 }
 
-void AppGUI::SaveScene(const util::String& name, bool quiet)
+void AppGUI::SaveScene(util::String& path, bool quiet)
 {
-    m_saveRequests.push_back(SceneRequest{name, quiet, script::SceneCode::IsRunning()});
-    const util::String path = GetSceneFilePath(name);
+    m_saveRequests.push_back(SceneRequest{path, quiet, script::SceneCode::IsRunning()});
+    if (!quiet)
+    {
+        FileInfo::GetInstance()->m_filePath = path;
+        CloseMenus();
+    }
+    path = GetSceneFilePath(path);
     try
     {
+        // A fresh checkout has no scene directory, and the exit save and autosave go there.
+        util::FileSystem& files = *util::FileSystem::GetInstance();
+        const util::String sceneDir = files.GetSceneDir();
+        if (util::StartsWith(path, sceneDir))
+            files.CreateDirectories(sceneDir);
         Serializer::GetInstance()->SaveScene(path);
-        logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
+        if (!quiet)
+            logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
     }
     catch (const std::exception& e)
     {
         logging::Log(logging::LOG_ERROR, "Failed to save scene \"" + path + "\": " + e.what());
     }
+}
+
+void AppGUI::Update(math::real dt)
+{
+    const util::ProfileScope scope("AppGUI::Update");
+    gui::Component::Update(dt);
+    const App& app = *App::GetInstance();
+    if (app.IsAutosaveEnabled() && util::GetTime() - m_lastAutosaveTime > app.GetAutosaveTime())
+    {
+        // A failing save must not be retried every frame nor keep the tool from its update.
+        try
+        {
+            script::Parser::GetInstance()->SaveConfig(
+                util::FileSystem::GetInstance()->GetConfigDir() + AUTOSAVE_CONFIG_FILE);
+            util::String path = AUTOSAVE_SCENE;
+            SaveScene(path, true);
+        }
+        catch (const std::exception& e)
+        {
+            logging::Log(logging::LOG_ERROR, util::String("Autosave failed: ") + e.what());
+        }
+        catch (...)
+        {
+            logging::Log(logging::LOG_ERROR, "Autosave failed: unknown exception");
+        }
+        m_lastAutosaveTime = util::GetTime();
+    }
+    Tools::GetInstance()->Update(dt);
+}
+
+void AppGUI::Draw()
+{
+    const util::ProfileScope scope("AppGUI::Draw");
+    gui::Component::Draw();
 }
 
 void AppGUI::Rebuild()

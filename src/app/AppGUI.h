@@ -47,8 +47,10 @@ public:
     void OnDrag(const input::DragEvent& event) override;
     void OnDragEnd(const input::DragEvent& event) override;
     void OnClick(const input::ClickEvent& event) override;
-    // The children, then the tool switcher.
+    // The children, the autosave when "autosaveTime" has passed since the last one (a failure
+    // is logged and waits for the next period), then the tool switcher.
     void Update(math::real dt) override;
+    void Draw() override;
 
     // The tool that takes a left drag starting at the world point from an active tool that
     // allows selecting: on the selection the move tool (Ctrl: the clone tool), or the drag
@@ -73,22 +75,32 @@ public:
     // "useHSL": colour choosers offer lightness instead of value.
     bool IsHSLUsed() const { return m_useHSL.Get(); }
 
-    // A load pauses the simulation and is one undoable step, "UndoLoadScene"; unless quiet the
-    // name becomes the current file first. A save writes the scene (a bare name into the scene
-    // directory) and logs how it went. Both requests are kept, with whether scene code made
-    // them.
+    // A load pauses the simulation (also when it fails) and is one undoable step,
+    // "UndoLoadScene"; a save writes the scene and logs a failure. Unless quiet, the name as
+    // given becomes the current file, the menus close and a save logs where it went. On
+    // return path holds the completed file path (a configuration script keeps its name; a
+    // load turns backslashes into slashes). Both requests are kept, with whether scene code
+    // made them.
     struct SceneRequest
     {
         util::String name;
         bool quiet;
         bool fromSceneCode;
     };
-    void LoadScene(util::String name, bool quiet);
-    void SaveScene(const util::String& name, bool quiet);
+    void LoadScene(util::String& path, bool quiet);
+    void SaveScene(util::String& path, bool quiet);
     const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
     const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
-    // Nothing until the GUI draws a frame of its own: the message shown while a load runs.
-    void ShowLoadingMessage() {}
+    // "Loading" and "PleaseWait" over the dimmed last frame, drawn and shown at once under
+    // the renderer's drawing lock, while a scene loads or the window is made anew. A failure
+    // is logged; the GL state, the swap and the lock are seen to all the same.
+    void ShowLoadingMessage();
+    // A first scene file or configuration script opens (the rest is ignored); images become
+    // the texture of the shape under the pointer, or else each a new selected box 400 screen
+    // pixels tall scattered around it; one "UndoTexture" step when any image took.
+    void OnFilesDropped(const util::StringList& files);
+    // Full screen at the desktop's size, or back to a resizable window of at most 1024 x 768.
+    void SetWindowMode();
 
     // The menu bar made anew, then every open window's body.
     void Rebuild();
@@ -142,6 +154,8 @@ public:
     void InvertSelection();
 
 private:
+    // The window's drops and the core's loading notice come here while this lives.
+    void InstallShellHandlers();
     // The tool for a drag start that the active tool left; null for none.
     util::SharedPtr<Tool> ChooseFallbackTool(int button, const math::Vec2& point) const;
     // Two-button and middle-button drags move the view one step at a time.

@@ -242,10 +242,4 @@ void AppGUI::EraseSelectionByKey(const input::KeyEvent& event)
     event.SetHandled(true);
 }
 
-void AppGUI::Update(math::real dt)
-{
-    gui::Component::Update(dt);
-    Tools::GetInstance()->Update(dt);
-}
-
 } // namespace app

@@ -46,11 +46,12 @@ inline const util::String WIDGET_CSG_BRUSH_TOOL_OPTIONS = "CSGBrushToolOptions";
 inline const util::String WIDGET_GEAR_TOOL_OPTIONS = "GearToolOptions";
 inline const util::String WIDGET_CHAIN_TOOL_OPTIONS = "ChainToolOptions";
 
-// The name a scene is shown under: without the scene directory in front (the full one or the
-// work-relative "scenes/") and without a ".vxn" or ".vxz" ending.
+// The name a scene is shown under: without a ".vxn" or ".vxz" ending, then without the scene
+// directory in front; letter case is ignored in both.
 util::String GetSceneShortName(const util::String& fileName);
-// A name without a folder lies in the scene directory; without a scene ending it names the
-// existing archive, else the existing text file, else a new archive.
+// A name without a "/" lies in the scene directory (a backslash is no separator); without a
+// scene ending it names the existing archive, else the existing text file (in-memory extra
+// files count), else a new archive.
 util::String GetSceneFilePath(const util::String& name);
 // The file name after the last "/" or "\\" of the path, without a ".vxn" ending.
 util::String SceneNameFromPath(util::String path);

@@ -295,6 +295,11 @@ math::real GeomEntity::GetBorderWidth()
 
 // The names come from scene files: only in-memory files and the search directories, the
 // user texture directory among them, are looked in.
+GeomEntity::TextureProxy GeomEntity::LoadTexture(const util::String& name)
+{
+    return rendering::TextureManager::GetInstance()->Load(name, ShapeTextureType());
+}
+
 GeomEntity::TextureProxy GeomEntity::GetTexture()
 {
     if (m_textureHandle && rendering::UsableTexture(m_textureHandle))

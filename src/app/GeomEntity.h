@@ -110,6 +110,9 @@ public:
     TextureProxy GetTexture();
     // "texture": the image's name as the scene gave it, empty for none.
     util::String GetTextureName() const { return m_texture.Get(); }
+    void SetTextureName(const util::String& name) { m_texture->Set(name); }
+    // The texture manager's handle of the image in the type shapes show textures in.
+    static TextureProxy LoadTexture(const util::String& name);
     // "textureMatrix": from shape coordinates to texture coordinates.
     math::Mat3 GetTextureMatrix() const { return m_textureMatrix.Get(); }
     // Through the attribute's setter, and only when an entry differs.

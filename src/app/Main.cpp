@@ -193,7 +193,7 @@ void PrepareWindow()
 
 void LoadFirstScene(int argc, char** argv)
 {
-    const util::String scene = SceneArgument(argc, argv);
+    util::String scene = SceneArgument(argc, argv);
     if (!scene.empty())
     {
         logging::Log(logging::LOG_STATUS, "Loading argument " + scene);

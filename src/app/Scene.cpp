@@ -279,7 +279,8 @@ void Scene::New()
 
 void Scene::Open(const util::String& name)
 {
-    App::GetInstance()->GetGUI().LoadScene(name, false);
+    util::String path = name;
+    App::GetInstance()->GetGUI().LoadScene(path, false);
 }
 
 // Scene files come from other people: their code may not write files.
@@ -290,7 +291,8 @@ void Scene::SaveAs(const util::String& name)
         logging::Log(logging::LOG_WARNING, "SaveAs refused in scene code: \"" + name + "\"");
         return;
     }
-    App::GetInstance()->GetGUI().SaveScene(name, false);
+    util::String path = name;
+    App::GetInstance()->GetGUI().SaveScene(path, false);
 }
 
 void Scene::SetFileName(const util::String& fileName)

@@ -26,6 +26,7 @@
 #include "script/MirroredAttributes.h"
 #include "script/Parser.h"
 #include "script/SceneCode.h"
+#include "threads/MutexLock.h"
 #include "util/FileSystem.h"
 #include "util/FrameTime.h"
 #include "util/LexCast.h"
@@ -197,19 +198,6 @@ void LogTimerPrecision()
                  "sleep precision=" + FourDecimals(sleepPrecision) +
                      "ms, timer precision: " + FourDecimals((next - first) * 1000) + "ms");
 }
-
-// Held for a whole frame's drawing, also left when the drawing throws.
-class DrawingLock
-{
-public:
-    explicit DrawingLock(threads::Mutex& mutex) : m_mutex(mutex) { m_mutex.LockMutex(); }
-    ~DrawingLock() { m_mutex.UnlockMutex(); }
-    DrawingLock(const DrawingLock&) = delete;
-    DrawingLock& operator=(const DrawingLock&) = delete;
-
-private:
-    threads::Mutex& m_mutex;
-};
 
 util::String FailureText(const std::exception_ptr& failure)
 {
@@ -534,7 +522,7 @@ void Subsystem::DrawFrame()
 void Subsystem::Draw()
 {
     util::ProfileScope scope("Subsystem::Draw");
-    DrawingLock lock(rendering::Renderer::GetInstance()->GetDrawingLock());
+    threads::MutexLock lock(rendering::Renderer::GetInstance()->GetDrawingLock());
     gui::GUI::GetInstance()->Draw();
     SwapBuffers();
     rendering::CheckGLErrors();

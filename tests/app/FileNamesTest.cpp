@@ -16,11 +16,11 @@ TEST(FileNamesTest, TheShortNameDropsTheSceneDirectoryAndTheEnding)
         util::String fileName;
         util::String shortName;
     } rows[] = {
-        {"relative to the work directory", "scenes/a.vxz", "a"},
+        {"in the scene directory, ending in capitals", sceneDir + "a.VXZ", "a"},
         {"in the scene directory", sceneDir + "tower.vxn", "tower"},
         {"a bare name", "bridge.vxn", "bridge"},
         {"an ending in capitals", "Car.VXZ", "Car"},
-        {"a subdirectory stays", "scenes/vexolets/wheel.vxz", "vexolets/wheel"},
+        {"a subdirectory stays", sceneDir + "vexolets/wheel.vxz", "vexolets/wheel"},
         {"another directory stays", "/tmp/other/b.vxz", "/tmp/other/b"},
         {"another ending stays", "notes.txt", "notes.txt"},
         {"only the last ending goes", "a.vxn.vxz", "a.vxn"},

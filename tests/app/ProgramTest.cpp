@@ -165,6 +165,60 @@ TEST(ProgramTest, TheConfigurationComesBackAsItWasWritten)
     EXPECT_EQ(written, program.ReadFile("config.cfg"));
 }
 
+// Waits until the log file holds the text somewhere; false when it does not come in time.
+bool WaitForLogText(const ProgramUnderX& program, const String& text, double seconds = 60)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (program.ReadFile("Logfile.txt").find(text) == String::npos)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A run killed after an autosave comes back from both autosaves; a normal exit deletes them
+// and the next start opens the exit save, into a scene folder that no one made before.
+TEST(ProgramTest, AutosavesComeBackAfterACrashAndGoAtANormalExit)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "App.autosaveTime = 0;\n");
+    StartAndWait(program);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(program.HasFile("config.autosave.cfg") && program.HasFile("scenes/_AUTOSAVE.vxn")) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(program.HasFile("scenes/_AUTOSAVE.vxn")) << program.ReadFile("Logfile.txt");
+    program.Signal(SIGKILL);
+    EXPECT_EQ(SIGKILL, program.Wait().signal);
+
+    StartAndWait(program);
+    EXPECT_TRUE(program.WaitForLogLine("Recovering config.autosave.cfg from previous crash"));
+    EXPECT_TRUE(WaitForLogText(program, "scenes/_AUTOSAVE.vxn...")) << program.Errors();
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "after the recovery");
+    EXPECT_FALSE(program.HasFile("scenes/_AUTOSAVE.vxn"));
+    EXPECT_TRUE(program.HasFile("scenes/_ONEXITSAVE.vxz"));
+
+    StartAndWait(program);
+    EXPECT_TRUE(WaitForLogText(program, "scenes/_ONEXITSAVE.vxz...")) << program.Errors();
+    // The log file goes on over the runs: the recovery only in the second, "config.cfg" read
+    // in the first and the third.
+    const String log = program.ReadFile("Logfile.txt");
+    const auto count = [&log](const String& text)
+    {
+        int found = 0;
+        for (size_t at = log.find(text); at != String::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(1, count("Recovering config.autosave.cfg from previous crash")) << log;
+    EXPECT_EQ(2, count("Parsing " + program.WorkDir() + "config.cfg...")) << log;
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "after the exit save");
+}
+
 // A first run in a work directory with nothing but the program takes 800 x 600, less where the
 // desktop leaves no 64 pixels; its configuration is there for the next start.
 TEST(ProgramTest, AFirstRunFitsItsWindowToTheDesktop)

@@ -298,7 +298,7 @@ TEST_F(SceneClearTest, SceneCodeOpensScenesButMayNotSaveThem)
 
 TEST_F(SceneClearTest, TheTitleIsTheFileNameWithoutDirectoryAndEnding)
 {
-    m_scene.SetFileName("scenes/a.vxz");
+    m_scene.SetFileName(util::FileSystem::GetInstance()->GetSceneDir() + "a.vxz");
     EXPECT_EQ("a", m_scene.m_title.Get());
     m_scene.SetFileName(util::FileSystem::GetInstance()->GetSceneDir() + "bridge.vxn");
     EXPECT_EQ("bridge", m_scene.m_title.Get());
@@ -321,7 +321,7 @@ void PrintCaptions()
     video.calls.clear();
     scene.m_title = util::String("Test");
     scene.m_title = util::String();
-    scene.SetFileName("scenes/a.vxz");
+    scene.SetFileName(util::FileSystem::GetInstance()->GetSceneDir() + "a.vxz");
     for (const util::String& caption : video.Calls("setCaption"))
         std::fprintf(stderr, "caption <%s>\n", caption.c_str());
 }

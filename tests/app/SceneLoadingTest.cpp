@@ -255,7 +255,8 @@ TEST_F(SceneLoadingTest, AFailedReadLeavesTheSceneAsItWas)
         m_scene.m_title = util::String("open");
         row.write(Scenes() + row.name);
         testsupport::LogCapture log;
-        app::App::GetInstance()->GetGUI().LoadScene(row.name, false);
+        util::String name = row.name;
+        app::App::GetInstance()->GetGUI().LoadScene(name, false);
         ASSERT_EQ(1u, Entities().size()) << row.name;
         EXPECT_EQ(box.Get(), Entities()[0].Get()) << row.name;
         EXPECT_EQ(Vec2(3, 4), PosOf(box)) << row.name;

@@ -377,7 +377,8 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
     const util::String saved = m_dir + "/bridge.VxN";
     {
         testsupport::LogCapture log;
-        gui.SaveScene(saved, false);
+        util::String path = saved;
+        gui.SaveScene(path, false);
         EXPECT_TRUE(log.Contains("Scene saved to " + saved));
     }
     EXPECT_EQ(app::Serializer::MakeSceneText(), ReadAll(saved));
@@ -410,9 +411,11 @@ TEST_F(SceneWriterTest, SavingWritesTheTextOrReportsWhyNot)
             }
         }
         testsupport::LogCapture log;
-        gui.SaveScene(row.path, false);
+        util::String path = row.path;
+        gui.SaveScene(path, false);
         const util::StringList errors = log.Texts({logging::LOG_ERROR});
         const util::String resolved = app::GetSceneFilePath(row.path);
+        EXPECT_EQ(resolved, path);
         if (row.savedAsArchive)
         {
             EXPECT_EQ(row.path + ".vxz", resolved);
@@ -454,7 +457,8 @@ TEST_F(SceneWriterTest, AFailedSaveLeavesTheOldFileAsItWas)
         }
         EXPECT_ANY_THROW(app::Serializer::GetInstance()->SaveScene(path)) << row.name;
         testsupport::LogCapture log;
-        m_app.GetGUI().SaveScene(path, false);
+        util::String given = path;
+        m_app.GetGUI().SaveScene(given, false);
         EXPECT_EQ(size_t(row.applicationErrors), log.Texts({logging::LOG_ERROR}).size())
             << row.name;
         EXPECT_EQ("old scene", ReadAll(path)) << row.name;

@@ -233,7 +233,7 @@ TEST_F(StartupTest, AFirstRunAnnouncesEachStepAndSavesTheConfiguration)
                                  "Prefetching resources...",
                                  "Creaing GUI...",
                                  "Loading " + Work() + "scenes/Welcome.vxn...",
-                                 "Loaded scene Welcome",
+                                 "Loaded scene " + Work() + "scenes/Welcome.vxn",
                                  "Start scene loaded",
                                  "Running program...",
                                  "Entering game loop",
@@ -442,7 +442,9 @@ TEST_F(StartupTest, TheCommandLineNamesTheScene)
     ExpectInOrder({"Creaing GUI...", "Loading argument my scene.vxz", "Start scene loaded",
                    "Running program..."});
     const StringList errors = Tap({6});
-    EXPECT_EQ(1, std::count(errors.begin(), errors.end(), "Could not find file \"my scene.vxz\""));
+    // A name without a folder is looked for in the scene directory.
+    const String missing = "Could not find file \"" + Work() + "scenes/my scene.vxz\"";
+    EXPECT_EQ(1, std::count(errors.begin(), errors.end(), missing));
     EXPECT_TRUE(TapHas(String(kHistory) + " UndoLoadScene")) << "a missing scene is a step too";
 }
 
@@ -464,7 +466,7 @@ TEST_F(StartupTest, TheStartSceneIsTheFirstUndoStep)
         std::filesystem::remove(TapPath());
         WriteFile(Work() + "autoexec.cfg", row.autoexec);
         EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "") << row.autoexec;
-        EXPECT_TRUE(TapHas("Loaded scene Welcome")) << row.autoexec;
+        EXPECT_TRUE(TapHas("Loaded scene " + Work() + "scenes/Welcome.vxn")) << row.autoexec;
         EXPECT_TRUE(TapHas(String(kHistory) + row.history)) << row.autoexec;
     }
 }
@@ -518,8 +520,9 @@ TEST_F(StartupTest, TheStartSceneWithoutArguments)
         testsupport::LogCapture log;
         core::LoadStartScene();
         const String loading = String("Loading ") + Work() + "scenes/" + c.scene + "...";
-        EXPECT_TRUE(c.autosave || c.onExit ? log.Contains(loading)
-                                           : log.Contains("Could not find file \"Welcome\""))
+        EXPECT_TRUE(c.autosave || c.onExit
+                        ? log.Contains(loading)
+                        : log.Contains("Could not find file \"" + Work() + "scenes/Welcome.vxz\""))
             << c.scene;
         ASSERT_EQ(++steps, history.GetUndoStack().size()) << c.scene;
         EXPECT_EQ("UndoLoadScene", history.GetUndoTop()->GetName()) << c.scene;

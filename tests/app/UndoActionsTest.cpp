@@ -301,7 +301,8 @@ TEST_F(UndoActionsTest, TheApplicationLoadsAScenePausedAsOneStep)
     {
         m_sim.m_running = true;
         const size_t steps = m_undoer.GetUndoStack().size();
-        gui.LoadScene(row.name, row.quiet);
+        String path = row.name;
+        gui.LoadScene(path, row.quiet);
         EXPECT_EQ(row.request, gui.GetLoadRequests().back().name) << row.name;
         EXPECT_EQ(row.filePath, app::FileInfo::GetInstance()->m_filePath) << row.name;
         EXPECT_FALSE(m_sim.m_running.Get()) << row.name;
