@@ -1,6 +1,9 @@
-// Draws the menu bar's pictures and the logos into a texture directory:
+// Draws the menus' pictures and the logos into a texture directory:
 //   vexo_makemenuimages TEXTURE_DIR
 // writes TEXTURE_DIR/down_arrow.png (16 x 16, the arrow of a menu that drops down),
+// TEXTURE_DIR/rightarrow.png (16 x 16, the arrow of a menu entry that opens beside itself),
+// the 16 x 16 icons of the background menu's entries TEXTURE_DIR/zoom2scene.png,
+// TEXTURE_DIR/center.png, TEXTURE_DIR/import_vexolet.png and TEXTURE_DIR/color.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -10,6 +13,7 @@
 // 5 x 7 block font of the few letters the names need.
 #include "ImageTool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -29,6 +33,7 @@ const Colour kWhite = {1, 1, 1};
 const Colour kBlue = {0.3f, 0.55f, 1};
 const Colour kOrange = {1, 0.6f, 0.15f};
 const Colour kTeal = {0.25f, 0.8f, 0.7f};
+const Colour kGreen = {0.3f, 1, 0.3f};
 const Colour kOutlineColour = {0.08f, 0.08f, 0.1f};
 
 using Picture = std::function<Paint(float x, float y)>;
@@ -124,11 +129,12 @@ Paint MakerEmblem(float x, float y, float left, float top, float side)
     return kNone;
 }
 
-// White text gets its outline from the samples around it.
-Paint WithOutline(const std::function<bool(float, float)>& inText, float x, float y)
+// A figure, white unless told otherwise, gets its outline from the samples around it.
+Paint WithOutline(const std::function<bool(float, float)>& inText, float x, float y,
+                  const Colour& colour = kWhite)
 {
     if (inText(x, y))
-        return {kWhite, 1};
+        return {colour, 1};
     for (int k = 0; k < 8; ++k)
     {
         const float angle = float(k) * 0.785398f;
@@ -138,17 +144,90 @@ Paint WithOutline(const std::function<bool(float, float)>& inText, float x, floa
     return kNone;
 }
 
+// A triangle pointing down, wide at y 5 and its tip at y 11.5, centred on x 8.
+bool InDownArrow(float x, float y)
+{
+    if (y < 5 || y > 11.5f)
+        return false;
+    const float half = (11.5f - y) * 5.5f / 6.5f;
+    return std::abs(x - 8) <= half;
+}
+
 // The arrow of a drop-down: a white triangle pointing down, outlined.
 Paint DownArrow(float x, float y)
 {
-    const auto inArrow = [](float px, float py)
+    return WithOutline(&InDownArrow, x, y);
+}
+
+// The arrow of a menu entry: the same triangle turned to point right.
+Paint RightArrow(float x, float y)
+{
+    return WithOutline([](float px, float py) { return InDownArrow(py, px); }, x, y);
+}
+
+// The emblem framed by four white corners: the whole scene in view.
+Paint ZoomToScene(float x, float y)
+{
+    const Paint emblem = Emblem(x, y, 4, 4, 8);
+    if (emblem.alpha > 0)
+        return emblem;
+    const auto inCorners = [](float px, float py)
     {
-        if (py < 5 || py > 11.5f)
-            return false;
-        const float half = (11.5f - py) * 5.5f / 6.5f;
-        return std::abs(px - 8) <= half;
+        const float u = std::abs(px - 8), v = std::abs(py - 8);
+        const bool onEdge = (u >= 5 && u <= 6.5f && v >= 2.5f && v <= 6.5f) ||
+                            (v >= 5 && v <= 6.5f && u >= 2.5f && u <= 6.5f);
+        return onEdge;
     };
-    return WithOutline(inArrow, x, y);
+    return WithOutline(inCorners, x, y);
+}
+
+// A white ring around a dot: the view's centre.
+Paint Centre(float x, float y)
+{
+    const auto inTarget = [](float px, float py)
+    {
+        const float r = std::hypot(px - 8, py - 8);
+        return r <= 1.75f || (r >= 4 && r <= 5.5f);
+    };
+    return WithOutline(inTarget, x, y);
+}
+
+// The emblem with a green plus above its right: a saved group added to the scene.
+Paint ImportVexolet(float x, float y)
+{
+    const auto inPlus = [](float px, float py)
+    {
+        const float u = std::abs(px - 11.5f), v = std::abs(py - 4.5f);
+        return (u <= 1 && v <= 3.5f) || (v <= 1 && u <= 3.5f);
+    };
+    const Paint plus = WithOutline(inPlus, x, y, kGreen);
+    if (plus.alpha > 0)
+        return plus;
+    return Emblem(x, y, 0, 4, 12);
+}
+
+// Red, green and blue of the hue (in turns) at full value and the saturation.
+Colour FromHue(float hue, float saturation)
+{
+    const auto channel = [&](float offset)
+    {
+        const float k = std::fmod(offset + hue * 6, 6.0f);
+        const float ramp = std::clamp(std::min(k, 4 - k), 0.0f, 1.0f);
+        return 1 - saturation * ramp;
+    };
+    return {channel(5), channel(3), channel(1)};
+}
+
+// A colour wheel, the hue round and white at the centre, outlined.
+Paint ColourWheel(float x, float y)
+{
+    const float r = std::hypot(x - 8, y - 8);
+    if (r > 7.5f)
+        return kNone;
+    if (r > 6.5f)
+        return {kOutlineColour, 1};
+    const float turns = std::atan2(y - 8, x - 8) / 6.2831853f + 0.5f;
+    return {FromHue(turns, r / 6.5f), 1};
 }
 
 Paint WordMark16(float x, float y)
@@ -195,6 +274,11 @@ struct ImageJob
 
 const ImageJob kImages[] = {
     {"down_arrow", 16, 16, &DownArrow},
+    {"rightarrow", 16, 16, &RightArrow},
+    {"zoom2scene", 16, 16, &ZoomToScene},
+    {"center", 16, 16, &Centre},
+    {"import_vexolet", 16, 16, &ImportVexolet},
+    {"color", 16, 16, &ColourWheel},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},

@@ -73,6 +73,8 @@ public:
     const ComponentList& GetChildren() const { return m_children; }
     const ComponentWeakPtr& GetParent() const { return m_parent; }
     const LayoutPtr& GetLayout() const { return m_layout; }
+    // Stored only: the caller lays out when the new layout should count.
+    void SetLayout(const LayoutPtr& layout) { m_layout = layout; }
     // A row or column layout of these flags without spacing in place of the layout.
     void SetListLayout(int flags);
 

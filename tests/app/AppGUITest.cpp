@@ -8,6 +8,7 @@
 #include "app/Widget.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tools.h"
+#include "app/widgets/ContextMenu.h"
 #include "app/widgets/WidgetFactory.h"
 #include "core/Subsystem.h"
 #include "gui/Border.h"
@@ -84,7 +85,7 @@ class AppGUITest : public apptest::SceneTest
 protected:
     AppGUITest() : m_app(*app::App::GetInstance()), m_gui(m_app.GetGUI())
     {
-        for (const char* id : {"File", "EntityOptions", "Options", "Help"})
+        for (const char* id : {"File", "Options", "Help"})
             RegisterCountingMaker(id);
         BodiesMade().clear();
     }
@@ -244,7 +245,7 @@ TEST_F(AppGUITest, LayersAreHeardAndDrawnInTheirOrder)
               Hear({{"windows", m_gui.GetWindowLayer().Get()}, {"bar", &bar}}));
 }
 
-TEST_F(AppGUITest, OnlyTheLastPopupStaysAndClosingTheMenusRebuildsTheContextMenuOnce)
+TEST_F(AppGUITest, OnlyTheLastPopupStaysAndClosingTheMenusRebuildsTheContextMenu)
 {
     const gui::ComponentPtr first(new gui::Component(gui::LayoutPtr()));
     const gui::ComponentPtr second(new gui::Component(gui::LayoutPtr()));
@@ -254,7 +255,7 @@ TEST_F(AppGUITest, OnlyTheLastPopupStaysAndClosingTheMenusRebuildsTheContextMenu
 
     const app::WidgetPtr file = Open("File");
     const app::WidgetPtr options = Open("EntityOptions");
-    BodiesMade().clear();
+    const gui::ComponentPtr before = options->GetBody();
     m_gui.CloseMenus();
     EXPECT_TRUE(file->IsClosing());
     if (!core::Subsystem::s_instance)
@@ -262,7 +263,8 @@ TEST_F(AppGUITest, OnlyTheLastPopupStaysAndClosingTheMenusRebuildsTheContextMenu
         EXPECT_FALSE(m_gui.FindWidget("File"));
     }
     EXPECT_FALSE(options->IsClosing());
-    EXPECT_EQ(1, BodiesMade()["EntityOptions"]);
+    EXPECT_NE(before, options->GetBody());
+    EXPECT_EQ(options->GetBody().Get(), app::ContextMenu::s_current.Get());
     EXPECT_FALSE(options->IsMinimized());
     EXPECT_TRUE(m_gui.GetPopupLayer()->GetChildren().empty());
 

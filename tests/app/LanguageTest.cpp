@@ -340,8 +340,8 @@ TEST_F(LanguageTest, ALanguagesFontBecomesTheGUIFont)
 }
 
 // The program's own English texts load without a report and hold every key that the code
-// built so far asks for: the sliders' tooltips, the groups' descriptions and the names of the
-// undo steps it records.
+// built so far asks for: the sliders' tooltips, the groups' descriptions, the names of the
+// undo steps it records and the background menu's entries.
 TEST_F(LanguageTest, TheShippedEnglishTextsHoldTheKeysInUse)
 {
     for (const char* name : {"English.cfg", "English_help.txt"})
@@ -352,8 +352,13 @@ TEST_F(LanguageTest, TheShippedEnglishTextsHoldTheKeysInUse)
     EXPECT_FALSE(Tables().HasTranslation("Font"));
     EXPECT_EQ(Files()->ReadTextFile(Dir() + "English_help.txt"), Tables().GetHelpText());
 
-    util::StringList keys = {"Slider_Tooltip", "LabeledSlider_Tooltip", "WaterGroup", "EmptyGroup",
-                             "UndoDestroy",    "UndoLiquify",           "AboutText"};
+    util::StringList keys = {"Slider_Tooltip", "LabeledSlider_Tooltip", "WaterGroup",
+                             "EmptyGroup",     "UndoDestroy",           "UndoLiquify",
+                             "AboutText",      "BackgroundOptions"};
+    for (const char* key : {"ZoomToScene", "ResetView", "NoFollow", "NoGravityGroup",
+                            "ImportVexoletButton", "BackgroundOptionsButton"})
+        for (const char* form : {"", "_Tooltip"})
+            keys.push_back(String(key) + form);
     for (const char* kind : {"Box", "Circle", "Polygon", "Plane", "Geom", "FixJoint", "Hinge",
                              "Spring", "Tracer", "LaserPen", "Entity"})
         for (const char* form : {"", "_plural"})

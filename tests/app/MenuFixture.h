@@ -19,7 +19,7 @@ namespace apptest
 {
 
 // The menu bar under a GL window, the work directory holding the program's font and the
-// committed pictures the bar and its windows show.
+// committed pictures the bar, its windows and the menus show.
 class MenuTest : public renderingtest::TextureWorkDirTest
 {
 protected:
@@ -30,8 +30,10 @@ protected:
         gui::LookAndFeel::s_instance = nullptr;
         const util::String textures = WorkDir() + "data/textures/";
         Files()->CreateDirectories(textures + "logos");
-        for (const char* picture : {"down_arrow", "logos/tarnelo_vexo_edition_16px",
-                                    "logos/tarnelo_vexo_edition_stacked", "logos/orvanix"})
+        for (const char* picture :
+             {"down_arrow", "logos/tarnelo_vexo_edition_16px", "logos/tarnelo_vexo_edition_stacked",
+              "logos/orvanix", "rightarrow", "zoom2scene", "center", "import_vexolet", "color",
+              "blank"})
             Files()->WriteTextFile(
                 textures + picture + ".png",
                 testsupport::ReadDiskFile(util::String(VEXO_SOURCE_DIR "/data/textures/") +

@@ -7,6 +7,11 @@ TEST(MenuImagesTest, TheGeneratorMakesTheCommittedPicturesAgain)
 {
     apptest::ExpectRemade(VEXO_MAKEMENUIMAGES, {
                                                    {"down_arrow", 16, 16},
+                                                   {"rightarrow", 16, 16},
+                                                   {"zoom2scene", 16, 16},
+                                                   {"center", 16, 16},
+                                                   {"import_vexolet", 16, 16},
+                                                   {"color", 16, 16},
                                                    {"logos/tarnelo_vexo_edition_16px", 68, 16},
                                                    {"logos/tarnelo_vexo_edition_stacked", 192, 144},
                                                    {"logos/orvanix", 124, 32},

@@ -2,7 +2,9 @@
 
 #include "app/FileNames.h"
 #include "app/SplashScreen.h"
+#include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
+#include "app/widgets/Window.h"
 #include "gui/components/Label.h"
 #include "logging/Log.h"
 #include "util/Assert.h"
@@ -24,6 +26,8 @@ WidgetFactory::WidgetFactory()
 {
     RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
     RegisterGrouplessMaker(WIDGET_ABOUT, &MakeAbout, 0);
+    RegisterGrouplessMaker(WIDGET_ENTITY_OPTIONS, &MakeContextMenu,
+                           Window::NoTitleBar | Window::NotMovable);
 }
 
 WidgetFactory::~WidgetFactory() = default;

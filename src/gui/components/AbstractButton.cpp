@@ -41,11 +41,12 @@ void AbstractButton::AddCallback(const util::CallbackPtr& c)
     m_clickCallbacks.Add(c);
 }
 
-// Held while the callbacks run: one of them may drop the last reference, as a menu entry
-// does that closes its menu.
+// Held, with the parent, while the callbacks run: one of them may drop the last reference to
+// either, as a menu entry does that closes the menu holding it.
 void AbstractButton::Click()
 {
     const util::LockPtr<AbstractButton> hold(util::WeakPtr<AbstractButton>(this));
+    const util::LockPtr<Component> parentHold(GetParent());
     BringToFront();
     m_clickCallbacks.CallAll();
 }

@@ -16,6 +16,8 @@ Button::Button(const util::String& text, const util::CallbackPtr& callback)
     Init(m_label, callback);
 }
 
+Button::Button() = default;
+
 Button::~Button() = default;
 
 // The button takes exactly the size of its content; the base has set the button border.

@@ -20,6 +20,10 @@ public:
     // Null for a button made around a given component.
     const LabelPtr& GetLabel() const { return m_label; }
 
+protected:
+    // For buttons that add and lay out their own content; no text label.
+    Button();
+
 private:
     void Init(const ComponentPtr& content, const util::CallbackPtr& callback);
 
