@@ -47,6 +47,8 @@ public:
     ~Literal() override;
 
     const T& GetValue() const { return m_value; }
+    // A value equal to the literal's, made ahead (LiteralPool), for every run to hand out.
+    void ShareValue(ObjectPtr object) { m_object = std::move(object); }
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override;
     util::String ToCode() const override;

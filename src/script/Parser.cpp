@@ -182,8 +182,10 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
         const bool matched;
         std::vector<std::pair<size_t, size_t>> matching;
         ExpressionList items;
+        LiteralPool literals;
         ~Restore()
         {
+            parser.m_literals.Swap(literals);
             parser.m_begin = begin;
             parser.m_end = end;
             parser.m_nesting = nesting;
@@ -191,9 +193,10 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
             parser.m_matchingParenthesis.swap(matching);
             parser.m_items.swap(items);
         }
-    } restore{*this, m_begin, m_end, m_nesting, m_parenthesesMatched, {}, ExpressionList()};
+    } restore{*this, m_begin, m_end, m_nesting, m_parenthesesMatched, {}, ExpressionList(), {}};
     restore.matching.swap(m_matchingParenthesis);
     restore.items.swap(m_items);
+    restore.literals.Swap(m_literals);
     m_begin = tokens.begin();
     m_end = tokens.end();
     m_nesting = 0;
@@ -292,16 +295,19 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
     {
     case Token::TYPE_STRING:
         ++it;
-        return ExpressionPtr(new Literal<std::string>(token.text));
+        return SharedLiteral(
+            util::SharedPtr<Literal<std::string>>(new Literal<std::string>(token.text)));
     case Token::TYPE_INT:
         ++it;
-        return ExpressionPtr(ParseInt(token));
+        return SharedLiteral(ParseInt(token));
     case Token::TYPE_FLOAT:
         ++it;
-        return ExpressionPtr(new Literal<float>(util::FromString<float>(token.text)));
+        return SharedLiteral(util::SharedPtr<Literal<float>>(
+            new Literal<float>(util::FromString<float>(token.text))));
     case Token::TYPE_BOOL:
         ++it;
-        return ExpressionPtr(new Literal<bool>(util::FromString<bool>(token.text)));
+        return SharedLiteral(
+            util::SharedPtr<Literal<bool>>(new Literal<bool>(util::FromString<bool>(token.text))));
     default:
         break;
     }
@@ -315,6 +321,12 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
     if (TextIs(token.text, "null"))
         return ExpressionPtr(new NullLiteral());
     return ExpressionPtr(new Identifier(ExpressionPtr(), token.text));
+}
+
+template <class T> ExpressionPtr Parser::SharedLiteral(util::SharedPtr<Literal<T>> literal)
+{
+    literal->ShareValue(m_literals.Get(literal->GetValue()));
+    return literal;
 }
 
 // "." binds tighter than anything: the item read last becomes the owner of the name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/Expressions.h"
+#include "script/LiteralPool.h"
 #include "script/Tokenizer.h"
 #include "util/Singleton.h"
 
@@ -120,6 +121,8 @@ private:
     void FindMatchingParentheses(TokenIt first);
     bool IsFunctionLiteralStart(TokenIt it);
     ExpressionPtr ReadItem(const ReflectedPtr& scope, TokenIt& it);
+    // A literal that shares its value with the equal ones of the text.
+    template <class T> ExpressionPtr SharedLiteral(util::SharedPtr<Literal<T>> literal);
     void ApplyMemberAccess(const ItemsFrame& items, TokenIt& it);
     ExpressionPtr ParseBinding(const ReflectedPtr& scope, TokenIt& it, const ItemsFrame& items);
     ExpressionPtr SplitForward(TokenPos position, const ReflectedPtr& scope, const InfixPtr& infix,
@@ -148,6 +151,8 @@ private:
     bool m_parenthesesMatched = false;
     // The items of the expressions under way, the innermost on top (ItemsFrame).
     ExpressionList m_items;
+    // The values of the literals read so far, one per distinct value.
+    LiteralPool m_literals;
     // The operator pattern of the expression being split, reused by every expression.
     util::StringList m_pattern;
     int m_nesting;

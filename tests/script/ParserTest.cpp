@@ -149,4 +149,32 @@ TEST_F(ParserTest, DeepNestingIsAParseErrorNotACrash)
     EXPECT_EQ("7", RunToString(nested));
 }
 
+// Literals that read the same value share one value; nothing else does, and the values go
+// with the tree.
+TEST_F(ParserTest, EqualLiteralsOfATextShareTheirValue)
+{
+    const struct
+    {
+        const char* source;
+        bool shared;
+    } cases[] = {
+        {"[1, 1]", true},         {"[0x10, 16]", true},
+        {"[2.5, 2.5]", true},     {"[\"text\", \"text\"]", true},
+        {"[true, true]", true},   {"[1, 2]", false},
+        {"[1, 1.0]", false},      {"[\"text\", \"Text\"]", false},
+        {"[true, false]", false}, {"[\"1\", 1]", false},
+    };
+    for (const auto& c : cases)
+    {
+        const script::ObjectPtr result = Run(c.source);
+        const script::List* list = dynamic_cast<const script::List*>(result.Get());
+        ASSERT_TRUE(list) << c.source;
+        ASSERT_EQ(2u, list->GetElements().size()) << c.source;
+        EXPECT_EQ(c.shared, list->GetElements()[0] == list->GetElements()[1]) << c.source;
+    }
+    const int32_t before = util::Pointee::GetCurrentCount();
+    Parse("x := [1, 1, 2.5, \"text\", true]; y := 1");
+    EXPECT_EQ(before, util::Pointee::GetCurrentCount());
+}
+
 } // namespace
