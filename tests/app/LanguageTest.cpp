@@ -341,7 +341,7 @@ TEST_F(LanguageTest, ALanguagesFontBecomesTheGUIFont)
 
 // The program's own English texts load without a report and hold every key that the code
 // built so far asks for: the sliders' tooltips, the groups' descriptions, the names of the
-// undo steps it records and the background menu's entries.
+// undo steps it records, the background menu's entries and the save dialogs' texts.
 TEST_F(LanguageTest, TheShippedEnglishTextsHoldTheKeysInUse)
 {
     for (const char* name : {"English.cfg", "English_help.txt"})
@@ -363,6 +363,11 @@ TEST_F(LanguageTest, TheShippedEnglishTextsHoldTheKeysInUse)
                              "Spring", "Tracer", "LaserPen", "Entity"})
         for (const char* form : {"", "_plural"})
             keys.push_back(String("Type_") + kind + form);
+    for (const char* key :
+         {"SaveAsWhat", "SaveVexoletMenu", "LoadSceneMenu", "Scene_FileName", "Scene_Author",
+          "Scene_Description", "Cancel", "Save", "OverwriteFileTitle", "OverwriteFileQuestion",
+          "DoOverwrite", "DoOverwrite_Tooltip", "NoOverwrite", "NoOverwrite_Tooltip"})
+        keys.push_back(key);
     for (const String& key : keys)
         EXPECT_TRUE(Tables().HasTranslation(key)) << key;
 }
