@@ -3,7 +3,10 @@
 // writes TEXTURE_DIR/down_arrow.png (16 x 16, the arrow of a menu that drops down),
 // TEXTURE_DIR/rightarrow.png (16 x 16, the arrow of a menu entry that opens beside itself),
 // the 16 x 16 icons of the background menu's entries TEXTURE_DIR/zoom2scene.png,
-// TEXTURE_DIR/center.png, TEXTURE_DIR/import_vexolet.png and TEXTURE_DIR/color.png,
+// TEXTURE_DIR/center.png, TEXTURE_DIR/import_vexolet.png and TEXTURE_DIR/color.png, those of
+// the entity menu's entries TEXTURE_DIR/erase.png, TEXTURE_DIR/mirror.png,
+// TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
+// TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -34,6 +37,9 @@ const Colour kBlue = {0.3f, 0.55f, 1};
 const Colour kOrange = {1, 0.6f, 0.15f};
 const Colour kTeal = {0.25f, 0.8f, 0.7f};
 const Colour kGreen = {0.3f, 1, 0.3f};
+const Colour kRed = {1, 0.25f, 0.2f};
+const Colour kWater = {0.2f, 0.45f, 1};
+const Colour kGrey = {0.6f, 0.6f, 0.65f};
 const Colour kOutlineColour = {0.08f, 0.08f, 0.1f};
 
 using Picture = std::function<Paint(float x, float y)>;
@@ -230,6 +236,113 @@ Paint ColourWheel(float x, float y)
     return {FromHue(turns, r / 6.5f), 1};
 }
 
+// Whether the point lies within the half width of the segment from a to b.
+bool NearSegment(float x, float y, float ax, float ay, float bx, float by, float half)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - ax - t * dx, y - ay - t * dy) <= half;
+}
+
+// A red cross: what is selected goes away.
+Paint Erase(float x, float y)
+{
+    const auto inCross = [](float px, float py)
+    {
+        return NearSegment(px, py, 3.5f, 3.5f, 12.5f, 12.5f, 1.25f) ||
+               NearSegment(px, py, 12.5f, 3.5f, 3.5f, 12.5f, 1.25f);
+    };
+    return WithOutline(inCross, x, y, kRed);
+}
+
+// An orange triangle and its white mirror image either side of a grey axis.
+Paint Mirror(float x, float y)
+{
+    if (std::abs(x - 8) <= 0.5f && y >= 1.5f && y <= 14.5f)
+        return {kGrey, 1};
+    const auto inLeft = [](float px, float py)
+    { return px >= 1.5f && px <= 6.5f && py <= 13 && py >= 13 - (px - 1.5f) * 1.8f; };
+    const auto inRight = [&](float px, float py) { return inLeft(16 - px, py); };
+    const Paint left = WithOutline(inLeft, x, y, kOrange);
+    if (left.alpha > 0)
+        return left;
+    return WithOutline(inRight, x, y);
+}
+
+// A blue drop, round below and pointed above.
+Paint Water(float x, float y)
+{
+    const auto inDrop = [](float px, float py)
+    {
+        if (InDisc(px, py, 8, 10, 4))
+            return true;
+        // The point narrows linearly from the disc's width at y 10 to nothing at y 2.
+        return py >= 2 && py <= 10 && std::abs(px - 8) <= (py - 2) * 0.5f;
+    };
+    return WithOutline(inDrop, x, y, kWater);
+}
+
+// A white zigzag between two grey end plates.
+Paint SpringCoil(float x, float y)
+{
+    if ((y >= 1.5f && y <= 3) || (y >= 13 && y <= 14.5f))
+        return std::abs(x - 8) <= 4 ? Paint{kGrey, 1} : kNone;
+    const auto inZigzag = [](float px, float py)
+    {
+        const float ys[] = {3, 4.7f, 6.4f, 8.1f, 9.8f, 11.5f, 13};
+        for (int i = 0; i + 1 < 7; ++i)
+        {
+            const float ax = i == 0 ? 8 : (i % 2 ? 12 : 4);
+            const float bx = i + 1 == 6 ? 8 : (i % 2 ? 4 : 12);
+            if (NearSegment(px, py, ax, ys[i], bx, ys[i + 1], 0.9f))
+                return true;
+        }
+        return false;
+    };
+    return WithOutline(inZigzag, x, y);
+}
+
+// Two orange bars joined by a white ring with a dot: a hinge.
+Paint HingeJoint(float x, float y)
+{
+    const auto inRing = [](float px, float py)
+    {
+        const float r = std::hypot(px - 8, py - 8);
+        return r <= 1.25f || (r >= 2.5f && r <= 3.75f);
+    };
+    const Paint ring = WithOutline(inRing, x, y);
+    if (ring.alpha > 0)
+        return ring;
+    if (NearSegment(x, y, 1.5f, 14, 6, 9.5f, 1.5f) || NearSegment(x, y, 10, 6.5f, 14.5f, 2, 1.5f))
+        return {kOrange, 1};
+    return kNone;
+}
+
+// A grey pen sending a red beam to the right.
+Paint LaserPen(float x, float y)
+{
+    if (x >= 2 && x <= 8 && std::abs(y - 8) <= 2)
+        return {kGrey, 1};
+    if (x >= 8 && x <= 15 && std::abs(y - 8) <= 0.75f)
+        return {kRed, 1};
+    const auto inBody = [](float px, float py)
+    { return px >= 2 && px <= 8 && std::abs(py - 8) <= 2; };
+    return WithOutline(inBody, x, y, kGrey);
+}
+
+// A white "i" on a blue disc.
+Paint Info(float x, float y)
+{
+    const float r = std::hypot(x - 8, y - 8);
+    if (r > 7.5f)
+        return kNone;
+    if (InDisc(x, y, 8, 4.5f, 1.25f) || (std::abs(x - 8) <= 1.1f && y >= 6.75f && y <= 12.5f))
+        return {kWhite, 1};
+    if (r > 6.75f)
+        return {kOutlineColour, 1};
+    return {kBlue, 1};
+}
+
 Paint WordMark16(float x, float y)
 {
     const Paint emblem = Emblem(x, y, 0, 0, 16);
@@ -279,6 +392,13 @@ const ImageJob kImages[] = {
     {"center", 16, 16, &Centre},
     {"import_vexolet", 16, 16, &ImportVexolet},
     {"color", 16, 16, &ColourWheel},
+    {"erase", 16, 16, &Erase},
+    {"mirror", 16, 16, &Mirror},
+    {"water", 16, 16, &Water},
+    {"springmenu", 16, 16, &SpringCoil},
+    {"hingemenu", 16, 16, &HingeJoint},
+    {"lasermenu", 16, 16, &LaserPen},
+    {"info", 16, 16, &Info},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},

@@ -1,5 +1,4 @@
-#include "MenuFixture.h"
-#include "SceneFixture.h"
+#include "ContextMenuFixture.h"
 
 #include "app/App.h"
 #include "app/AppGUI.h"
@@ -32,97 +31,9 @@
 namespace
 {
 
+using apptest::ContextMenuTest;
 using math::Vec2;
 using util::String;
-
-// The menus in the program's English texts, over a scene the test fills and empties.
-class ContextMenuTest : public apptest::MenuTest
-{
-protected:
-    ContextMenuTest() : m_scene(*app::Scene::GetInstance()) {}
-
-    void SetUp() override
-    {
-        MenuTest::SetUp();
-        Files()->CreateDirectories(Files()->GetLanguageDir());
-        std::filesystem::copy_file(String(VEXO_SOURCE_DIR) + "/data/language/English.cfg",
-                                   Files()->GetLanguageDir() + "English.cfg");
-        m_shadersOn = rendering::ShaderManager::s_shadersOn;
-        renderingtest::ForgetService<app::Language>();
-        app::InstallTranslation();
-        m_scene.m_selectionChanged = false;
-        m_appSize = app::App::GetInstance()->GetSize();
-        app::App::GetInstance()->SetSize(Vec2(800, 600));
-    }
-    void TearDown() override
-    {
-        Clear();
-        m_scene.GetCamera().Reset();
-        m_scene.SetGravityGroup(app::GroupPtr());
-        m_scene.ClearScene();
-        m_scene.m_selection->m_entities.clear();
-        m_scene.m_selection->m_particles.clear();
-        m_scene.m_selectionChanged = false;
-        m_scene.m_gravityRotationOffset->ResetToDefault();
-        app::App::GetInstance()->SetSize(m_appSize);
-        gui::SetTranslation(nullptr, nullptr);
-        renderingtest::ForgetService<app::Language>();
-        // Loading the language makes the resource manager, which sets it to its default.
-        rendering::ShaderManager::s_shadersOn = m_shadersOn;
-        MenuTest::TearDown();
-    }
-
-    static String T(const char* key) { return app::Language::GetInstance()->Translate(key); }
-    // The text an entry shows: an icon button's label, or the label in a menu's row.
-    static String EntryText(const gui::Component& entry)
-    {
-        if (dynamic_cast<const app::Menu*>(&entry))
-            return Text(*entry.GetChildren().at(0)->GetChildren().at(1));
-        return Text(*entry.GetChildren().at(1));
-    }
-    static std::vector<String> EntryTexts(const gui::Component& menu)
-    {
-        std::vector<String> texts;
-        for (const gui::ComponentPtr& entry : menu.GetChildren())
-            texts.push_back(EntryText(*entry));
-        return texts;
-    }
-    static app::MenuManagerPtr BackgroundMenu()
-    {
-        const app::MenuManagerPtr menu =
-            util::SharedPtrDynamicCast<app::MenuManager>(app::MakeBackgroundMenu());
-        EXPECT_TRUE(menu);
-        return menu;
-    }
-    static app::IconButton& Button(const gui::Component& menu, size_t index)
-    {
-        return dynamic_cast<app::IconButton&>(*menu.GetChildren().at(index));
-    }
-    // The selection-changed callbacks of the next frame.
-    void NextFrame() { m_scene.Update(0); }
-    // A box in the scene, grouped, which the camera may follow and gravity may turn with.
-    app::GroupPtr AddedBoxGroup()
-    {
-        const app::EntityPtr box(new app::BoxEntity(
-            util::SharedPtr<physics::Box>(new physics::Box(Vec2(1, 1), Vec2(0, 0)))));
-        m_scene.AddEntity(box);
-        const app::GroupPtr group(new app::Group("members"));
-        group->Add(box);
-        return group;
-    }
-    // The open "EntityOptions" window and the context menu it shows.
-    std::pair<app::WidgetPtr, app::ContextMenuPtr> OpenEntityOptions()
-    {
-        Bar().ShowEntityOptions();
-        const app::WidgetPtr window = GUI().FindWidget("EntityOptions");
-        EXPECT_TRUE(window);
-        return {window, util::SharedPtrDynamicCast<app::ContextMenu>(window->GetBody())};
-    }
-
-    app::Scene& m_scene;
-    Vec2 m_appSize;
-    bool m_shadersOn = false;
-};
 
 TEST_F(ContextMenuTest, TheBackgroundMenuHoldsTheEntriesWhoseConditionsHeld)
 {
@@ -274,7 +185,8 @@ TEST_F(ContextMenuTest, TheEntityOptionsWindowShowsTheMenuOfTheSelection)
     selection->Add(*AddedBoxGroup()->m_entities.begin());
     m_scene.Select(selection);
     NextFrame();
-    EXPECT_TRUE(context->GetChildren().empty());
+    ASSERT_EQ(1u, context->GetChildren().size());
+    EXPECT_EQ(T("Erase"), EntryText(*context->GetChildren().at(0)->GetChildren().at(0)));
     m_scene.Select(app::GroupPtr(new app::Group(String())));
     NextFrame();
     ASSERT_EQ(1u, context->GetChildren().size());

@@ -30,10 +30,26 @@ protected:
         gui::LookAndFeel::s_instance = nullptr;
         const util::String textures = WorkDir() + "data/textures/";
         Files()->CreateDirectories(textures + "logos");
-        for (const char* picture :
-             {"down_arrow", "logos/tarnelo_vexo_edition_16px", "logos/tarnelo_vexo_edition_stacked",
-              "logos/orvanix", "rightarrow", "zoom2scene", "center", "import_vexolet", "color",
-              "blank"})
+        for (const char* picture : {"down_arrow",
+                                    "logos/tarnelo_vexo_edition_16px",
+                                    "logos/tarnelo_vexo_edition_stacked",
+                                    "logos/orvanix",
+                                    "rightarrow",
+                                    "zoom2scene",
+                                    "center",
+                                    "import_vexolet",
+                                    "color",
+                                    "blank",
+                                    "erase",
+                                    "clone",
+                                    "mirror",
+                                    "water",
+                                    "springmenu",
+                                    "hingemenu",
+                                    "tracer",
+                                    "lasermenu",
+                                    "info",
+                                    "chain"})
             Files()->WriteTextFile(
                 textures + picture + ".png",
                 testsupport::ReadDiskFile(util::String(VEXO_SOURCE_DIR "/data/textures/") +

@@ -1,0 +1,211 @@
+#include "app/widgets/ContextMenuActions.h"
+
+#include "app/App.h"
+#include "app/AppGUI.h"
+#include "app/Chain.h"
+#include "app/ChainTemplate.h"
+#include "app/EraseEntities.h"
+#include "app/Group.h"
+#include "app/JointEntity.h"
+#include "app/Scene.h"
+#include "app/Snapshot.h"
+#include "app/Undoer.h"
+#include "app/tools/ChainTool.h"
+#include "app/tools/Tools.h"
+#include "physics/Simulation.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <vector>
+
+namespace app
+{
+
+namespace
+{
+
+// A clone keeps this part of its source's width clear, plus half a screen centimetre.
+const math::real kCloneGapFactor = 1.05f;
+
+bool IsEmpty(const Group& group)
+{
+    return group.m_entities.empty() && group.m_particles.empty();
+}
+
+void CloseMenus()
+{
+    App::GetInstance()->GetGUI().CloseMenus();
+}
+
+// Every member of every chain that a member of the group belongs to.
+EntitySet ChainMembers(const Group& group)
+{
+    EntitySet members;
+    for (const EntityPtr& entity : group.m_entities)
+    {
+        if (!entity->m_chain || members.find(entity) != members.end())
+            continue;
+        for (const EntityPtr& member : entity->m_chain->GetEntities())
+            members.insert(member);
+    }
+    return members;
+}
+
+// Whether the selection holds every one of the group's members, and as many.
+bool EqualsSelection(const Group& group, const Group& selection)
+{
+    if (group.m_entities.size() != selection.m_entities.size() ||
+        group.m_particles.size() != selection.m_particles.size())
+        return false;
+    for (const EntityPtr& entity : group.m_entities)
+        if (selection.m_entities.find(entity) == selection.m_entities.end())
+            return false;
+    for (const physics::ParticlePtr& particle : group.m_particles)
+        if (selection.m_particles.find(particle) == selection.m_particles.end())
+            return false;
+    return true;
+}
+
+bool HoldsSelectedParticle(const Group& group, const Group& selection)
+{
+    for (const physics::ParticlePtr& particle : group.m_particles)
+        if (selection.m_particles.find(particle) != selection.m_particles.end())
+            return true;
+    return false;
+}
+
+// The user groups other than the selection, copied: the walk may outlive a change of the set.
+std::vector<GroupPtr> OtherUserGroups(const Scene& scene)
+{
+    std::vector<GroupPtr> groups;
+    for (const GroupPtr& group : scene.m_groups)
+        if (group->m_isUserGroup && group != scene.m_selection)
+            groups.push_back(group);
+    return groups;
+}
+
+// The owner is alive whenever the callback runs, so the plain pointer is safe.
+void RunOnGroup(void (*action)(GroupPtr&), Group* group)
+{
+    GroupPtr held(group);
+    action(held);
+}
+
+} // namespace
+
+util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& group)
+{
+    return util::CallbackPtr(
+        new util::Callback(boost::bind(&RunOnGroup, action, group.Get()), group.Get()));
+}
+
+void EraseSelection(GroupPtr& group)
+{
+    CloseMenus();
+    if (IsEmpty(*group))
+        return;
+    Undoer::GetInstance()->Do(ActionPtr(new EraseEntities("UndoErase", group->Copy())));
+}
+
+void MirrorSelection(GroupPtr& group)
+{
+    CloseMenus();
+    const SnapshotPtr before(new Snapshot);
+    group->Flip();
+    Undoer::GetInstance()->PushSnapshot(before, "UndoMirror");
+}
+
+void CloneSelection(GroupPtr& group)
+{
+    CloseMenus();
+    const SnapshotPtr before(new Snapshot);
+    physics::Simulation& simulation = *physics::Simulation::GetInstance();
+    if (simulation.m_running.Get())
+        simulation.m_running->Set(false);
+    const math::BoundingBox2 box = group->CalcAABB();
+    const math::real width = box.max.x - box.min.x;
+    const math::real dx = width * kCloneGapFactor + App::GetInstance()->GetCentimeter() * 0.5f;
+    Scene& scene = *Scene::GetInstance();
+    scene.Select(scene.FindCloneIntersections(group, true, dx, 0));
+    Undoer::GetInstance()->PushSnapshot(before, "UndoClone");
+}
+
+void DissolveChain(GroupPtr& group)
+{
+    const SnapshotPtr before(new Snapshot);
+    Scene& scene = *Scene::GetInstance();
+    for (const EntityPtr& member : ChainMembers(*group))
+    {
+        member->m_chain = ChainPtr();
+        if (dynamic_cast<JointEntity*>(member.Get()))
+            scene.RemoveEntity(member);
+    }
+    Undoer::GetInstance()->PushSnapshot(before, "UndoDissolveChain");
+}
+
+void UseSelectionAsChain(GroupPtr& group)
+{
+    const ChainToolPtr tool = Tools::GetInstance()->GetChainTool();
+    if (!tool)
+        return;
+    const util::SharedPtr<ChainTemplate> link = ChainTool::UseAsChain(group);
+    if (!link)
+        return;
+    tool->m_template = link;
+    Tools::GetInstance()->SelectTool(ToolPtr(tool.Get()));
+    CloseMenus();
+}
+
+void SelectAlike(GroupPtr& group)
+{
+    Scene& scene = *Scene::GetInstance();
+    const GroupPtr alike(new Group(util::String()));
+    for (const EntityPtr& candidate : scene.m_entityList)
+    {
+        if (!scene.PassesFilter(candidate))
+            continue;
+        for (const EntityPtr& member : group->m_entities)
+            if (member->Similarity(candidate.Get()) == 0)
+            {
+                alike->Add(candidate);
+                break;
+            }
+    }
+    if (!group->m_particles.empty())
+        for (const physics::ParticlePtr& particle :
+             physics::Simulation::GetInstance()->GetParticles())
+            alike->AddParticle(particle);
+    if (IsEmpty(*alike))
+        return;
+    scene.Select(alike);
+    CloseMenus();
+}
+
+void RefreshEntityOptionsCallback()
+{
+    App::GetInstance()->GetGUI().RefreshEntityOptions();
+}
+
+bool IsWholeGroup()
+{
+    const Scene& scene = *Scene::GetInstance();
+    for (const GroupPtr& group : OtherUserGroups(scene))
+        if (EqualsSelection(*group, *scene.m_selection))
+            return true;
+    return false;
+}
+
+bool SelectionInUserGroup()
+{
+    const Scene& scene = *Scene::GetInstance();
+    const std::vector<GroupPtr> groups = OtherUserGroups(scene);
+    for (const GroupPtr& group : groups)
+        if (group->ContainsAny(scene.m_selection->m_entities))
+            return true;
+    for (const GroupPtr& group : groups)
+        if (HoldsSelectedParticle(*group, *scene.m_selection))
+            return true;
+    return false;
+}
+
+} // namespace app

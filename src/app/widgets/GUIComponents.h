@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/widgets/IconButton.h"
+#include "gui/components/Label.h"
+
+#include <vector>
+
+namespace input
+{
+class ButtonInput;
+}
+
+namespace app
+{
+
+class Group;
+using GroupPtr = util::SharedPtr<Group>;
+
+// The "Clone" entry of the entity menu: a click clones the group.
+class CloneButton : public IconButton
+{
+public:
+    explicit CloneButton(const GroupPtr& group);
+    ~CloneButton() override;
+};
+
+// Shows the keys of the first of the chords it stands for. The chords belong to others, who
+// keep them alive while the selector lives.
+class ButtonSelector : public gui::Label
+{
+public:
+    explicit ButtonSelector(const std::vector<input::ButtonInput*>& inputs);
+    ~ButtonSelector() override;
+
+    void UpdateText();
+
+private:
+    std::vector<input::ButtonInput*> m_inputs;
+};
+
+} // namespace app
