@@ -1,0 +1,10 @@
+#include "app/widgets/Dialogs.h"
+
+namespace app
+{
+
+void ShowSaveDialog() {}
+
+void ShowLoadSceneDialog() {}
+
+} // namespace app
