@@ -241,14 +241,21 @@ void AppGUI::SelectAll()
 {
     Scene& scene = *Scene::GetInstance();
     Group& selection = *scene.m_selection;
-    // The subscribers may change the scene while this walks it.
-    const EntityList entities = scene.m_entityList;
-    for (const EntityPtr& entity : entities)
+    // By index, each member held while it is added: the subscribers may change the lists.
+    // A copy of a list would touch every object twice more.
+    const EntityList& entities = scene.m_entityList;
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        const EntityPtr entity = entities[i];
         if (!IsDefaultPlane(entity))
             selection.Add(entity);
-    const physics::ParticleList particles = physics::Simulation::GetInstance()->GetParticles();
-    for (const physics::ParticlePtr& particle : particles)
+    }
+    const physics::ParticleList& particles = physics::Simulation::GetInstance()->GetParticles();
+    for (size_t i = 0; i < particles.size(); ++i)
+    {
+        const physics::ParticlePtr particle = particles[i];
         selection.AddParticle(particle);
+    }
 }
 
 } // namespace app
