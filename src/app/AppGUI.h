@@ -27,7 +27,8 @@ class Tool;
 // program; scene code may not set it. It covers the application and hands the pointer and
 // keys, after its own listeners (the tool switcher among them), to the active tool; what no
 // tool takes it uses itself: a drag picks a tool for itself, a click selects, Delete erases
-// the selection. Main thread only.
+// the selection. Its own keys (zoom, start, copy and paste, undo...) come before the tool's.
+// Main thread only.
 class AppGUI : public gui::Component
 {
 public:
@@ -152,6 +153,8 @@ public:
     void EraseWater();
     // Everything not selected but the ground plane selected instead, no step.
     void InvertSelection();
+    // Every entity but the ground plane, then all water, joins the selection, no step.
+    void SelectAll();
 
 private:
     // The window's drops and the core's loading notice come here while this lives.
@@ -161,6 +164,9 @@ private:
     // Two-button and middle-button drags move the view one step at a time.
     bool PanStep(const input::DragEvent& event);
     void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);
+    // The application's keys, before the active tool hears the press.
+    void OnShellKey(const input::KeyEvent& event);
+    void OnEscape(const input::KeyEvent& event);
     void EraseSelectionByKey(const input::KeyEvent& event);
     void OnSliderChangeBegin();
     void OnSliderChangeEnd();

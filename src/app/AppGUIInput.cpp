@@ -215,20 +215,46 @@ void AppGUI::SelectByClick(const input::ClickEvent& event, const math::Vec2& poi
     event.SetHandled(true);
 }
 
+// A release goes straight to the tool; a press that a key of the application takes goes no
+// further.
 void AppGUI::OnKey(const input::KeyEvent& event)
 {
     gui::Component::OnKey(event);
     if (event.handled)
         return;
-    const ToolPtr tool = ActiveTool();
-    if (event.pressed && event.key == kEscape && tool->IsDragging())
+    if (event.pressed)
     {
-        Guarded("OnKey", [&tool] { tool->Cancel(); });
-        event.SetHandled(true);
-        return;
+        // A command that fails (a window mode refused) is logged; the key goes on.
+        try
+        {
+            OnShellKey(event);
+        }
+        catch (const std::exception& e)
+        {
+            logging::Log(logging::LOG_ERROR, util::String("Key command failed: ") + e.what());
+        }
+        OnEscape(event);
+        if (event.handled)
+            return;
     }
+    const ToolPtr tool = ActiveTool();
     Guarded("OnKey", [&event, &tool] { tool->OnKey(event); });
     EraseSelectionByKey(event);
+}
+
+// A drag under way is cancelled first; without one an open pop-up closes.
+void AppGUI::OnEscape(const input::KeyEvent& event)
+{
+    if (event.handled || event.key != kEscape)
+        return;
+    const ToolPtr tool = ActiveTool();
+    if (tool->IsDragging())
+        Guarded("OnKey", [&tool] { tool->Cancel(); });
+    else if (!m_popupLayer->GetChildren().empty())
+        CloseMenus();
+    else
+        return;
+    event.SetHandled(true);
 }
 
 void AppGUI::EraseSelectionByKey(const input::KeyEvent& event)

@@ -110,6 +110,8 @@ struct Serializer::SceneFile
     bool oldFormat = false;
     // The text in the current format; null when it does not parse.
     script::CodeBlockPtr code;
+    // A text that does not parse and a statement that fails throw, instead of being reported.
+    bool strict = false;
 };
 
 void Serializer::ReadSceneFile(SceneFile& file)
@@ -150,8 +152,11 @@ void Serializer::ReadSceneFile(SceneFile& file)
 void Serializer::ParseSceneFile(SceneFile& file, const util::String& sceneName)
 {
     file.oldFormat = IsOldFormat(file.text);
-    if (!file.oldFormat)
-        file.code = script::Parser::GetInstance()->ParseSceneCode(file.text, sceneName);
+    if (file.oldFormat)
+        return;
+    script::Parser& parser = *script::Parser::GetInstance();
+    file.code = file.strict ? parser.ParseSceneCodeOrThrow(file.text, sceneName)
+                            : parser.ParseSceneCode(file.text, sceneName);
 }
 
 // The archive's images come first, so that the textures the text names find them.
@@ -170,7 +175,16 @@ GroupPtr Serializer::RunSceneFile(const SceneFile& file, const util::String& sce
     {
         // A text that states no version is of the current one, whatever was read before.
         FileInfo::GetInstance()->m_version = kSceneFormatVersion;
-        script::Parser::GetInstance()->Execute(file.code);
+        script::Parser& parser = *script::Parser::GetInstance();
+        if (file.strict)
+        {
+            // One by one: a block reports a failing statement and runs the next.
+            for (const script::ExpressionPtr& statement : file.code->GetStatements())
+                statement->Evaluate(parser.GetRootScope(), parser.GetSettings());
+            parser.Update();
+        }
+        else
+            parser.Execute(file.code);
         Scene::GetInstance()->SortByZDepth();
         ApplyOldBorders();
     }
@@ -198,6 +212,15 @@ GroupPtr Serializer::Deserialize(const util::String& text, const util::String& s
 {
     SceneFile file;
     file.text = text;
+    ParseSceneFile(file, sceneName);
+    return RunSceneFile(file, sceneName);
+}
+
+GroupPtr Serializer::DeserializeOrThrow(const util::String& text, const util::String& sceneName)
+{
+    SceneFile file;
+    file.text = text;
+    file.strict = true;
     ParseSceneFile(file, sceneName);
     return RunSceneFile(file, sceneName);
 }

@@ -97,6 +97,11 @@ public:
     // made.
     GroupPtr Deserialize(const util::String& text,
                          const util::String& sceneName = util::String("scene text"));
+    // The same, but a text that does not parse throws, and so does the first statement that
+    // fails, where a scene file's would be reported and the next one run; what the statements
+    // before it made stays. The old format reports as it always does.
+    GroupPtr DeserializeOrThrow(const util::String& text,
+                                const util::String& sceneName = util::String("scene text"));
     // Records of the old format, each a function literal of keys, fed to the creators
     // geometries first, then joints and pens, then water and groups.
     void DeserializeOld(const util::String& text, const util::String& sceneName);

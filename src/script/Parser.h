@@ -81,6 +81,8 @@ public:
     // The same program parsed, to run later through Execute; null, with the syntax error
     // reported, when it does not parse.
     CodeBlockPtr ParseSceneCode(const util::String& text, const util::String& sceneName);
+    // The same, a text that does not tokenize or parse thrown instead of reported.
+    CodeBlockPtr ParseSceneCodeOrThrow(const util::String& text, const util::String& sceneName);
     // Scenes come from other people, so commands that run files refuse while this is set.
     bool IsRunningSceneCode() const { return SceneCode::IsRunning(); }
 

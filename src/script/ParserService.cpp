@@ -236,6 +236,17 @@ private:
     const SceneMarkPtr m_mark;
 };
 
+// Each top-level statement of the parsed text under the mark; null stays null.
+CodeBlockPtr MarkStatements(const CodeBlockPtr& code, const SceneMarkPtr& mark)
+{
+    if (!code)
+        return code;
+    const CodeBlockPtr statements(new CodeBlock());
+    for (const ExpressionPtr& statement : code->GetStatements())
+        statements->AddStatement(ExpressionPtr(new SceneStatement(statement, mark)));
+    return statements;
+}
+
 } // namespace
 
 // Parsed under the mark too: operators the text declares are scene code.
@@ -247,12 +258,18 @@ CodeBlockPtr Parser::ParseSceneCode(const util::String& text, const util::String
         const SceneCode::Scope scene(mark);
         code = Parse(text, m_rootScope);
     }
-    if (!code)
-        return code;
-    const CodeBlockPtr statements(new CodeBlock());
-    for (const ExpressionPtr& statement : code->GetStatements())
-        statements->AddStatement(ExpressionPtr(new SceneStatement(statement, mark)));
-    return statements;
+    return MarkStatements(code, mark);
+}
+
+CodeBlockPtr Parser::ParseSceneCodeOrThrow(const util::String& text, const util::String& sceneName)
+{
+    const SceneMarkPtr mark(new SceneMark(sceneName));
+    CodeBlockPtr code;
+    {
+        const SceneCode::Scope scene(mark);
+        code = ParseOrThrow(Tokenizer::Tokenize(text), m_rootScope);
+    }
+    return MarkStatements(code, mark);
 }
 
 ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)

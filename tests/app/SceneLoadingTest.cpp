@@ -282,6 +282,57 @@ TEST_F(SceneLoadingTest, AFailingStatementLeavesTheRestToRun)
         << Joined(warnings);
 }
 
+// The throwing form stops at the first failure and hands it on; what ran before stays, and the
+// text still runs as scene code.
+TEST_F(SceneLoadingTest, TheThrowingFormStopsAtTheFirstFailure)
+{
+    const struct
+    {
+        const char* name;
+        util::String text;
+        // The start of the error; empty when the text runs.
+        const char* error;
+        size_t made;
+    } rows[] = {
+        {"a text that does not parse", "Scene.addBox {", "line 1: Missing }", 0},
+        {"a failing second statement",
+         "Scene.addBox {pos = [0.0, 0.0]};\nScene.noSuchCreator {};\n" + util::String(kBoxAt12), "",
+         1},
+        {"a text that runs", util::String(kBoxAt12) + ";\nScene.SaveAs(\"stolen\")", nullptr, 1},
+    };
+    for (const auto& row : rows)
+    {
+        m_scene.RemoveAllEntities();
+        testsupport::LogCapture log;
+        util::String error;
+        try
+        {
+            m_serializer.DeserializeOrThrow(row.text);
+        }
+        catch (const std::exception& e)
+        {
+            error = e.what();
+        }
+        if (row.error)
+        {
+            EXPECT_TRUE(util::StartsWith(error, row.error)) << row.name << ": " << error;
+            EXPECT_FALSE(error.empty()) << row.name;
+        }
+        else
+        {
+            EXPECT_EQ("", error) << row.name;
+        }
+        EXPECT_EQ(row.made, Entities().size()) << row.name;
+        EXPECT_EQ(row.made, m_serializer.m_loadedGroup->m_entities.size()) << row.name;
+        const util::StringList texts = log.Texts();
+        EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                                 [](const util::String& text)
+                                 { return util::StartsWith(text, "Failed to evaluate: "); }))
+            << row.name << ": handed on, not reported";
+    }
+    EXPECT_FALSE(std::filesystem::exists(Scenes() + "stolen.vxz"));
+}
+
 // Scene code may not run files, bind keys or write the scene; each refusal is one warning and
 // the rest of the scene loads.
 TEST_F(SceneLoadingTest, SceneCodeIsRefusedWhatItMayNotDo)

@@ -1,3 +1,4 @@
+#include "FakeCoreWindow.h"
 #include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 
@@ -396,33 +397,10 @@ TEST_F(ShellAutosaveTest, FailuresAreReportedOncePerPeriodAndTheToolGoesOn)
 // window parameters on a line.
 void PrintWindowModes()
 {
-    testsupport::ScratchDir scratch;
-    util::FileSystem::SetInstallDirFinder([](const String& path) { return path; });
-    util::FileSystem::GetInstance()->SetWorkDir(scratch.Path() + "/");
-    testsupport::FakeVideo video;
-    core::Subsystem& system = *core::Subsystem::GetInstance();
-    renderingtest::ForgetService<app::Undoer>();
-    renderingtest::ForgetService<app::App>();
+    apptest::FakeCoreWindow fake;
+    core::Subsystem& system = fake.System();
+    testsupport::FakeVideo& video = fake.Video();
     app::AppGUI& gui = app::App::GetInstance()->GetGUI();
-    // The notice draws with GL, which the fake video has not; nor can a new window's textures
-    // be made again.
-    system.SetLoadingMessage(nullptr);
-    rendering::GLFunctions& gl = rendering::GL();
-    gl.GenTextures = [](GLsizei count, GLuint* ids) { std::fill(ids, ids + count, 1u); };
-    gl.DeleteTextures = [](GLsizei, const GLuint*) {};
-    gl.BindTexture = [](GLenum, GLuint) {};
-    gl.TexImage2D = [](GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) {
-    };
-    gl.Build2DMipmaps = [](GLenum, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*) -> GLint
-    { return 0; };
-    gl.TexParameteri = [](GLenum, GLenum, GLint) {};
-    core::WindowParams start;
-    start.resolution = math::Vec2i(640, 480);
-    start.colorBits = 24;
-    start.depthBits = 16;
-    start.stencilBits = 0;
-    start.vSync = true;
-    system.CreateWindow(start);
     const auto print = [&]
     {
         const core::WindowParams& p = system.GetCurrentParams();

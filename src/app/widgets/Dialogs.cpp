@@ -1,0 +1,8 @@
+#include "app/widgets/Dialogs.h"
+
+namespace app
+{
+
+void ShowLoadSceneDialog() {}
+
+} // namespace app
