@@ -146,11 +146,6 @@ void AppGUI::SaveScene(util::String& path, bool quiet)
     path = GetSceneFilePath(path);
     try
     {
-        // A fresh checkout has no scene directory, and the exit save and autosave go there.
-        util::FileSystem& files = *util::FileSystem::GetInstance();
-        const util::String sceneDir = files.GetSceneDir();
-        if (util::StartsWith(path, sceneDir))
-            files.CreateDirectories(sceneDir);
         Serializer::GetInstance()->SaveScene(path);
         if (!quiet)
             logging::Log(logging::LOG_STATUS, "Scene saved to " + path);

@@ -18,6 +18,7 @@
 #include "script/Expressions.h"
 #include "script/ReflectedSerializer.h"
 #include "util/FileSystem.h"
+#include "util/String.h"
 
 #include <stdexcept>
 
@@ -119,6 +120,15 @@ void SerializeParticleList(const script::CodeBlockPtr& block,
 void WriteSceneText(const util::String& text, const util::String& path,
                     const std::vector<EntityPtr>& entities)
 {
+    // A fresh checkout has neither the scene nor the Vexolet directory, and the exit save,
+    // the autosave and the dialogs write into them.
+    util::FileSystem& files = *util::FileSystem::GetInstance();
+    for (const util::String& dir : {files.GetVexoletDir(), files.GetSceneDir()})
+        if (util::StartsWith(path, dir))
+        {
+            files.CreateDirectories(dir);
+            break;
+        }
     if (util::EndsWithNoCase(path, ".vxn"))
         util::FileSystem::GetInstance()->WriteTextFile(path, text);
     else if (util::EndsWithNoCase(path, ".vxz"))

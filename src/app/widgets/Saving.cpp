@@ -107,13 +107,6 @@ void MakeReadOnly(gui::TextBox& box)
     box.m_editOnDrag = false;
 }
 
-// A fresh checkout has neither the scene nor the Vexolet directory.
-void MakeDirectoryFor(const util::String& path, const util::String& directory)
-{
-    if (util::StartsWith(path, directory))
-        util::FileSystem::GetInstance()->CreateDirectories(directory);
-}
-
 // Runs the save's steps; a failure is reported at the caller's place and logged for the kind
 // ("scene", "vexolet"), and the steps after it are skipped.
 template <class Steps> void GuardSave(const char* kind, const util::String& where, Steps steps)
@@ -305,7 +298,6 @@ void DoSaveScene(const util::String& title, const util::String& author,
                   scene.m_description = description;
                   SetFileInfoTexts(title, author, description);
                   FileInfo::GetInstance()->m_filePath = path;
-                  MakeDirectoryFor(path, util::FileSystem::GetInstance()->GetSceneDir());
                   Serializer::GetInstance()->SaveScene(path);
                   logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
                   GetAppGUI().CloseMenus();
@@ -319,7 +311,6 @@ void DoSaveVexolet(const GroupPtr& group, const util::String& title, const util:
               [&]
               {
                   SetFileInfoTexts(title, author, description);
-                  MakeDirectoryFor(path, util::FileSystem::GetInstance()->GetVexoletDir());
                   Serializer::GetInstance()->SaveVexolet(group, path);
                   logging::Log(logging::LOG_STATUS, "Vexolet saved to " + path);
                   GetAppGUI().CloseMenus();
