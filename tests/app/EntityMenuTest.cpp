@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
@@ -430,6 +431,41 @@ TEST_F(EntityMenuTest, SelectAlikeSelectsTheEqualEntitiesTheFilterShows)
     app::GroupPtr unmatched = GroupOf({Circle(Vec2(9, 0), 1)});
     EXPECT_FALSE(ClosesMenus([&] { app::SelectAlike(unmatched); }));
     EXPECT_EQ((std::set<app::Entity*>{red.Get(), redToo.Get(), blue.Get()}), Selected());
+}
+
+// Whatever shortcut the walk takes, the result is that of comparing every candidate with every
+// member: kinds mixed (a circle may compare alike to a box), other attributes apart, NaN colours.
+TEST_F(EntityMenuTest, SelectAlikeFindsWhatTheFullComparisonFinds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const math::Vec4 palette[] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 0.5f}, {nan, 0, 0, 1}};
+    app::EntityList all;
+    for (int i = 0; i < 24; ++i)
+    {
+        const Vec2 at(math::real(2 * i), 0);
+        app::EntityPtr entity = i % 3 == 0 ? Circle(at, 0.5f) : Box(at);
+        math::Vec4 colour = palette[(i * 7) % 4];
+        entity->SetColor(colour);
+        if (i % 5 == 0)
+            entity->FindVariable("friction")->SetValue(script::ToObject(0.9f));
+        all.push_back(Added(entity));
+    }
+    for (const std::vector<size_t>& picked :
+         std::vector<std::vector<size_t>>{{0}, {1, 2}, {3, 4, 5, 6}, {7, 11, 19}, {9}})
+    {
+        app::EntityList members;
+        for (size_t index : picked)
+            members.push_back(all[index]);
+        std::set<app::Entity*> expected;
+        for (const app::EntityPtr& candidate : all)
+            for (const app::EntityPtr& member : members)
+                if (member->Similarity(candidate.Get()) == 0)
+                    expected.insert(candidate.Get());
+        m_scene.Select(app::GroupPtr(new app::Group(String())));
+        app::GroupPtr group = GroupOf(members);
+        app::SelectAlike(group);
+        EXPECT_EQ(expected, Selected()) << "members " << ::testing::PrintToString(picked);
+    }
 }
 
 // Water in the group brings every particle of the world, selected or not.

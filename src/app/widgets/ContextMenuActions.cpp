@@ -16,6 +16,12 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace app
@@ -36,6 +42,34 @@ void CloseMenus()
 {
     App::GetInstance()->GetGUI().CloseMenus();
 }
+
+// A colour's exact bits, -0 as 0; none when a component is NaN, which equals nothing.
+using ColourKey = std::array<std::uint32_t, 4>;
+
+std::optional<ColourKey> KeyOfColour(const math::Vec4& colour)
+{
+    ColourKey key;
+    const float components[4] = {colour.x, colour.y, colour.z, colour.w};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if (std::isnan(components[i]))
+            return std::nullopt;
+        const float component = components[i] == 0 ? 0.0f : components[i];
+        std::memcpy(&key[i], &component, sizeof component);
+    }
+    return key;
+}
+
+struct ColourKeyHash
+{
+    size_t operator()(const ColourKey& key) const
+    {
+        size_t hash = 0;
+        for (const std::uint32_t bits : key)
+            hash = hash * 1000003u ^ bits;
+        return hash;
+    }
+};
 
 // Every member of every chain that a member of the group belongs to.
 EntitySet ChainMembers(const Group& group)
@@ -160,11 +194,23 @@ void SelectAlike(GroupPtr& group)
 {
     Scene& scene = *Scene::GetInstance();
     const GroupPtr alike(new Group(util::String()));
+    // Every kind's similarity adds the colour test, so only members of the candidate's exact
+    // colour can match; kinds cannot be buckets, as a circle compares alike to a box.
+    std::unordered_map<ColourKey, std::vector<const Entity*>, ColourKeyHash> membersByColour;
+    for (const EntityPtr& member : group->m_entities)
+        if (const auto key = KeyOfColour(member->GetColor()))
+            membersByColour[*key].push_back(member.Get());
     for (const EntityPtr& candidate : scene.m_entityList)
     {
         if (!scene.PassesFilter(candidate))
             continue;
-        for (const EntityPtr& member : group->m_entities)
+        const auto key = KeyOfColour(candidate->GetColor());
+        if (!key)
+            continue;
+        const auto bucket = membersByColour.find(*key);
+        if (bucket == membersByColour.end())
+            continue;
+        for (const Entity* member : bucket->second)
             if (member->Similarity(candidate.Get()) == 0)
             {
                 alike->Add(candidate);
