@@ -12,6 +12,8 @@
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "logging/Log.h"
+#include "physics/Simulation.h"
+#include "physics/body/Body.h"
 #include "physics/body/Box.h"
 #include "physics/body/Circle.h"
 #include "physics/body/Plane.h"
@@ -22,6 +24,7 @@
 #include "util/Assert.h"
 
 #include <cmath>
+#include <vector>
 
 namespace app
 {
@@ -40,6 +43,40 @@ void SetAttribute(Entity& entity, const char* name, const script::ObjectPtr& val
     const script::VariablePtr variable = entity.FindVariable(name);
     CODE_ASSERT(variable);
     variable->SetValue(value);
+}
+
+// Joining a body leaves the shapes' orbital spin out of its angular velocity, as glueing
+// does; a saved body was one rigid motion, which its shapes' keys hold, so every shape keeps
+// the motion it was read with and the body moves as it was saved.
+void AddKeepingMotion(physics::Body& body, const physics::GeomPtr& geom)
+{
+    struct Motion
+    {
+        physics::GeomPtr geom;
+        math::Vec2 vel;
+        math::real angVel;
+    };
+    std::vector<Motion> motions;
+    for (const physics::GeomPtr& member : body.GetGeoms())
+        motions.push_back({member, member->m_vel, member->m_angVel});
+    motions.push_back({geom, geom->m_vel, geom->m_angVel});
+    body.AddGeom(geom);
+    if (body.GetGeoms().size() < 2 || !body.IsMovable() ||
+        &body == physics::Simulation::GetInstance()->GetWorldBody().Get())
+        return;
+    const math::Vec2 arm = geom->m_pos - body.m_pos;
+    body.m_angVel = motions.back().angVel;
+    body.m_vel = math::Vec2(motions.back().vel.x + body.m_angVel * arm.y,
+                            motions.back().vel.y - body.m_angVel * arm.x);
+    for (const Motion& motion : motions)
+    {
+        const bool updateBody = motion.geom->GetUpdateBody();
+        motion.geom->SetUpdateBody(false);
+        motion.geom->m_vel = motion.vel;
+        motion.geom->m_angVel = motion.angVel;
+        motion.geom->Refresh();
+        motion.geom->SetUpdateBody(updateBody);
+    }
 }
 
 } // namespace
@@ -96,7 +133,7 @@ EntityPtr Serializer::ReadGeom(const Record& record, util::SharedPtr<GeomEntity>
         physics::BodyPtr body = m_bodiesByID[id];
         if (!body)
             m_bodiesByID[id] = body = physics::BodyPtr(new physics::Body());
-        body->AddGeom(entity->GetGeom());
+        AddKeepingMotion(*body, entity->GetGeom());
     }
     return ReadEntity(record, entity);
 }

@@ -1,6 +1,7 @@
 #include "FailingEntity.h"
 #include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
+#include "WorldDescription.h"
 
 #include "app/App.h"
 #include "app/BodyInfo.h"
@@ -32,7 +33,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <random>
 #include <sstream>
 #include <typeinfo>
@@ -58,28 +58,6 @@ public:
     LooseTracer() : TracerEntity(0.2f) {}
     bool IsAlive() const override { return true; }
 };
-
-void Put(std::ostream& out, Vec2 v)
-{
-    out << "(" << v.x << ", " << v.y << ")";
-}
-
-template <class Set> std::vector<uint32_t> SortedIDs(const Set& entities)
-{
-    std::vector<uint32_t> ids;
-    for (const app::EntityPtr& entity : entities)
-        ids.push_back(entity->GetEntityID());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-void PutIDs(std::ostream& out, const char* name, const std::vector<uint32_t>& ids)
-{
-    out << name << ":";
-    for (uint32_t id : ids)
-        out << " #" << id;
-    out << "\n";
-}
 
 util::String RecordText(const script::ReflectedSerializer& record)
 {
@@ -247,102 +225,9 @@ protected:
         m_sim.m_time += 5;
     }
 
-    // Everything a restore must bring back, as text: the entities in order with their
-    // attribute records, bodies by membership, joint and hook ends, trails and chain places;
-    // the water, the registered groups' entities (the particles are new ones of no group),
-    // the filter, the time, the view and "my".
-    util::String Describe() const
+    static util::String Describe()
     {
-        std::ostringstream out;
-        std::map<const physics::AbstractGeom*, util::String> names;
-        names[m_sim.GetWorldGeom().Get()] = "world";
-        for (const app::EntityPtr& entity : m_scene.m_entityList)
-            if (const auto* shape = dynamic_cast<const app::GeomEntity*>(entity.Get()))
-                names[shape->GetGeom().Get()] = "#" + std::to_string(entity->GetEntityID());
-        const auto nameOf = [&](const physics::AbstractGeom* geom) -> util::String
-        {
-            if (!geom)
-                return "none";
-            const auto found = names.find(geom);
-            return found == names.end() ? util::String("stray") : found->second;
-        };
-        for (const app::EntityPtr& entity : m_scene.m_entityList)
-        {
-            out << "#" << entity->GetEntityID() << " " << typeid(*entity).name() << " at "
-                << entity.Get() << (entity->IsAlive() ? " alive\n" : " dead\n");
-            script::ReflectedSerializer record;
-            entity->Serialize(record);
-            out << RecordText(record) << "\n";
-            DescribeLinks(out, *entity, nameOf);
-        }
-        for (const physics::ParticlePtr& particle : m_sim.GetParticles())
-        {
-            Put(out << "particle ", particle->m_pos);
-            Put(out << " ", particle->m_vel);
-            out << "\n";
-        }
-        PutIDs(out, "selected", SortedIDs(m_scene.m_selection->m_entities));
-        const app::GroupPtr& tracked = m_scene.GetCamera().GetTrackedGroup();
-        PutIDs(out, "tracked", tracked ? SortedIDs(tracked->m_entities) : std::vector<uint32_t>());
-        const app::GroupPtr& gravity = m_scene.GetGravityGroup();
-        PutIDs(out, "gravity", gravity ? SortedIDs(gravity->m_entities) : std::vector<uint32_t>());
-        std::vector<util::String> groups;
-        for (const app::GroupPtr& group : m_scene.m_groups)
-        {
-            std::ostringstream line;
-            PutIDs(line, group->m_name.c_str(), SortedIDs(group->m_entities));
-            groups.push_back((group->m_isUserGroup ? "user group " : "group ") + line.str());
-        }
-        std::sort(groups.begin(), groups.end());
-        for (const util::String& group : groups)
-            out << group;
-        out << "filter " << m_scene.m_filter.mask << " " << m_scene.m_filter.rest << "\n";
-        out << "time " << m_sim.m_time << "\n";
-        Put(out << "pan ", m_scene.GetCamera().GetPan());
-        out << " zoom " << m_scene.GetCamera().GetZoom() << "\n";
-        for (const script::VariablePtr& variable : m_scene.m_userObject->GetVariables())
-            out << "my." << variable->GetName() << " = "
-                << variable->GetValue()->ToExpression()->ToCode() << "\n";
-        return out.str();
-    }
-
-    template <class NameOf>
-    void DescribeLinks(std::ostream& out, const app::Entity& entity, const NameOf& nameOf) const
-    {
-        if (const auto* shape = dynamic_cast<const app::GeomEntity*>(&entity))
-        {
-            const physics::BodyPtr body = shape->GetBody();
-            std::vector<util::String> members;
-            for (const physics::GeomPtr& geom : body->GetGeoms())
-                members.push_back(nameOf(geom.Get()));
-            std::sort(members.begin(), members.end());
-            out << "  body" << (body == m_sim.GetWorldBody() ? " (world)" : "") << ":";
-            for (const util::String& member : members)
-                out << " " << member;
-            out << (m_sim.HasSolidBody(body) ? " simulated\n" : " outside\n");
-        }
-        if (const auto* joint = dynamic_cast<const app::JointEntity*>(&entity))
-            for (int end = 0; end < 2; ++end)
-            {
-                out << "  end " << end << " " << nameOf(joint->m_geoms[end].Get());
-                Put(out << " ", joint->m_localPos[end]);
-                Put(out << " ", joint->m_worldPos[end]);
-                out << "\n";
-            }
-        if (const auto* hinge = dynamic_cast<const app::HingeEntity*>(&entity))
-            out << "  hinge simulated: " << m_sim.HasConstraint(hinge->m_hinge) << "\n";
-        if (const auto* hook = dynamic_cast<const app::HookEntity*>(&entity))
-            Put(out << "  hook " << nameOf(hook->GetGeom().Get()) << " ", hook->GetLocalPos());
-        if (const auto* tracer = dynamic_cast<const app::TracerEntity*>(&entity))
-            for (const app::TracerEntity::TrailPoint& point : tracer->m_trail)
-            {
-                Put(out << "\n  trail " << point.time << " ", point.position);
-                Put(out << " ", point.normal);
-            }
-        if (entity.m_chain)
-            out << "\n  chain " << entity.m_chain->GetNumber() << " place "
-                << entity.m_chain->IndexOf(app::EntityPtr(const_cast<app::Entity*>(&entity)));
-        out << "\n";
+        return apptest::DescribeWorld(apptest::EntityNames::BY_IDENTITY);
     }
 
     // The snapshot's own contents, as text: the same objects, equal records and code.
