@@ -6,7 +6,8 @@
 // TEXTURE_DIR/center.png, TEXTURE_DIR/import_vexolet.png and TEXTURE_DIR/color.png, those of
 // the entity menu's entries TEXTURE_DIR/erase.png, TEXTURE_DIR/mirror.png,
 // TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
-// TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png,
+// TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png, those of the selection menu's entries
+// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -40,6 +41,7 @@ const Colour kGreen = {0.3f, 1, 0.3f};
 const Colour kRed = {1, 0.25f, 0.2f};
 const Colour kWater = {0.2f, 0.45f, 1};
 const Colour kGrey = {0.6f, 0.6f, 0.65f};
+const Colour kYellow = {1, 0.9f, 0.3f};
 const Colour kOutlineColour = {0.08f, 0.08f, 0.1f};
 
 using Picture = std::function<Paint(float x, float y)>;
@@ -343,6 +345,52 @@ Paint Info(float x, float y)
     return {kBlue, 1};
 }
 
+// A blue disk case with a grey slide at the top and a white label below: keep as a file.
+Paint Save(float x, float y)
+{
+    const auto inCase = [](float px, float py)
+    { return px >= 2.5f && px <= 13.5f && py >= 2.5f && py <= 13.5f && px + py <= 24.5f; };
+    if (!inCase(x, y))
+        return WithOutline(inCase, x, y, kBlue);
+    if (x >= 5 && x <= 10.5f && y >= 2.5f && y <= 6)
+        return x >= 8.5f && x <= 9.75f && y >= 3.25f && y <= 5.25f ? Paint{kBlue, 1}
+                                                                   : Paint{kGrey, 1};
+    if (x >= 4.5f && x <= 11.5f && y >= 8.5f && y <= 13.5f)
+        return {kWhite, 1};
+    return {kBlue, 1};
+}
+
+// An orange block on the left tied by a white zigzag to a blue ball on the right.
+Paint SpringBetween(float x, float y)
+{
+    if (x >= 1 && x <= 4 && y >= 4.5f && y <= 11.5f)
+        return {kOrange, 1};
+    if (InDisc(x, y, 12.75f, 8, 2.5f))
+        return {kBlue, 1};
+    const auto inZigzag = [](float px, float py)
+    {
+        const float xs[] = {4, 5.25f, 7.25f, 9.25f, 10.5f};
+        const float ys[] = {8, 4.5f, 11.5f, 4.5f, 8};
+        for (int i = 0; i + 1 < 5; ++i)
+            if (NearSegment(px, py, xs[i], ys[i], xs[i + 1], ys[i + 1], 0.7f))
+                return true;
+        return false;
+    };
+    return WithOutline(inZigzag, x, y);
+}
+
+// A grey pen lying from the lower left, its red beam running on to a yellow spark above right.
+Paint LaserPenTilted(float x, float y)
+{
+    if (InDisc(x, y, 13.5f, 2.5f, 1.75f))
+        return {kYellow, 1};
+    if (NearSegment(x, y, 7.5f, 8.5f, 13.5f, 2.5f, 0.6f))
+        return {kRed, 1};
+    const auto inBody = [](float px, float py)
+    { return NearSegment(px, py, 2.5f, 13.5f, 7, 9, 1.75f); };
+    return WithOutline(inBody, x, y, kGrey);
+}
+
 Paint WordMark16(float x, float y)
 {
     const Paint emblem = Emblem(x, y, 0, 0, 16);
@@ -399,6 +447,9 @@ const ImageJob kImages[] = {
     {"hingemenu", 16, 16, &HingeJoint},
     {"lasermenu", 16, 16, &LaserPen},
     {"info", 16, 16, &Info},
+    {"save", 16, 16, &Save},
+    {"tool_spring", 16, 16, &SpringBetween},
+    {"tool_laserpen", 16, 16, &LaserPenTilted},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},

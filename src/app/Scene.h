@@ -54,6 +54,9 @@ enum class SelectableKind
     ChainMembers,
 };
 
+// Whether the entity passes the kind's test: its class, or for chains its chain reference.
+bool IsOfKind(const EntityPtr& entity, SelectableKind kind);
+
 // The names of the groups with a role: the selection, the group the camera follows and the
 // group that turns gravity.
 extern const char* const kSelectedGroup;

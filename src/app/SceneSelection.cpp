@@ -58,6 +58,11 @@ static_assert(sizeof(kKindTests) / sizeof(kKindTests[0]) ==
 
 } // namespace
 
+bool IsOfKind(const EntityPtr& entity, SelectableKind kind)
+{
+    return kKindTests[size_t(kind)](entity);
+}
+
 // ---- the selection's operations ----
 
 void Scene::UpdateSelection(GroupPtr picked, bool replace)
@@ -176,9 +181,8 @@ void Scene::SelectByKind(const EntitySet& entities, SelectableKind kind)
     selection.m_entities.clear();
     selection.m_particles.clear();
     selection.OnChange();
-    bool (*const passes)(const EntityPtr&) = kKindTests[size_t(kind)];
     for (const EntityPtr& entity : entities)
-        if (passes(entity) && HasEntity(entity))
+        if (IsOfKind(entity, kind) && HasEntity(entity))
             selection.Add(entity);
 }
 

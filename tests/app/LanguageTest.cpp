@@ -355,8 +355,11 @@ TEST_F(LanguageTest, TheShippedEnglishTextsHoldTheKeysInUse)
     util::StringList keys = {"Slider_Tooltip", "LabeledSlider_Tooltip", "WaterGroup",
                              "EmptyGroup",     "UndoDestroy",           "UndoLiquify",
                              "AboutText",      "BackgroundOptions"};
-    for (const char* key : {"ZoomToScene", "ResetView", "NoFollow", "NoGravityGroup",
-                            "ImportVexoletButton", "BackgroundOptionsButton"})
+    for (const char* key :
+         {"ZoomToScene", "ResetView", "NoFollow", "NoGravityGroup", "ImportVexoletButton",
+          "BackgroundOptionsButton", "SaveVexoletButton", "SelectMenuButton", "SelectAlike",
+          "InvertSelection", "MoveToBack", "MoveToFront", "Group", "Ungroup", "FollowObject",
+          "TrackRotation", "GravityGroup"})
         for (const char* form : {"", "_Tooltip"})
             keys.push_back(String(key) + form);
     for (const char* kind : {"Box", "Circle", "Polygon", "Plane", "Geom", "FixJoint", "Hinge",

@@ -4,6 +4,7 @@
 #include "app/SplashScreen.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
+#include "app/widgets/SelectionMenu.h"
 #include "app/widgets/Window.h"
 #include "gui/components/Label.h"
 #include "logging/Log.h"
@@ -25,6 +26,7 @@ gui::ComponentPtr ErrorLabel(const util::String& text)
 WidgetFactory::WidgetFactory()
 {
     RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
+    RegisterMaker(WIDGET_SELECTION, &MakeSelectionMenu, 0);
     RegisterGrouplessMaker(WIDGET_ABOUT, &MakeAbout, 0);
     RegisterGrouplessMaker(WIDGET_ENTITY_OPTIONS, &MakeContextMenu,
                            Window::NoTitleBar | Window::NotMovable);
