@@ -322,10 +322,10 @@ void BuildOptics(Builder& b)
     b.Ground(0, kEarth);
     b.Polygon(Vec2(0, 3), Triangle(2.5f), kGlass, true);
     b.Circle(Vec2(4, 2), 1, kGlass, true);
-    b.Box(Vec2(-3, 1), Vec2(2, 0.6f), kGlass, true, 0.3f);
+    b.Box(Vec2(-3, 1), Vec2(2, 0.6f), kGlass, true);
     b.Laser(Vec2(-6, 2.5f), 0.08f, 40, kWhite);
     b.Laser(Vec2(0, 7), -0.9f, 40, kGreen);
-    b.Laser(Vec2(-6, 1.2f), -0.05f, 40, kBlue);
+    b.Laser(Vec2(-6, 1.6f), -0.12f, 40, kBlue);
 }
 
 void BuildSprings(Builder& b)
