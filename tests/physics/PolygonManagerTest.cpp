@@ -227,7 +227,7 @@ TEST_F(PolygonManagerTest, PreparationCentresOnTheAreaCentroid)
         {"centred already", {Rectangle(2, 1)}, untouched, true},
         // The points of a mesh as a file gives them back: centred but for their rounding.
         {"centred but for rounding",
-         {Contour({{-0.75f, -0.4330127f}, {0.75f, -0.4330127f}, {0, 0.8660254f}})},
+         {Contour({{-1.25f, -0.7216878f}, {1.25f, -0.7216878f}, {0, 1.4433757f}})},
          untouched,
          true},
         {"two points", {Contour({{5, 5}, {6, 5}})}, untouched, false},
