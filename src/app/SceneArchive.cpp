@@ -8,6 +8,7 @@
 #include "util/VectorPOD.h"
 #include "util/Zip.h"
 
+#include <ctime>
 #include <set>
 #include <vector>
 
@@ -46,6 +47,17 @@ std::set<util::String> CollectTexturePaths(const std::vector<EntityPtr>& entitie
             paths.insert(path);
     }
     return paths;
+}
+
+// Every member carries one fixed time, so that the same scene makes the same bytes: the
+// start of 2000 in local time, which the zip library stores as local time again.
+time_t MemberTime()
+{
+    std::tm start{};
+    start.tm_year = 100;
+    start.tm_mday = 1;
+    start.tm_isdst = -1;
+    return std::mktime(&start);
 }
 
 // Relative to the work directory when the file lies under it.
@@ -90,6 +102,7 @@ void WriteSceneArchive(const util::String& text, const util::String& path,
     writer.m_archive = util::Zip::Open(path, util::Zip::OPEN_CREATE | util::Zip::OPEN_TRUNCATE);
     try
     {
+        writer.m_archive->SetMemberTime(MemberTime());
         AddMembers(writer, text, entities);
         writer.m_archive->Close();
     }

@@ -25,6 +25,7 @@
 #include "script/Settings.h"
 #include "util/Assert.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -340,14 +341,38 @@ void Serializer::SerializeEntity(script::CodeBlockPtr block, const util::String&
     block->AddStatement(table.ToFunctionCall("Scene." + creator));
 }
 
+namespace
+{
+
+// The members of a set in the order of the list that holds them, those it lacks last in the
+// set's order: a set hashed by address would give every run its own text.
+template <class T, class Set>
+std::vector<util::SharedPtr<T>> InListOrder(const Set& members,
+                                            const std::vector<util::SharedPtr<T>>& list)
+{
+    std::vector<util::SharedPtr<T>> ordered;
+    ordered.reserve(members.size());
+    for (const util::SharedPtr<T>& item : list)
+        if (members.find(item) != members.end())
+            ordered.push_back(item);
+    if (ordered.size() < members.size())
+        for (const util::SharedPtr<T>& item : members)
+            if (std::find(ordered.begin(), ordered.end(), item) == ordered.end())
+                ordered.push_back(item);
+    return ordered;
+}
+
+} // namespace
+
 util::String Serializer::SerializeVexolet(GroupPtr group)
 {
     CODE_ASSERT(group);
     const Scene& scene = *Scene::GetInstance();
     const script::CodeBlockPtr block(new script::CodeBlock());
     block->AddStatement(SerializeFileInfo(false));
-    SerializeEntities(block, group->m_entities);
-    SerializeWater(block, group->m_particles);
+    SerializeEntities(block, InListOrder(group->m_entities, scene.m_entityList));
+    SerializeWater(
+        block, InListOrder(group->m_particles, physics::Simulation::GetInstance()->GetParticles()));
     for (const GroupPtr& other : scene.m_groups)
         if (other->m_isUserGroup && other != scene.m_selection && other->SharesMembers(group))
             block->AddStatement(SerializeGroup(other));

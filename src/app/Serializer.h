@@ -138,6 +138,10 @@ public:
     // The PNG of a 512 x 512 picture of the scene under the present camera, drawn into the
     // window's lower-left corner; empty when the window is smaller than that either way.
     static void MakeThumbnail(util::VectorPOD<char>& png);
+    // Paints the thumbnail instead of the window, for a program without one (the scene
+    // generator); null gives the window's picture back.
+    using ThumbnailPainter = void (*)(util::VectorPOD<char>& png);
+    static void SetThumbnailPainter(ThumbnailPainter painter);
     // Warns about every member of an archive opened for reading that its checksum list does
     // not vouch for; the archive loads all the same.
     static void VerifyChecksums(util::SharedPtr<util::Zip> archive);

@@ -27,6 +27,8 @@ const int kThumbnailSize = 512;
 
 using ChecksumTable = std::map<util::String, uint32_t>;
 
+Serializer::ThumbnailPainter s_thumbnailPainter = nullptr;
+
 // Configuration scripts may save before the window and its GL context exist.
 bool WindowHoldsThumbnail()
 {
@@ -102,6 +104,11 @@ void VerifyMember(util::Zip& archive, const util::String& name, const ChecksumTa
 void Serializer::MakeThumbnail(util::VectorPOD<char>& png)
 {
     png.clear();
+    if (s_thumbnailPainter)
+    {
+        s_thumbnailPainter(png);
+        return;
+    }
     if (!WindowHoldsThumbnail())
         return;
     try
@@ -115,6 +122,11 @@ void Serializer::MakeThumbnail(util::VectorPOD<char>& png)
     }
     // The window's viewport is back.
     Scene::GetInstance()->GetCamera().Update(0);
+}
+
+void Serializer::SetThumbnailPainter(ThumbnailPainter painter)
+{
+    s_thumbnailPainter = painter;
 }
 
 void Serializer::VerifyChecksums(util::SharedPtr<util::Zip> archive)

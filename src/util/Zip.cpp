@@ -43,6 +43,7 @@ static_assert(std::is_same_v<decltype(ZipWrapper::m_discard), decltype(&::zip_di
 static_assert(std::is_same_v<decltype(ZipWrapper::m_fileStrerror), decltype(&::zip_file_strerror)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_fopenIndex), decltype(&::zip_fopen_index)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_statIndex), decltype(&::zip_stat_index)>);
+static_assert(std::is_same_v<decltype(ZipWrapper::m_setMtime), decltype(&::zip_file_set_mtime)>);
 
 // Stores the named function in the table entry; a missing one ends the loading.
 template <class FunctionT>
@@ -158,6 +159,7 @@ ZipWrapper::ZipWrapper() : m_library(new DynamicLibrary(s_libraryName))
     Resolve(library, "zip_file_strerror", m_fileStrerror);
     Resolve(library, "zip_fopen_index", m_fopenIndex);
     Resolve(library, "zip_stat_index", m_statIndex);
+    Resolve(library, "zip_file_set_mtime", m_setMtime);
 }
 
 ZipWrapper::~ZipWrapper() = default;
@@ -386,6 +388,16 @@ void Zip::AddFile(const String& name, const void* data, size_t size)
     }
     if (m_names->m_indices.find(name) == m_names->m_indices.end())
         m_names->m_indices.insert(name, static_cast<uint64_t>(index));
+    if (m_hasMemberTime &&
+        wrapper->m_setMtime(archive, static_cast<uint64_t>(index), m_memberTime, 0) != 0)
+        THROW(ZipException,
+              "Failed to set the time of \"" + name + "\" in zip archive: " + GetLastError());
+}
+
+void Zip::SetMemberTime(time_t time)
+{
+    m_hasMemberTime = true;
+    m_memberTime = time;
 }
 
 void Zip::ReadFile(const String& name, VectorPOD<char>& bytes)

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 
 // The zip library's own types, only ever pointed to.
@@ -64,6 +65,8 @@ public:
     // The text of an open member's last error: a failed read is the member's, not the
     // archive's.
     const char* (*m_fileStrerror)(zip_file* member);
+    // A member's modification time, which the library otherwise takes from the clock.
+    int (*m_setMtime)(zip* archive, uint64_t index, time_t time, uint32_t flags);
 
 private:
     std::unique_ptr<DynamicLibrary> m_library;
@@ -100,6 +103,9 @@ public:
 
     // The member name is stored as given ("mapp/hello.txt"); the bytes are copied at once.
     void AddFile(const String& name, const void* data, size_t size);
+    // Members added from now on carry this modification time instead of the present one, so
+    // that the same members make the same bytes.
+    void SetMemberTime(time_t time);
     // Replaces the content of bytes with the member's; the name is matched without regard
     // to case. A member stating more than MAX_MEMBER_SIZE bytes, or whose data differs from
     // its stated size, is refused; bytes is then empty.
@@ -135,6 +141,8 @@ private:
     std::unique_ptr<FileReplacement> m_replacement;
     // Member names, without regard to case, to their first index.
     std::unique_ptr<NameTable> m_names;
+    bool m_hasMemberTime = false;
+    time_t m_memberTime = 0;
 };
 
 } // namespace util

@@ -225,6 +225,11 @@ TEST_F(PolygonManagerTest, PreparationCentresOnTheAreaCentroid)
     const Row rows[] = {
         {"moved rectangle", {Rectangle(2, 1, Vec2(5, 3))}, Vec2(5, 3), true},
         {"centred already", {Rectangle(2, 1)}, untouched, true},
+        // The points of a mesh as a file gives them back: centred but for their rounding.
+        {"centred but for rounding",
+         {Contour({{-1.25f, -0.7216878f}, {1.25f, -0.7216878f}, {0, 1.4433757f}})},
+         untouched,
+         true},
         {"two points", {Contour({{5, 5}, {6, 5}})}, untouched, false},
         {"a short hole",
          {Rectangle(2, 1, Vec2(5, 3)), Contour({{5, 3}, {5.1f, 3}})},

@@ -19,6 +19,8 @@ constexpr int kMaxSplitsPerContour = 31;
 
 // Below these the outline has no area to centre on, or is centred already.
 constexpr double kCentringEpsilon = 1e-11;
+// A centroid nearer than this share of the outline's extent is the rounding of its points.
+constexpr double kRoundingShare = 1e-6;
 
 void Reverse(math::Vec2List& contour)
 {
@@ -170,6 +172,15 @@ void PrepareSurfaces(geom::SurfaceList& surfaces, math::Vec2& offset)
         return;
     const double cx = sx / a, cy = sy / a;
     if (!std::isfinite(cx) || !std::isfinite(cy) || std::hypot(cx, cy) < kCentringEpsilon)
+        return;
+    // An outline centred but for the rounding of its points stays as it is: shifted by that
+    // rounding, a mesh's outline read back from a file would change its last digits at every
+    // load and save.
+    double extent = 0;
+    for (const math::Vec2List& contour : surfaces)
+        for (const math::Vec2& p : contour)
+            extent = std::max(extent, std::max(std::fabs(double(p.x)), std::fabs(double(p.y))));
+    if (std::hypot(cx, cy) < extent * kRoundingShare)
         return;
     offset = math::Vec2(math::real(cx), math::real(cy));
     for (math::Vec2List& contour : surfaces)
