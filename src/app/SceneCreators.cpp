@@ -12,6 +12,7 @@
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "logging/Log.h"
+#include "math/Matrix3.h"
 #include "physics/body/Box.h"
 #include "physics/body/Circle.h"
 #include "physics/body/Plane.h"
@@ -40,6 +41,14 @@ void SetAttribute(Entity& entity, const char* name, const script::ObjectPtr& val
     const script::VariablePtr variable = entity.FindVariable(name);
     CODE_ASSERT(variable);
     variable->SetValue(value);
+}
+
+// A shape of no finite size or place would spread NaN through the world it collides with.
+bool HasFinitePlace(const GeomEntity& entity)
+{
+    if (!math::IsFinite(entity.GetWorldTransform()))
+        return false;
+    return dynamic_cast<const PlaneEntity*>(&entity) || entity.CalcAABB().IsFinite();
 }
 
 } // namespace
@@ -85,6 +94,12 @@ EntityPtr Serializer::ReadGeom(const Record& record, util::SharedPtr<GeomEntity>
     if (idKey)
         m_geomsByID[int(record.Get<unsigned>(idKey))] = entity->GetGeom();
     entity->Deserialize(record);
+    if (!HasFinitePlace(*entity))
+    {
+        if (idKey)
+            m_geomsByID.erase(int(record.Get<unsigned>(idKey)));
+        THROW(BadDataException, "Shape with a size or place that is no finite number");
+    }
     if (!record.Has("color"))
     {
         math::Vec4 color = App::GetInstance()->GetNewColor();
