@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace app
 {
@@ -145,7 +144,8 @@ void Serializer::ReadSceneFile(SceneFile& file)
         THROW(FileReadException, file.path + " lacked a " + kSceneMember);
     util::VectorPOD<char> bytes;
     zip->ReadFile(kSceneMember, bytes);
-    file.text.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+    // An empty member has no buffer at all.
+    file.text.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
 }
 
 // The old format is parsed by its own reader.

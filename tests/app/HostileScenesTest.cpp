@@ -369,6 +369,8 @@ const HostileRow kRows[] = {
      }},
     {"sceneless.vxz", "Exception caught while loading scene: ", kKept, 0,
      [](const String& path) { WriteZip(path, WithChecksums({Stored("notes.vxn", kBox)})); }},
+    {"blank.vxz", nullptr, kLoaded, 0,
+     [](const String& path) { WriteZip(path, WithChecksums({Stored("scene.vxn", "")})); }},
     {"bad-checksum.vxz", "BAD CHECKSUM FILE!", kLoaded, 1,
      [](const String& path) {
          WriteZip(path,
