@@ -5,6 +5,8 @@
 #include "app/Checksum.h"
 #include "app/Defaults.h"
 #include "app/FileInfo.h"
+#include "app/LaserPenEntity.h"
+#include "app/LaserSink.h"
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "physics/Simulation.h"
@@ -191,6 +193,12 @@ struct HostileRow
     std::function<void(const String& path)> write;
 };
 
+struct SegmentCount : app::LaserSink
+{
+    void Add(const app::LaserSegment&) override { ++segments; }
+    size_t segments = 0;
+};
+
 // Every file under the directory with its bytes.
 std::map<String, String> FilesUnder(const String& dir)
 {
@@ -257,6 +265,14 @@ public:
             app::App::GetInstance()->GetGUI().LoadScene(name, false);
             // Textures load when they are drawn.
             rendering::TextureManager::GetInstance()->LoadAll();
+            // And pens shine.
+            for (const app::EntityPtr& entity : scene.m_entityList)
+                if (auto* pen = dynamic_cast<app::LaserPenEntity*>(entity.Get()))
+                {
+                    SegmentCount sink;
+                    pen->TraceLaser(pen->GetPos(), math::Vec2(1, 0), 0.1f,
+                                    script::ObjectToValue<float>(pen->FindValue("fadeDist")), sink);
+                }
             bool found = !row.message;
             for (const String& text : log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}))
                 found = found || text.find(row.message) != String::npos;
@@ -334,8 +350,8 @@ const HostileRow kRows[] = {
     // Joint ends that are no point take the other end's; pens are refused.
     {"nan-anchors.vxn", "Pen at a point that is no finite number", kLoaded, 5, nullptr},
     {"polytrans-zero.vxn", "Failed to evaluate: ", kLoaded, 0, nullptr},
-    // The pen warns of its velocity when it is drawn; its rays stay bounded by maxRays.
-    {"laser.vxn", nullptr, kLoaded, 2, nullptr},
+    {"laser.vxn", "A laser pen's \"velocity\" must be above 0; it shines no beam", kLoaded, 3,
+     nullptr},
     {"chain.vxn", "Failed to evaluate: ", kLoaded, 1, nullptr},
     // The old format's garbage is named and skipped; the floor of old files comes with it.
     {"old-garbage.vxn", "Unknown garbage found in scene file: ", kLoaded, 2, nullptr},
