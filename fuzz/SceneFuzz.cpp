@@ -162,10 +162,20 @@ void CheckGoldenLoads(const util::String& after)
 
 } // namespace
 
+// The program ends without its static destructors, whose order among the singletons is not
+// the one of a run.
+void EndWithoutDestructors()
+{
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     logging::SetLogTap(Quiet, nullptr);
     static const Environment s_environment;
+    static const int s_ending = std::atexit(EndWithoutDestructors);
+    (void)s_ending;
     script::SceneCode::SetStepBudget(20000);
     const util::String text(reinterpret_cast<const char*>(data), size);
     WriteFile(s_environment.work + "scenes/fuzz.vxn", text);
