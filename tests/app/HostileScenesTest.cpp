@@ -339,8 +339,8 @@ const HostileRow kRows[] = {
      nullptr},
     {"blowup.vxn", "Scene \"blowup\" ran past its budget of 50000 evaluation steps", kLoaded, 1,
      nullptr},
-    {"brackets.vxn", "Scene \"", kKept, 0, nullptr},
-    {"values.vxn", "Failed to evaluate: ", kLoaded, 1, nullptr},
+    {"brackets.vxn", "not loaded: its text does not parse", kKept, 0, nullptr},
+    {"values.vxn", "Expected vector of length 2, got list of length 1", kLoaded, 1, nullptr},
     // Textures that name files outside the search directories, or no picture.
     {"texture-passwd.vxn", "Failed to find image \"/etc/passwd\"", kLoaded, 1, nullptr},
     {"texture-parent.vxn", "Failed to find image \"../../x.png\"", kLoaded, 1, nullptr},
@@ -349,10 +349,10 @@ const HostileRow kRows[] = {
     {"nan-sizes.vxn", "Shape with a size or place that is no finite number", kLoaded, 1, nullptr},
     // Joint ends that are no point take the other end's; pens are refused.
     {"nan-anchors.vxn", "Pen at a point that is no finite number", kLoaded, 5, nullptr},
-    {"polytrans-zero.vxn", "Failed to evaluate: ", kLoaded, 0, nullptr},
+    {"polytrans-zero.vxn", "Failed to evaluate: Scene.addPolygon", kLoaded, 0, nullptr},
     {"laser.vxn", "A laser pen's \"velocity\" must be above 0; it shines no beam", kLoaded, 3,
      nullptr},
-    {"chain.vxn", "Failed to evaluate: ", kLoaded, 1, nullptr},
+    {"chain.vxn", "index < 100000", kLoaded, 1, nullptr},
     // The old format's garbage is named and skipped; the floor of old files comes with it.
     {"old-garbage.vxn", "Unknown garbage found in scene file: ", kLoaded, 2, nullptr},
     {"nul.vxn", "NUL byte in ", kKept, 0, nullptr},
