@@ -18,6 +18,7 @@
 #include "rendering/TextureManager.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
+#include "script/SceneCode.h"
 #include "util/Assert.h"
 #include "util/FileSystem.h"
 #include "util/Zip.h"
@@ -36,6 +37,9 @@ const util::String kArchiveEnding = ".vxz";
 const util::String kImageEndings[] = {".png", ".tga", ".bmp", ".jpg", ".raw"};
 // Set before a full load runs the text: a text that sets the pan itself keeps its view.
 const math::Vec2 kCameraMarker(1337.42f, -42.1337f);
+// A scene may load scenes, each load costing this share of its step budget: one that loaded
+// itself twice would otherwise load two to the power of the call depth scenes.
+const uint64_t kLoadsPerStepBudget = 64;
 // Files before version 4 stood on a floor.
 const math::Vec3 kOldFloor(0, 1, 1000);
 
@@ -312,6 +316,13 @@ void Serializer::ApplyOldGravity()
 
 void Serializer::Load(const util::String& name, bool import)
 {
+    if (script::SceneCode::IsRunning())
+    {
+        // Past the budget the step throws, before anything is read or cleared.
+        const uint64_t cost = script::SceneCode::GetStepBudget() / kLoadsPerStepBudget;
+        for (uint64_t step = 0; step <= cost; ++step)
+            script::SceneCode::CountStep();
+    }
     SceneFile file;
     file.path = ResolveScenePath(name);
     if (file.path.empty())

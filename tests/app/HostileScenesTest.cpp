@@ -332,9 +332,11 @@ const HostileRow kRows[] = {
     {"saveas.vxn", "SaveAs refused in scene code: \"config.cfg\"", kLoaded, 1, nullptr},
     {"bind.vxn", "Keys.bind refused in scene code", kLoaded, 1, nullptr},
     // Endless work: the call depth and the step budget end it.
-    // The innermost load fails at the depth limit, before its box.
-    {"itself.vxn", "Stack overflow! Please don't make too deep function calls", kLoaded, 0,
-     nullptr},
+    // Each load from scene code costs a share of the budget; the one past it is refused before
+    // it clears the scene the last one made.
+    {"itself.vxn", "Scene \"itself\" ran past its budget", kLoaded, 1, nullptr},
+    // Loading itself twice would load scenes without end.
+    {"twice.vxn", "ran past its budget", kLoaded, 1, nullptr},
     {"recursion.vxn", "Stack overflow! Please don't make too deep function calls", kLoaded, 1,
      nullptr},
     {"blowup.vxn", "Scene \"blowup\" ran past its budget of 50000 evaluation steps", kLoaded, 1,
