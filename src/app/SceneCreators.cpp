@@ -12,6 +12,7 @@
 #include "app/Scene.h"
 #include "app/Serializer.h"
 #include "logging/Log.h"
+#include "math/Matrix3.h"
 #include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "physics/body/Box.h"
@@ -79,6 +80,14 @@ void AddKeepingMotion(physics::Body& body, const physics::GeomPtr& geom)
     }
 }
 
+// A shape of no finite size or place would spread NaN through the world it collides with.
+bool HasFinitePlace(const GeomEntity& entity)
+{
+    if (!math::IsFinite(entity.GetWorldTransform()))
+        return false;
+    return dynamic_cast<const PlaneEntity*>(&entity) || entity.CalcAABB().IsFinite();
+}
+
 } // namespace
 
 script::ObjectPtr Helper(SerializerCreator creator, const script::ObjectPtr& argument,
@@ -122,6 +131,12 @@ EntityPtr Serializer::ReadGeom(const Record& record, util::SharedPtr<GeomEntity>
     if (idKey)
         m_geomsByID[int(record.Get<unsigned>(idKey))] = entity->GetGeom();
     entity->Deserialize(record);
+    if (!HasFinitePlace(*entity))
+    {
+        if (idKey)
+            m_geomsByID.erase(int(record.Get<unsigned>(idKey)));
+        THROW(BadDataException, "Shape with a size or place that is no finite number");
+    }
     if (!record.Has("color"))
     {
         math::Vec4 color = App::GetInstance()->GetNewColor();

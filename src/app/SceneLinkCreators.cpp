@@ -191,6 +191,9 @@ void Serializer::ReadHook(const Record& record, HookEntity& hook)
     }
     const math::Vec2 point = record.Has("relPoint") ? record.Get<math::Vec2>("relPoint")
                                                     : ToLocal(*geom, record.Get<math::Vec2>("pos"));
+    // A pen at no point would trace and shine from nowhere.
+    if (!math::IsFinite(point))
+        THROW(BadDataException, "Pen at a point that is no finite number");
     hook.SetGeom(geom, point);
 }
 

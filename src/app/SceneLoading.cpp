@@ -18,13 +18,13 @@
 #include "rendering/TextureManager.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
+#include "script/SceneCode.h"
 #include "util/Assert.h"
 #include "util/FileSystem.h"
 #include "util/Zip.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace app
 {
@@ -37,6 +37,9 @@ const util::String kArchiveEnding = ".vxz";
 const util::String kImageEndings[] = {".png", ".tga", ".bmp", ".jpg", ".raw"};
 // Set before a full load runs the text: a text that sets the pan itself keeps its view.
 const math::Vec2 kCameraMarker(1337.42f, -42.1337f);
+// A scene may load scenes, each load costing this share of its step budget: one that loaded
+// itself twice would otherwise load two to the power of the call depth scenes.
+const uint64_t kLoadsPerStepBudget = 64;
 // Files before version 4 stood on a floor.
 const math::Vec3 kOldFloor(0, 1, 1000);
 
@@ -145,7 +148,8 @@ void Serializer::ReadSceneFile(SceneFile& file)
         THROW(FileReadException, file.path + " lacked a " + kSceneMember);
     util::VectorPOD<char> bytes;
     zip->ReadFile(kSceneMember, bytes);
-    file.text.assign(bytes.data(), strnlen(bytes.data(), bytes.size()));
+    // An empty member has no buffer at all.
+    file.text.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), '\0'));
 }
 
 // The old format is parsed by its own reader.
@@ -312,6 +316,13 @@ void Serializer::ApplyOldGravity()
 
 void Serializer::Load(const util::String& name, bool import)
 {
+    if (script::SceneCode::IsRunning())
+    {
+        // Past the budget the step throws, before anything is read or cleared.
+        const uint64_t cost = script::SceneCode::GetStepBudget() / kLoadsPerStepBudget;
+        for (uint64_t step = 0; step <= cost; ++step)
+            script::SceneCode::CountStep();
+    }
     SceneFile file;
     file.path = ResolveScenePath(name);
     if (file.path.empty())

@@ -80,7 +80,8 @@ bool ImageManager::FindWithExtension(util::String& path, Flags flags)
 {
     const util::FileSystem* files = util::FileSystem::GetInstance();
     const bool extraFiles = flags & INCLUDE_EXTRA_FILES;
-    if (files->Exists(path, extraFiles))
+    // A scene file's name reaches pictures only, not the settings beside them.
+    if (files->Exists(path, extraFiles) && (!(flags & CONFINED) || IsImageFileName(path)))
         return true;
     for (const char* extension : kSearchExtensions)
         if (util::EndsWithNoCase(path, extension))

@@ -368,14 +368,16 @@ TEST_F(SceneLoadingTest, ASceneMayLoadAnotherButNotItselfForever)
     EXPECT_EQ(Vec2(1, 2), PosOf(Entities()[0]));
     EXPECT_EQ("inner", m_scene.m_title.Get());
 
-    // Ends at the call depth; the program goes on.
+    // Each load from scene code costs a share of the step budget, so this ends; the program
+    // goes on.
     WriteText(Scenes() + "mirror.vxn", util::String(kBoxAt12) + ";\nScene.loadScene(\"mirror\")");
     testsupport::LogCapture log;
     m_serializer.Load("mirror", false);
     const util::StringList warnings = log.Texts({logging::LOG_WARNING, logging::LOG_ERROR});
-    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                            [](const util::String& text)
-                            { return text.find("Stack overflow!") != util::String::npos; }))
+    EXPECT_TRUE(
+        std::any_of(warnings.begin(), warnings.end(),
+                    [](const util::String& text)
+                    { return util::StartsWith(text, "Scene \"mirror\" ran past its budget"); }))
         << Joined(warnings);
 
     // Past the budget, the log names the scene.

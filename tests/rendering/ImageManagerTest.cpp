@@ -266,13 +266,15 @@ TEST_F(ImageManagerTest, ConfinedNamesStayInsideTheSearchDirectories)
     const String outside = m_scratch / "outside.png";
     std::ofstream(outside, std::ios::binary) << Fixture("rgba.png");
     AddExtraFile("textures/packed.png", Fixture("rgb.png"));
+    // The user's settings beside the pictures are no picture of a scene's.
+    WriteFile("config.cfg", "App.maxUndo = 3");
 
     // A user's own file by its full path, which the open search takes and caches.
     EXPECT_TRUE(Manager()->GetImage(outside));
     for (const String& name :
          {outside, String("/etc/x.png"), String("../outside.png"), String("textures/../../outside"),
           String("..\\outside.png"), String("\\etc\\x.png"), renderingtest::DataPath("rgba.png"),
-          String("data/rgba.png")})
+          String("data/rgba.png"), String("config.cfg")})
     {
         testsupport::LogCapture log;
         EXPECT_FALSE(Manager()->GetImage(name, confined)) << name;
