@@ -117,8 +117,9 @@ protected:
     // that a scene saved at the end of a run in the checkout is not the one started.
     void UseShippedWorkDir()
     {
-        std::filesystem::copy(VEXO_SOURCE_DIR "/scenes", m_work / "scenes",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(m_work / "scenes/vexolets");
+        for (const util::String& name : AllFiles())
+            std::filesystem::copy_file(Shipped(name), m_work / ("scenes/" + name));
         std::filesystem::create_directory_symlink(VEXO_SOURCE_DIR "/data", m_work / "data");
         util::FileSystem::SetInstallDirFinder([](const util::String& path) { return path; });
         testing::internal::CaptureStdout();
