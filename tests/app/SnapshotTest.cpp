@@ -41,6 +41,7 @@
 namespace
 {
 
+using apptest::AddJoint;
 using math::Vec2;
 
 // A hinge that counts as alive without its ends, as a joint can while it is being edited.
@@ -76,25 +77,6 @@ protected:
         app::Serializer::GetInstance()->BeginReading();
     }
 
-    // Ends given in world points, fastened to the two shapes.
-    template <class Joint>
-    util::SharedPtr<Joint> AddJoint(Joint* made, const physics::GeomPtr& geom0,
-                                    const physics::GeomPtr& geom1, Vec2 world0, Vec2 world1)
-    {
-        const util::SharedPtr<Joint> joint(made);
-        const physics::GeomPtr geoms[2] = {geom0, geom1};
-        const Vec2 worlds[2] = {world0, world1};
-        for (int end = 0; end < 2; ++end)
-        {
-            joint->m_geoms[end] = geoms[end];
-            joint->m_worldPos[end] = worlds[end];
-            joint->m_localPos[end] =
-                math::TransformPoint(geoms[end]->GetWorldTransformInv(), worlds[end]);
-        }
-        m_scene.AddEntity(joint);
-        joint->Reconnect();
-        return joint;
-    }
     template <class Hook>
     util::SharedPtr<Hook> AddHook(Hook* made, const physics::GeomPtr& geom, Vec2 local)
     {

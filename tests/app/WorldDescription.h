@@ -9,6 +9,7 @@
 #include "app/JointEntity.h"
 #include "app/Scene.h"
 #include "app/TracerEntity.h"
+#include "math/Matrix3.h"
 #include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "physics/body/WorldGeom.h"
@@ -25,6 +26,26 @@
 
 namespace apptest
 {
+
+// A joint added to the scene with its ends given in world points, fastened to the two shapes.
+template <class Joint>
+util::SharedPtr<Joint> AddJoint(Joint* made, const physics::GeomPtr& geom0,
+                                const physics::GeomPtr& geom1, math::Vec2 world0, math::Vec2 world1)
+{
+    const util::SharedPtr<Joint> joint(made);
+    const physics::GeomPtr geoms[2] = {geom0, geom1};
+    const math::Vec2 worlds[2] = {world0, world1};
+    for (int end = 0; end < 2; ++end)
+    {
+        joint->m_geoms[end] = geoms[end];
+        joint->m_worldPos[end] = worlds[end];
+        joint->m_localPos[end] =
+            math::TransformPoint(geoms[end]->GetWorldTransformInv(), worlds[end]);
+    }
+    app::Scene::GetInstance()->AddEntity(joint);
+    joint->Reconnect();
+    return joint;
+}
 
 // How a description names the entities: by ID and object, where the same objects must come
 // back (an undo), or by their place in the drawing order, where new ones stand in for them (a
