@@ -319,9 +319,7 @@ void Serializer::Load(const util::String& name, bool import)
     if (script::SceneCode::IsRunning())
     {
         // Past the budget the step throws, before anything is read or cleared.
-        const uint64_t cost = script::SceneCode::GetStepBudget() / kLoadsPerStepBudget;
-        for (uint64_t step = 0; step <= cost; ++step)
-            script::SceneCode::CountStep();
+        script::SceneCode::CountSteps(script::SceneCode::GetStepBudget() / kLoadsPerStepBudget + 1);
     }
     SceneFile file;
     file.path = ResolveScenePath(name);

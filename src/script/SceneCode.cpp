@@ -31,13 +31,14 @@ void SceneCode::Scope::Leave()
     s_mark = m_outer;
 }
 
-void SceneCode::CountStep()
+void SceneCode::CountSteps(uint64_t count)
 {
-    if (s_steps < s_stepBudget)
+    if (s_steps <= s_stepBudget && count <= s_stepBudget - s_steps)
     {
-        ++s_steps;
+        s_steps += count;
         return;
     }
+    s_steps = s_stepBudget;
     if (!s_budgetReported)
     {
         s_budgetReported = true;

@@ -66,7 +66,9 @@ public:
     static uint64_t GetStepBudget() { return s_stepBudget; }
     // One evaluation step (a call) of scene code; past the budget the step fails, and the
     // first failure of a statement names the scene in the log.
-    static void CountStep();
+    static void CountStep() { CountSteps(1); }
+    // As many steps at once, failing as the first one past the budget would.
+    static void CountSteps(uint64_t count);
 
 private:
     static int s_nesting;
