@@ -262,7 +262,7 @@ void AppGUI::EraseSelectionByKey(const input::KeyEvent& event)
     if (event.handled || !event.pressed || (event.key != kDelete && event.key != kBackspace))
         return;
     const GroupPtr& selection = Scene::GetInstance()->m_selection;
-    if (selection->m_entities.empty() && selection->m_particles.empty())
+    if (selection->IsEmpty())
         return;
     Undoer::GetInstance()->Do(ActionPtr(new EraseEntities("UndoErase", selection)));
     event.SetHandled(true);

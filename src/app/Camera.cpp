@@ -334,14 +334,14 @@ void Camera::SetTrackedGroup(GroupPtr group)
 
 Vec2 Camera::GetTrackedCenter(const GroupPtr& group)
 {
-    if (!group || (group->m_entities.empty() && group->m_particles.empty()))
+    if (!group || group->IsEmpty())
         return Vec2(math::NaN(), math::NaN());
     return group->CalcCenterByWeight(true);
 }
 
 real Camera::GetTrackedAngle(const GroupPtr& group)
 {
-    if (!group || (group->m_entities.empty() && group->m_particles.empty()))
+    if (!group || group->IsEmpty())
         return math::NaN();
     real heaviestMass = 0;
     real angle = math::NaN();

@@ -36,6 +36,9 @@ public:
     Group& operator=(const Group&) = delete;
     ~Group() override;
 
+    // Neither an entity nor a particle.
+    bool IsEmpty() const { return m_entities.empty() && m_particles.empty(); }
+
     // False, without notifying, for a member.
     bool Add(EntityPtr entity);
     void Remove(const EntityPtr& entity);

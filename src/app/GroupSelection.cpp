@@ -63,7 +63,7 @@ bool UngroupSelection()
 {
     Scene& scene = *Scene::GetInstance();
     const GroupPtr selection = scene.m_selection;
-    if (selection->m_entities.empty() && selection->m_particles.empty())
+    if (selection->IsEmpty())
         return false;
     const SnapshotPtr before(new Snapshot);
     // Groups leave the scene while the copy is walked.
@@ -78,7 +78,7 @@ bool UngroupSelection()
         if (!lostEntities && !lostParticles)
             continue;
         changed = true;
-        if (group->m_entities.empty() && group->m_particles.empty())
+        if (group->IsEmpty())
             scene.RemoveGroup(group);
     }
     if (!changed)

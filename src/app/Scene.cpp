@@ -704,7 +704,7 @@ void Scene::Flush()
     for (const GroupPtr& group : ListOf(m_groups))
     {
         group->Trim();
-        if (group->m_entities.empty() && group->m_particles.empty())
+        if (group->IsEmpty())
             emptied.push_back(group);
     }
     for (const GroupPtr& group : emptied)

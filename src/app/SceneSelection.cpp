@@ -30,11 +30,6 @@ bool IsModifierDown(int which)
     return input::Input::GetInstance()->IsModifierDown(which);
 }
 
-bool IsEmpty(const Group& group)
-{
-    return group.m_entities.empty() && group.m_particles.empty();
-}
-
 template <class Kind> bool IsOf(const EntityPtr& entity)
 {
     return dynamic_cast<const Kind*>(entity.Get()) != nullptr;
@@ -71,7 +66,7 @@ void Scene::UpdateSelection(GroupPtr picked, bool replace)
     Group& selection = *m_selection;
     if (replace)
         return Select(picked);
-    if (IsEmpty(selection))
+    if (selection.IsEmpty())
     {
         selection.AddGroup(picked);
         return;
@@ -141,7 +136,7 @@ void Scene::AddGroupsHolding(const EntityPtr& entity, Group& picked) const
 bool Scene::SelectAt(const math::Vec2& point, bool replace)
 {
     UpdateSelection(GetClickGroup(point, true), replace);
-    return !IsEmpty(*m_selection);
+    return !m_selection->IsEmpty();
 }
 
 bool Scene::IsSelectionAt(const math::Vec2& point) const
@@ -169,7 +164,7 @@ bool Scene::GetEntitiesInside(const physics::Geom& shape)
     for (const physics::ParticlePtr& particle : physics::Simulation::GetInstance()->GetParticles())
         if (shape.IsInside(particle->m_pos))
             inside->AddParticle(particle);
-    if (IsEmpty(*inside))
+    if (inside->IsEmpty())
         return false;
     UpdateSelection(inside, false);
     return true;

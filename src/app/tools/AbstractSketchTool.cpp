@@ -206,7 +206,7 @@ bool AbstractSketchTool::TestEraseLine(const Line& stroke)
     if (CollectStruck(stroke, *doomed))
         doomed->AddGroup(scene.m_selection);
     DropPlanesUnlessAlone(*doomed);
-    if (doomed->m_entities.empty() && doomed->m_particles.empty())
+    if (doomed->IsEmpty())
         return false;
     Undoer::GetInstance()->Do(ActionPtr(new EraseEntities("UndoErase", doomed)));
     return true;

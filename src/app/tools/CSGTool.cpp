@@ -142,7 +142,7 @@ void CSGTool::MakeExtraDraw(GroupPtr source)
     ShowSavedColors(true);
     std::stable_sort(m_preview->m_entities.begin(), m_preview->m_entities.end(), CompareZDepth);
     // An empty shape clears what an active tool showed before.
-    if (m_shapeGroup->m_entities.empty() && m_shapeGroup->m_particles.empty())
+    if (m_shapeGroup->IsEmpty())
     {
         if (m_active)
             App::GetInstance()->GetSceneDrawer().m_extraDraw = m_preview;

@@ -33,11 +33,6 @@ namespace
 // A clone keeps this part of its source's width clear, plus half a screen centimetre.
 const math::real kCloneGapFactor = 1.05f;
 
-bool IsEmpty(const Group& group)
-{
-    return group.m_entities.empty() && group.m_particles.empty();
-}
-
 void CloseMenus()
 {
     App::GetInstance()->GetGUI().CloseMenus();
@@ -136,7 +131,7 @@ util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& g
 void EraseSelection(GroupPtr& group)
 {
     CloseMenus();
-    if (IsEmpty(*group))
+    if (group->IsEmpty())
         return;
     Undoer::GetInstance()->Do(ActionPtr(new EraseEntities("UndoErase", group->Copy())));
 }
@@ -221,7 +216,7 @@ void SelectAlike(GroupPtr& group)
         for (const physics::ParticlePtr& particle :
              physics::Simulation::GetInstance()->GetParticles())
             alike->AddParticle(particle);
-    if (IsEmpty(*alike))
+    if (alike->IsEmpty())
         return;
     scene.Select(alike);
     CloseMenus();
