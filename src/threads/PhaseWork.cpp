@@ -1,5 +1,6 @@
 #include "threads/PhaseWork.h"
 
+#include "threads/Spin.h"
 #include "util/Profiler.h"
 
 #include <algorithm>
@@ -26,6 +27,9 @@ public:
     // Waits for the wake-up of the last item, then takes the mutex once so that it has left.
     void Wait()
     {
+        // The pooled chunks end about when the caller's does: polling first spares the caller
+        // a sleep and the slow wake-up after it.
+        SpinUntil([this] { return m_pending.load() == 0; });
         m_semaphore.waitAndLock();
         Settle();
     }

@@ -1,5 +1,6 @@
 #include "threads/ThreadPool.h"
 
+#include "threads/Spin.h"
 #include "util/Callback.h"
 #include "util/LexCast.h"
 
@@ -115,6 +116,9 @@ void PooledThread::run()
     {
         for (;;)
         {
+            // The next phase of a step usually comes before the spin ends; the semaphore
+            // still counts the hand-over, so the wait below then returns at once.
+            SpinUntil([this] { return m_hasWork.load(); });
             m_semaphore.waitAndLock();
             m_mutex.LockMutex();
             if (!m_work)

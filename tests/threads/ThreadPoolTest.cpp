@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_thread.h>
+#include <SDL_timer.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -208,6 +209,35 @@ TEST_F(PoolTest, AThrowingItemIsReportedAndTheThreadGoesOn)
     EXPECT_EQ(runs.load(), 2);
     Pool().ReportFailures();
     EXPECT_EQ(cap.Entries().size(), 1u);
+}
+
+// A worker polls for a while after each item before it sleeps: items that come while it polls
+// and items that come once it sleeps both run exactly once, and the thread goes on afterwards.
+TEST_F(PoolTest, ItemsRunWhetherTheWorkerStillPollsOrSleeps)
+{
+    Pool().StartThreads();
+    std::atomic<int> runs(0);
+    util::SharedPtr<ProbeWork> work(new ProbeWork(runs));
+    threads::PooledThread* thread = Pool().GetThreads()[0].Get();
+    const struct
+    {
+        const char* name;
+        Uint32 pauseMs;
+    } kCases[] = {
+        {"at once, while polling", 0},
+        {"again at once", 0},
+        {"after the poll has ended", 20},
+        {"at once after sleeping", 0},
+    };
+    int expected = 0;
+    for (const auto& row : kCases)
+    {
+        SDL_Delay(row.pauseMs);
+        thread->giveWork(work.Get(), false);
+        ASSERT_TRUE(WaitUntil([&] { return !thread->hasWork(); })) << row.name;
+        EXPECT_EQ(runs.load(), ++expected) << row.name;
+        EXPECT_TRUE(thread->IsIdle()) << row.name;
+    }
 }
 
 struct QuickThread : threads::Thread
