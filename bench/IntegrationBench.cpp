@@ -30,36 +30,76 @@ std::vector<physics::BodyPtr> AddMovingBodies(physics::Simulation& sim, int coun
     return bodies;
 }
 
+// The moving bodies in the world at a thread count, the step's objects collected; all go at
+// the end.
+struct MovingWorld
+{
+    MovingWorld(int numThreads, int count)
+        : sim(*physics::Simulation::GetInstance()), pool(*threads::ThreadPool::GetInstance()),
+          bodies(AddMovingBodies(sim, count))
+    {
+        pool.SetNumThreads(numThreads);
+        sim.CollectStepObjects();
+    }
+    ~MovingWorld()
+    {
+        pool.SetNumThreads(1);
+        sim.Clear();
+        // Bodies and shapes hold each other.
+        for (const physics::BodyPtr& body : bodies)
+            body->SetGeoms(physics::GeomSet());
+    }
+
+    physics::Simulation& sim;
+    threads::ThreadPool& pool;
+    std::vector<physics::BodyPtr> bodies;
+};
+
 // One step's position integration at the thread count given; with 2 or more threads and more
 // than 100 objects it runs on the pool. 200 bodies show what handing out the chunks costs.
 void BM_IntegratePosition(benchmark::State& state)
 {
-    physics::Simulation& sim = *physics::Simulation::GetInstance();
-    threads::ThreadPool& pool = *threads::ThreadPool::GetInstance();
     const int count = int(state.range(1));
-    std::vector<physics::BodyPtr> bodies = AddMovingBodies(sim, count);
-    pool.SetNumThreads(int(state.range(0)));
-    sim.CollectStepObjects();
+    MovingWorld world(int(state.range(0)), count);
     // A thread signals its chunk before it clears its work flag, so it may still look busy
     // to the next integration: the counter shows how many chunks the integrations got.
     double idleSum = 0;
     for (auto _ : state)
     {
         if (state.range(0) >= 2)
-            idleSum += double(pool.GetIdleThreadCount());
-        sim.IntegratePosition(0.01f);
+            idleSum += double(world.pool.GetIdleThreadCount());
+        world.sim.IntegratePosition(0.01f);
     }
     state.counters["idleThreads"] = idleSum / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
-    pool.SetNumThreads(1);
-    sim.Clear();
-    // Bodies and shapes hold each other.
-    for (const physics::BodyPtr& body : bodies)
-        body->SetGeoms(physics::GeomSet());
 }
 BENCHMARK(BM_IntegratePosition)
     ->ArgNames({"threads", "bodies"})
     ->ArgsProduct({{1, 2, 4}, {200, 1000, 5000, 20000}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The same integration after this thread has written every body, as the serial solver does
+// in a step: each body a pooled thread moves must first come over from this thread's cache,
+// and goes back at the next write. Timed together with the writes, so the 1-thread row is
+// the serial step's share of both.
+void BM_IntegratePositionAfterSerialWrites(benchmark::State& state)
+{
+    const int count = int(state.range(1));
+    MovingWorld world(int(state.range(0)), count);
+    float sign = 1;
+    for (auto _ : state)
+    {
+        for (const physics::BodyPtr& body : world.bodies)
+            body->m_angVel = -body->m_angVel;
+        sign = -sign;
+        world.sim.IntegratePosition(0.01f * sign);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+BENCHMARK(BM_IntegratePositionAfterSerialWrites)
+    ->ArgNames({"threads", "bodies"})
+    ->ArgsProduct({{1, 2, 4}, {1000, 5000, 20000}})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
