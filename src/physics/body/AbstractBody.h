@@ -64,6 +64,12 @@ public:
     virtual void ClearBad();
     // Forces move it: it is neither static nor infinitely heavy.
     bool IsMovable() const { return !m_static && m_massInv != 0; }
+    // The fields a contact reads of its body, for the narrow phase a few pairs ahead.
+    void PrefetchMotion() const
+    {
+        __builtin_prefetch(&m_pos);
+        __builtin_prefetch(&m_massInv);
+    }
 
     // Filled by the solvers during one pass; not owning.
     util::VectorPOD<Constraint*> m_solverConstraints;

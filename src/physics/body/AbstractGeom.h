@@ -34,6 +34,13 @@ public:
     ~AbstractGeom() override;
 
     int32_t GetType() const { return m_type; }
+    // Asks for the cache lines the narrow phase reads first, the table pointer and the kind,
+    // some pairs before it reaches this shape.
+    void PrefetchKind() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_type);
+    }
     int32_t GetGeomID() const { return m_geomID; }
 
     // The world axis-aligned box.

@@ -68,6 +68,12 @@ public:
 
     AbstractBodyPtr GetBody() const { return m_body; }
     AbstractBody* GetBodyPtr() const { return m_body.Get(); }
+    // The body link and the filter's fields, which the narrow phase reads after the kind.
+    void PrefetchFilter() const
+    {
+        __builtin_prefetch(&m_body);
+        __builtin_prefetch(&m_collideSet);
+    }
     // Only the body's rebuild links and unlinks its shapes.
     void SetBody(AbstractBody* body) { m_body.Reset(body); }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 
 namespace physics
@@ -89,6 +90,42 @@ bool IsMovable(const AbstractBody* body)
 bool IsParticle(const AbstractGeom* geom)
 {
     return geom->GetType() == AbstractGeom::TYPE_PARTICLE;
+}
+
+// Calls visit on count pairs from the given one, asking for each pair's shapes and bodies
+// some pairs ahead: the set runs in hash order, so every shape would otherwise be a cache miss
+// in the dispatch. The kind comes first, then the fields that need the kind, then the bodies
+// that need those.
+template <class Visit>
+void ForEachPairPrefetched(GeomPairSet::const_iterator pair, size_t count, Visit visit)
+{
+    constexpr size_t kRing = 16;
+    constexpr size_t kFilterAhead = 8;
+    constexpr size_t kBodyAhead = 4;
+    GeomPair ring[kRing];
+    size_t fed = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (; fed < count && fed < i + kRing; ++fed, ++pair)
+        {
+            ring[fed % kRing] = *pair;
+            pair->first->PrefetchKind();
+            pair->second->PrefetchKind();
+        }
+        if (i + kFilterAhead < fed)
+            for (AbstractGeom* geom :
+                 {ring[(i + kFilterAhead) % kRing].first, ring[(i + kFilterAhead) % kRing].second})
+                if (!IsParticle(geom))
+                    static_cast<Geom*>(geom)->PrefetchFilter();
+        if (i + kBodyAhead < fed)
+            for (AbstractGeom* geom :
+                 {ring[(i + kBodyAhead) % kRing].first, ring[(i + kBodyAhead) % kRing].second})
+                if (!IsParticle(geom))
+                    if (AbstractBody* body = static_cast<Geom*>(geom)->GetBodyPtr())
+                        body->PrefetchMotion();
+        const GeomPair& current = ring[i % kRing];
+        visit(current.first, current.second);
+    }
 }
 
 } // namespace
@@ -213,8 +250,9 @@ void DeleteContacts(FastContactList& list)
 void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
 {
     const Collider collider;
-    for (const GeomPair& pair : pairs)
-        collider.Collide(pair.first, pair.second, list, false);
+    ForEachPairPrefetched(pairs.begin(), pairs.size(),
+                          [&](AbstractGeom* a, AbstractGeom* b)
+                          { collider.Collide(a, b, list, false); });
 }
 
 // One chunk of the pair array, collided into lists of its own that the main thread hands on
@@ -257,9 +295,9 @@ protected:
     {
         ContactBlocks::Adopt(m_blocks);
         m_blocks = nullptr;
-        GeomPairSet::const_iterator pair = m_firstPair;
-        for (uint32_t i = 0; i < m_pairCount; ++i, ++pair)
-            m_collider->Collide(pair->first, pair->second, m_contacts, false, &m_fieldContacts);
+        ForEachPairPrefetched(m_firstPair, m_pairCount,
+                              [this](AbstractGeom* a, AbstractGeom* b)
+                              { m_collider->Collide(a, b, m_contacts, false, &m_fieldContacts); });
         m_made = m_contacts.size();
     }
 
