@@ -237,6 +237,14 @@ protected:
             m_bucket = m_table->FirstUsedFrom(m_bucket + 1);
             return *this;
         }
+        // Moves on by count entries, or to the end: one pass over the bucket states, where
+        // count increments would search afresh for each entry.
+        Iterator& Advance(size_t count)
+        {
+            if (count != 0)
+                m_bucket = m_table->UsedAfter(m_bucket, count);
+            return *this;
+        }
         bool operator==(const Iterator& rhs) const
         {
             CODE_ASSERT(m_table == rhs.m_table);
@@ -302,6 +310,30 @@ protected:
             std::memchr(m_buckets.states + bucket, BUCKET_USED, m_numBuckets - bucket);
         return found ? uint32_t(static_cast<const unsigned char*>(found) - m_buckets.states)
                      : m_numBuckets;
+    }
+
+    // The count-th used bucket after the given one (count at least 1), or m_numBuckets.
+    uint32_t UsedAfter(uint32_t bucket, size_t count) const
+    {
+        if (bucket >= m_numBuckets)
+            return m_numBuckets;
+        const unsigned char* states = m_buckets.states;
+        uint32_t b = bucket + 1;
+        // Eight buckets at a time while the count reaches past them; of the three states
+        // only the used one has bit 1 set.
+        for (; m_numBuckets - b >= 8; b += 8)
+        {
+            uint64_t word;
+            std::memcpy(&word, states + b, sizeof word);
+            const size_t used = size_t(__builtin_popcountll((word >> 1) & 0x0101010101010101u));
+            if (used >= count)
+                break;
+            count -= used;
+        }
+        for (; b < m_numBuckets; ++b)
+            if (states[b] == BUCKET_USED && --count == 0)
+                return b;
+        return m_numBuckets;
     }
 
     // Remainders by the bucket count without a division (Lemire's fastmod, exact for every

@@ -241,6 +241,27 @@ TEST(HashSetClosed, IteratesInBucketOrder)
     EXPECT_FALSE(none.find(1) != none.end());
 }
 
+// Advance(n) lands where n increments land, past tombstones and up to the end.
+TEST(HashSetClosed, AdvanceMatchesRepeatedIncrements)
+{
+    IntSet set = MakeRange(40);
+    for (int key = 0; key < 40; key += 3)
+        set.erase(key);
+    for (size_t from = 0; from <= set.size(); ++from)
+        for (size_t count = 0; count <= set.size() + 2 - from; ++count)
+        {
+            IntSet::const_iterator start = set.begin();
+            for (size_t i = 0; i < from; ++i)
+                ++start;
+            IntSet::const_iterator stepped = start;
+            for (size_t i = 0; i < count && stepped != set.end(); ++i)
+                ++stepped;
+            IntSet::const_iterator advanced = start;
+            advanced.Advance(count);
+            EXPECT_TRUE(advanced == stepped) << "from " << from << " by " << count;
+        }
+}
+
 TEST(HashSetClosed, BrokenIteratorsFailCodeAssertions)
 {
     IntSet set = MakeRange(3);

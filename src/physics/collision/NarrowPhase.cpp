@@ -371,8 +371,7 @@ size_t NarrowPhase::CollideParallelized(const GeomPairSet& pairs, FastContactLis
             works.emplace_back(new NarrowPhaseWork());
         NarrowPhaseWork& work = *works[made++];
         work.Prepare(collider, next, uint32_t(count), first + count < total);
-        for (size_t i = 0; i < count; ++i)
-            ++next;
+        next.Advance(count);
         if (chunkSizes)
             chunkSizes->push_back(count);
         return threads::PhaseWorkPtr(&work);
