@@ -48,36 +48,6 @@ public:
         ::operator delete(memory);
     }
 
-    // Up to count of this thread's freed blocks, linked, for another thread to Adopt: a
-    // thread that frees what others make hands them storage instead of letting them allocate.
-    static void* Take(uint32_t count) noexcept
-    {
-        Cache& cache = s_cache;
-        Block* first = cache.head;
-        Block* last = nullptr;
-        uint32_t taken = 0;
-        for (Block* block = first; block && taken < count; block = block->next, ++taken)
-            last = block;
-        if (!last)
-            return nullptr;
-        cache.head = last->next;
-        cache.count -= taken;
-        last->next = nullptr;
-        return first;
-    }
-
-    // Blocks of Take join this thread's cache; past its bound they go to the allocator.
-    static void Adopt(void* blocks) noexcept
-    {
-        Block* block = static_cast<Block*>(blocks);
-        while (block)
-        {
-            Block* next = block->next;
-            Free(block, Size);
-            block = next;
-        }
-    }
-
 private:
     static_assert(Size >= sizeof(void*), "a block holds the link to the next");
 

@@ -37,42 +37,6 @@ TEST(FreeList, BlocksStayWithTheThreadThatFreedThem)
     Blocks::Free(again, 48);
 }
 
-// Blocks taken on one thread serve the allocations of the thread that adopts them; taking asks
-// for no more than there are, and the rest stay where they were.
-TEST(FreeList, TakenBlocksServeTheThreadThatAdoptsThem)
-{
-    using Handed = util::FreeList<56>;
-    void* const kept = Handed::Allocate(56);
-    void* const handed[2] = {Handed::Allocate(56), Handed::Allocate(56)};
-    Handed::Free(kept, 56);
-    Handed::Free(handed[1], 56);
-    Handed::Free(handed[0], 56);
-    EXPECT_EQ(nullptr, Handed::Take(0));
-    void* const chain = Handed::Take(2);
-    ASSERT_NE(nullptr, chain);
-    std::vector<void*> madeThere;
-    std::thread worker(
-        [&]
-        {
-            Handed::Adopt(chain);
-            for (int i = 0; i < 2; ++i)
-                madeThere.push_back(Handed::Allocate(56));
-            for (void* block : madeThere)
-                Handed::Free(block, 56);
-        });
-    worker.join();
-    std::vector<void*> expected = {handed[0], handed[1]};
-    std::sort(expected.begin(), expected.end());
-    std::sort(madeThere.begin(), madeThere.end());
-    EXPECT_EQ(expected, madeThere);
-    // Only the kept block is left here: taking more gives just that one.
-    void* const rest = Handed::Take(5);
-    EXPECT_EQ(kept, rest);
-    Handed::Adopt(rest);
-    EXPECT_EQ(kept, Handed::Allocate(56));
-    Handed::Free(kept, 56);
-}
-
 // The live count comes back and the total keeps every object, whichever thread drops them.
 TEST(FreeList, CountsHoldWhenObjectsDieOnAnotherThread)
 {

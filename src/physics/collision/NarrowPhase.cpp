@@ -92,6 +92,25 @@ bool IsParticle(const AbstractGeom* geom)
     return geom->GetType() == AbstractGeom::TYPE_PARTICLE;
 }
 
+// What a pair routine found on a pooled thread, for the main thread to make into a contact in
+// the same order: a contact made on the pooled thread would sit in that thread's cache, and
+// every later pass over the contacts would fetch its lines one by one from there.
+struct ContactRecord
+{
+    AbstractBody* bodyA;
+    AbstractGeom* a;
+    AbstractBody* bodyB;
+    AbstractGeom* b;
+    size_t feature;
+    math::Vec2 point;
+    math::Vec2 normal;
+    math::real depth;
+};
+using ContactRecordList = util::VectorPOD<ContactRecord>;
+
+// Set while a pooled thread runs its chunk: contacts are recorded there instead of made.
+thread_local ContactRecordList* t_contactRecords = nullptr;
+
 // Calls visit on count pairs from the given one, asking for each pair's shapes and bodies
 // some pairs ahead: the set runs in hash order, so every shape would otherwise be a cache miss
 // in the dispatch. The kind comes first, then the fields that need the kind, then the bodies
@@ -227,6 +246,11 @@ Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom*
                        AbstractBody* bodyB, AbstractGeom* b, size_t feature,
                        const math::Vec2& point, const math::Vec2& normal, math::real depth)
 {
+    if (ContactRecordList* records = t_contactRecords)
+    {
+        records->push_back({bodyA, a, bodyB, b, feature, point, normal, depth});
+        return nullptr;
+    }
     Contact* contact = new Contact(bodyA, a, bodyB, b, feature, point, normal, depth);
     try
     {
@@ -261,30 +285,40 @@ void NarrowPhase::Collide(const GeomPairSet& pairs, FastContactList& list)
 class NarrowPhaseWork : public threads::PhaseWork
 {
 public:
-    NarrowPhaseWork() : m_collider(nullptr), m_pairCount(0), m_blocks(nullptr), m_made(0) {}
+    NarrowPhaseWork() : m_collider(nullptr), m_pairCount(0), m_pooled(false) {}
 
-    ~NarrowPhaseWork() override { ContactBlocks::Adopt(m_blocks); }
-
-    // On the main thread; a chunk for a pooled thread takes contact storage along.
+    // On the main thread; a chunk for a pooled thread records its contacts instead of making
+    // them.
     void Prepare(const Collider& collider, GeomPairSet::const_iterator firstPair,
                  uint32_t pairCount, bool pooled)
     {
         m_collider = &collider;
         m_firstPair = firstPair;
         m_pairCount = pairCount;
-        ContactBlocks::Adopt(m_blocks);
-        m_blocks = pooled ? ContactBlocks::Take(uint32_t(m_made)) : nullptr;
+        m_pooled = pooled;
     }
 
-    size_t GetContactCount() const { return m_contacts.size(); }
+    size_t GetContactCount() const { return m_contacts.size() + m_records.size(); }
 
-    // Appends the chunk's contacts to the list, which owns them from then on, and hands its
-    // field records to the water model.
+    // Appends the chunk's contacts to the list, which owns them from then on, making the
+    // recorded ones here, and hands its field records to the water model.
     void HandOn(FastContactList& list)
     {
         for (Contact* contact : m_contacts)
             list.push_back(contact);
         m_contacts.clear();
+        try
+        {
+            for (const ContactRecord& r : m_records)
+                CreateContact(list, r.bodyA, r.a, r.bodyB, r.b, r.feature, r.point, r.normal,
+                              r.depth);
+        }
+        catch (...)
+        {
+            m_records.clear();
+            throw;
+        }
+        m_records.clear();
         for (const FieldContact& field : m_fieldContacts)
             m_collider->HandOver(field);
         m_fieldContacts.clear();
@@ -293,24 +327,24 @@ public:
 protected:
     void RunChunk() override
     {
-        ContactBlocks::Adopt(m_blocks);
-        m_blocks = nullptr;
+        struct Recording
+        {
+            explicit Recording(ContactRecordList* records) { t_contactRecords = records; }
+            ~Recording() { t_contactRecords = nullptr; }
+        } recording(m_pooled ? &m_records : nullptr);
         ForEachPairPrefetched(m_firstPair, m_pairCount,
                               [this](AbstractGeom* a, AbstractGeom* b)
                               { m_collider->Collide(a, b, m_contacts, false, &m_fieldContacts); });
-        m_made = m_contacts.size();
     }
 
 private:
     const Collider* m_collider;
     GeomPairSet::const_iterator m_firstPair;
     uint32_t m_pairCount;
+    bool m_pooled;
     FastContactList m_contacts;
+    ContactRecordList m_records;
     FieldContactList m_fieldContacts;
-    // Freed contact blocks for a pooled thread, linked.
-    void* m_blocks;
-    // Contacts made by the last run.
-    size_t m_made;
 };
 
 NarrowPhaseChunks::NarrowPhaseChunks() = default;

@@ -65,6 +65,8 @@ private:
 // A contact between two shapes and their bodies; a particle is its own body.
 void AddContact(FastContactList& list, AbstractGeom* a, AbstractGeom* b, size_t feature,
                 const math::Vec2& point, const math::Vec2& normal, math::real depth);
+// Returns the contact made, or null in a pooled thread's chunk of the parallel narrow phase,
+// which only records it for the main thread to make.
 Contact* CreateContact(FastContactList& list, AbstractBody* bodyA, AbstractGeom* a,
                        AbstractBody* bodyB, AbstractGeom* b, size_t feature,
                        const math::Vec2& point, const math::Vec2& normal, math::real depth);
@@ -74,8 +76,7 @@ void DeleteContacts(FastContactList& list);
 class NarrowPhaseWork;
 
 // The chunks of the parallel narrow phase kept from call to call, on the main thread: their
-// lists keep their room, and a chunk for a pooled thread takes as many of this thread's freed
-// contact blocks as it made the time before, so that a steady world allocates nothing there.
+// lists keep their room, so that a steady world allocates nothing there.
 class NarrowPhaseChunks
 {
 public:

@@ -159,9 +159,6 @@ inline void PushApart(math::Vec2& vA, math::real& wA, math::Vec2& vB, math::real
     wB += invInertiaB * math::Cross(anchorB, impulse);
 }
 
-// The storage of freed contacts, which the thread that frees them can hand to others.
-using ContactBlocks = util::FreeList<sizeof(Contact), kContactFreeBlocks>;
-
 // Last step's contacts by key, for warm starting; the world's contact list owns them.
 using ContactCache = util::HashMap_Closed<ContactKey, Contact*, ContactKeyHasher>;
 
