@@ -66,13 +66,10 @@ bool UngroupSelection()
     if (selection->IsEmpty())
         return false;
     const SnapshotPtr before(new Snapshot);
-    // Groups leave the scene while the copy is walked.
-    const GroupSet groups = scene.m_groups;
     bool changed = false;
-    for (const GroupPtr& group : groups)
+    // Groups leave the scene while the copy is walked.
+    for (const GroupPtr& group : scene.GetOtherUserGroups())
     {
-        if (!group->m_isUserGroup || group == selection)
-            continue;
         const bool lostEntities = RemoveSelectedEntities(*group, *selection);
         const bool lostParticles = RemoveSelectedParticles(*group, *selection);
         if (!lostEntities && !lostParticles)

@@ -11,6 +11,8 @@
 #include "util/CallbackSet.h"
 #include "util/Singleton.h"
 
+#include <vector>
+
 namespace app
 {
 
@@ -136,6 +138,9 @@ public:
     GroupPtr GetGroup(const util::String& name);
     // Never the selection; nothing for a group that is not registered.
     void RemoveGroup(GroupPtr group);
+    // The registered user groups other than the selection, copied: a walk over them may
+    // register or remove groups.
+    std::vector<GroupPtr> GetOtherUserGroups() const;
     // Null clears it. The group is named "gravityGroup"; a "gravityRotationOffset" that is not
     // set starts at minus the group's angle, so that gravity does not jump, and a group
     // without an angle is not taken.

@@ -119,6 +119,15 @@ GroupPtr Scene::GetClickGroup(const math::Vec2& point, bool includeWater) const
     return picked;
 }
 
+std::vector<GroupPtr> Scene::GetOtherUserGroups() const
+{
+    std::vector<GroupPtr> groups;
+    for (const GroupPtr& group : m_groups)
+        if (group->m_isUserGroup && group != m_selection)
+            groups.push_back(group);
+    return groups;
+}
+
 // The user groups of the scene's content that hold the entity; the selection and the group
 // the camera follows are roles, not content.
 void Scene::AddGroupsHolding(const EntityPtr& entity, Group& picked) const

@@ -103,16 +103,6 @@ bool HoldsSelectedParticle(const Group& group, const Group& selection)
     return false;
 }
 
-// The user groups other than the selection, copied: the walk may outlive a change of the set.
-std::vector<GroupPtr> OtherUserGroups(const Scene& scene)
-{
-    std::vector<GroupPtr> groups;
-    for (const GroupPtr& group : scene.m_groups)
-        if (group->m_isUserGroup && group != scene.m_selection)
-            groups.push_back(group);
-    return groups;
-}
-
 // The owner is alive whenever the callback runs, so the plain pointer is safe.
 void RunOnGroup(void (*action)(GroupPtr&), Group* group)
 {
@@ -230,7 +220,7 @@ void RefreshEntityOptionsCallback()
 bool IsWholeGroup()
 {
     const Scene& scene = *Scene::GetInstance();
-    for (const GroupPtr& group : OtherUserGroups(scene))
+    for (const GroupPtr& group : scene.GetOtherUserGroups())
         if (EqualsSelection(*group, *scene.m_selection))
             return true;
     return false;
@@ -239,7 +229,7 @@ bool IsWholeGroup()
 bool SelectionInUserGroup()
 {
     const Scene& scene = *Scene::GetInstance();
-    const std::vector<GroupPtr> groups = OtherUserGroups(scene);
+    const std::vector<GroupPtr> groups = scene.GetOtherUserGroups();
     for (const GroupPtr& group : groups)
         if (group->ContainsAny(scene.m_selection->m_entities))
             return true;

@@ -75,9 +75,8 @@ SelectionFacts GatherFacts(const Group& group)
             facts.kinds[k] |= IsOfKind(entity, kKindEntries[k].kind);
     facts.water = !group.m_particles.empty();
     const Scene& scene = *Scene::GetInstance();
-    for (const GroupPtr& other : scene.m_groups)
-        if (other->m_isUserGroup && other != scene.m_selection &&
-            other->ContainsAny(group.m_entities))
+    for (const GroupPtr& other : scene.GetOtherUserGroups())
+        if (other->ContainsAny(group.m_entities))
             ++facts.userGroups;
     return facts;
 }
