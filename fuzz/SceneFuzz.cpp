@@ -16,6 +16,7 @@
 #include "script/Reflection.h"
 #include "script/SceneCode.h"
 #include "support/LogCapture.h"
+#include "support/PublishedObjects.h"
 #include "util/FileSystem.h"
 #include "util/Zip.h"
 
@@ -94,17 +95,12 @@ struct Environment
             Fail("cannot enter the scratch directory");
         util::FileSystem::SetInstallDirFinder([](const util::String& path) { return path; });
         util::FileSystem::GetInstance()->SetWorkDir(work);
-        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-        for (const script::ReflectedPtr& object :
-             {script::ReflectedPtr(physics::Simulation::GetInstance()),
-              script::ReflectedPtr(app::Scene::GetInstance()),
-              script::ReflectedPtr(app::App::GetInstance()),
-              script::ReflectedPtr(app::FileInfo::GetInstance()),
-              script::ReflectedPtr(app::Defaults::GetInstance()),
-              script::ReflectedPtr(script::Reflection::GetInstance())})
-            if (!root->HasVariable(object->GetReflectedName()))
-                script::Reflected::Publish(object);
+        testsupport::PublishMissing({physics::Simulation::GetInstance(), app::Scene::GetInstance(),
+                                     app::App::GetInstance(), app::FileInfo::GetInstance(),
+                                     app::Defaults::GetInstance(),
+                                     script::Reflection::GetInstance()});
         app::Serializer::GetInstance();
+        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
         for (const script::VariablePtr& variable : root->GetVariables())
             rootNames.insert(variable->GetName());
         emptyScene = ReadGolden("empty.vxn");

@@ -16,6 +16,7 @@
 #include "script/Reflection.h"
 #include "script/SceneCode.h"
 #include "support/LogCapture.h"
+#include "support/PublishedObjects.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
 #include "util/FileSystem.h"
@@ -216,17 +217,10 @@ class HostileSceneRun
 public:
     HostileSceneRun()
     {
-        const script::ReflectedPtr root = script::Parser::GetInstance()->GetRootScope();
-        for (const script::ReflectedPtr& object :
-             {script::ReflectedPtr(core::Subsystem::GetInstance()),
-              script::ReflectedPtr(app::Defaults::GetInstance()),
-              script::ReflectedPtr(physics::Simulation::GetInstance()),
-              script::ReflectedPtr(app::Scene::GetInstance()),
-              script::ReflectedPtr(app::FileInfo::GetInstance()),
-              script::ReflectedPtr(script::Reflection::GetInstance()),
-              script::ReflectedPtr(app::App::GetInstance())})
-            if (!root->HasVariable(object->GetReflectedName()))
-                script::Reflected::Publish(object);
+        testsupport::PublishMissing({core::Subsystem::GetInstance(), app::Defaults::GetInstance(),
+                                     physics::Simulation::GetInstance(), app::Scene::GetInstance(),
+                                     app::FileInfo::GetInstance(),
+                                     script::Reflection::GetInstance(), app::App::GetInstance()});
         app::Serializer::GetInstance();
         script::SceneCode::SetStepBudget(kStepBudget);
         m_work = util::FileSystem::GetInstance()->GetWorkDir();

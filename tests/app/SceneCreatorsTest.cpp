@@ -18,6 +18,7 @@
 #include "script/Parser.h"
 #include "script/ReflectedSerializer.h"
 #include "support/LogCapture.h"
+#include "support/PublishedObjects.h"
 #include "util/Color.h"
 #include "util/Random.h"
 
@@ -78,16 +79,9 @@ class SceneCreatorsTest : public apptest::SceneTest
 protected:
     SceneCreatorsTest() : m_serializer(*app::Serializer::GetInstance())
     {
-        for (const auto& [name, object] : {std::pair<const char*, script::ReflectedPtr>{
-                                               "Sim", physics::Simulation::GetInstance()},
-                                           {"Scene", app::Scene::GetInstance()},
-                                           {"App", app::App::GetInstance()},
-                                           {"FileInfo", app::FileInfo::GetInstance()}})
-            if (!Root()->HasVariable(name))
-            {
-                script::Reflected::Publish(object);
-                m_published.push_back(name);
-            }
+        m_published = testsupport::PublishMissing(
+            {physics::Simulation::GetInstance(), app::Scene::GetInstance(), app::App::GetInstance(),
+             app::FileInfo::GetInstance()});
         m_scene.RemoveAllEntities();
         m_serializer.BeginReading();
     }

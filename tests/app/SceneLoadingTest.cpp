@@ -12,6 +12,7 @@
 #include "script/Reflection.h"
 #include "script/SceneCode.h"
 #include "support/LogCapture.h"
+#include "support/PublishedObjects.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Zip.h"
@@ -92,18 +93,10 @@ protected:
     SceneLoadingTest()
         : m_serializer(*app::Serializer::GetInstance()), m_info(*app::FileInfo::GetInstance())
     {
-        for (const auto& [name, object] : {std::pair<const char*, script::ReflectedPtr>{
-                                               "Sim", physics::Simulation::GetInstance()},
-                                           {"Scene", app::Scene::GetInstance()},
-                                           {"App", app::App::GetInstance()},
-                                           {"FileInfo", app::FileInfo::GetInstance()},
-                                           {"Defaults", app::Defaults::GetInstance()},
-                                           {"Reflection", script::Reflection::GetInstance()}})
-            if (!Root()->HasVariable(name))
-            {
-                script::Reflected::Publish(object);
-                m_published.push_back(name);
-            }
+        m_published = testsupport::PublishMissing(
+            {physics::Simulation::GetInstance(), app::Scene::GetInstance(), app::App::GetInstance(),
+             app::FileInfo::GetInstance(), app::Defaults::GetInstance(),
+             script::Reflection::GetInstance()});
         util::FileSystem::SetInstallDirFinder([](const util::String& path) { return path; });
         m_oldWorkDir = Files().GetWorkDir();
         Files().SetWorkDir(m_scratch.Path() + "/");
