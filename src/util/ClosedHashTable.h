@@ -192,15 +192,23 @@ protected:
             return mask;
         }
 
-        // Bit j tells whether state j of the eight from the given one is used. Of the three
-        // states only the used one has bit 1 set; the product moves byte j's flag to bit 56 + j.
-        static uint64_t UsedBitsOfEight(const unsigned char* first)
+        // Bit 0 of byte j tells whether state j of the eight from the given one is used: of the
+        // three states only the used one has bit 1 set.
+        static uint64_t UsedFlagsOfEight(const unsigned char* first)
         {
             static_assert(BUCKET_USED == 2 && BUCKET_ERASED == 1 && BUCKET_FREE == 0);
-            uint64_t word = 0;
-            for (int j = 0; j < 8; ++j)
-                word |= uint64_t(first[j]) << (8 * j);
-            return ((word >> 1) & 0x0101010101010101u) * 0x0102040810204080u >> 56;
+            uint64_t word;
+            std::memcpy(&word, first, sizeof word);
+            if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
+                word = __builtin_bswap64(word);
+            return (word >> 1) & 0x0101010101010101u;
+        }
+
+        // Bit j tells whether state j of the eight is used; the product moves byte j's flag to
+        // bit 56 + j.
+        static uint64_t UsedBitsOfEight(const unsigned char* first)
+        {
+            return UsedFlagsOfEight(first) * 0x0102040810204080u >> 56;
         }
 
         void ResetStates(uint32_t count) const
@@ -319,13 +327,10 @@ protected:
             return m_numBuckets;
         const unsigned char* states = m_buckets.states;
         uint32_t b = bucket + 1;
-        // Eight buckets at a time while the count reaches past them; of the three states
-        // only the used one has bit 1 set.
+        // Eight buckets at a time while the count reaches past them.
         for (; m_numBuckets - b >= 8; b += 8)
         {
-            uint64_t word;
-            std::memcpy(&word, states + b, sizeof word);
-            const size_t used = size_t(__builtin_popcountll((word >> 1) & 0x0101010101010101u));
+            const size_t used = size_t(__builtin_popcountll(Buckets::UsedFlagsOfEight(states + b)));
             if (used >= count)
                 break;
             count -= used;
