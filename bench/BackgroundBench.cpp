@@ -1,6 +1,6 @@
 #include "BenchScene.h"
 #include "SourceWorkDir.h"
-#include "app/Background.h"
+#include "app/scene/Background.h"
 #include "physics/Simulation.h"
 #include "rendering/GL.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/BoxEntity.h"
-#include "app/Camera.h"
-#include "app/Entity.h"
-#include "app/FileInfo.h"
-#include "app/Scene.h"
+#include "app/base/FileInfo.h"
+#include "app/entities/BoxEntity.h"
+#include "app/entities/Entity.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "script/Parser.h"

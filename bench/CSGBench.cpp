@@ -1,5 +1,5 @@
 #include "AgainstPeer.h"
-#include "app/CSG.h"
+#include "app/scene/CSG.h"
 #include "support/StarPolygons.h"
 
 #include <benchmark/benchmark.h>

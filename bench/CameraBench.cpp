@@ -1,7 +1,7 @@
 #define GLM_ENABLE_EXPERIMENTAL
 
 #include "AgainstPeer.h"
-#include "app/Camera.h"
+#include "app/scene/Camera.h"
 #include "support/CameraView.h"
 
 #include <benchmark/benchmark.h>

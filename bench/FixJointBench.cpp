@@ -1,7 +1,7 @@
 #include "BenchScene.h"
-#include "app/BoxEntity.h"
-#include "app/FixJointEntity.h"
-#include "app/Scene.h"
+#include "app/entities/BoxEntity.h"
+#include "app/entities/FixJointEntity.h"
+#include "app/scene/Scene.h"
 #include "physics/body/Box.h"
 
 #include <benchmark/benchmark.h>

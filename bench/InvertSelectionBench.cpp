@@ -1,8 +1,8 @@
 #include "BenchScene.h"
 #include "app/App.h"
 #include "app/AppGUI.h"
-#include "app/Group.h"
-#include "app/Scene.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 

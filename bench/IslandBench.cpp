@@ -1,5 +1,5 @@
 #include "AgainstPeer.h"
-#include "app/SplitIntoIslands.h"
+#include "app/scene/SplitIntoIslands.h"
 #include "physics/body/Body.h"
 #include "physics/body/Box.h"
 #include "physics/collision/NarrowPhase.h"

@@ -1,5 +1,5 @@
 #include "AgainstPeer.h"
-#include "app/Language.h"
+#include "app/base/Language.h"
 #include "logging/Log.h"
 #include "util/FileSystem.h"
 

@@ -1,8 +1,8 @@
 #include "BenchWindow.h"
 
-#include "app/EntityDrawInfo.h"
-#include "app/PolyEntity.h"
-#include "app/Scene.h"
+#include "app/entities/EntityDrawInfo.h"
+#include "app/entities/PolyEntity.h"
+#include "app/scene/Scene.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "rendering/ShaderManager.h"
 #include "support/CameraView.h"

@@ -1,9 +1,9 @@
 #include "AgainstPeer.h"
 #include "ChildProcess.h"
 
-#include "app/BoxEntity.h"
-#include "app/Checksum.h"
-#include "app/SceneStatements.h"
+#include "app/entities/BoxEntity.h"
+#include "app/files/Checksum.h"
+#include "app/files/SceneStatements.h"
 #include "physics/body/Box.h"
 #include "script/ValueConversions.h"
 #include "util/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "BenchScene.h"
-#include "app/Group.h"
-#include "app/Scene.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 

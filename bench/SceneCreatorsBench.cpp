@@ -1,6 +1,6 @@
 #include "BenchScene.h"
-#include "app/Scene.h"
-#include "app/Serializer.h"
+#include "app/files/Serializer.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"

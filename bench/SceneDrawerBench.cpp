@@ -1,9 +1,9 @@
 #include "BenchFrame.h"
 #include "BenchScene.h"
 #include "app/App.h"
-#include "app/BoxEntity.h"
-#include "app/Scene.h"
-#include "app/SceneDrawer.h"
+#include "app/entities/BoxEntity.h"
+#include "app/scene/Scene.h"
+#include "app/scene/SceneDrawer.h"
 #include "rendering/ShaderManager.h"
 #include "script/ValueConversions.h"
 

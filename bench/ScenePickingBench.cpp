@@ -1,8 +1,8 @@
 #include "AgainstPeer.h"
 #include "BenchScene.h"
-#include "app/BoxEntity.h"
-#include "app/Group.h"
-#include "app/Scene.h"
+#include "app/entities/BoxEntity.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 

@@ -1,8 +1,8 @@
 #include "BenchScene.h"
-#include "app/Group.h"
-#include "app/HingeEntity.h"
-#include "app/Scene.h"
-#include "app/Transformer.h"
+#include "app/entities/HingeEntity.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
+#include "app/scene/Transformer.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 

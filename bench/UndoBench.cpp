@@ -1,7 +1,7 @@
 #include "BenchScene.h"
-#include "app/Scene.h"
-#include "app/Snapshot.h"
-#include "app/Undoer.h"
+#include "app/scene/Scene.h"
+#include "app/undo/Snapshot.h"
+#include "app/undo/Undoer.h"
 
 #include <benchmark/benchmark.h>
 

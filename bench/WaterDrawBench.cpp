@@ -1,7 +1,7 @@
 #include "BenchFrame.h"
 #include "BenchScene.h"
 #include "app/App.h"
-#include "app/SceneDrawer.h"
+#include "app/scene/SceneDrawer.h"
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 #include "physics/water/WaterSettings.h"

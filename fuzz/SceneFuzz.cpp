@@ -4,11 +4,11 @@
 // the scene may write no file and bind no key, and afterwards the empty golden scene must
 // load to an empty scene without a warning and the golden box scene to its one box.
 #include "app/App.h"
-#include "app/Checksum.h"
-#include "app/Defaults.h"
-#include "app/FileInfo.h"
-#include "app/Scene.h"
-#include "app/Serializer.h"
+#include "app/base/Defaults.h"
+#include "app/base/FileInfo.h"
+#include "app/files/Checksum.h"
+#include "app/files/Serializer.h"
+#include "app/scene/Scene.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "script/KeyBinder.h"

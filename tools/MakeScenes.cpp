@@ -3,11 +3,11 @@
 // Usage: vexo_makescenes <folder>; the files go to <folder> and <folder>/vexolets.
 
 #include "app/App.h"
-#include "app/Camera.h"
-#include "app/FileInfo.h"
-#include "app/Group.h"
-#include "app/Scene.h"
-#include "app/Serializer.h"
+#include "app/base/FileInfo.h"
+#include "app/files/Serializer.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "rendering/PNGManager.h"

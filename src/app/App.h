@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/AppGUI.h"
-#include "app/Entity.h"
-#include "app/Grid.h"
-#include "app/SceneDrawer.h"
+#include "app/entities/Entity.h"
+#include "app/scene/Grid.h"
+#include "app/scene/SceneDrawer.h"
 #include "gui/Component.h"
 #include "input/ButtonInput.h"
 #include "math/Vector3.h"

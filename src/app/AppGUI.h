@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Widget.h"
 #include "app/widgets/MenuBar.h"
+#include "app/widgets/Widget.h"
 #include "gui/Component.h"
 #include "script/TypedAttributes.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/Undoer.h"
+#include "app/undo/Undoer.h"
 #include "logging/Log.h"
 #include "rendering/GLTestHelpers.h"
 #include "script/Parser.h"

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "app/Background.h"
+#include "app/scene/Background.h"
 #include "gui/GUI.h"
 #include "script/Attributes.h"
 #include "support/SettingRows.h"

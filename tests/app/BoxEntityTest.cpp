@@ -1,5 +1,5 @@
 #include "SceneFixture.h"
-#include "app/PolyEntity.h"
+#include "app/entities/PolyEntity.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "script/Parser.h"
 #include "script/ReflectedSerializer.h"

@@ -1,7 +1,7 @@
 #include "StrokeFixture.h"
 
-#include "app/FiniteGeomEntity.h"
-#include "app/Group.h"
+#include "app/entities/FiniteGeomEntity.h"
+#include "app/scene/Group.h"
 #include "app/tools/CSGBrushTool.h"
 #include "input/Tablet.h"
 #include "physics/Simulation.h"

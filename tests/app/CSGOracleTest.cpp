@@ -1,6 +1,6 @@
 #include "Outlines.h"
 
-#include "app/CSG.h"
+#include "app/scene/CSG.h"
 #include "support/LogCapture.h"
 #include "support/StarPolygons.h"
 #include "util/Exception.h"

@@ -2,8 +2,8 @@
 
 #include "DrawFrame.h"
 #include "SceneDrawFixture.h"
-#include "app/Background.h"
-#include "app/ExtraDraw.h"
+#include "app/scene/Background.h"
+#include "app/scene/ExtraDraw.h"
 #include "app/tools/CSGTool.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tools.h"

@@ -1,7 +1,7 @@
 #include "StrokeFixture.h"
 
-#include "app/ExtraDraw.h"
-#include "app/HingeEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/scene/ExtraDraw.h"
 #include "app/tools/CSGBrushTool.h"
 #include "app/tools/CSGTool.h"
 #include "app/tools/SketchTool.h"

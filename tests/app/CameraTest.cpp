@@ -6,7 +6,7 @@
 #include "SceneFixture.h"
 
 #include "app/App.h"
-#include "app/Camera.h"
+#include "app/scene/Camera.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tool.h"
 #include "app/tools/Tools.h"

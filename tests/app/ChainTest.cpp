@@ -1,6 +1,6 @@
-#include "app/Chain.h"
+#include "app/scene/Chain.h"
 #include "SceneFixture.h"
-#include "app/ChainTemplate.h"
+#include "app/scene/ChainTemplate.h"
 #include "support/FailureText.h"
 
 #include <map>

@@ -1,9 +1,9 @@
 #include "app/tools/ChainTool.h"
 #include "HeldKeys.h"
 #include "ToolFixture.h"
-#include "app/Chain.h"
-#include "app/ChainTemplate.h"
-#include "app/HingeEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/scene/Chain.h"
+#include "app/scene/ChainTemplate.h"
 #include "input/KeyEvent.h"
 #include "physics/body/WorldGeom.h"
 

@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
-#include "app/CircleDrawing.h"
-#include "app/PolyEntity.h"
+#include "app/entities/CircleDrawing.h"
+#include "app/entities/PolyEntity.h"
 #include "script/ReflectedSerializer.h"
 #include "script/ValueConversions.h"
 

@@ -1,9 +1,9 @@
 #include "app/tools/CloneTool.h"
 #include "HeldKeys.h"
 #include "ToolFixture.h"
-#include "app/EraseEntities.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tools.h"
+#include "app/undo/EraseEntities.h"
 #include "input/KeyEvent.h"
 
 #include <gtest/gtest.h>

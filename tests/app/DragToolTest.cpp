@@ -1,7 +1,7 @@
 #include "app/tools/DragTool.h"
 #include "HeldKeys.h"
 #include "ToolFixture.h"
-#include "app/Snapshot.h"
+#include "app/undo/Snapshot.h"
 #include "input/KeyEvent.h"
 #include "physics/body/Box.h"
 #include "physics/constraint/Hinge.h"

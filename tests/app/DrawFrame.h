@@ -3,7 +3,7 @@
 #include <GL/glew.h>
 
 #include "app/App.h"
-#include "app/Camera.h"
+#include "app/scene/Camera.h"
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
 #include "rendering/PNGManager.h"

@@ -1,10 +1,10 @@
 #include "SceneFixture.h"
-#include "app/FixJointEntity.h"
-#include "app/HingeEntity.h"
-#include "app/LaserPenEntity.h"
-#include "app/PolyEntity.h"
-#include "app/SpringEntity.h"
-#include "app/TracerEntity.h"
+#include "app/entities/FixJointEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/entities/LaserPenEntity.h"
+#include "app/entities/PolyEntity.h"
+#include "app/entities/SpringEntity.h"
+#include "app/entities/TracerEntity.h"
 #include "physics/body/WorldGeom.h"
 
 #include <cmath>

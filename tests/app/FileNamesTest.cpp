@@ -1,4 +1,4 @@
-#include "app/FileNames.h"
+#include "app/base/FileNames.h"
 
 #include "util/FileSystem.h"
 

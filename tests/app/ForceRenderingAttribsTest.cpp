@@ -1,4 +1,4 @@
-#include "app/ForceRenderingAttribs.h"
+#include "app/scene/ForceRenderingAttribs.h"
 #include "AppFixture.h"
 #include "script/Attributes.h"
 #include "support/SettingRows.h"

@@ -1,6 +1,6 @@
 #include "Outlines.h"
 
-#include "app/GeomCutter.h"
+#include "app/scene/GeomCutter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "SceneFixture.h"
-#include "app/HingeEntity.h"
+#include "app/entities/HingeEntity.h"
 #include "physics/EventManager.h"
 #include "physics/constraint/Contact.h"
 #include "script/Objects.h"

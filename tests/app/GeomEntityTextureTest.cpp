@@ -1,4 +1,4 @@
-#include "app/BoxEntity.h"
+#include "app/entities/BoxEntity.h"
 #include "rendering/TextureFixture.h"
 #include "script/ValueConversions.h"
 #include "support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "app/Grid.h"
+#include "app/scene/Grid.h"
 #include "AppFixture.h"
 #include "physics/body/Geom.h"
 #include "support/SettingRows.h"

@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
-#include "app/LaserPenEntity.h"
-#include "app/TracerEntity.h"
+#include "app/entities/LaserPenEntity.h"
+#include "app/entities/TracerEntity.h"
 #include "physics/body/WorldGeom.h"
 #include "script/ReflectedSerializer.h"
 #include "script/ValueConversions.h"

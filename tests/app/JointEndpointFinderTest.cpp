@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
 
-#include "app/JointEndpointFinder.h"
+#include "app/entities/JointEndpointFinder.h"
 #include "physics/body/WorldGeom.h"
 #include "support/FailureText.h"
 

@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
-#include "app/FixJointEntity.h"
-#include "app/HingeEntity.h"
+#include "app/entities/FixJointEntity.h"
+#include "app/entities/HingeEntity.h"
 #include "physics/body/Body.h"
 #include "physics/body/WorldGeom.h"
 #include "script/ReflectedSerializer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppFixture.h"
-#include "app/Language.h"
+#include "app/base/Language.h"
 #include "gui/Runtime.h"
 #include "os/OS.h"
 #include "rendering/ShaderManager.h"

@@ -1,5 +1,5 @@
 #include "LanguageFixture.h"
-#include "app/Meta.h"
+#include "app/base/Meta.h"
 #include "gui/Font.h"
 #include "gui/LookAndFeel.h"
 #include "gui/Runtime.h"

@@ -1,8 +1,8 @@
 #include "SceneFixture.h"
 #include "app/App.h"
-#include "app/LaserHeap.h"
-#include "app/LaserPenEntity.h"
-#include "app/LaserSink.h"
+#include "app/entities/LaserHeap.h"
+#include "app/entities/LaserPenEntity.h"
+#include "app/entities/LaserSink.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

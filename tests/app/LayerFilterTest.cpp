@@ -1,9 +1,9 @@
-#include "app/LayerFilter.h"
+#include "app/scene/LayerFilter.h"
 #include "SceneFixture.h"
-#include "app/HingeEntity.h"
-#include "app/LaserPenEntity.h"
-#include "app/SpringEntity.h"
-#include "app/TracerEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/entities/LaserPenEntity.h"
+#include "app/entities/SpringEntity.h"
+#include "app/entities/TracerEntity.h"
 #include "physics/body/WorldGeom.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "app/LinesCrossCircle.h"
+#include "app/entities/LinesCrossCircle.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "app/AppGUI.h"
-#include "app/Widget.h"
 #include "app/widgets/MenuBar.h"
+#include "app/widgets/Widget.h"
 #include "app/widgets/WidgetToggleButton.h"
 #include "gui/LookAndFeel.h"
 #include "gui/components/Label.h"

@@ -1,6 +1,6 @@
 #include "Outlines.h"
 
-#include "app/PolygonValidity.h"
+#include "app/scene/PolygonValidity.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/FileInfo.h"
-#include "app/Scene.h"
+#include "app/base/FileInfo.h"
+#include "app/scene/Scene.h"
 #include "physics/Simulation.h"
 #include "script/Parser.h"
 

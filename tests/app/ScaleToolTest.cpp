@@ -1,7 +1,7 @@
 #include "app/tools/ScaleTool.h"
 #include "HeldKeys.h"
 #include "ToolFixture.h"
-#include "app/HingeEntity.h"
+#include "app/entities/HingeEntity.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tools.h"
 #include "input/KeyEvent.h"

@@ -1,9 +1,9 @@
 #include "SceneFixture.h"
 
-#include "app/ArchiveWriter.h"
-#include "app/Checksum.h"
-#include "app/SceneStatements.h"
-#include "app/Serializer.h"
+#include "app/files/ArchiveWriter.h"
+#include "app/files/Checksum.h"
+#include "app/files/SceneStatements.h"
+#include "app/files/Serializer.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"

@@ -2,8 +2,8 @@
 #include "SceneFixture.h"
 
 #include "app/App.h"
-#include "app/CSG.h"
-#include "app/PolyEntity.h"
+#include "app/entities/PolyEntity.h"
+#include "app/scene/CSG.h"
 #include "physics/body/Box.h"
 #include "physics/mesh/PolygonMesh.h"
 #include "util/Exception.h"

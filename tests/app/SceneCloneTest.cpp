@@ -1,8 +1,8 @@
 #include "SceneFixture.h"
 
-#include "app/Chain.h"
-#include "app/HingeEntity.h"
-#include "app/TracerEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/entities/TracerEntity.h"
+#include "app/scene/Chain.h"
 #include "physics/body/Body.h"
 #include "physics/body/WorldGeom.h"
 

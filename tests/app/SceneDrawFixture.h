@@ -2,7 +2,7 @@
 
 #include "SceneFixture.h"
 #include "app/App.h"
-#include "app/SceneDrawer.h"
+#include "app/scene/SceneDrawer.h"
 #include "script/Parser.h"
 #include "support/GLWindow.h"
 

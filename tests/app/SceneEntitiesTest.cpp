@@ -1,5 +1,5 @@
 #include "FailingEntity.h"
-#include "app/Camera.h"
+#include "app/scene/Camera.h"
 #include "physics/body/WorldGeom.h"
 #include "script/Parser.h"
 #include "support/LogCapture.h"
@@ -200,7 +200,7 @@ TEST_F(SceneEntitiesTest, AFailureToLeaveTheSimulationIsLoggedAndTheEntityLeaves
     const util::StringList warnings = log.Texts({logging::LOG_WARNING});
     ASSERT_EQ(1u, warnings.size());
     EXPECT_EQ(0u, warnings[0].find("Caught exception: entity failed, ")) << warnings[0];
-    EXPECT_NE(std::string::npos, warnings[0].find("app/Scene.cpp:")) << warnings[0];
+    EXPECT_NE(std::string::npos, warnings[0].find("app/scene/Scene.cpp:")) << warnings[0];
     EXPECT_NE(std::string::npos,
               warnings[0].find(": void app::Scene::RemoveEntity(app::EntityPtr)"))
         << warnings[0];

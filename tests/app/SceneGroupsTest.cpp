@@ -1,5 +1,5 @@
 #include "SceneFixture.h"
-#include "app/Camera.h"
+#include "app/scene/Camera.h"
 #include "support/FailureText.h"
 
 #include <cmath>

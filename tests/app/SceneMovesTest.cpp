@@ -1,7 +1,7 @@
 #include "SceneFixture.h"
 
-#include "app/Camera.h"
-#include "app/HingeEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/scene/Camera.h"
 #include "script/Parser.h"
 
 #include <cmath>

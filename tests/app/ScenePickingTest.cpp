@@ -1,9 +1,9 @@
 #include "Outlines.h"
 #include "SceneFixture.h"
 
-#include "app/Camera.h"
-#include "app/FiniteGeomEntity.h"
-#include "app/FixJointEntity.h"
+#include "app/entities/FiniteGeomEntity.h"
+#include "app/entities/FixJointEntity.h"
+#include "app/scene/Camera.h"
 #include "geom/Intersection.h"
 #include "input/Events.h"
 #include "input/Input.h"

@@ -3,9 +3,9 @@
 #include "SceneFixture.h"
 
 #include "app/App.h"
-#include "app/Camera.h"
-#include "app/SceneStatements.h"
-#include "app/Serializer.h"
+#include "app/files/SceneStatements.h"
+#include "app/files/Serializer.h"
+#include "app/scene/Camera.h"
 #include "core/Subsystem.h"
 #include "rendering/Image.h"
 #include "support/RunProgram.h"

@@ -4,9 +4,9 @@
 #include "SceneFixture.h"
 
 #include "app/App.h"
-#include "app/FileInfo.h"
-#include "app/Scene.h"
-#include "app/Widget.h"
+#include "app/base/FileInfo.h"
+#include "app/scene/Scene.h"
+#include "app/widgets/Widget.h"
 #include "physics/Simulation.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"

@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "app/AppGUI.h"
-#include "app/Serializer.h"
+#include "app/files/Serializer.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/Tool.h"
 #include "app/tools/Tools.h"

@@ -2,8 +2,8 @@
 #include "SceneWriterFixture.h"
 
 #include "app/Main.h"
-#include "app/Serializer.h"
-#include "app/Undoer.h"
+#include "app/files/Serializer.h"
+#include "app/undo/Undoer.h"
 #include "rendering/GLTestHelpers.h"
 #include "rendering/RenderingTestHelpers.h"
 #include "support/LogCapture.h"

@@ -1,8 +1,8 @@
 #include "StrokeFixture.h"
 
-#include "app/FixJointEntity.h"
-#include "app/HingeEntity.h"
-#include "app/SpringEntity.h"
+#include "app/entities/FixJointEntity.h"
+#include "app/entities/HingeEntity.h"
+#include "app/entities/SpringEntity.h"
 #include "app/tools/HingeTool.h"
 #include "app/tools/SketchTool.h"
 #include "app/tools/StrokeCrossing.h"

@@ -1,7 +1,7 @@
 #include "MenuFixture.h"
 
-#include "app/Meta.h"
-#include "app/SplashScreen.h"
+#include "app/base/Meta.h"
+#include "app/widgets/SplashScreen.h"
 #include "core/Subsystem.h"
 #include "gui/GUI.h"
 #include "gui/components/Icon.h"

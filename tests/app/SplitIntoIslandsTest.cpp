@@ -1,6 +1,6 @@
 #include "SceneFixture.h"
 
-#include "app/SplitIntoIslands.h"
+#include "app/scene/SplitIntoIslands.h"
 #include "physics/body/Body.h"
 #include "physics/body/Box.h"
 #include "physics/body/Plane.h"

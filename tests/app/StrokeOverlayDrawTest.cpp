@@ -2,7 +2,7 @@
 
 #include "DrawFrame.h"
 #include "SceneDrawFixture.h"
-#include "app/DrawInfo.h"
+#include "app/entities/DrawInfo.h"
 #include "app/tools/CutTool.h"
 #include "app/tools/PolyTool.h"
 #include "app/tools/SketchTool.h"

@@ -1,8 +1,8 @@
-#include "app/TracerEntity.h"
+#include "app/entities/TracerEntity.h"
 #include "SceneFixture.h"
 #include "app/App.h"
-#include "app/EntityDrawInfo.h"
-#include "app/LaserPenEntity.h"
+#include "app/entities/EntityDrawInfo.h"
+#include "app/entities/LaserPenEntity.h"
 #include "physics/body/WorldGeom.h"
 #include "rendering/GLTestHelpers.h"
 

@@ -2,9 +2,9 @@
 #include "SceneFixture.h"
 
 #include "app/App.h"
-#include "app/Serializer.h"
-#include "app/Snapshot.h"
-#include "app/Undoer.h"
+#include "app/files/Serializer.h"
+#include "app/undo/Snapshot.h"
+#include "app/undo/Undoer.h"
 #include "script/Parser.h"
 #include "support/LogCapture.h"
 
@@ -335,7 +335,8 @@ TEST_F(UndoerTest, AFailingStepIsLoggedAndStillMoves)
 
         const StringList warnings = log.Texts({logging::LOG_WARNING});
         ASSERT_EQ(2u, warnings.size()) << row.name;
-        EXPECT_NE(String::npos, warnings[0].find("app/Undoer.cpp:")) << row.name << warnings[0];
+        EXPECT_NE(String::npos, warnings[0].find("app/undo/Undoer.cpp:"))
+            << row.name << warnings[0];
         EXPECT_TRUE(util::EndsWith(warnings[0], row.signature)) << row.name << warnings[0];
         EXPECT_EQ(row.warning, warnings[1]) << row.name;
         const app::ActionPtr top =

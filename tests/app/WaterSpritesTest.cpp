@@ -1,4 +1,4 @@
-#include "app/WaterSprites.h"
+#include "app/entities/WaterSprites.h"
 #include "util/MarchingSquares.h"
 
 #include <gtest/gtest.h>

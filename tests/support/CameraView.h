@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/App.h"
-#include "app/Camera.h"
-#include "app/Scene.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Scene.h"
 #include "core/WindowParams.h"
 #include "gui/GUI.h"
 #include "gui/Runtime.h"

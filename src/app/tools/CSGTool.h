@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CSG.h"
+#include "app/scene/CSG.h"
 #include "app/tools/Tool.h"
 #include "math/Matrix3.h"
 #include "math/Vector4.h"

@@ -1,13 +1,13 @@
 #include "app/tools/CloneTool.h"
 
 #include "app/App.h"
-#include "app/Camera.h"
-#include "app/EraseEntities.h"
-#include "app/Group.h"
-#include "app/Scene.h"
-#include "app/Undoer.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "app/tools/ToolEdit.h"
 #include "app/tools/ToolInput.h"
+#include "app/undo/EraseEntities.h"
+#include "app/undo/Undoer.h"
 #include "input/Events.h"
 #include "input/KeyEvent.h"
 

@@ -1,6 +1,6 @@
 #include "app/tools/FixJointTool.h"
 
-#include "app/FixJointEntity.h"
+#include "app/entities/FixJointEntity.h"
 #include "app/tools/JointPlacement.h"
 #include "app/tools/ToolInput.h"
 #include "input/Events.h"

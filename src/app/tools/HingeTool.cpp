@@ -1,6 +1,6 @@
 #include "app/tools/HingeTool.h"
 
-#include "app/HingeEntity.h"
+#include "app/entities/HingeEntity.h"
 #include "app/tools/JointPlacement.h"
 #include "app/tools/ToolInput.h"
 #include "input/Events.h"

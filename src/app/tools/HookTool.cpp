@@ -1,9 +1,9 @@
 #include "app/tools/HookTool.h"
 
 #include "app/App.h"
-#include "app/HookEntity.h"
-#include "app/Scene.h"
-#include "app/TracerEntity.h"
+#include "app/entities/HookEntity.h"
+#include "app/entities/TracerEntity.h"
+#include "app/scene/Scene.h"
 #include "app/tools/ToolEdit.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"

@@ -1,9 +1,9 @@
 #include "app/tools/JointPlacement.h"
 
 #include "app/App.h"
-#include "app/GeomEntity.h"
-#include "app/JointEntity.h"
-#include "app/Scene.h"
+#include "app/entities/GeomEntity.h"
+#include "app/entities/JointEntity.h"
+#include "app/scene/Scene.h"
 #include "app/tools/ToolEdit.h"
 
 namespace app

@@ -1,7 +1,7 @@
 #include "app/tools/PanTool.h"
 
-#include "app/Camera.h"
-#include "app/Scene.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Scene.h"
 #include "input/Events.h"
 #include "input/Key.h"
 

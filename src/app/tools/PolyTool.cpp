@@ -1,6 +1,6 @@
 #include "app/tools/PolyTool.h"
 
-#include "app/DrawInfo.h"
+#include "app/entities/DrawInfo.h"
 #include "geom/Intersection.h"
 #include "physics/body/Polygon.h"
 #include "util/Assert.h"

@@ -1,7 +1,7 @@
 #include "app/tools/SelectionPick.h"
 
-#include "app/Group.h"
-#include "app/Scene.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "app/tools/ToolInput.h"
 
 namespace app

@@ -1,7 +1,7 @@
 #include "app/tools/Tool.h"
 
 #include "app/App.h"
-#include "app/Group.h"
+#include "app/scene/Group.h"
 #include "input/KeyEvent.h"
 
 namespace app

@@ -1,6 +1,6 @@
 #include "app/tools/ToolEdit.h"
 
-#include "app/Undoer.h"
+#include "app/undo/Undoer.h"
 #include "util/Assert.h"
 
 namespace app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Snapshot.h"
+#include "app/undo/Snapshot.h"
 #include "util/String.h"
 
 namespace app

@@ -1,8 +1,8 @@
 #include "app/tools/ToolInput.h"
 
 #include "app/App.h"
-#include "app/Camera.h"
-#include "app/Scene.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Scene.h"
 #include "app/tools/Tool.h"
 #include "appgui/LuckyAim.h"
 #include "input/Events.h"

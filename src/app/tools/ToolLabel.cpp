@@ -1,7 +1,7 @@
 #include "app/tools/ToolLabel.h"
 
-#include "app/Camera.h"
-#include "app/Scene.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Scene.h"
 #include "gui/FontFormater.h"
 #include "gui/LookAndFeel.h"
 #include "math/Matrix3.h"

@@ -1,6 +1,6 @@
 #include "app/widgets/ContextMenu.h"
 
-#include "app/Scene.h"
+#include "app/scene/Scene.h"
 #include "app/widgets/EntityMenu.h"
 
 namespace app

@@ -1,7 +1,7 @@
 #include "app/widgets/GUIComponents.h"
 
-#include "app/Group.h"
-#include "app/Language.h"
+#include "app/base/Language.h"
+#include "app/scene/Group.h"
 #include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/WidgetToggleButton.h"
 #include "input/ButtonInput.h"

@@ -1,9 +1,9 @@
 #include "app/widgets/GroupCheckboxes.h"
 
-#include "app/Camera.h"
-#include "app/Group.h"
-#include "app/Language.h"
-#include "app/Scene.h"
+#include "app/base/Language.h"
+#include "app/scene/Camera.h"
+#include "app/scene/Group.h"
+#include "app/scene/Scene.h"
 #include "app/widgets/WidgetToggleButton.h"
 
 namespace app

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Entity.h"
+#include "app/entities/Entity.h"
 #include "gui/components/Checkbox.h"
 #include "gui/components/MultiAttribCheckbox.h"
 

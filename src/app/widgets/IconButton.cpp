@@ -1,6 +1,6 @@
 #include "app/widgets/IconButton.h"
 
-#include "app/Language.h"
+#include "app/base/Language.h"
 #include "app/widgets/MenuManager.h"
 #include "app/widgets/WidgetToggleButton.h"
 #include "gui/components/Icon.h"

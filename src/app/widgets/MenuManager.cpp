@@ -1,8 +1,8 @@
 #include "app/widgets/MenuManager.h"
 
-#include "app/Group.h"
-#include "app/Language.h"
-#include "app/Widget.h"
+#include "app/base/Language.h"
+#include "app/scene/Group.h"
+#include "app/widgets/Widget.h"
 
 #include <boost/bind/bind.hpp>
 

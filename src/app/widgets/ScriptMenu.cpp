@@ -1,6 +1,6 @@
 #include "app/widgets/ScriptMenu.h"
 
-#include "app/Group.h"
+#include "app/scene/Group.h"
 #include "gui/components/Label.h"
 
 namespace app

@@ -1,10 +1,10 @@
 #include "app/widgets/WidgetFactory.h"
 
-#include "app/FileNames.h"
-#include "app/SplashScreen.h"
+#include "app/base/FileNames.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
+#include "app/widgets/SplashScreen.h"
 #include "app/widgets/Window.h"
 #include "gui/components/Label.h"
 #include "logging/Log.h"

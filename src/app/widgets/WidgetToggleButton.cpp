@@ -2,8 +2,8 @@
 
 #include "app/App.h"
 #include "app/AppGUI.h"
-#include "app/Language.h"
-#include "app/Widget.h"
+#include "app/base/Language.h"
+#include "app/widgets/Widget.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
 
