@@ -224,6 +224,96 @@ void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity
     m_mirrorRequests[chord].insert(entity);
 }
 
+script::ClassObject& App::GetGUIObject()
+{
+    return *m_appGUI;
+}
+
+gui::Component& App::GetGUIComponent()
+{
+    return *m_appGUI;
+}
+
+void App::LoadScene(util::String& path, bool quiet)
+{
+    m_appGUI->LoadScene(path, quiet);
+}
+
+void App::SaveScene(util::String& path, bool quiet)
+{
+    m_appGUI->SaveScene(path, quiet);
+}
+
+void App::ShowLoadingMessage()
+{
+    m_appGUI->ShowLoadingMessage();
+}
+
+void App::AddWindow(const WidgetPtr& window)
+{
+    m_appGUI->AddWindow(window);
+}
+
+void App::RemoveWindow(const gui::ComponentPtr& window)
+{
+    m_appGUI->RemoveWindow(window);
+}
+
+WidgetList App::GetWidgets() const
+{
+    return m_appGUI->GetWidgets();
+}
+
+WidgetPtr App::FindWidget(const util::String& widgetID) const
+{
+    return m_appGUI->FindWidget(widgetID);
+}
+
+void App::CloseWidget(const util::String& widgetID)
+{
+    m_appGUI->CloseWidget(widgetID);
+}
+
+bool App::AreWidgetsVisible() const
+{
+    return m_appGUI->AreWidgetsVisible();
+}
+
+void App::SetWidgetsVisible(bool visible)
+{
+    m_appGUI->SetWidgetsVisible(visible);
+}
+
+void App::CloseMenus()
+{
+    m_appGUI->CloseMenus();
+}
+
+void App::AddPopup(const gui::ComponentPtr& popup)
+{
+    m_appGUI->AddPopup(popup);
+}
+
+int App::GetLevel() const
+{
+    return m_appGUI->GetLevel();
+}
+
+void App::RefreshEntityOptions()
+{
+    m_appGUI->RefreshEntityOptions();
+}
+
+void App::InvertSelection()
+{
+    m_appGUI->InvertSelection();
+}
+
+bool App::ShouldDrawJoints() const
+{
+    return m_appGUI->ShouldDrawJoints();
+}
+
 void App::StartupDone()
 {
     m_startupDone = true;
@@ -313,6 +403,16 @@ void App::ServeMirrorRequests()
             util::ReportException(e, WHERE);
         }
     }
+}
+
+Shell& GetShell()
+{
+    return *App::GetInstance();
+}
+
+Shell* FindShell()
+{
+    return App::s_instance.Get();
 }
 
 } // namespace app

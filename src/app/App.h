@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppGUI.h"
+#include "app/base/Shell.h"
 #include "app/entities/Entity.h"
 #include "app/scene/Grid.h"
 #include "app/scene/SceneDrawer.h"
@@ -31,7 +32,7 @@ class ForceRenderingAttribs;
 // root's application layer below the windows, with the background and the application GUI as
 // its children (also its script children "Background" and "GUI"); it updates the scene once
 // per frame and draws the world beneath the windows. Main thread only.
-class App : public gui::Component, public util::Singleton<App>
+class App : public gui::Component, public util::Singleton<App>, public Shell
 {
 public:
     // Reached first inside the scene's construction: of the half-built scene only the camera
@@ -48,33 +49,37 @@ public:
     // delegator alone keeps no key states.
     void OnKey(const input::KeyEvent& event) override;
 
-    SceneDrawer& GetSceneDrawer() { return m_sceneDrawer; }
+    SceneDrawer& GetSceneDrawer() override { return m_sceneDrawer; }
     AppGUI& GetGUI() const { return *m_appGUI; }
-    Background& GetBackground() const { return *m_background; }
+    Background& GetBackground() const override { return *m_background; }
     // "Forces": how force arrows are drawn, kept by the application GUI.
     ForceRenderingAttribs& GetForces() const { return m_appGUI->GetForces(); }
-    const Grid& GetGrid() const { return *m_grid; }
+    const Grid& GetGrid() const override { return *m_grid; }
 
     // A random colour for a new entity that stands out against the sky, opaque.
-    math::Vec4 GetNewColor();
+    math::Vec4 GetNewColor() override;
     // The generator behind the colours and the boolean tools' jitter; tests seed their own.
-    util::Random& GetRandom() { return *m_random; }
+    util::Random& GetRandom() override { return *m_random; }
     void SetRandom(std::unique_ptr<util::Random> random);
 
     // World units per GUI pixel at the scene camera's present view. None of the sizes below
     // is cached: each follows a zoom at once.
-    math::real GetPixelSize() const;
-    math::real GetTwoPixels() const { return 2 * GetPixelSize(); }
+    math::real GetPixelSize() const override;
+    math::real GetTwoPixels() const override { return 2 * GetPixelSize(); }
     // World units per screen centimetre, at "DPI" pixels per inch, in single precision.
-    math::real GetCentimeter() const;
+    math::real GetCentimeter() const override;
     // The size of new joints: a screen centimetre.
-    math::real GetCentimeter2() const { return GetCentimeter(); }
+    math::real GetCentimeter2() const override { return GetCentimeter(); }
     // "borderWidth" (in screen centimetres) in world units.
-    math::real GetBorderWidth() const;
+    math::real GetBorderWidth() const override;
     // The pointer in world coordinates, through the view the scene camera heads for.
-    math::Vec2 GetMousePos() const;
+    math::Vec2 GetMousePos() const override;
     // The same through the grid.
-    math::Vec2 GetSnappedMousePos() const;
+    math::Vec2 GetSnappedMousePos() const override;
+    math::Vec2 GetAppSize() const override { return GetSize(); }
+    bool IsMouseOverApp() const override { return IsMouseOver(); }
+    script::ClassObject& GetAppObject() override { return *this; }
+    script::ClassObject& GetGUIObject() override;
 
     // The settings that code reads, each named after its attribute.
     util::String GetLanguage() const { return m_language.Get(); }
@@ -131,12 +136,31 @@ public:
     // flags share one set); the next update mirrors each set as one group and empties the table.
     using MirrorRequestTable =
         util::HashMap_Closed<input::ButtonInput, EntitySet, input::ButtonInput::Hasher>;
-    void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity);
+    void RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity) override;
     const MirrorRequestTable& GetMirrorRequests() const { return m_mirrorRequests; }
 
     // A clone being dragged and a scale not yet applied, which the scene drawer shows (its
     // m_clonePreview and m_transformPreview); a clear drops both.
-    void DropEditPreviews() { m_sceneDrawer.DisengagePreviews(); }
+    void DropEditPreviews() override { m_sceneDrawer.DisengagePreviews(); }
+
+    // The application GUI's half of the shell, handed to it.
+    gui::Component& GetGUIComponent() override;
+    void LoadScene(util::String& path, bool quiet) override;
+    void SaveScene(util::String& path, bool quiet) override;
+    void ShowLoadingMessage() override;
+    void AddWindow(const WidgetPtr& window) override;
+    void RemoveWindow(const gui::ComponentPtr& window) override;
+    WidgetList GetWidgets() const override;
+    WidgetPtr FindWidget(const util::String& widgetID) const override;
+    void CloseWidget(const util::String& widgetID) override;
+    bool AreWidgetsVisible() const override;
+    void SetWidgetsVisible(bool visible) override;
+    void CloseMenus() override;
+    void AddPopup(const gui::ComponentPtr& popup) override;
+    int GetLevel() const override;
+    void RefreshEntityOptions() override;
+    void InvertSelection() override;
+    bool ShouldDrawJoints() const override;
 
     // A first run's start-up is done: the windows of the menu bar take their start layout.
     void StartupDone();

@@ -11,6 +11,7 @@
 #include "app/undo/SceneLoader.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
+#include "app/widgets/PopupPlacement.h"
 #include "core/Subsystem.h"
 #include "gui/components/LabeledSlider.h"
 #include "input/Input.h"
@@ -278,22 +279,13 @@ void AppGUI::AddPopup(const gui::ComponentPtr& popup)
 
 void AppGUI::CenterComponent(const gui::ComponentPtr& component)
 {
-    const math::Vec2 outer = component->GetOuterSize();
-    const math::Vec2 area = App::GetInstance()->GetSize();
-    component->SetPosition(math::Vec2(std::max(0.0f, area.x / 2 - outer.x / 2),
-                                      std::max(0.0f, area.y / 2 - outer.y / 2)));
+    app::CenterComponent(component);
 }
 
 void AppGUI::PlaceAtMouse(const util::SharedPtr<const gui::Component>& parent,
                           const gui::ComponentPtr& popup)
 {
-    popup->ValidateLayout();
-    math::Vec2 point = input::Input::GetInstance()->GetMousePos() + math::Vec2(2, 0);
-    const math::Vec2 outer = popup->GetOuterSize();
-    const math::Vec2 area = App::GetInstance()->GetSize();
-    point.x = std::max(std::min(point.x, area.x - outer.x), 0.0f);
-    point.y = std::max(std::min(point.y, area.y - outer.y), 0.0f);
-    popup->SetPosition(math::TransformPointAffine(parent->GetTransform(), point));
+    app::PlaceAtMouse(parent, popup);
 }
 
 void AppGUI::UpdateEntityOptions()

@@ -130,10 +130,8 @@ public:
     void CloseMenus();
     // The one pop-up, drawn above everything and hearing input first.
     void AddPopup(const gui::ComponentPtr& popup);
-    // Centred in the application, never above or left of it.
+    // The placements of app/widgets/PopupPlacement.h.
     static void CenterComponent(const gui::ComponentPtr& component);
-    // 2 units right of the pointer, moved left or up only as far as keeps its outer box in
-    // the application, in the parent's coordinates.
     static void PlaceAtMouse(const util::SharedPtr<const gui::Component>& parent,
                              const gui::ComponentPtr& popup);
     // An open "EntityOptions" re-fitted to its body.

@@ -1,7 +1,6 @@
 #include "app/undo/GroupSelection.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
+#include "app/base/Shell.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
 #include "app/undo/Snapshot.h"
@@ -54,7 +53,7 @@ bool GroupSelection()
         return false;
     const SnapshotPtr before(new Snapshot);
     scene.AddGroup(GroupPtr(new Group(scene.m_selection->m_entities)));
-    App::GetInstance()->GetGUI().RefreshEntityOptions();
+    GetShell().RefreshEntityOptions();
     Undoer::GetInstance()->PushSnapshot(before, "UndoGroupAssignment");
     return true;
 }
@@ -80,7 +79,7 @@ bool UngroupSelection()
     }
     if (!changed)
         return false;
-    App::GetInstance()->GetGUI().RefreshEntityOptions();
+    GetShell().RefreshEntityOptions();
     Undoer::GetInstance()->PushSnapshot(before, "UndoGroupRemoval");
     return true;
 }

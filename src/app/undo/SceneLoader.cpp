@@ -1,6 +1,6 @@
 #include "app/undo/SceneLoader.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/files/Serializer.h"
 #include "logging/Log.h"
 
@@ -18,7 +18,7 @@ SceneLoader::~SceneLoader() = default;
 
 void SceneLoader::Do()
 {
-    App::GetInstance()->GetGUI().ShowLoadingMessage();
+    GetShell().ShowLoadingMessage();
     m_snapshot = SnapshotPtr(new Snapshot);
     try
     {

@@ -1,7 +1,7 @@
 #include "app/undo/Snapshot.h"
 
-#include "app/App.h"
 #include "app/base/FileInfo.h"
+#include "app/base/Shell.h"
 #include "app/files/Serializer.h"
 #include "app/scene/Camera.h"
 #include "app/scene/Group.h"
@@ -171,7 +171,7 @@ void Snapshot::CaptureCode()
     for (const GroupPtr& group : Scene::GetInstance()->m_groups)
         if (group->m_isUserGroup || IsRoleName(group->m_name))
             AddStatement(*m_code, Serializer::SerializeGroup(group));
-    for (const WidgetPtr& widget : App::GetInstance()->GetGUI().GetWidgets())
+    for (const WidgetPtr& widget : GetShell().GetWidgets())
         if (widget->GetGroup())
             AddStatement(*m_code, Serializer::SerializeWidget(widget));
     const script::ExpressionPtr settings = Serializer::GetVarList(true, true);

@@ -1,7 +1,6 @@
 #include "app/widgets/ContextMenuActions.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
+#include "app/base/Shell.h"
 #include "app/entities/JointEntity.h"
 #include "app/scene/Chain.h"
 #include "app/scene/ChainTemplate.h"
@@ -35,7 +34,7 @@ const math::real kCloneGapFactor = 1.05f;
 
 void CloseMenus()
 {
-    App::GetInstance()->GetGUI().CloseMenus();
+    GetShell().CloseMenus();
 }
 
 // A colour's exact bits, -0 as 0; none when a component is NaN, which equals nothing.
@@ -143,7 +142,7 @@ void CloneSelection(GroupPtr& group)
         simulation.m_running->Set(false);
     const math::BoundingBox2 box = group->CalcAABB();
     const math::real width = box.max.x - box.min.x;
-    const math::real dx = width * kCloneGapFactor + App::GetInstance()->GetCentimeter() * 0.5f;
+    const math::real dx = width * kCloneGapFactor + GetShell().GetCentimeter() * 0.5f;
     Scene& scene = *Scene::GetInstance();
     scene.Select(scene.FindCloneIntersections(group, true, dx, 0));
     Undoer::GetInstance()->PushSnapshot(before, "UndoClone");
@@ -214,7 +213,7 @@ void SelectAlike(GroupPtr& group)
 
 void RefreshEntityOptionsCallback()
 {
-    App::GetInstance()->GetGUI().RefreshEntityOptions();
+    GetShell().RefreshEntityOptions();
 }
 
 bool IsWholeGroup()

@@ -1,9 +1,8 @@
 #include "app/widgets/EntityMenu.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
 #include "app/base/FileNames.h"
 #include "app/base/Language.h"
+#include "app/base/Shell.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/HingeEntity.h"
@@ -162,7 +161,7 @@ void MakeEntityMenu(gui::Component* menu, const GroupPtr& group)
         return;
     }
     const EntityFacts facts = GatherFacts(*group);
-    const int level = App::GetInstance()->GetGUI().GetLevel();
+    const int level = GetShell().GetLevel();
     const MenuManagerPtr manager = CreateMenuManager();
     AddEntries(manager, group, facts, level);
     menu->AddChild(gui::ComponentPtr(manager.Get()));

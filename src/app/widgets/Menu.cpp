@@ -1,7 +1,6 @@
 #include "app/widgets/Menu.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
+#include "app/base/Shell.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/MenuManager.h"
 #include "gui/LookAndFeel.h"
@@ -104,7 +103,7 @@ void Menu::PlacePopup()
     if (!IsOpen())
         return;
     const math::Vec2 popupSize = m_popup->GetOuterSize();
-    const math::Vec2 area = App::GetInstance()->GetGUI().GetOuterSize();
+    const math::Vec2 area = GetShell().GetGUIComponent().GetOuterSize();
     const math::Vec2 buttonSize = GetOuterSize();
     const math::Mat3 toLocal = GetTransform();
     const math::Mat3 toGUI = math::Inverted(toLocal);

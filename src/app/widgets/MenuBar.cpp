@@ -1,9 +1,8 @@
 #include "app/widgets/MenuBar.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
 #include "app/base/FileNames.h"
 #include "app/base/Meta.h"
+#include "app/base/Shell.h"
 #include "app/widgets/LayerFilterWidget.h"
 #include "app/widgets/ScriptMenu.h"
 #include "app/widgets/Widget.h"
@@ -74,15 +73,15 @@ MenuBar::~MenuBar() = default;
 
 void MenuBar::ShowEntityOptions()
 {
-    if (!App::GetInstance()->GetGUI().FindWidget(WIDGET_ENTITY_OPTIONS))
+    if (!GetShell().FindWidget(WIDGET_ENTITY_OPTIONS))
         m_entityOptionsButton->OpenWidget();
 }
 
 void MenuBar::ResetWidgets()
 {
-    AppGUI& appGUI = App::GetInstance()->GetGUI();
-    for (const WidgetPtr& widget : appGUI.GetWidgets())
-        appGUI.RemoveWindow(gui::ComponentPtr(widget.Get()));
+    Shell& shell = GetShell();
+    for (const WidgetPtr& widget : shell.GetWidgets())
+        shell.RemoveWindow(gui::ComponentPtr(widget.Get()));
     m_toolbarButton->OpenWidget();
     m_simControlButton->OpenWidget();
     m_entityOptionsButton->OpenWidget();

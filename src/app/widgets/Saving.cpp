@@ -1,12 +1,13 @@
 #include "app/widgets/Saving.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
 #include "app/base/FileInfo.h"
 #include "app/base/Language.h"
+#include "app/base/Shell.h"
+#include "app/base/ShellCallback.h"
 #include "app/files/Serializer.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/widgets/PopupPlacement.h"
 #include "app/widgets/WidgetToggleButton.h"
 #include "app/widgets/Window.h"
 #include "gui/Layout.h"
@@ -41,11 +42,6 @@ const util::String kSceneEndings[] = {".vxn", ".vxz"};
 util::String Translate(const util::String& key)
 {
     return Language::GetInstance()->Translate(key);
-}
-
-AppGUI& GetAppGUI()
-{
-    return App::GetInstance()->GetGUI();
 }
 
 // A push button whose label is the key's translation in the colour.
@@ -145,10 +141,10 @@ void ShowDialogWindow(const util::String& titleKey, const SaveFunction& save, bo
     window->AddChild(MakeSaveDialog(save));
     if (closeButton)
         window->AddCloseButton();
-    AppGUI& appGUI = GetAppGUI();
-    AppGUI::PlaceAtMouse(util::SharedPtr<const gui::Component>(&appGUI),
-                         gui::ComponentPtr(window.Get()));
-    appGUI.AddPopup(gui::ComponentPtr(window.Get()));
+    Shell& shell = GetShell();
+    PlaceAtMouse(util::SharedPtr<const gui::Component>(&shell.GetGUIComponent()),
+                 gui::ComponentPtr(window.Get()));
+    shell.AddPopup(gui::ComponentPtr(window.Get()));
 }
 
 } // namespace
@@ -216,8 +212,7 @@ gui::ComponentPtr MakeSaveDialog(const SaveFunction& save)
 
 util::SharedPtr<gui::Button> MakeCancelButton()
 {
-    return MakeColoredButton("Cancel", kDeclineColor,
-                             util::MakeCallback(&AppGUI::CloseMenus, &GetAppGUI()));
+    return MakeColoredButton("Cancel", kDeclineColor, MakeShellCallback(&Shell::CloseMenus));
 }
 
 void SwitchTextBoxFocus(gui::TextBox* previous, gui::TextBox* next)
@@ -232,7 +227,7 @@ void SwitchTextBoxFocus(gui::TextBox* previous, gui::TextBox* next)
 
 void OnSaveSceneDialog(util::String name, util::String author, util::String description)
 {
-    GetAppGUI().CloseMenus();
+    GetShell().CloseMenus();
     const util::String path = GetSaveFilePath(name, util::FileSystem::GetInstance()->GetSceneDir());
     AskOverwrite(path, [name, author, description, path]
                  { DoSaveScene(name, author, description, path); });
@@ -241,7 +236,7 @@ void OnSaveSceneDialog(util::String name, util::String author, util::String desc
 void OnSaveVexoletDialog(GroupPtr group, util::String name, util::String author,
                          util::String description)
 {
-    GetAppGUI().CloseMenus();
+    GetShell().CloseMenus();
     const util::String path =
         GetSaveFilePath(name, util::FileSystem::GetInstance()->GetVexoletDir());
     AskOverwrite(path, [group, name, author, description, path]
@@ -282,8 +277,8 @@ void AskOverwrite(const util::String& path, const std::function<void()>& action)
     window->AddChild(MakeButtonRow(gui::ComponentPtr(no.Get()), gui::ComponentPtr(yes.Get())));
     window->SetMaxSize(math::Vec2(kQuestionWidth, std::numeric_limits<math::real>::infinity()));
     window->ValidateLayout();
-    AppGUI::CenterComponent(gui::ComponentPtr(window.Get()));
-    GetAppGUI().AddPopup(gui::ComponentPtr(window.Get()));
+    CenterComponent(gui::ComponentPtr(window.Get()));
+    GetShell().AddPopup(gui::ComponentPtr(window.Get()));
 }
 
 void DoSaveScene(const util::String& title, const util::String& author,
@@ -300,7 +295,7 @@ void DoSaveScene(const util::String& title, const util::String& author,
                   FileInfo::GetInstance()->m_filePath = path;
                   Serializer::GetInstance()->SaveScene(path);
                   logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
-                  GetAppGUI().CloseMenus();
+                  GetShell().CloseMenus();
               });
 }
 
@@ -313,7 +308,7 @@ void DoSaveVexolet(const GroupPtr& group, const util::String& title, const util:
                   SetFileInfoTexts(title, author, description);
                   Serializer::GetInstance()->SaveVexolet(group, path);
                   logging::Log(logging::LOG_STATUS, "Vexolet saved to " + path);
-                  GetAppGUI().CloseMenus();
+                  GetShell().CloseMenus();
               });
 }
 

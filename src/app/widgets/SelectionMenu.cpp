@@ -1,8 +1,8 @@
 #include "app/widgets/SelectionMenu.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
 #include "app/base/Language.h"
+#include "app/base/Shell.h"
+#include "app/base/ShellCallback.h"
 #include "app/scene/Camera.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
@@ -174,7 +174,7 @@ void AddRoleEntries(const MenuManagerPtr& menu, const Group& group, int level)
 gui::ComponentPtr MakeSelectionMenu(const GroupPtr& group)
 {
     const SelectionFacts facts = GatherFacts(*group);
-    const int level = App::GetInstance()->GetGUI().GetLevel();
+    const int level = GetShell().GetLevel();
     const gui::ComponentPtr list =
         facts.Count() > 1 ? MakeSelectByKindList(*group, facts) : gui::ComponentPtr();
     const MenuManagerPtr menu = CreateMenuManager();
@@ -190,8 +190,7 @@ gui::ComponentPtr MakeSelectionMenu(const GroupPtr& group)
     if (level >= 2)
     {
         AddButton(menu, "SelectAlike", MakeGroupCallback(&SelectAlike, group));
-        AppGUI& appGUI = App::GetInstance()->GetGUI();
-        AddButton(menu, "InvertSelection", util::MakeCallback(&AppGUI::InvertSelection, &appGUI));
+        AddButton(menu, "InvertSelection", MakeShellCallback(&Shell::InvertSelection));
     }
     if (group->m_entities.empty())
         return gui::ComponentPtr(menu.Get());

@@ -1,6 +1,6 @@
 #include "app/widgets/ToolOptions.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/scene/ChainTemplate.h"
 #include "app/tools/ChainTool.h"
 #include "app/tools/GearTool.h"
@@ -25,7 +25,7 @@ const double kMaxGearSize = 10;
 
 bool IsAdvancedEnough()
 {
-    return App::GetInstance()->GetGUI().GetLevel() >= 2;
+    return GetShell().GetLevel() >= 2;
 }
 
 gui::ComponentPtr MakeList(int flags)

@@ -1,8 +1,8 @@
 #include "app/widgets/WidgetToggleButton.h"
 
-#include "app/App.h"
-#include "app/AppGUI.h"
 #include "app/base/Language.h"
+#include "app/base/Shell.h"
+#include "app/scene/Group.h"
 #include "app/widgets/Widget.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
@@ -19,11 +19,6 @@ namespace
 const int kRowFlags = 0x1a;
 const math::Vec4 kWhite(1, 1, 1, 1);
 const math::Vec2 kMaxIconSize(8, 16);
-
-AppGUI& GetAppGUI()
-{
-    return App::GetInstance()->GetGUI();
-}
 
 // Shrunk to fit the box, keeping the picture's proportions.
 void FitIcon(gui::Icon& icon)
@@ -69,22 +64,22 @@ WidgetToggleButton::~WidgetToggleButton() = default;
 void WidgetToggleButton::Click()
 {
     gui::AbstractButton::Click();
-    AppGUI& appGUI = GetAppGUI();
-    if (const WidgetPtr open = appGUI.FindWidget(m_widgetID))
-        appGUI.RemoveWindow(gui::ComponentPtr(open.Get()));
+    Shell& shell = GetShell();
+    if (const WidgetPtr open = shell.FindWidget(m_widgetID))
+        shell.RemoveWindow(gui::ComponentPtr(open.Get()));
     else
         OpenWidget();
 }
 
 void WidgetToggleButton::OpenWidget()
 {
-    AppGUI& appGUI = GetAppGUI();
-    appGUI.CloseMenus();
-    appGUI.SetWidgetsVisible(true);
+    Shell& shell = GetShell();
+    shell.CloseMenus();
+    shell.SetWidgetsVisible(true);
     const WidgetPtr widget = Widget::CreateTranslated(m_titleKey, m_widgetID, GroupPtr());
     if (m_placement)
         m_placement(widget);
-    appGUI.AddWindow(widget);
+    shell.AddWindow(widget);
 }
 
 WidgetVisibilityButton::WidgetVisibilityButton()
@@ -105,13 +100,13 @@ void WidgetVisibilityButton::ApplyState(int state)
     const bool visible = state == On;
     m_label->SetText(Language::GetInstance()->Translate(visible ? "HideWindows" : "ShowWindows"));
     DoLayout();
-    GetAppGUI().SetWidgetsVisible(visible);
+    GetShell().SetWidgetsVisible(visible);
 }
 
 void WidgetVisibilityButton::Update(math::real dt)
 {
     gui::AbstractToggleButton::Update(dt);
-    const int state = GetAppGUI().AreWidgetsVisible() ? On : Off;
+    const int state = GetShell().AreWidgetsVisible() ? On : Off;
     if (state != GetState())
         SetState(state);
 }
