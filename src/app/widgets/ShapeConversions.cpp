@@ -125,28 +125,30 @@ void PutBack(Snapshot& before)
     }
 }
 
+// Every bounded shape not of the kind yet; the before-state becomes the step when anything
+// changed, and is put back when anything fails.
 template <class Kind>
 void ConvertGroup(const GroupPtr& group, bool (*convert)(const GeomEntityPtr&), const char* undoKey)
 {
     CloseMenus();
     const SnapshotPtr before(new Snapshot());
-    bool changed = false;
     try
     {
+        bool changed = false;
         ForEachShape(MembersOf(*group),
                      [&](const FiniteGeomEntityPtr& shape)
                      {
                          if (!dynamic_cast<Kind*>(shape.Get()) && convert(shape))
                              changed = true;
                      });
+        if (changed)
+            Undoer::GetInstance()->PushSnapshot(before, undoKey);
     }
     catch (...)
     {
         PutBack(*before);
         throw;
     }
-    if (changed)
-        Undoer::GetInstance()->PushSnapshot(before, undoKey);
 }
 
 // A polygon entity that lies where the outline lies.
