@@ -1,6 +1,6 @@
 #include "app/widgets/ShapeConversions.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/BoxEntity.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/PolyEntity.h"
@@ -31,12 +31,6 @@ namespace
 const math::real kPi = 3.1415927f;
 
 GeomReplacer s_replacer = nullptr;
-
-// The one call of the shell here; it moves to the shell interface when that has it.
-void CloseMenus()
-{
-    App::GetInstance()->GetGUI().CloseMenus();
-}
 
 void Replace(const GeomEntityPtr& old, const GeomEntityPtr& replacement)
 {
@@ -130,7 +124,7 @@ void PutBack(Snapshot& before)
 template <class Kind>
 void ConvertGroup(const GroupPtr& group, bool (*convert)(const GeomEntityPtr&), const char* undoKey)
 {
-    CloseMenus();
+    GetShell().CloseMenus();
     const SnapshotPtr before(new Snapshot());
     try
     {
