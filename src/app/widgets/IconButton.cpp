@@ -2,7 +2,7 @@
 
 #include "app/base/Language.h"
 #include "app/widgets/MenuManager.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
 
