@@ -464,6 +464,21 @@ TEST_F(SceneRoundTripTest, SavedLoadedAndSavedAgainTheseScenesGiveTheSameText)
     } rows[] = {
         {"a scene at the view the camera starts with",
          [&] { m_scene.AddEntity(MakeBox(Vec2(0, 1), Vec2(1, 1))); }},
+        {"a group of water alone",
+         [&]
+         {
+             const app::GroupPtr pond(new app::Group(String("pond")));
+             for (int i = 0; i < 3; ++i)
+             {
+                 const physics::ParticlePtr drop(
+                     new physics::Particle(Vec2(0.2f * float(i), 1), Vec2(0, 0)));
+                 m_sim.AddParticle(drop);
+                 pond->AddParticle(drop);
+             }
+             // One more of the same place, which the group leaves out.
+             m_sim.AddParticle(physics::ParticlePtr(new physics::Particle(Vec2(0, 1), Vec2(0, 0))));
+             m_scene.AddGroup(pond);
+         }},
         {"the view after a scene the step budget stopped",
          [&]
          {
