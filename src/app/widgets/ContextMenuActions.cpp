@@ -2,6 +2,7 @@
 
 #include "app/base/Shell.h"
 #include "app/entities/JointEntity.h"
+#include "app/scene/Camera.h"
 #include "app/scene/Chain.h"
 #include "app/scene/ChainTemplate.h"
 #include "app/scene/Group.h"
@@ -103,7 +104,7 @@ bool HoldsSelectedParticle(const Group& group, const Group& selection)
 }
 
 // The owner is alive whenever the callback runs, so the plain pointer is safe.
-void RunOnGroup(void (*action)(GroupPtr&), Group* group)
+void RunOnGroup(const boost::function<void(GroupPtr&)>& action, Group* group)
 {
     GroupPtr held(group);
     action(held);
@@ -111,11 +112,15 @@ void RunOnGroup(void (*action)(GroupPtr&), Group* group)
 
 } // namespace
 
-util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& group)
+util::CallbackPtr MakeCallback(const boost::function<void(GroupPtr&)>& action,
+                               const GroupPtr& group)
 {
     return util::CallbackPtr(
         new util::Callback(boost::bind(&RunOnGroup, action, group.Get()), group.Get()));
 }
+
+template void CloseMenusAndCall<Scene>(void (Scene::*)(), Scene*);
+template void CloseMenusAndCall<Camera>(void (Camera::*)(), Camera*);
 
 void EraseSelection(GroupPtr& group)
 {
