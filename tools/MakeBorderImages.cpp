@@ -2,18 +2,18 @@
 //   vexo_makeborders TEXTURE_DIR
 // writes TEXTURE_DIR/gui/4px.png (16 x 16) and TEXTURE_DIR/gui/2px.png (8 x 8), the standard
 // borders, TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor, and the 16 x 16 state pictures
-// TEXTURE_DIR/gui/checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png and
-// radio-on.png: white shapes on transparent white (box, ticked box, box with a dash, ring, ring
-// with a dot) whose alpha is the share of each texel they cover; and TEXTURE_DIR/blank.png
-// (16 x 16), white and fully transparent, the clouds' picture when there is none and the empty
-// icon; all RGBA. A border cuts its image at the quarter lines: the outer quarter on each side
-// is its frame, opaque, with a darker outermost line and a slight fall-off inwards; the middle
-// half fills the inside, translucent. Every texel is grey or white so that the GUI's background
-// colour, multiplied in, decides the colour. A texel depends only on its distance from the
-// nearest edge, so the image reads the same from the top and from the bottom. The arrow's tip,
-// its hot spot, is the top-left pixel: a white arrow with a black outline on transparent
-// texels, every texel fully opaque or fully transparent, since the system cursor is built from
-// it with only black, white and transparent.
+// TEXTURE_DIR/gui/checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png,
+// radio-on.png and close.png: white shapes on transparent white (box, ticked box, box with a
+// dash, ring, ring with a dot, the windows' close cross) whose alpha is the share of each
+// texel they cover; and TEXTURE_DIR/blank.png (16 x 16), white and fully transparent, the
+// clouds' picture when there is none and the empty icon; all RGBA. A border cuts its image at the
+// quarter lines: the outer quarter on each side is its frame, opaque, with a darker outermost line
+// and a slight fall-off inwards; the middle half fills the inside, translucent. Every texel is grey
+// or white so that the GUI's background colour, multiplied in, decides the colour. A texel depends
+// only on its distance from the nearest edge, so the image reads the same from the top and from the
+// bottom. The arrow's tip, its hot spot, is the top-left pixel: a white arrow with a black outline
+// on transparent texels, every texel fully opaque or fully transparent, since the system cursor is
+// built from it with only black, white and transparent.
 #include "ImageTool.h"
 
 #include <algorithm>
@@ -151,6 +151,14 @@ bool DottedRing(float x, float y)
     return Ring(x, y) || std::hypot(x - kCentre, y - kCentre) <= 2.5f;
 }
 
+// Two crossed strokes, thick enough to read when drawn at 14 x 14.
+bool Cross(float x, float y)
+{
+    const float d =
+        std::min(DistanceToSegment(x, y, 4, 4, 12, 12), DistanceToSegment(x, y, 12, 4, 4, 12));
+    return d <= 1.25f;
+}
+
 // RGBA rows, top row first; white throughout, so that filtering never darkens an edge.
 std::vector<unsigned char> PaintPicture(int side, Shape shape)
 {
@@ -191,6 +199,7 @@ const ImageJob kImages[] = {
     {"gui/checkbox-unknown.png", 16, &PaintShape<DashedBox>},
     {"gui/radio-off.png", 16, &PaintShape<Ring>},
     {"gui/radio-on.png", 16, &PaintShape<DottedRing>},
+    {"gui/close.png", 16, &PaintShape<Cross>},
     {"blank.png", 16, &PaintBlank},
 };
 

@@ -11,6 +11,7 @@
 #include "app/undo/SceneLoader.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
+#include "app/widgets/PopupMessage.h"
 #include "app/widgets/PopupPlacement.h"
 #include "core/Subsystem.h"
 #include "gui/components/LabeledSlider.h"
@@ -275,6 +276,13 @@ void AppGUI::AddPopup(const gui::ComponentPtr& popup)
     AddChild(m_popupLayer);
     m_popupLayer->BringToFront();
     UpdateEntityOptions();
+}
+
+void AppGUI::ShowPopupMessage(const util::String& text)
+{
+    const gui::ComponentPtr message(new PopupMessage(text));
+    CenterComponent(message);
+    AddPopup(message);
 }
 
 void AppGUI::CenterComponent(const gui::ComponentPtr& component)

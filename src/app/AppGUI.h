@@ -130,6 +130,8 @@ public:
     void CloseMenus();
     // The one pop-up, drawn above everything and hearing input first.
     void AddPopup(const gui::ComponentPtr& popup);
+    // The text in a window centred in the application window, as the one pop-up.
+    void ShowPopupMessage(const util::String& text);
     // The placements of app/widgets/PopupPlacement.h.
     static void CenterComponent(const gui::ComponentPtr& component);
     static void PlaceAtMouse(const util::SharedPtr<const gui::Component>& parent,

@@ -24,6 +24,7 @@
 #include "script/Expressions.h"
 #include "script/Parser.h"
 #include "script/SceneCode.h"
+#include "support/FakeClock.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -256,10 +257,18 @@ TEST_F(AppGUITest, OnlyTheLastPopupStaysAndClosingTheMenusRebuildsTheContextMenu
     const app::WidgetPtr file = Open("File");
     const app::WidgetPtr options = Open("EntityOptions");
     const gui::ComponentPtr before = options->GetBody();
-    m_gui.CloseMenus();
-    EXPECT_TRUE(file->IsClosing());
-    if (!core::Subsystem::s_instance)
     {
+        testsupport::FakeClock clock(5000);
+        m_gui.CloseMenus();
+        EXPECT_TRUE(file->IsClosing());
+        EXPECT_EQ(file, m_gui.FindWidget("File")) << "it fades out first";
+        clock.Advance(201);
+        file->Update(0);
+        if (core::Subsystem::s_instance)
+        {
+            core::Subsystem::GetInstance()->GetDoLater().CallAll();
+            core::Subsystem::GetInstance()->GetDoLater().Clear();
+        }
         EXPECT_FALSE(m_gui.FindWidget("File"));
     }
     EXPECT_FALSE(options->IsClosing());

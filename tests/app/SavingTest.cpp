@@ -288,8 +288,8 @@ TEST_F(SavingTest, TheSceneDialogShowsTheFileInformationInItsFieldsAndButtons)
     EXPECT_EQ(Vec2(12, 10), window.GetPosition());
     EXPECT_EQ(Translate("SaveAsWhat"), window.GetTitle());
     EXPECT_EQ(0, window.GetFlags());
-    // The title and the close button.
-    EXPECT_EQ(2u, window.GetTitleBar()->GetChildren().size());
+    // The close button.
+    EXPECT_EQ(1u, window.GetTitleBar()->GetButtons()->GetChildren().size());
 
     const Dialog dialog = PopupDialog();
     const char* keys[] = {"Scene_FileName", "Scene_Author", "Scene_Description"};
@@ -335,7 +335,7 @@ TEST_F(SavingTest, TheVexoletDialogHasNoCloseButton)
     app::MakeSaveVexoletMenu(app::GroupPtr(new app::Group("parts")));
     ASSERT_EQ(1u, PopupCount());
     EXPECT_EQ(Translate("SaveVexoletMenu"), Popup().GetTitle());
-    EXPECT_EQ(1u, Popup().GetTitleBar()->GetChildren().size());
+    EXPECT_TRUE(Popup().GetTitleBar()->GetButtons()->GetChildren().empty());
     const Dialog dialog = PopupDialog();
     EXPECT_EQ("tower", dialog.Name().GetText());
     EXPECT_EQ("Ann", dialog.Author().GetText());
@@ -434,7 +434,7 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterTheQuestion)
         const app::WindowPtr held(&Popup());
         app::Window& window = *held;
         EXPECT_EQ(Translate("OverwriteFileTitle"), window.GetTitle());
-        EXPECT_EQ(2u, window.GetTitleBar()->GetChildren().size());
+        EXPECT_EQ(1u, window.GetTitleBar()->GetButtons()->GetChildren().size());
         ASSERT_EQ(3u, window.GetChildren().size());
         const gui::TextBox& question = dynamic_cast<gui::TextBox&>(*window.GetChildren().at(1));
         EXPECT_EQ(Translate("OverwriteFileQuestion") + " \"scenes/old.vxz\"?", question.GetText());

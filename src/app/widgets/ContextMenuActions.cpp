@@ -104,7 +104,7 @@ bool HoldsSelectedParticle(const Group& group, const Group& selection)
 }
 
 // The owner is alive whenever the callback runs, so the plain pointer is safe.
-void RunOnGroup(void (*action)(GroupPtr&), Group* group)
+void RunOnGroup(const boost::function<void(GroupPtr&)>& action, Group* group)
 {
     GroupPtr held(group);
     action(held);
@@ -112,7 +112,8 @@ void RunOnGroup(void (*action)(GroupPtr&), Group* group)
 
 } // namespace
 
-util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& group)
+util::CallbackPtr MakeCallback(const boost::function<void(GroupPtr&)>& action,
+                               const GroupPtr& group)
 {
     return util::CallbackPtr(
         new util::Callback(boost::bind(&RunOnGroup, action, group.Get()), group.Get()));
@@ -120,6 +121,8 @@ util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& g
 
 template void CloseMenusAndCall<Camera>(void (Camera::*)(GroupPtr), Camera*, GroupPtr);
 template void CloseMenusAndCall<Scene>(void (Scene::*)(GroupPtr), Scene*, GroupPtr);
+template void CloseMenusAndCall<Scene>(void (Scene::*)(), Scene*);
+template void CloseMenusAndCall<Camera>(void (Camera::*)(), Camera*);
 
 void EraseSelection(GroupPtr& group)
 {

@@ -38,8 +38,22 @@ bool IsWholeGroup();
 bool SelectionInUserGroup();
 
 // A callback running the action on the group, owned by the group: once the group has died it
-// does nothing, and it never keeps the group alive.
-util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& group);
+// does nothing, and it never keeps the group alive. The action takes the group by reference
+// or by value.
+util::CallbackPtr MakeCallback(const boost::function<void(GroupPtr&)>& action,
+                               const GroupPtr& group);
+
+class Camera;
+class Scene;
+
+// Closes the menus of the application GUI (made first if need be), then calls the method.
+template <class T> void CloseMenusAndCall(void (T::*method)(), T* object)
+{
+    GetShell().CloseMenus();
+    (object->*method)();
+}
+extern template void CloseMenusAndCall<Scene>(void (Scene::*)(), Scene*);
+extern template void CloseMenusAndCall<Camera>(void (Camera::*)(), Camera*);
 
 // The menus closed first, so that what the member opens stays open; then the member on the
 // object with the group.

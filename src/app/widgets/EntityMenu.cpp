@@ -98,7 +98,7 @@ gui::ComponentPtr MakeKeyPanel(const EntityFacts& facts)
 void AddButton(const MenuManagerPtr& menu, const char* icon, const char* key,
                void (*action)(GroupPtr&), const GroupPtr& group)
 {
-    AddIconButtonToMenu(menu, icon, key, MakeGroupCallback(action, group), "", kWhite);
+    AddIconButtonToMenu(menu, icon, key, MakeCallback(action, group), "", kWhite);
 }
 
 // The entries of the table, in its order, each where its condition holds.

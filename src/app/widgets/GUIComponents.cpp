@@ -21,7 +21,7 @@ const math::Vec4 kWhite(1, 1, 1, 1);
 // The group owns the callback, so a button that outlives it does nothing.
 CloneButton::CloneButton(const GroupPtr& group)
     : IconButton("clone", Language::GetInstance()->Translate("Clone"),
-                 MakeGroupCallback(&CloneSelection, group), kWhite, kMenuIconSize, kMenuIconSize)
+                 MakeCallback(&CloneSelection, group), kWhite, kMenuIconSize, kMenuIconSize)
 {
     SetTranslatedTooltip(*this, "Clone");
 }

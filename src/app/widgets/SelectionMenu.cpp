@@ -178,7 +178,7 @@ gui::ComponentPtr MakeSelectionMenu(const GroupPtr& group)
     const gui::ComponentPtr list =
         facts.Count() > 1 ? MakeSelectByKindList(*group, facts) : gui::ComponentPtr();
     const MenuManagerPtr menu = CreateMenuManager();
-    AddButton(menu, "SaveVexoletButton", MakeGroupCallback(&SaveAsVexolet, group), "...", "save");
+    AddButton(menu, "SaveVexoletButton", MakeCallback(&SaveAsVexolet, group), "...", "save");
     if (list)
     {
         const MenuPtr select(
@@ -189,7 +189,7 @@ gui::ComponentPtr MakeSelectionMenu(const GroupPtr& group)
     }
     if (level >= 2)
     {
-        AddButton(menu, "SelectAlike", MakeGroupCallback(&SelectAlike, group));
+        AddButton(menu, "SelectAlike", MakeCallback(&SelectAlike, group));
         AddButton(menu, "InvertSelection", MakeShellCallback(&Shell::InvertSelection));
     }
     if (group->m_entities.empty())
