@@ -5,6 +5,7 @@
 #include "app/base/FileNames.h"
 #include "app/base/Language.h"
 #include "app/entities/CircleEntity.h"
+#include "app/entities/DrawInfo.h"
 #include "app/entities/EntityEventManager.h"
 #include "app/entities/PolyEntity.h"
 #include "app/files/Serializer.h"
@@ -12,6 +13,7 @@
 #include "app/scene/Camera.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/tools/Tools.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
 #include "core/ResourceManager.h"
@@ -91,6 +93,35 @@ void PaintThumbnail(util::VectorPOD<char>& png)
     Scene::GetInstance()->GetCamera().Update(0);
 }
 
+// The tools below the scene: a clear cancels the active tool's work first, the camera does not
+// track what a tool drags and the scene drawer paints the active tool last. Each asks for the tools
+// only while they live.
+void JoinToolsToScene(SceneDrawer& drawer)
+{
+    Scene& scene = *Scene::GetInstance();
+    scene.JoinClear(
+        []
+        {
+            if (const Tools* tools = Tools::s_instance.Get())
+                if (const ToolPtr tool = tools->GetActiveTool())
+                    tool->Cancel();
+        });
+    scene.GetCamera().SetTrackHold(
+        []
+        {
+            const Tools* tools = Tools::s_instance.Get();
+            const ToolPtr tool = tools ? tools->GetActiveTool() : ToolPtr();
+            return tool && tool->IsDragging() ? tool->GetActiveGroup() : GroupPtr();
+        });
+    drawer.SetOverlayPainter(
+        []
+        {
+            const Tools* tools = Tools::s_instance.Get();
+            if (const ToolPtr tool = tools ? tools->GetActiveTool() : ToolPtr())
+                tool->Draw(DrawInfo());
+        });
+}
+
 } // namespace
 
 App::App()
@@ -115,6 +146,7 @@ App::App()
     InstallSeams();
     ReleaseAtExit();
     Scene::GetInstance()->GetCamera().Reset();
+    JoinToolsToScene(m_sceneDrawer);
 }
 
 // Publishing them makes the undo service, which needs "maxUndo". Scene code may not walk the

@@ -1,12 +1,7 @@
 #include "app/tools/Tools.h"
 
 #include "app/base/Settings.h"
-#include "app/base/Shell.h"
-#include "app/entities/DrawInfo.h"
-#include "app/scene/Camera.h"
 #include "app/scene/Group.h"
-#include "app/scene/Scene.h"
-#include "app/scene/SceneDrawer.h"
 #include "app/tools/BoxTool.h"
 #include "app/tools/CSGBrushTool.h"
 #include "app/tools/CSGTool.h"
@@ -73,37 +68,7 @@ Tools::Tools()
     };
     for (const auto& hotKey : hotKeys)
         m_hotKeys[hotKey.first] = hotKey.second;
-    JoinScene();
     ReleaseAtExit();
-}
-
-// A clear cancels the active tool's work first, the camera does not track what a tool drags
-// and the scene drawer paints the active tool last. Each asks for the tools only while they
-// live.
-void Tools::JoinScene()
-{
-    Scene& scene = *Scene::GetInstance();
-    scene.JoinClear(
-        []
-        {
-            if (const Tools* tools = s_instance.Get())
-                if (const ToolPtr tool = tools->GetActiveTool())
-                    tool->Cancel();
-        });
-    scene.GetCamera().SetTrackHold(
-        []
-        {
-            const Tools* tools = s_instance.Get();
-            const ToolPtr tool = tools ? tools->GetActiveTool() : ToolPtr();
-            return tool && tool->IsDragging() ? tool->GetActiveGroup() : GroupPtr();
-        });
-    GetShell().GetSceneDrawer().SetOverlayPainter(
-        []
-        {
-            const Tools* tools = s_instance.Get();
-            if (const ToolPtr tool = tools ? tools->GetActiveTool() : ToolPtr())
-                tool->Draw(DrawInfo());
-        });
 }
 
 // The map and the slots first, then the tools in the reverse of their making.

@@ -78,7 +78,6 @@ public:
     util::SharedPtr<CSGBrushTool> GetCSGBrushTool() const;
 
 private:
-    void JoinScene();
     // Replaces the active tool through the given change of the slots: the outgoing tool is
     // cancelled and deactivated, the one active afterwards activated.
     template <class Change> void Switch(Change change);
