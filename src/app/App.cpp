@@ -96,16 +96,17 @@ void PaintThumbnail(util::VectorPOD<char>& png)
 // The tools below the scene: a clear cancels the active tool's work first, the camera does not
 // track what a tool drags and the scene drawer paints the active tool last. Each asks for the tools
 // only while they live.
+void CancelActiveTool()
+{
+    if (const Tools* tools = Tools::s_instance.Get())
+        if (const ToolPtr tool = tools->GetActiveTool())
+            tool->Cancel();
+}
+
 void JoinToolsToScene(SceneDrawer& drawer)
 {
     Scene& scene = *Scene::GetInstance();
-    scene.JoinClear(
-        []
-        {
-            if (const Tools* tools = Tools::s_instance.Get())
-                if (const ToolPtr tool = tools->GetActiveTool())
-                    tool->Cancel();
-        });
+    scene.JoinClear(&CancelActiveTool);
     scene.GetCamera().SetTrackHold(
         []
         {

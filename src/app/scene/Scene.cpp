@@ -153,8 +153,14 @@ void Scene::ClearScene()
         AddDefaultPlane(equation);
 }
 
+// A plain function joins once, however often the object that joins it is made.
 void Scene::JoinClear(std::function<void()> listener)
 {
+    using Plain = void (*)();
+    if (const Plain* plain = listener.target<Plain>())
+        for (const std::function<void()>& joined : m_clearListeners)
+            if (const Plain* other = joined.target<Plain>(); other && *other == *plain)
+                return;
     m_clearListeners.push_back(std::move(listener));
 }
 
