@@ -17,6 +17,7 @@
 #include "physics/Simulation.h"
 #include "physics/water/Particle.h"
 #include "physics/water/WaterSettings.h"
+#include "rendering/GLVersion.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "rendering/Texture.h"
@@ -296,7 +297,7 @@ void SceneDrawer::DrawSoftwareEdge()
 }
 
 // Without shaders the alpha test cuts the field at the iso level; translucency then needs
-// the blend colour of the imaging subset.
+// the constant blend colour, core since OpenGL 1.4.
 void SceneDrawer::DrawAlphaTestedField()
 {
     rendering::GLFunctions& gl = rendering::GL();
@@ -306,7 +307,7 @@ void SceneDrawer::DrawAlphaTestedField()
     bool blendColorSet = false;
     if (c.w < 1)
     {
-        if (gl.IsSupported("GL_ARB_imaging"))
+        if (rendering::HasConstantBlendColor())
         {
             gl.BlendColor(1, 1, 1, c.w);
             gl.Enable(GL_BLEND);
