@@ -299,6 +299,11 @@ int App::GetLevel() const
     return m_appGUI->GetLevel();
 }
 
+void App::MakeSliderUndoable(const util::SharedPtr<gui::LabeledSlider>& slider)
+{
+    m_appGUI->MakeSliderUndoable(slider);
+}
+
 void App::RefreshEntityOptions()
 {
     m_appGUI->RefreshEntityOptions();

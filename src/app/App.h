@@ -158,6 +158,7 @@ public:
     void CloseMenus() override;
     void AddPopup(const gui::ComponentPtr& popup) override;
     int GetLevel() const override;
+    void MakeSliderUndoable(const util::SharedPtr<gui::LabeledSlider>& slider) override;
     void RefreshEntityOptions() override;
     void InvertSelection() override;
     bool ShouldDrawJoints() const override;

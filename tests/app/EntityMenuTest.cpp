@@ -323,6 +323,9 @@ TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
         EXPECT_EQ(m_scene.m_selection, window->GetGroup());
         Clear();
     }
+    // A window bound to the selection takes it out of the user groups; the scene files of
+    // later tests write it as one.
+    m_scene.m_selection->m_isUserGroup = true;
 }
 
 // The buttons measure their icon and font; the submenus open the selection's windows.

@@ -1,18 +1,19 @@
 #include "app/widgets/ToolOptions.h"
 #include "ToolFixture.h"
+#include "app/base/Language.h"
 #include "app/scene/ChainTemplate.h"
 #include "app/tools/ChainTool.h"
 #include "app/tools/GearTool.h"
 #include "app/tools/Tools.h"
 #include "app/widgets/ControlMakers.h"
 #include "gui/Component.h"
-#include "gui/Runtime.h"
 #include "gui/components/AttribCheckbox.h"
 #include "gui/components/Button.h"
 #include "gui/components/Label.h"
 #include "gui/components/LabeledSlider.h"
 #include "gui/components/MultiAttribSlider.h"
 #include "gui/components/TextBox.h"
+#include "rendering/GLTestHelpers.h"
 #include "script/TypedAttributes.h"
 #include "util/Exception.h"
 
@@ -27,28 +28,20 @@ namespace
 using FloatAttrib = util::SharedPtr<script::TAttrib<float>>;
 using BoolAttrib = util::SharedPtr<script::TAttrib<bool>>;
 
-// The language knows every key but those of the chain tool's tooltip, and writes them in
-// brackets.
-bool KnowsKey(const util::String& key)
-{
-    return key != "ChainTool_Reset_Tooltip" && key != "Plain_Tooltip";
-}
-util::String Bracketed(const util::String& key)
-{
-    return "[" + key + "]";
-}
-
 std::string TooltipOf(const gui::Component& component)
 {
     const auto* box = dynamic_cast<const gui::TextBox*>(component.GetTooltip().Get());
     return box ? box->GetText() : "(none)";
 }
 
+// Without language files every key shows in brackets and has no tooltip.
 class ToolOptionsTest : public apptest::ToolTest
 {
 protected:
+    ToolOptionsTest() { renderingtest::ForgetService<app::Language>(); }
     ~ToolOptionsTest() override
     {
+        renderingtest::ForgetService<app::Language>();
         app::App::GetInstance()->GetGUI().FindVariable("level")->ResetToDefault();
         m_tools.GetChainTool()->ResetTemplate();
         for (const char* name : {"cogSize", "inside", "outside", "thickness"})
@@ -88,7 +81,6 @@ TEST_F(ToolOptionsTest, TheChainOptionsOfferTheResetOnlyForATemplateFromLevelTwo
         {"a template at level 2", true, 2, true},
         {"a template at level 3", true, 3, true},
     };
-    gui::SetTranslation(&KnowsKey, &Bracketed);
     const util::SharedPtr<app::ChainTool> tool = m_tools.GetChainTool();
     for (const auto& row : rows)
     {
@@ -104,7 +96,7 @@ TEST_F(ToolOptionsTest, TheChainOptionsOfferTheResetOnlyForATemplateFromLevelTwo
         auto* reset = dynamic_cast<gui::Button*>(body->GetChildren()[0].Get());
         ASSERT_TRUE(reset);
         EXPECT_EQ("[ChainTool_Reset]", reset->GetLabel()->GetText());
-        EXPECT_EQ("(none)", TooltipOf(*reset)) << "the language lacks the tooltip";
+        EXPECT_EQ("(none)", TooltipOf(*reset));
         reset->Click();
         EXPECT_FALSE(tool->m_template);
     }
@@ -112,7 +104,6 @@ TEST_F(ToolOptionsTest, TheChainOptionsOfferTheResetOnlyForATemplateFromLevelTwo
 
 TEST_F(ToolOptionsTest, TheGearPanelShowsTheCogSizeAndFromLevelTwoTheRing)
 {
-    gui::SetTranslation(&KnowsKey, &Bracketed);
     const util::SharedPtr<app::GearTool> tool = m_tools.GetGearTool();
     SetLevel(1);
     const gui::ComponentPtr simple = app::MakeGearToolOptions();
@@ -133,8 +124,8 @@ TEST_F(ToolOptionsTest, TheGearPanelShowsTheCogSizeAndFromLevelTwoTheRing)
         EXPECT_TRUE(slider->GetSlider()->IsLogarithmic());
         EXPECT_EQ(std::make_pair(0.1, 10.0), slider->GetRange());
     }
-    EXPECT_EQ("[GearSize_Tooltip]", TooltipOf(*size));
-    EXPECT_EQ("[GearOuter_Tooltip]", TooltipOf(*outer));
+    EXPECT_EQ("(none)", TooltipOf(*size));
+    EXPECT_EQ("(none)", TooltipOf(*outer));
     EXPECT_FLOAT_EQ(0.2f, float(size->GetValue()));
     EXPECT_FLOAT_EQ(0.4f, float(thickness->GetValue()));
     EXPECT_EQ(gui::AbstractToggleButton::On, outer->GetState());
@@ -200,12 +191,11 @@ TEST_F(ToolOptionsTest, AMakerRefusesAnEmptyListAndALogarithmicScaleFromZero)
 
 TEST_F(ToolOptionsTest, ACheckBoxFollowsItsAttributeAndKeepsItsDefault)
 {
-    gui::SetTranslation(&KnowsKey, &Bracketed);
     const BoolAttrib attrib(new script::Attrib<bool>("flag", true));
     const auto box = app::MakeAttribCheckbox("Flag", attrib);
     EXPECT_EQ(gui::AbstractToggleButton::On, box->GetState());
     EXPECT_EQ(std::optional<bool>(true), box->m_middleClickState);
-    EXPECT_EQ("[Flag_Tooltip]", TooltipOf(*box));
+    EXPECT_EQ("[Flag]", box->GetLabel()->GetText());
     attrib->Set(false);
     EXPECT_EQ(gui::AbstractToggleButton::Off, box->GetState());
     box->Click();

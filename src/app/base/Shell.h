@@ -9,7 +9,8 @@
 namespace gui
 {
 class Component;
-}
+class LabeledSlider;
+} // namespace gui
 
 namespace input
 {
@@ -108,6 +109,8 @@ public:
     virtual void AddPopup(const util::SharedPtr<gui::Component>& popup) = 0;
     // "level": 1 simple, 2 medium, 3 advanced.
     virtual int GetLevel() const = 0;
+    // Every drag (or click) of the slider one undo step "UndoSliderChange".
+    virtual void MakeSliderUndoable(const util::SharedPtr<gui::LabeledSlider>& slider) = 0;
     // An open "EntityOptions" re-fitted to its body, or else the menu bar opens it.
     virtual void RefreshEntityOptions() = 0;
     // Everything not selected but the ground plane selected instead, no step.

@@ -8,7 +8,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/MenuManager.h"
 #include "app/widgets/SceneFinder.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 
 namespace app
 {

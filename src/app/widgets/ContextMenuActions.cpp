@@ -2,6 +2,7 @@
 
 #include "app/base/Shell.h"
 #include "app/entities/JointEntity.h"
+#include "app/scene/Camera.h"
 #include "app/scene/Chain.h"
 #include "app/scene/ChainTemplate.h"
 #include "app/scene/Group.h"
@@ -116,6 +117,9 @@ util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& g
     return util::CallbackPtr(
         new util::Callback(boost::bind(&RunOnGroup, action, group.Get()), group.Get()));
 }
+
+template void CloseMenusAndCall<Camera>(void (Camera::*)(GroupPtr), Camera*, GroupPtr);
+template void CloseMenusAndCall<Scene>(void (Scene::*)(GroupPtr), Scene*, GroupPtr);
 
 void EraseSelection(GroupPtr& group)
 {

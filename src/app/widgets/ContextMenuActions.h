@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/base/Shell.h"
 #include "util/Callback.h"
 
 namespace app
 {
 
+class Camera;
 class Group;
+class Scene;
 using GroupPtr = util::SharedPtr<Group>;
 
 // The actions the context menus bind, acting on a group, as a rule the selection. The four
@@ -37,5 +40,15 @@ bool SelectionInUserGroup();
 // A callback running the action on the group, owned by the group: once the group has died it
 // does nothing, and it never keeps the group alive.
 util::CallbackPtr MakeGroupCallback(void (*action)(GroupPtr&), const GroupPtr& group);
+
+// The menus closed first, so that what the member opens stays open; then the member on the
+// object with the group.
+template <class T> void CloseMenusAndCall(void (T::*member)(GroupPtr), T* object, GroupPtr group)
+{
+    GetShell().CloseMenus();
+    (object->*member)(group);
+}
+extern template void CloseMenusAndCall<Camera>(void (Camera::*)(GroupPtr), Camera*, GroupPtr);
+extern template void CloseMenusAndCall<Scene>(void (Scene::*)(GroupPtr), Scene*, GroupPtr);
 
 } // namespace app

@@ -1,7 +1,10 @@
 #include "app/widgets/ControlMakers.h"
 
-#include "gui/Runtime.h"
+#include "app/base/Language.h"
+#include "app/base/Shell.h"
+#include "app/widgets/Tooltip.h"
 #include "gui/components/AttribCheckbox.h"
+#include "gui/components/Button.h"
 #include "gui/components/LabeledSlider.h"
 #include "gui/components/MultiAttribSlider.h"
 #include "script/TypedAttributes.h"
@@ -12,17 +15,26 @@ namespace app
 namespace
 {
 
-void SetTooltipOf(gui::Component& control, const util::String& key)
+util::String Translate(const util::String& key)
 {
-    const util::String tooltip = key + "_Tooltip";
-    if (gui::HasTranslation(tooltip))
-        control.SetTooltip(gui::Translate(tooltip));
+    return Language::GetInstance()->Translate(key);
 }
 
 } // namespace
 
+util::SharedPtr<gui::Button> MakeTextButton(const gui::ComponentPtr& container,
+                                            const util::String& key,
+                                            const util::CallbackPtr& callback)
+{
+    const util::SharedPtr<gui::Button> button(new gui::Button(Translate(key), callback));
+    SetTranslatedTooltip(*button, key);
+    container->AddChild(button);
+    return button;
+}
+
+// The scale is set first, so that a refused one leaves the container as it was.
 util::SharedPtr<gui::LabeledSlider>
-MakeAttribSlider(const gui::ComponentPtr& container, const util::String& key,
+AddLabeledSlider(const gui::ComponentPtr& container, const util::String& key,
                  const util::SharedPtr<gui::Slider>& slider, bool logarithmic,
                  std::optional<double> lowEndValue, std::optional<double> highEndValue)
 {
@@ -32,9 +44,20 @@ MakeAttribSlider(const gui::ComponentPtr& container, const util::String& key,
     if (highEndValue)
         slider->m_highEndValue = highEndValue;
     const util::SharedPtr<gui::LabeledSlider> labeled(
-        new gui::LabeledSlider(gui::Translate(key), slider, util::String()));
-    SetTooltipOf(*labeled, key);
+        new gui::LabeledSlider(Translate(key), slider, util::String()));
+    SetTranslatedTooltip(*labeled, key);
     container->AddChild(labeled);
+    return labeled;
+}
+
+util::SharedPtr<gui::LabeledSlider>
+MakeAttribSlider(const gui::ComponentPtr& container, const util::String& key,
+                 const util::SharedPtr<gui::Slider>& slider, bool logarithmic,
+                 std::optional<double> lowEndValue, std::optional<double> highEndValue)
+{
+    const util::SharedPtr<gui::LabeledSlider> labeled =
+        AddLabeledSlider(container, key, slider, logarithmic, lowEndValue, highEndValue);
+    GetShell().MakeSliderUndoable(labeled);
     return labeled;
 }
 
@@ -52,11 +75,10 @@ MakeMultiAttribSlider(const gui::ComponentPtr& container, const util::String& ke
 util::SharedPtr<gui::AttribCheckbox>
 MakeAttribCheckbox(const util::String& key, const util::SharedPtr<script::TAttrib<bool>>& attrib)
 {
-    const util::SharedPtr<gui::AttribCheckbox> box(
-        new gui::AttribCheckbox(gui::Translate(key), attrib));
+    const util::SharedPtr<gui::AttribCheckbox> box(new gui::AttribCheckbox(Translate(key), attrib));
     if (attrib->HasDefaultValue())
         box->m_middleClickState = attrib->GetDefaultValue();
-    SetTooltipOf(*box, key);
+    SetTranslatedTooltip(*box, key);
     return box;
 }
 

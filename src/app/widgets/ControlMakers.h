@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/Forward.h"
+#include "util/Callback.h"
 #include "util/String.h"
 
 #include <optional>
@@ -9,6 +10,7 @@
 namespace gui
 {
 class AttribCheckbox;
+class Button;
 class LabeledSlider;
 class Slider;
 } // namespace gui
@@ -26,10 +28,22 @@ namespace app
 
 using FloatAttribList = std::vector<util::SharedPtr<script::TAttrib<float>>>;
 
+// A push button of the key's text that runs the callback; added to the container.
+util::SharedPtr<gui::Button> MakeTextButton(const gui::ComponentPtr& container,
+                                            const util::String& key,
+                                            const util::CallbackPtr& callback);
 // The slider, logarithmic or not and with the end values given, under the label; added to the
-// container. A logarithmic slider needs a minimum above 0.
+// container. Each drag or click of it is one undo step "UndoSliderChange". A logarithmic
+// slider needs a minimum above 0.
 util::SharedPtr<gui::LabeledSlider>
 MakeAttribSlider(const gui::ComponentPtr& container, const util::String& key,
+                 const util::SharedPtr<gui::Slider>& slider, bool logarithmic,
+                 std::optional<double> lowEndValue = std::nullopt,
+                 std::optional<double> highEndValue = std::nullopt);
+// The same without the undo step, for settings no snapshot of the scene holds: a step would
+// restore nothing and empty the redo stack.
+util::SharedPtr<gui::LabeledSlider>
+AddLabeledSlider(const gui::ComponentPtr& container, const util::String& key,
                  const util::SharedPtr<gui::Slider>& slider, bool logarithmic,
                  std::optional<double> lowEndValue = std::nullopt,
                  std::optional<double> highEndValue = std::nullopt);

@@ -15,7 +15,7 @@
 #include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/GUIComponents.h"
 #include "app/widgets/MenuManager.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 #include "gui/Component.h"
 #include "gui/Layout.h"
 #include "gui/components/Label.h"

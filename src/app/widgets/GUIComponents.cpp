@@ -3,7 +3,7 @@
 #include "app/base/Language.h"
 #include "app/scene/Group.h"
 #include "app/widgets/ContextMenuActions.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 #include "input/ButtonInput.h"
 #include "util/Assert.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/widgets/ControlMakers.h"
 #include "app/widgets/IconButton.h"
+#include "app/widgets/SeparatorLines.h"
 #include "gui/components/Label.h"
 
 #include <vector>

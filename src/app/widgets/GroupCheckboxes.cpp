@@ -4,7 +4,7 @@
 #include "app/scene/Camera.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 
 namespace app
 {

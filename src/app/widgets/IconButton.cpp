@@ -2,7 +2,7 @@
 
 #include "app/base/Language.h"
 #include "app/widgets/MenuManager.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
 
@@ -30,13 +30,46 @@ IconButton::IconButton(const util::String& icon, const util::String& label,
     AddChild(text);
 }
 
+IconButton::IconButton(const gui::Icon::TextureHandle& texture, const util::String& label,
+                       const util::CallbackPtr& callback, math::real iconWidth,
+                       math::real iconHeight, math::real labelIndent)
+{
+    AddCallback(callback);
+    const gui::ComponentPtr picture = MakeSizedIcon(texture, math::Vec2(iconWidth, iconHeight));
+    // Its minimum size, 0 x 0, keeps it from going negative beside a wide icon.
+    const gui::ComponentPtr spacer(new gui::Component(gui::LayoutPtr()));
+    spacer->SetSize(math::Vec2(labelIndent + kSpacing - iconWidth, 0) - spacer->GetInsetSum());
+    const gui::ComponentPtr text = MakeSizedLabel(label, math::Vec4(1, 1, 1, 1), iconHeight);
+    SetLayout(gui::LayoutPtr(new gui::ListLayout(0, 0)));
+    DoLayout();
+    AddChild(picture);
+    AddChild(spacer);
+    AddChild(text);
+}
+
 IconButton::~IconButton() = default;
+
+namespace
+{
+
+gui::ComponentPtr SizeIcon(const gui::IconPtr& icon, const math::Vec2& outerSize)
+{
+    icon->SetSize(outerSize - icon->GetInsetSum());
+    return gui::ComponentPtr(icon.Get());
+}
+
+} // namespace
 
 gui::ComponentPtr MakeSizedIcon(const util::String& name, const math::Vec2& outerSize)
 {
-    const gui::IconPtr icon(new gui::Icon(name));
-    icon->SetSize(outerSize - icon->GetInsetSum());
-    return gui::ComponentPtr(icon.Get());
+    return SizeIcon(gui::IconPtr(new gui::Icon(name)), outerSize);
+}
+
+// A new icon takes the texture's own size first, which loads the texture.
+gui::ComponentPtr MakeSizedIcon(const gui::Icon::TextureHandle& texture,
+                                const math::Vec2& outerSize)
+{
+    return SizeIcon(gui::IconPtr(new gui::Icon(texture)), outerSize);
 }
 
 // Set again after the character size, the text fits the label to it.
@@ -64,11 +97,25 @@ IconButtonPtr CreateIconButton(const util::String& icon, const util::String& key
     return button;
 }
 
+void AddIconButton(gui::ComponentPtr parent, util::String icon, util::String key,
+                   util::CallbackPtr callback, util::String suffix, math::Vec4 color)
+{
+    const IconButtonPtr button = CreateIconButton(icon, key, callback, suffix, color);
+    parent->AddChild(gui::ComponentPtr(button.Get()));
+}
+
 void AddIconButtonToMenu(util::SharedPtr<MenuManager> menu, util::String icon, util::String key,
                          util::CallbackPtr callback, util::String suffix, math::Vec4 color)
 {
-    const IconButtonPtr button = CreateIconButton(icon, key, callback, suffix, color);
-    menu->AddChild(gui::ComponentPtr(button.Get()));
+    AddIconButton(gui::ComponentPtr(menu.Get()), icon, key, callback, suffix, color);
+}
+
+void AddIconButtonToList(std::vector<util::SharedPtr<gui::AbstractButton>>& list, util::String icon,
+                         util::String key, util::CallbackPtr callback, util::String suffix,
+                         math::Vec4 color)
+{
+    list.push_back(util::SharedPtr<gui::AbstractButton>(
+        CreateIconButton(icon, key, callback, suffix, color).Get()));
 }
 
 } // namespace app

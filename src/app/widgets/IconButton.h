@@ -2,9 +2,12 @@
 
 #include "gui/Forward.h"
 #include "gui/components/Button.h"
+#include "gui/components/Icon.h"
 #include "math/Vector4.h"
 #include "util/Callback.h"
 #include "util/String.h"
+
+#include <vector>
 
 namespace app
 {
@@ -21,6 +24,12 @@ public:
     IconButton(const util::String& icon, const util::String& label,
                const util::CallbackPtr& callback, const math::Vec4& color, math::real iconWidth,
                math::real iconHeight);
+    // An icon of a texture the manager does not name, a white label and no spacing: a spacer
+    // starts the label labelIndent + 4 from the content's left edge (right after an icon wider
+    // than that), so that the labels of such buttons line up.
+    IconButton(const gui::Icon::TextureHandle& texture, const util::String& label,
+               const util::CallbackPtr& callback, math::real iconWidth, math::real iconHeight,
+               math::real labelIndent);
     ~IconButton() override;
 };
 
@@ -28,6 +37,8 @@ using IconButtonPtr = util::SharedPtr<IconButton>;
 
 // The texture's icon, exactly the outer size with its border.
 gui::ComponentPtr MakeSizedIcon(const util::String& name, const math::Vec2& outerSize);
+gui::ComponentPtr MakeSizedIcon(const gui::Icon::TextureHandle& texture,
+                                const math::Vec2& outerSize);
 // A label in the colour whose characters are glyphSize units square, fitted to its text.
 gui::ComponentPtr MakeSizedLabel(const util::String& text, const math::Vec4& color,
                                  math::real glyphSize);
@@ -37,8 +48,15 @@ gui::ComponentPtr MakeSizedLabel(const util::String& text, const math::Vec4& col
 IconButtonPtr CreateIconButton(const util::String& icon, const util::String& key,
                                const util::CallbackPtr& callback, const util::String& suffix,
                                const math::Vec4& color);
+// That button added to the parent; a null parent throws once the button is made.
+void AddIconButton(gui::ComponentPtr parent, util::String icon, util::String key,
+                   util::CallbackPtr callback, util::String suffix, math::Vec4 color);
 // That button as a plain child of the menu, not one of its popup entries.
 void AddIconButtonToMenu(util::SharedPtr<MenuManager> menu, util::String icon, util::String key,
                          util::CallbackPtr callback, util::String suffix, math::Vec4 color);
+// That button appended to the list, for the caller to place.
+void AddIconButtonToList(std::vector<util::SharedPtr<gui::AbstractButton>>& list, util::String icon,
+                         util::String key, util::CallbackPtr callback, util::String suffix,
+                         math::Vec4 color);
 
 } // namespace app

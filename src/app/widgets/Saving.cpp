@@ -8,7 +8,7 @@
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
 #include "app/widgets/PopupPlacement.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 #include "app/widgets/Window.h"
 #include "gui/Layout.h"
 #include "gui/Text.h"

@@ -12,7 +12,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/MenuManager.h"
 #include "app/widgets/Saving.h"
-#include "app/widgets/WidgetToggleButton.h"
+#include "app/widgets/Tooltip.h"
 #include "gui/Layout.h"
 #include "gui/LookAndFeel.h"
 #include "script/TypedAttributes.h"

@@ -7,10 +7,10 @@
 #include "app/tools/Tools.h"
 #include "app/widgets/ControlMakers.h"
 #include "gui/Layout.h"
-#include "gui/Runtime.h"
 #include "gui/components/AttribCheckbox.h"
 #include "gui/components/Button.h"
 #include "gui/components/LabeledSlider.h"
+#include "gui/components/MultiAttribSlider.h"
 #include "util/Callback.h"
 
 namespace app
@@ -34,12 +34,16 @@ gui::ComponentPtr MakeList(int flags)
         new gui::Component(gui::LayoutPtr(new gui::ListLayout(flags, kSpacing))));
 }
 
-// A logarithmic slider in metres from 0.1 to 10 on one of the tool's lengths.
+// A logarithmic slider in metres from 0.1 to 10 on one of the tool's lengths. No snapshot
+// holds the tools' settings, so a change is no undo step.
 void AddLengthSlider(const gui::ComponentPtr& panel, const char* key,
                      const util::SharedPtr<script::TAttrib<float>>& attrib)
 {
     const util::SharedPtr<gui::LabeledSlider> slider =
-        MakeMultiAttribSlider(panel, key, kMinGearSize, kMaxGearSize, {attrib}, true);
+        AddLabeledSlider(panel, key,
+                         util::SharedPtr<gui::Slider>(
+                             new gui::MultiAttribSlider(kMinGearSize, kMaxGearSize, {attrib})),
+                         true);
     slider->SetUnit(" m");
     slider->UpdateText();
 }
@@ -52,12 +56,8 @@ gui::ComponentPtr MakeChainToolOptions()
     if (!tool || !tool->m_template || !IsAdvancedEnough())
         return gui::ComponentPtr();
     const gui::ComponentPtr panel = MakeList(gui::Layout::FitContent);
-    const gui::ComponentPtr reset(
-        new gui::Button(gui::Translate("ChainTool_Reset"),
-                        util::MakeCallback(&ChainTool::ResetTemplate, tool.Get())));
-    if (gui::HasTranslation("ChainTool_Reset_Tooltip"))
-        reset->SetTooltip(gui::Translate("ChainTool_Reset_Tooltip"));
-    panel->AddChild(reset);
+    MakeTextButton(panel, "ChainTool_Reset",
+                   util::MakeCallback(&ChainTool::ResetTemplate, tool.Get()));
     return panel;
 }
 

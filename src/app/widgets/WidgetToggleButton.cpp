@@ -3,6 +3,7 @@
 #include "app/base/Language.h"
 #include "app/base/Shell.h"
 #include "app/scene/Group.h"
+#include "app/widgets/Tooltip.h"
 #include "app/widgets/Widget.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
@@ -32,14 +33,6 @@ void FitIcon(gui::Icon& icon)
 }
 
 } // namespace
-
-void SetTranslatedTooltip(gui::Component& component, const util::String& key)
-{
-    const Language& language = *Language::GetInstance();
-    const util::String tooltip = key + "_Tooltip";
-    if (language.HasTranslation(tooltip))
-        component.SetTooltip(language.Translate(tooltip));
-}
 
 WidgetToggleButton::WidgetToggleButton(const util::String& titleKey, const util::String& widgetID,
                                        const util::String& buttonKey,

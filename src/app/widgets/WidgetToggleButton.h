@@ -55,7 +55,4 @@ private:
     gui::LabelPtr m_label;
 };
 
-// The tooltip of the button key when the language has one.
-void SetTranslatedTooltip(gui::Component& component, const util::String& key);
-
 } // namespace app
