@@ -48,6 +48,47 @@ function(vexo_headers name)
   endif()
 endfunction()
 
+# The test sources of a namespace as a few files that each include some of them (a unity
+# build): the headers they share, GoogleTest's above all, are parsed and their inline code
+# compiled once per batch instead of once per file, about half the work. A file goes to the
+# batch its name's hash picks among a fixed number of batches (VEXO_UNITY_BATCHES_<ns>, else
+# 2): a new file joins one batch and leaves the others as they were, for the compiler cache
+# and for the names at file scope, which must differ from those of the files in its batch (the
+# compiler names both files where they clash: rename the helper, or list the file in
+# VEXO_UNITY_SKIP_<ns> to compile it on its own). A batch includes its files by their names
+# under tests/, the same text in every checkout, so the cache serves every checkout.
+function(_vexo_unity_batches ns sources out)
+  set(batches 2)
+  if(DEFINED VEXO_UNITY_BATCHES_${ns})
+    set(batches ${VEXO_UNITY_BATCHES_${ns}})
+  endif()
+  set(own "")
+  foreach(name ${VEXO_UNITY_SKIP_${ns}})
+    list(APPEND own ${PROJECT_SOURCE_DIR}/tests/${ns}/${name})
+  endforeach()
+  set(result "")
+  foreach(source ${sources})
+    if(source IN_LIST own)
+      list(APPEND result ${source})
+      continue()
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/tests ${source})
+    string(MD5 hash "${name}")
+    string(SUBSTRING "${hash}" 0 6 hash)
+    math(EXPR batch "0x${hash} % ${batches}")
+    string(APPEND batch_${batch} "#include \"${name}\"\n")
+  endforeach()
+  math(EXPR last "${batches} - 1")
+  foreach(batch RANGE ${last})
+    if(DEFINED batch_${batch})
+      set(file ${PROJECT_BINARY_DIR}/unity/${ns}_${batch}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${batch_${batch}}")
+      list(APPEND result ${file})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # One test executable per namespace directory under tests/. Its cases share one process, the
 # CTest entry named after the program; the cases that VEXO_OWN_PROCESS_<ns> names (gtest
 # patterns, for cases that need a process where nothing ran before them, or run long enough
@@ -61,7 +102,15 @@ function(vexo_test ns)
     return()
   endif()
   set(target test_${ns})
+  if(VEXO_UNITY)
+    _vexo_unity_batches(${ns} "${sources}" sources)
+  endif()
   add_executable(${target} ${sources})
+  if(VEXO_UNITY)
+    # A fixture in an anonymous namespace is no fault in a file that is compiled on its own,
+    # which each of these is.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE vexo_${ns} vexo_testsupport GTest::gmock GTest::gtest_main)
   set(directory ${PROJECT_SOURCE_DIR}/tests/${ns})
