@@ -50,13 +50,13 @@ endfunction()
 
 # The test sources of a namespace as a few files that each include some of them (a unity
 # build): the headers they share, GoogleTest's above all, are parsed and their inline code
-# compiled once per batch instead of once per file, about half the work. A file goes to the
-# batch its name's hash picks among a fixed number of batches (VEXO_UNITY_BATCHES_<ns>, else
-# 2): a new file joins one batch and leaves the others as they were, for the compiler cache
-# and for the names at file scope, which must differ from those of the files in its batch (the
-# compiler names both files where they clash: rename the helper, or list the file in
-# VEXO_UNITY_SKIP_<ns> to compile it on its own). A batch includes its files by their names
-# under tests/, the same text in every checkout, so the cache serves every checkout.
+# compiled once per batch instead of once per file, about half the work. The batches
+# (VEXO_UNITY_BATCHES_<ns>, else 2) take the files in their sorted order, as runs of equal
+# length, so the cases register and run in the order the separate files gave them. The names
+# at file scope must differ from those of the files in the batch (the compiler names both
+# files where they clash: rename the helper, or list the file in VEXO_UNITY_SKIP_<ns> to
+# compile it on its own, in its place of the order). A batch includes its files by their
+# names under tests/, the same text in every checkout, so the cache serves every checkout.
 function(_vexo_unity_batches ns sources out)
   set(batches 2)
   if(DEFINED VEXO_UNITY_BATCHES_${ns})
@@ -66,25 +66,38 @@ function(_vexo_unity_batches ns sources out)
   foreach(name ${VEXO_UNITY_SKIP_${ns}})
     list(APPEND own ${PROJECT_SOURCE_DIR}/tests/${ns}/${name})
   endforeach()
+  list(SORT sources)
+  list(LENGTH sources count)
+  list(LENGTH own owned)
+  math(EXPR per "(${count} - ${owned} + ${batches} - 1) / ${batches}")
+  if(per LESS 1)
+    set(per 1)
+  endif()
   set(result "")
-  foreach(source ${sources})
+  set(batch 0)
+  set(text "")
+  set(held 0)
+  foreach(source ${sources} END)
+    if(source STREQUAL "END" OR source IN_LIST own OR held EQUAL per)
+      if(held GREATER 0)
+        set(file ${PROJECT_BINARY_DIR}/unity/${ns}_${batch}.cpp)
+        file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+        list(APPEND result ${file})
+        math(EXPR batch "${batch} + 1")
+        set(text "")
+        set(held 0)
+      endif()
+    endif()
+    if(source STREQUAL "END")
+      break()
+    endif()
     if(source IN_LIST own)
       list(APPEND result ${source})
       continue()
     endif()
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/tests ${source})
-    string(MD5 hash "${name}")
-    string(SUBSTRING "${hash}" 0 6 hash)
-    math(EXPR batch "0x${hash} % ${batches}")
-    string(APPEND batch_${batch} "#include \"${name}\"\n")
-  endforeach()
-  math(EXPR last "${batches} - 1")
-  foreach(batch RANGE ${last})
-    if(DEFINED batch_${batch})
-      set(file ${PROJECT_BINARY_DIR}/unity/${ns}_${batch}.cpp)
-      file(CONFIGURE OUTPUT ${file} CONTENT "${batch_${batch}}")
-      list(APPEND result ${file})
-    endif()
+    string(APPEND text "#include \"${name}\"\n")
+    math(EXPR held "${held} + 1")
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
