@@ -3,6 +3,7 @@
 #include "script/KeyBinder.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
+#include "script/SceneBudget.h"
 #include "util/ChunkArena.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
@@ -213,8 +214,9 @@ util::String Parser::ExecuteToString(const util::String& text)
 namespace
 {
 
-// A top-level statement of a scene's program: runs under the scene's mark, with a step
-// budget of its own unless other scene code runs it.
+// A top-level statement of a scene's program: runs under the scene's mark; once the load's
+// budget is spent the statements left give errors without running, silently, since the
+// budget's end has been reported.
 class SceneStatement : public Expression
 {
 public:
@@ -225,6 +227,8 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override
     {
+        if (IsSceneBudgetSpent())
+            return ObjectPtr(new ErrorObject());
         const SceneCode::Scope scene(m_mark);
         return m_statement->Evaluate(scope, settings);
     }
@@ -274,6 +278,7 @@ CodeBlockPtr Parser::ParseSceneCodeOrThrow(const util::String& text, const util:
 
 ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)
 {
+    StartSceneBudget();
     return ExecuteParsed(ParseSceneCode(text, sceneName), m_rootScope);
 }
 

@@ -18,6 +18,7 @@
 #include "rendering/TextureManager.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
+#include "script/SceneBudget.h"
 #include "script/SceneCode.h"
 #include "util/Assert.h"
 #include "util/FileSystem.h"
@@ -166,6 +167,7 @@ void Serializer::ParseSceneFile(SceneFile& file, const util::String& sceneName)
 // The archive's images come first, so that the textures the text names find them.
 GroupPtr Serializer::RunSceneFile(const SceneFile& file, const util::String& sceneName)
 {
+    script::StartSceneBudget();
     util::FileSystem& files = *util::FileSystem::GetInstance();
     for (const auto& [name, bytes] : file.images)
         files.AddExtraFile(name, bytes.data(), bytes.size(), file.path);
