@@ -15,6 +15,7 @@
 #include "math/Math.h"
 #include "physics/Simulation.h"
 #include "rendering/ImageManager.h"
+#include "rendering/SceneImageBudget.h"
 #include "rendering/TextureManager.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
@@ -167,6 +168,9 @@ void Serializer::ParseSceneFile(SceneFile& file, const util::String& sceneName)
 // The archive's images come first, so that the textures the text names find them.
 GroupPtr Serializer::RunSceneFile(const SceneFile& file, const util::String& sceneName)
 {
+    // A scene that loads another shares its budgets.
+    if (!script::SceneCode::IsRunning())
+        rendering::StartSceneImageBudget();
     script::StartSceneBudget();
     util::FileSystem& files = *util::FileSystem::GetInstance();
     for (const auto& [name, bytes] : file.images)
