@@ -362,9 +362,19 @@ void Subsystem::Exit()
         m_exitRequested = true;
 }
 
+// A title comes from the scene; X refuses a request that long, so the window shows its start.
 void Subsystem::SetCaption(const util::String& text)
 {
-    GetVideoCalls().setCaption(text.c_str(), nullptr);
+    if (text.size() <= s_maxCaption)
+    {
+        GetVideoCalls().setCaption(text.c_str(), nullptr);
+        return;
+    }
+    size_t end = s_maxCaption;
+    // Not inside a character of several bytes.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    GetVideoCalls().setCaption((text.substr(0, end) + "...").c_str(), nullptr);
 }
 
 void Subsystem::SetVSync(bool vsync)
