@@ -4,6 +4,7 @@
 #include "script/Parser.h"
 #include "script/Reflected.h"
 #include "script/SceneBudget.h"
+#include "script/UserValues.h"
 #include "util/ChunkArena.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
@@ -373,6 +374,7 @@ void Parser::AppendRootScopeCode(util::String& text) const
     const size_t start = text.size();
     try
     {
+        const UserValuesOnly userValues;
         m_rootScope->AppendStatements(text);
     }
     catch (const std::exception& e)

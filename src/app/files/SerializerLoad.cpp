@@ -343,6 +343,12 @@ void Serializer::Load(const util::String& name, bool import)
                      "Scene \"" + file.path + "\" not loaded: its text does not parse");
         return;
     }
+    // What the load itself sets (the settings a new scene starts with, the file's texts, the
+    // view) is the scene's as much as what its code sets: none of it is the user's setting.
+    if (!script::SceneCode::IsRunning())
+        rendering::StartSceneImageBudget();
+    script::StartSceneBudget();
+    const script::SceneCode::Scope loading(script::SceneMarkPtr(new script::SceneMark(sceneName)));
     FileInfo& info = *FileInfo::GetInstance();
     const util::String keptTexts[] = {info.m_filePath, info.m_title.Get(), info.m_author.Get(),
                                       info.m_description.Get()};
