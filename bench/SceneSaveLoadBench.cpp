@@ -194,7 +194,8 @@ void BM_SceneSaveAndLoad(benchmark::State& state)
         reference += Seconds(
             [&]
             {
-                const script::CodeBlockPtr code = parser.ParseSceneCode(standIns, "reference");
+                const script::CodeBlockPtr code =
+                    parser.ParseSceneCode(standIns, "reference", "reference");
                 parser.Execute(code);
             });
         loadText += Seconds([&] { serializer.Load(text, false); });

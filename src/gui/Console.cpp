@@ -138,7 +138,10 @@ void Console::AddText(const util::String& text, bool command)
     {
         if (m_history.empty() || m_history.back() != text)
             m_history.push_back(text);
-        const util::String result = script::Parser::GetInstance()->ExecuteToString(text);
+        // Typed here, so a syntax error names the line of what was typed.
+        script::Parser& parser = *script::Parser::GetInstance();
+        const util::String result =
+            parser.ExecuteToString(text, parser.GetRootScope(), util::String());
         if (!result.empty())
             AddText(result, false);
     }

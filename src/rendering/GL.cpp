@@ -1,9 +1,11 @@
 #include "rendering/GL.h"
+#include "rendering/GLVersion.h"
 
 #include <GL/glew.h>
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace rendering
@@ -167,6 +169,34 @@ bool HasActiveTextureARB()
         return false;
     // A test's own entry needs no driver behind it.
     return entry != kForwarders.ActiveTextureARB || glActiveTextureARB != nullptr;
+}
+
+int GLVersion()
+{
+    const GLFunctions& gl = GL();
+    const unsigned char* text = gl.GetString ? gl.GetString(GL_VERSION) : nullptr;
+    if (!text)
+        return 0;
+    const auto digits = [&text](int& value)
+    {
+        const unsigned char* start = text;
+        value = 0;
+        for (; *text >= '0' && *text <= '9' && text - start < 3; ++text)
+            value = value * 10 + (*text - '0');
+        return text != start;
+    };
+    int major = 0, minor = 0;
+    if (!digits(major) || *text++ != '.' || !digits(minor))
+        return 0;
+    return major * 10 + std::min(minor, 9);
+}
+
+bool HasConstantBlendColor()
+{
+    if (GLVersion() >= 14)
+        return true;
+    const GLFunctions& gl = GL();
+    return gl.IsSupported && gl.IsSupported("GL_ARB_imaging");
 }
 
 TightPacking::TightPacking() : m_alignment(4)

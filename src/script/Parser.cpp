@@ -118,6 +118,26 @@ TokenPos Parser::EndLine() const
     return m_end == m_begin ? 1 : TokenPos((m_end - 1)->line);
 }
 
+// The message alone, as the grammar gives it; the line is kept for the callers that name the
+// text's file.
+void Parser::Fail(TokenPos line, const util::String& message)
+{
+    m_errorLine = line;
+    THROW(ScriptException, message);
+}
+
+util::String Parser::Locate(const std::exception& error) const
+{
+    TokenPos line = m_errorLine;
+    if (dynamic_cast<const ParseException*>(&error))
+        line = 0;
+    else if (const TokenException* tokens = dynamic_cast<const TokenException*>(&error))
+        line = tokens->NamesLine() ? 0 : TokenPos(tokens->GetLine());
+    if (line <= 0)
+        return error.what();
+    return "line " + util::ToString(line) + ": " + error.what();
+}
+
 void Parser::CheckNesting(TokenPos position, size_t extra) const
 {
     // The messages of the checks on every item are built only when a check fails.
@@ -200,6 +220,7 @@ CodeBlockPtr Parser::ParseOrThrow(const TokenList& tokens, const ReflectedPtr& s
     m_begin = tokens.begin();
     m_end = tokens.end();
     m_nesting = 0;
+    m_errorLine = 0;
     m_parenthesesMatched = false;
     TokenIt it = tokens.begin();
     const CodeBlockPtr block = ParseCodeBlock(scope, it);
@@ -230,8 +251,7 @@ CodeBlockPtr Parser::ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it)
 void Parser::Expect(TokenIt& it, const char* text)
 {
     if (it == m_end)
-        ParserAssert(EndLine(), false,
-                     "Missing " + util::String(text) + " at the end of expression.");
+        Fail(EndLine(), "Missing " + util::String(text) + " at the end of expression.");
     if (it->text.compare(0, util::String::npos, text, std::strlen(text)) != 0)
         ParserAssert(*it, false, "Missing " + util::String(text));
     ++it;
@@ -255,7 +275,7 @@ ExpressionPtr Parser::ParseStatement(const ReflectedPtr& scope, TokenIt& it)
 ExpressionPtr Parser::ParseExpression(const ReflectedPtr& scope, TokenIt& it)
 {
     if (it == m_end)
-        ParserAssert(EndLine(), false, "Unexpected end of expression");
+        Fail(EndLine(), "Unexpected end of expression");
     const TokenPos position = TokenPos(it->line);
     const NestingGuard nesting(*this, position);
     const ItemsFrame items(m_items);
@@ -301,10 +321,12 @@ ExpressionPtr Parser::ReadItem(const ReflectedPtr& scope, TokenIt& it)
         ++it;
         return SharedLiteral(ParseInt(token));
     case Token::TYPE_FLOAT:
+        m_errorLine = TokenPos(token.line);
         ++it;
         return SharedLiteral(util::SharedPtr<Literal<float>>(
             new Literal<float>(util::FromString<float>(token.text))));
     case Token::TYPE_BOOL:
+        m_errorLine = TokenPos(token.line);
         ++it;
         return SharedLiteral(
             util::SharedPtr<Literal<bool>>(new Literal<bool>(util::FromString<bool>(token.text))));
@@ -333,13 +355,14 @@ template <class T> ExpressionPtr Parser::SharedLiteral(util::SharedPtr<Literal<T
 // item -> item '.' NAME
 void Parser::ApplyMemberAccess(const ItemsFrame& items, TokenIt& it)
 {
-    ParserAssert(TokenPos(it->line), items.Count() != 0, it->text);
+    if (items.Count() == 0)
+        Fail(TokenPos(it->line), it->text);
     ++it;
     if (it == m_end)
-        ParserAssert(EndLine(), false, "General parse error");
+        Fail(EndLine(), "General parse error");
     // Only a name: a bracket or symbol run after "." would print as text that reads otherwise.
-    ParserAssert(TokenPos(it->line),
-                 it->type == Token::TYPE_SYMBOL && IsIdentifierStart(it->text[0]), it->text);
+    if (it->type != Token::TYPE_SYMBOL || !IsIdentifierStart(it->text[0]))
+        Fail(TokenPos(it->line), it->text);
     m_items.back() = ExpressionPtr(new Identifier(m_items.back(), it->text));
     ++it;
 }
@@ -397,6 +420,8 @@ ExpressionPtr Parser::ParseExpression(TokenPos position, const ReflectedPtr& sco
             else if (item == first || AsName(*(item - 1)))
                 pattern.push_back(util::String());
         }
+        // The choice fails where operators of both associativities match.
+        m_errorLine = position;
         if (const InfixPtr infix = scope->GetInfix(pattern))
             return infix->IsLeftAssociative() ? SplitBackward(position, scope, infix, first, last)
                                               : SplitForward(position, scope, infix, first, last);
@@ -503,6 +528,7 @@ ExpressionPtr Parser::ParseInfixDeclaration(const ReflectedPtr& scope, TokenIt& 
     double priority = 2;
     if (!TextIs(it->text, ":") && !TextIs(it->text, "left") && !TextIs(it->text, "right"))
     {
+        m_errorLine = TokenPos(it->line);
         priority = util::FromString<float>(it->text);
         ++it;
         ParserAssert(*(it - 1), it != m_end, "infix declaration ended prematurely");

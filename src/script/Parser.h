@@ -51,6 +51,10 @@ public:
     // A failed tokenization or parse goes to the error output and gives null.
     CodeBlockPtr Parse(const TokenList& tokens, const ReflectedPtr& scope);
     CodeBlockPtr Parse(const util::String& text, const ReflectedPtr& scope);
+    // The same, the error reported with source + ": " (nothing for an empty source) and the
+    // line in front of its message.
+    CodeBlockPtr Parse(const util::String& text, const ReflectedPtr& scope,
+                       const util::String& source);
     CodeBlockPtr Parse(const TokenList& tokens);
     CodeBlockPtr Parse(const util::String& text);
 
@@ -66,6 +70,9 @@ public:
     // The result's text, or "" for null and the non-values.
     util::String ExecuteToString(const util::String& text, const ReflectedPtr& scope);
     util::String ExecuteToString(const util::String& text);
+    // A syntax error reported with its source and line, as Parse with a source does.
+    util::String ExecuteToString(const util::String& text, const ReflectedPtr& scope,
+                                 const util::String& source);
 
     // A file that does not parse runs not at all; it is kept as path + ".broken" and the
     // error names the file, the line and the reason.
@@ -79,9 +86,11 @@ public:
     // what it leaves behind keeps the mark, and each top-level statement has its own budget.
     ObjectPtr ExecuteSceneCode(const util::String& text, const util::String& sceneName);
     // The same program parsed, to run later through Execute; null, with the syntax error
-    // reported, when it does not parse.
-    CodeBlockPtr ParseSceneCode(const util::String& text, const util::String& sceneName);
-    // The same, a text that does not tokenize or parse thrown instead of reported.
+    // reported after the source (the file) and the line, when it does not parse.
+    CodeBlockPtr ParseSceneCode(const util::String& text, const util::String& sceneName,
+                                const util::String& source);
+    // The same, a text that does not tokenize or parse thrown instead of reported, its message
+    // naming the line.
     CodeBlockPtr ParseSceneCodeOrThrow(const util::String& text, const util::String& sceneName);
     // Scenes come from other people, so commands that run files refuse while this is set.
     bool IsRunningSceneCode() const { return SceneCode::IsRunning(); }
@@ -93,6 +102,9 @@ public:
 
     // The grammar alone: a parse error is thrown, not reported.
     CodeBlockPtr ParseOrThrow(const TokenList& tokens, const ReflectedPtr& scope);
+    // The message of the error that stopped the latest tokenization or parse, with "line " + N +
+    // ": " in front where the message does not name its line itself.
+    util::String Locate(const std::exception& error) const;
     CodeBlockPtr ParseCodeBlock(const ReflectedPtr& scope, TokenIt& it);
     // An expression, or an infix declaration when the statement begins with "infix".
     ExpressionPtr ParseStatement(const ReflectedPtr& scope, TokenIt& it);
@@ -117,6 +129,13 @@ private:
     class ItemsFrame;
 
     ObjectPtr ExecuteParsed(const CodeBlockPtr& code, const ReflectedPtr& scope);
+    CodeBlockPtr ParseReporting(const TokenList& tokens, const ReflectedPtr& scope,
+                                const util::String* source);
+    CodeBlockPtr ParseReporting(const util::String& text, const ReflectedPtr& scope,
+                                const util::String* source);
+    util::String ErrorText(const char* stage, const std::exception& error,
+                           const util::String* source) const;
+    util::String ResultText(const ObjectPtr& result);
     CodeBlockPtr ParseConfig(const util::String& path, const util::String& text);
     void AppendRootScopeCode(util::String& text) const;
     // From the first "(" of the text on.
@@ -135,6 +154,7 @@ private:
                                  const InfixPtr& infix, ExpressionIt first, ExpressionIt last);
     void CheckNesting(TokenPos position, size_t extra) const;
     TokenPos EndLine() const;
+    [[noreturn]] void Fail(TokenPos line, const util::String& message);
     void ReportError(const util::String& text) const;
     util::StringList CompletePath(util::String& word, const ClassObjectPtr& scope);
     ClassObjectPtr FindMember(const ClassObjectPtr& scope, util::String& name,
@@ -158,6 +178,8 @@ private:
     // The operator pattern of the expression being split, reused by every expression.
     util::StringList m_pattern;
     int m_nesting;
+    // The line of the latest error whose message does not name it; 0 when none is known.
+    TokenPos m_errorLine = 0;
     Settings m_settings;
     // Configuration files that did not load and could not be kept: never written over.
     std::set<util::String> m_unsavedConfigs;

@@ -86,6 +86,33 @@ void Parser::AddInfix(const InfixPtr& infix)
 
 CodeBlockPtr Parser::Parse(const TokenList& tokens, const ReflectedPtr& scope)
 {
+    return ParseReporting(tokens, scope, nullptr);
+}
+
+CodeBlockPtr Parser::Parse(const util::String& text, const ReflectedPtr& scope)
+{
+    return ParseReporting(text, scope, nullptr);
+}
+
+CodeBlockPtr Parser::Parse(const util::String& text, const ReflectedPtr& scope,
+                           const util::String& source)
+{
+    return ParseReporting(text, scope, &source);
+}
+
+// The message as the tokenizer or the grammar gives it; a caller that names the text puts its
+// source and line in front.
+util::String Parser::ErrorText(const char* stage, const std::exception& error,
+                               const util::String* source) const
+{
+    if (!source)
+        return stage + util::String(error.what());
+    return stage + (source->empty() ? util::String() : *source + ": ") + Locate(error);
+}
+
+CodeBlockPtr Parser::ParseReporting(const TokenList& tokens, const ReflectedPtr& scope,
+                                    const util::String* source)
+{
     try
     {
         return ParseOrThrow(tokens, scope);
@@ -93,25 +120,27 @@ CodeBlockPtr Parser::Parse(const TokenList& tokens, const ReflectedPtr& scope)
     catch (const std::exception& e)
     {
         util::ReportException(e, WHERE);
-        ReportError(util::String("Parse error: ") + e.what());
+        ReportError(ErrorText("Parse error: ", e, source));
     }
     return CodeBlockPtr();
 }
 
-CodeBlockPtr Parser::Parse(const util::String& text, const ReflectedPtr& scope)
+CodeBlockPtr Parser::ParseReporting(const util::String& text, const ReflectedPtr& scope,
+                                    const util::String* source)
 {
     TokenList tokens;
     try
     {
+        m_errorLine = 0;
         tokens = Tokenizer::Tokenize(text);
     }
     catch (const std::exception& e)
     {
         util::ReportException(e, WHERE);
-        ReportError(util::String("Tokenizer error: ") + e.what());
+        ReportError(ErrorText("Tokenizer error: ", e, source));
         return CodeBlockPtr();
     }
-    return Parse(tokens, scope);
+    return ParseReporting(tokens, scope, source);
 }
 
 CodeBlockPtr Parser::Parse(const TokenList& tokens)
@@ -183,11 +212,21 @@ ObjectPtr Parser::ExecuteCode(const util::String& text)
     return ExecuteCode(text, m_rootScope);
 }
 
-// The text of a result may fail too (a value nested too deeply): it is reported like a
-// failed run and shows nothing.
 util::String Parser::ExecuteToString(const util::String& text, const ReflectedPtr& scope)
 {
-    const ObjectPtr result = ExecuteCode(text, scope);
+    return ResultText(ExecuteCode(text, scope));
+}
+
+util::String Parser::ExecuteToString(const util::String& text, const ReflectedPtr& scope,
+                                     const util::String& source)
+{
+    return ResultText(ExecuteParsed(Parse(text, scope, source), scope));
+}
+
+// The text of a result may fail too (a value nested too deeply): it is reported like a
+// failed run and shows nothing.
+util::String Parser::ResultText(const ObjectPtr& result)
+{
     if (!result || result->IsKind(KIND_BAD))
         return util::String();
     try
@@ -255,13 +294,14 @@ CodeBlockPtr MarkStatements(const CodeBlockPtr& code, const SceneMarkPtr& mark)
 } // namespace
 
 // Parsed under the mark too: operators the text declares are scene code.
-CodeBlockPtr Parser::ParseSceneCode(const util::String& text, const util::String& sceneName)
+CodeBlockPtr Parser::ParseSceneCode(const util::String& text, const util::String& sceneName,
+                                    const util::String& source)
 {
     const SceneMarkPtr mark(new SceneMark(sceneName));
     CodeBlockPtr code;
     {
         const SceneCode::Scope scene(mark);
-        code = Parse(text, m_rootScope);
+        code = Parse(text, m_rootScope, source);
     }
     return MarkStatements(code, mark);
 }
@@ -270,9 +310,19 @@ CodeBlockPtr Parser::ParseSceneCodeOrThrow(const util::String& text, const util:
 {
     const SceneMarkPtr mark(new SceneMark(sceneName));
     CodeBlockPtr code;
+    try
     {
         const SceneCode::Scope scene(mark);
+        m_errorLine = 0;
         code = ParseOrThrow(Tokenizer::Tokenize(text), m_rootScope);
+    }
+    catch (const std::exception& e)
+    {
+        // In the line form, so that whoever reports it still names the line.
+        const util::String located = Locate(e);
+        if (located == e.what())
+            throw;
+        throw util::LogThrow(WHERE, ParseException(located));
     }
     return MarkStatements(code, mark);
 }
@@ -280,7 +330,7 @@ CodeBlockPtr Parser::ParseSceneCodeOrThrow(const util::String& text, const util:
 ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)
 {
     StartSceneBudget();
-    return ExecuteParsed(ParseSceneCode(text, sceneName), m_rootScope);
+    return ExecuteParsed(ParseSceneCode(text, sceneName, sceneName), m_rootScope);
 }
 
 namespace
@@ -310,6 +360,7 @@ CodeBlockPtr Parser::ParseConfig(const util::String& path, const util::String& t
 {
     try
     {
+        m_errorLine = 0;
         const TokenList tokens = Tokenizer::Tokenize(text);
         const util::ChunkArena arena;
         return ParseOrThrow(tokens, m_rootScope);
@@ -330,7 +381,7 @@ CodeBlockPtr Parser::ParseConfig(const util::String& path, const util::String& t
                    "), so it is not written";
         }
         logging::Log(logging::LOG_ERROR,
-                     "Failed loading config file: " + path + ": " + e.what() + kept);
+                     "Failed loading config file: " + path + ": " + Locate(e) + kept);
     }
     return CodeBlockPtr();
 }

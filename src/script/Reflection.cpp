@@ -54,7 +54,7 @@ ObjectPtr Reflection::ExecuteFile(const util::String& fileName)
     }
     // A text that does not parse has been reported by the parser; none of it runs.
     const ReflectedPtr& root = parser->GetRootScope();
-    const CodeBlockPtr code = parser->Parse(fileSystem->ReadTextFile(path), root);
+    const CodeBlockPtr code = parser->Parse(fileSystem->ReadTextFile(path), root, path);
     if (!code)
         return ObjectPtr(new ErrorObject());
     parser->Execute(code, root);

@@ -9,6 +9,11 @@
 namespace script
 {
 
+TokenException::TokenException(uint32_t line, const util::String& message, bool namesLine)
+    : BadDataException(message), m_line(line), m_namesLine(namesLine)
+{
+}
+
 TokenException::~TokenException() = default;
 
 ParseException::ParseException(const Token& token, const util::String& message)
@@ -65,9 +70,14 @@ bool IsSignedInfinity(StringIt it, StringIt end)
     return LowerAscii(it[1]) == 'i' && LowerAscii(it[2]) == 'n' && LowerAscii(it[3]) == 'f';
 }
 
-util::String LinePrefix(uint32_t line)
+// The errors inside a string literal name their line; the reason alone serves the others.
+[[noreturn]] void ThrowTokenError(uint32_t line, const char* reason, bool namesLine)
 {
-    return "Line " + util::ToString(line) + ": ";
+    throw util::LogThrow(WHERE,
+                         TokenException(line,
+                                        namesLine ? "Line " + util::ToString(line) + ": " + reason
+                                                  : util::String(reason),
+                                        namesLine));
 }
 
 StringIt SkipDigits(StringIt it, StringIt end)
@@ -84,19 +94,19 @@ Token ReadString(uint32_t& line, StringIt& it, StringIt end)
     for (;;)
     {
         if (it == end)
-            THROW(TokenException, LinePrefix(line) + "Unmatched quote (\")");
+            ThrowTokenError(line, "Unmatched quote (\")", true);
         const char c = *it++;
         if (c == '"')
             return token;
         if (c == '\n')
-            THROW(TokenException, LinePrefix(line) + "Newline in string literal");
+            ThrowTokenError(line, "Newline in string literal", true);
         if (c != '\\')
         {
             token.text += c;
             continue;
         }
         if (it == end)
-            THROW(TokenException, LinePrefix(line) + "Bad \\-escape in string");
+            ThrowTokenError(line, "Bad \\-escape in string", true);
         const char escaped = *it++;
         if (escaped == 'n')
             token.text += '\n';
@@ -149,7 +159,7 @@ bool SkipComment(uint32_t& line, StringIt& it, StringIt end)
             return true;
         }
     }
-    THROW(TokenException, LinePrefix(line) + "Unmatched /*");
+    ThrowTokenError(line, "Unmatched /*", false);
 }
 
 bool EndsSymbolRun(StringIt it, StringIt end)

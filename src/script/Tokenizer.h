@@ -42,12 +42,20 @@ template <size_t N> bool TextIs(const util::String& text, const char (&literal)[
 using TokenIt = TokenList::const_iterator;
 using TokenPos = int;
 
-// Malformed script text; raised by the tokenizer only.
+// Malformed script text; raised by the tokenizer only. It keeps the line it stopped on, which
+// the message names itself unless told otherwise.
 class TokenException : public BadDataException
 {
 public:
-    using BadDataException::BadDataException;
+    TokenException(uint32_t line, const util::String& message, bool namesLine);
     ~TokenException() override;
+
+    uint32_t GetLine() const { return m_line; }
+    bool NamesLine() const { return m_namesLine; }
+
+private:
+    uint32_t m_line;
+    bool m_namesLine;
 };
 
 // A grammar error, usually with its line and token in the message.

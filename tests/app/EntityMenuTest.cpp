@@ -287,6 +287,44 @@ TEST_F(EntityMenuTest, AnEmptySelectionShowsTheBackgroundMenu)
     EXPECT_EQ(EntryTexts(*BackgroundMenu()), EntryTexts(*context->GetChildren().at(0)));
 }
 
+// Water carries no keys: the menu of a selection of water alone opens at every level, without
+// a key panel, and its water submenu opens the selection's water window.
+TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
+{
+    const String erase = T("Erase"), clone = T("Clone"), mirror = T("Mirror"),
+                 selection = T("SelectionButton") + "...", water = T("WaterButton") + "...",
+                 info = T("EntInfoButton") + "...", script = T("ScriptMenuButton") + "...";
+    const struct
+    {
+        int level;
+        std::vector<String> entries;
+    } rows[] = {
+        {1, {erase, clone, mirror, selection, water}},
+        {2, {erase, clone, mirror, selection, water, info}},
+        {3, {erase, clone, mirror, selection, water, info, script}},
+    };
+    const physics::ParticlePtr drop(new physics::Particle(Vec2(0, 0), Vec2(0, 0)));
+    m_sim.AddParticle(drop);
+    m_scene.m_selection->AddParticle(drop);
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.level);
+        SetLevel(row.level);
+        const auto opened = OpenEntityOptions();
+        ASSERT_TRUE(opened.second);
+        EXPECT_EQ(row.entries, Entries(*opened.second));
+        const auto& menu =
+            dynamic_cast<const app::MenuManager&>(*opened.second->GetChildren().at(0));
+        const app::MenuPtr& waterMenu = menu.GetMenus().at(1);
+        waterMenu->Open();
+        const auto window = util::SharedPtrDynamicCast<app::Widget>(waterMenu->GetPopup());
+        ASSERT_TRUE(window);
+        EXPECT_EQ("WaterMenu", window->GetWidgetID());
+        EXPECT_EQ(m_scene.m_selection, window->GetGroup());
+        Clear();
+    }
+}
+
 // The buttons measure their icon and font; the submenus open the selection's windows.
 TEST_F(EntityMenuTest, TheEntriesShowTheirIconsAndOpenTheGroupsWindows)
 {

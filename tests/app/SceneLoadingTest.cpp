@@ -260,6 +260,22 @@ TEST_F(SceneLoadingTest, AFailedReadLeavesTheSceneAsItWas)
     }
 }
 
+// The grammar's message names no line; the load puts the file and the line in front.
+TEST_F(SceneLoadingTest, ATextThatDoesNotParseIsReportedWithItsFileAndLine)
+{
+    const util::String path = Scenes() + "broken.vxn";
+    WriteText(path, util::String(kBoxAt12) + ";\nScene.addBox {pos = [");
+    util::StringList reported;
+    script::Parser& parser = *script::Parser::GetInstance();
+    parser.SetErrorOutput([&](const util::String& text) { reported.push_back(text); });
+    m_serializer.Load("broken", false);
+    parser.SetErrorOutput([](const util::String& text)
+                          { logging::Log(logging::LOG_WARNING, text); });
+    EXPECT_EQ(
+        util::StringList{"Parse error: " + path + ": line 2: Missing ] at the end of expression."},
+        reported);
+}
+
 // A statement that fails while running is reported and the ones after it run.
 TEST_F(SceneLoadingTest, AFailingStatementLeavesTheRestToRun)
 {

@@ -6,6 +6,7 @@
 #include "app/entities/FixJointEntity.h"
 #include "app/entities/HingeEntity.h"
 #include "app/entities/LaserPenEntity.h"
+#include "app/entities/PlaneEntity.h"
 #include "app/entities/PolyEntity.h"
 #include "app/entities/SpringEntity.h"
 #include "app/entities/TracerEntity.h"
@@ -16,6 +17,7 @@
 #include "physics/mesh/PolygonMesh.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "rendering/ImageManager.h"
+#include "script/SceneCode.h"
 #include "script/ValueConversions.h"
 #include "util/FileSystem.h"
 
@@ -26,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -433,6 +437,88 @@ TEST_F(SceneRoundTripTest, RandomScenesComeBackFromBothForms)
                 << where << "the world differs";
             EXPECT_EQ(textures, m_reloadedTextures) << where << "the textures differ";
         }
+}
+
+} // namespace
+
+namespace
+{
+
+// The program's frame between two steps of the user: the scene's update, whose flush drops
+// what left the scene, and the camera's.
+void Frame()
+{
+    app::Scene::GetInstance()->Update(0);
+    app::Scene::GetInstance()->GetCamera().Update(0);
+}
+
+// Scenes that once came back changed from the program's own save: each, saved, loaded and
+// saved again, gives the same text.
+TEST_F(SceneRoundTripTest, SavedLoadedAndSavedAgainTheseScenesGiveTheSameText)
+{
+    const String budgetScene = m_dir + "/endless.vxn";
+    const struct
+    {
+        const char* name;
+        std::function<void()> build;
+    } rows[] = {
+        {"a scene at the view the camera starts with",
+         [&] { m_scene.AddEntity(MakeBox(Vec2(0, 1), Vec2(1, 1))); }},
+        {"a group of water alone",
+         [&]
+         {
+             const app::GroupPtr pond(new app::Group(String("pond")));
+             for (int i = 0; i < 3; ++i)
+             {
+                 const physics::ParticlePtr drop(
+                     new physics::Particle(Vec2(0.2f * float(i), 1), Vec2(0, 0)));
+                 m_sim.AddParticle(drop);
+                 pond->AddParticle(drop);
+             }
+             // One more of the same place, which the group leaves out.
+             m_sim.AddParticle(physics::ParticlePtr(new physics::Particle(Vec2(0, 1), Vec2(0, 0))));
+             m_scene.AddGroup(pond);
+         }},
+        {"the view after a scene the step budget stopped",
+         [&]
+         {
+             // The view the scene sets, away from the one its box would be framed in.
+             std::ofstream(budgetScene) << "Scene.Camera -> {pan = [0.0, 0.0]; zoom = 150.0};\n"
+                                           "Scene.addBox {pos = [0.0, 0.5]};\ng = {g; g};\ng";
+             m_scene.GetCamera().SetPan(Vec2(5, 5));
+             Frame();
+             const uint64_t budget = script::SceneCode::GetStepBudget();
+             script::SceneCode::SetStepBudget(2000);
+             app::Serializer::GetInstance()->Load(budgetScene, false);
+             script::SceneCode::SetStepBudget(budget);
+             EXPECT_EQ(Vec2(0, 0), m_scene.GetCamera().GetPan());
+             EXPECT_EQ(150, m_scene.GetCamera().GetZoom());
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        m_scene.ClearScene();
+        m_scene.RemoveAllEntities();
+        m_scene.m_selection->m_entities.clear();
+        m_sim.ClearParticles();
+        m_scene.GetCamera().Reset();
+        row.build();
+        // Saved under a title, the text does not take the file's name on its first load.
+        app::FileInfo& info = *app::FileInfo::GetInstance();
+        if (info.m_title->Get().empty())
+            info.m_title->Set(String("again"));
+        Frame();
+        const String text = apptest::CanonicalText(app::Serializer::MakeSceneText());
+        const String path = m_dir + "/again.vxn";
+        app::Serializer::GetInstance()->SaveScene(path);
+        Frame();
+        app::Serializer::GetInstance()->Load(path, false);
+        Frame();
+        EXPECT_EQ("",
+                  FirstDifference(text, apptest::CanonicalText(app::Serializer::MakeSceneText())))
+            << row.name << "\n"
+            << text;
+    }
 }
 
 } // namespace

@@ -220,54 +220,83 @@ TEST_F(WaterDrawTest, TranslucentBodiesThatStopWaterBlankTheFieldUnderThem)
     }
 }
 
-// Translucent water on the field texture needs the blend colour; without the imaging subset
-// the water is opaque and the warning comes once.
-TEST_F(WaterDrawTest, TranslucentWaterWithoutTheImagingSubsetIsOpaqueAndWarnedOnce)
+// Translucent water on the field texture needs the blend colour: core since OpenGL 1.4, before
+// that the imaging subset. Without either the water is opaque and the warning comes once.
+TEST_F(WaterDrawTest, TranslucentWaterNeedsOpenGL14OrTheImagingSubset)
 {
     Use(kLooks[2]);
     AddBlock(Vec2(0.15f, 0.1f), 10);
     static bool s_imaging = false;
+    static const char* s_version = nullptr;
+    const std::vector<std::string> translucent = {"BlendColor 1 1 1 0.5", "BlendColor 1 1 1 1"};
     const struct
     {
         const char* name;
+        const char* version;
         bool imaging;
         const char* color;
         int green;
-        std::vector<std::string> blendColors;
+        bool blends;
         int warnings;
     } rows[] = {
-        {"translucent with imaging",
-         true,
-         "[0, 1, 0, 0.5]",
-         128,
-         {"BlendColor 1 1 1 0.5", "BlendColor 1 1 1 1"},
-         0},
-        {"opaque with imaging", true, "[0, 1, 0, 1]", 255, {}, 0},
-        {"translucent without imaging", false, "[0, 1, 0, 0.5]", 255, {}, 1},
+        {"translucent on 1.3 with imaging", "1.3", true, "[0, 1, 0, 0.5]", 128, true, 0},
+        {"opaque on 1.3 with imaging", "1.3", true, "[0, 1, 0, 1]", 255, false, 0},
+        {"translucent on 1.4 without imaging", "1.4 Mesa", false, "[0, 1, 0, 0.5]", 128, true, 0},
+        {"translucent on a compatibility context without imaging",
+         "4.5 (Compatibility Profile) Mesa 23.2.1", false, "[0, 1, 0, 0.5]", 128, true, 0},
+        {"translucent on 1.3 without imaging", "1.3", false, "[0, 1, 0, 0.5]", 255, false, 1},
+        {"translucent without a version text or imaging", nullptr, false, "[0, 1, 0, 0.5]", 255,
+         false, 0},
     };
     for (const auto& row : rows)
     {
         m_log.Clear();
         Set("waterColor", row.color);
         s_imaging = row.imaging;
+        s_version = row.version;
         const renderingtest::GLRecorder recorder(true);
         rendering::GL().IsSupported = [](const char* name)
         { return s_imaging && std::string(name) == "GL_ARB_imaging"; };
+        rendering::GL().GetString = [](unsigned int name)
+        {
+            return name == GL_VERSION ? reinterpret_cast<const unsigned char*>(s_version)
+                                      : rendering::DefaultGL().GetString(name);
+        };
         Draw();
         const std::vector<unsigned char> frame = Draw();
         std::vector<std::string> blendColors;
         for (const std::string& call : recorder.Calls())
             if (call.compare(0, 10, "BlendColor") == 0)
                 blendColors.push_back(call);
-        std::vector<std::string> once = row.blendColors;
-        once.insert(once.end(), row.blendColors.begin(), row.blendColors.end());
-        EXPECT_EQ(once, blendColors) << row.name;
+        std::vector<std::string> twice;
+        if (row.blends)
+            for (int frames = 0; frames < 2; ++frames)
+                twice.insert(twice.end(), translucent.begin(), translucent.end());
+        EXPECT_EQ(twice, blendColors) << row.name;
         EXPECT_NEAR(row.green, Green(frame, 30, 26), 3) << row.name;
         int warnings = 0;
         for (const util::String& text : m_log.Texts())
             warnings += text.find("Water transparency not supported") != util::String::npos;
         EXPECT_EQ(row.warnings, warnings) << row.name;
     }
+}
+
+// On the driver under test (Mesa lists no imaging subset) translucent water lets what lies
+// behind it show: a red sky half through green water, and no warning.
+TEST_F(WaterDrawTest, TranslucentWaterShowsWhatLiesBehindIt)
+{
+    Use(kLooks[2]);
+    AddBlock(Vec2(0.15f, 0.1f), 10);
+    Set(m_app.GetBackground(), "skyColor", "[1, 0, 0, 1]");
+    Set("waterColor", "[0, 1, 0, 0.5]");
+    Draw();
+    const std::vector<unsigned char> frame = Draw();
+    EXPECT_NEAR(128, Red(frame, 30, 26), 3);
+    EXPECT_NEAR(128, Green(frame, 30, 26), 3);
+    EXPECT_EQ(255, Red(frame, 2, 2)) << "the sky beside the water";
+    EXPECT_EQ(0, Green(frame, 2, 2)) << "the sky beside the water";
+    for (const util::String& text : m_log.Texts())
+        EXPECT_EQ(util::String::npos, text.find("Water transparency not supported")) << text;
 }
 
 TEST_F(WaterDrawTest, ASceneWithoutWaterRunsNoWaterScope)

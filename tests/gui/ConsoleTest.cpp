@@ -153,6 +153,10 @@ TEST_F(ConsoleTest, TheParsersErrorsBecomeOutputLinesWhileTheConsoleLives)
     EXPECT_TRUE(util::StartsWith(console->GetLines()[1], "Parse error: line 1 '='"))
         << console->GetLines()[1];
     EXPECT_FALSE(Logged("Parse error: "));
+    // A message that does not name its line gets the line of what was typed in front.
+    console->AddText("f(1,\n2", true);
+    EXPECT_EQ("Parse error: line 2: Missing ) at the end of expression.",
+              console->GetLines().back());
 
     console = gui::ConsolePtr();
     Parser().ExecuteToString("y = = 2");

@@ -140,6 +140,42 @@ TEST_F(ParserServiceTest, EveryFailureSendsOneLineToTheErrorOutput)
     EXPECT_TRUE(testsupport::HasLogStartingWith(m_log, "Caught an unknown exception: "));
 }
 
+// The messages come as the tokenizer and the grammar give them; a caller that names its text
+// has the source and the line put in front, the line only where the message lacks it.
+TEST_F(ParserServiceTest, ACallerThatNamesItsTextHasTheSourceAndLineInFront)
+{
+    const struct
+    {
+        const char* text;
+        const char* source;
+        const char* bare;
+        const char* named;
+    } rows[] = {
+        {"a = 1;\nb = (1 +\n2", "setup.cfg", "Parse error: Missing ) at the end of expression.",
+         "Parse error: setup.cfg: line 3: Missing ) at the end of expression."},
+        {"a = 1;\n/* open", "setup.cfg", "Tokenizer error: Unmatched /*",
+         "Tokenizer error: setup.cfg: line 2: Unmatched /*"},
+        {"a = 1;\ns = \"open", "setup.cfg", "Tokenizer error: Line 2: Unmatched quote (\")",
+         "Tokenizer error: setup.cfg: Line 2: Unmatched quote (\")"},
+        {"a = 1;\n\nb = = 2", "setup.cfg", "Parse error: line 3 '=': Bad placement of = (info: 2)",
+         "Parse error: setup.cfg: line 3 '=': Bad placement of = (info: 2)"},
+        {"x.", "", "Parse error: General parse error", "Parse error: line 1: General parse error"},
+    };
+    util::StringList lines;
+    m_parser.SetErrorOutput([&](const util::String& text) { lines.push_back(text); });
+    for (const auto& row : rows)
+    {
+        lines.clear();
+        EXPECT_FALSE(m_parser.Parse(row.text, m_root));
+        EXPECT_FALSE(m_parser.Parse(row.text, m_root, row.source));
+        EXPECT_EQ("", m_parser.ExecuteToString(row.text, m_root, row.source));
+        EXPECT_EQ((util::StringList{row.bare, row.named, row.named}), lines) << row.text;
+    }
+    m_parser.SetErrorOutput([](const util::String& text)
+                            { logging::Log(logging::LOG_WARNING, text); });
+    EXPECT_FALSE(m_root->FindVariable("a"));
+}
+
 TEST_F(ParserServiceTest, DefaultErrorOutputIsALogWarning)
 {
     m_parser.ExecuteCode("z = \"open");
@@ -209,7 +245,7 @@ TEST_F(ParserServiceTest, AConfigurationThatDoesNotParseIsKeptAndRunsNotAtAll)
         {"a string left open on line 2", "cfgKeepMe = 42;\ncfgS = \"open;\n",
          "Line 2: Newline in string literal"},
         {"a comment left open on line 2", "cfgKeepMe = 42;\n/* note\ncfgFPS = 30;\n",
-         "Line 2: Unmatched /*"},
+         "line 2: Unmatched /*"},
         {"a bracket left open at the end on line 4", "cfgKeepMe = 42;\n\ncfgFPS = (1 +\n2\n",
          "line 4: Missing ) at the end of expression."},
         {"a stray token on line 2 before a NUL byte", "cfgKeepMe = 42;\n)\0 x\ncfgFPS = 1;"s,

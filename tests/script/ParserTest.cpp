@@ -7,47 +7,65 @@ class ParserTest : public testsupport::ScriptFixture
 {
 };
 
-TEST_F(ParserTest, ErrorsNameTheirLineAndToken)
+// The token and line forms name their line in the message; the others give the message
+// alone, and the parser keeps the line it stopped on for the callers that name the file.
+TEST_F(ParserTest, ErrorsGiveTheirMessageAndTheLineTheyStoppedOn)
 {
     const struct
     {
         const char* source;
         const char* message;
+        // Put in front by Locate; 0 where the message names its line.
+        int line;
     } cases[] = {
-        {";", "line 1 ';': Empty expression"},
-        {"a; ;", "line 1 ';': Empty expression"},
-        {"(, 1)", "line 1 ',': Empty expression"},
-        {"a + b = c", "line 1 '=': Bad placement of = (info: c)"},
-        {"a b := c", "line 1 ':=': Bad placement of := (info: c)"},
-        {"=", "line 1 '=': Bad placement of = (info: )"},
-        {"a b -> c", "line 1 '->': Bad placement of -> (info: c)"},
-        {"null = 3", "line 1 '=': You can only assign to an identifier"},
-        {"true := 3", "line 1 ':=': You can only declare an identifier"},
-        {"f(x]", "line 1 ']': Missing )"},
-        {"f(x", "line 1: Missing ) at the end of expression."},
-        {"f(\n\nx", "line 3: Missing ) at the end of expression."},
-        {"\n)", "line 2: Unexpected token: )"},
-        {"a, b", "line 1 ',': Missing ;"},
-        {"[a; b]", "line 1 ';': Missing ,"},
-        {"a.", "line 1: General parse error"},
-        {".b", "line 1: ."},
-        {"a.\"s\"", "line 1: s"},
-        {"f(a.]", "line 1: ]"},
-        {"a.\n+", "line 2: +"},
-        {"x =", "line 1: Unexpected end of expression"},
-        {"x =\n\n", "line 1: Unexpected end of expression"},
-        {"(1, 2) => {x}", "line 1 '1': Argument list must consist of Identifiers"},
-        {"(1)=>{x}", "line 1 '1': Argument list must consist of Identifiers"},
-        {"infix", "line 1 'infix': infix declaration ended prematurely"},
-        {"infix 3", "line 1 '3': infix declaration ended prematurely"},
-        {"infix 3 up: _ x _ => f", "line 1 'up': Bad infix function"},
-        {"infix = 3", "Bad lexical cast: \"=\" is not a real"},
-        {"x = 1e999", "Bad lexical cast: \"1e999\" is not a real"},
+        {";", "line 1 ';': Empty expression", 0},
+        {"a; ;", "line 1 ';': Empty expression", 0},
+        {"(, 1)", "line 1 ',': Empty expression", 0},
+        {"a + b = c", "line 1 '=': Bad placement of = (info: c)", 0},
+        {"a b := c", "line 1 ':=': Bad placement of := (info: c)", 0},
+        {"=", "line 1 '=': Bad placement of = (info: )", 0},
+        {"a b -> c", "line 1 '->': Bad placement of -> (info: c)", 0},
+        {"null = 3", "line 1 '=': You can only assign to an identifier", 0},
+        {"true := 3", "line 1 ':=': You can only declare an identifier", 0},
+        {"f(x]", "line 1 ']': Missing )", 0},
+        {"f(x", "Missing ) at the end of expression.", 1},
+        {"f(\n\nx", "Missing ) at the end of expression.", 3},
+        {"\n)", "line 2: Unexpected token: )", 0},
+        {"a, b", "line 1 ',': Missing ;", 0},
+        {"[a; b]", "line 1 ';': Missing ,", 0},
+        {"a.", "General parse error", 1},
+        {".b", ".", 1},
+        {"a.\"s\"", "s", 1},
+        {"f(a.]", "]", 1},
+        {"a.\n+", "+", 2},
+        {"x =", "Unexpected end of expression", 1},
+        {"x =\n\n", "Unexpected end of expression", 1},
+        {"(1, 2) => {x}", "line 1 '1': Argument list must consist of Identifiers", 0},
+        {"(1)=>{x}", "line 1 '1': Argument list must consist of Identifiers", 0},
+        {"infix", "line 1 'infix': infix declaration ended prematurely", 0},
+        {"infix 3", "line 1 '3': infix declaration ended prematurely", 0},
+        {"infix 3 up: _ x _ => f", "line 1 'up': Bad infix function", 0},
+        {"infix = 3", "Bad lexical cast: \"=\" is not a real", 1},
+        {"y;\nx = 1e999", "Bad lexical cast: \"1e999\" is not a real", 2},
         {"x = 0xFFFFFFFFFFFFFFFFFFFF",
-         "line 1 '0xFFFFFFFFFFFFFFFFFFFF': Bad integer: \"0xFFFFFFFFFFFFFFFFFFFF\""},
+         "line 1 '0xFFFFFFFFFFFFFFFFFFFF': Bad integer: \"0xFFFFFFFFFFFFFFFFFFFF\"", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.message, ParseError(c.source)) << c.source;
+    {
+        util::String message = "<no error>", located;
+        try
+        {
+            Parse(c.source);
+        }
+        catch (const std::exception& e)
+        {
+            message = e.what();
+            located = m_parser.Locate(e);
+        }
+        EXPECT_EQ(c.message, message) << c.source;
+        EXPECT_EQ((c.line ? "line " + std::to_string(c.line) + ": " : "") + c.message, located)
+            << c.source;
+    }
     EXPECT_TRUE(
         util::StartsWith(ParseError("(x, X)=>{x}"), "Data assertion failed: \"!HasVariable"));
 }

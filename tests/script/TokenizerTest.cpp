@@ -99,20 +99,24 @@ TEST(TokenizerTest, CutsTextIntoTokensWithTypeAndLine)
     }
 }
 
+// The errors inside a string literal name their line; an open comment gives the reason
+// alone. Each keeps the line for the callers that name the file.
 TEST(TokenizerTest, MalformedTextThrowsWithLine)
 {
     const struct
     {
         const char* source;
         const char* message;
+        uint32_t line;
+        bool namesLine;
     } cases[] = {
-        {"x = \"abc", "Line 1: Unmatched quote (\")"},
-        {"\n\n\"abc\ndef\"", "Line 3: Newline in string literal"},
-        {"\"a\\", "Line 1: Bad \\-escape in string"},
-        {"\"a\\\n\\", "Line 2: Bad \\-escape in string"},
-        {"a /* open", "Line 1: Unmatched /*"},
-        {"a\n/* open\n", "Line 2: Unmatched /*"},
-        {"/*/", "Line 1: Unmatched /*"},
+        {"x = \"abc", "Line 1: Unmatched quote (\")", 1, true},
+        {"\n\n\"abc\ndef\"", "Line 3: Newline in string literal", 3, true},
+        {"\"a\\", "Line 1: Bad \\-escape in string", 1, true},
+        {"\"a\\\n\\", "Line 2: Bad \\-escape in string", 2, true},
+        {"a /* open", "Unmatched /*", 1, false},
+        {"a\n/* open\n", "Unmatched /*", 2, false},
+        {"/*/", "Unmatched /*", 1, false},
     };
     for (const auto& c : cases)
     {
@@ -125,6 +129,8 @@ TEST(TokenizerTest, MalformedTextThrowsWithLine)
         catch (const script::TokenException& e)
         {
             EXPECT_EQ(util::String(c.message), e.what()) << "source <" << c.source << ">";
+            EXPECT_EQ(c.line, e.GetLine()) << "source <" << c.source << ">";
+            EXPECT_EQ(c.namesLine, e.NamesLine()) << "source <" << c.source << ">";
             EXPECT_TRUE(testsupport::HasLogStartingWith(capture, "Exception thrown: " +
                                                                      util::String(c.message)))
                 << "source <" << c.source << ">";

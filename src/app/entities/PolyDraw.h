@@ -30,7 +30,7 @@ struct PolyDrawCapabilities
     bool textureHasAlpha;
     // The fill colour's alpha is below 1.
     bool translucent;
-    // GL_ARB_imaging, for the constant blend colour.
+    // The constant blend colour: OpenGL 1.4, or GL_ARB_imaging before it.
     bool imaging;
 };
 

@@ -10,6 +10,7 @@
 #include "logging/Log.h"
 #include "math/Math.h"
 #include "rendering/GL.h"
+#include "rendering/GLVersion.h"
 #include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "rendering/TextureManager.h"
@@ -342,7 +343,7 @@ void PolyEntity::DrawInMeshFrame(const EntityDrawInfo& info, DrawSetup& setup)
                                         bool(setup.texture),
                                         setup.texture && setup.texture->GetImage()->HasAlpha(),
                                         setup.fill.w < 1,
-                                        gl.IsSupported("GL_ARB_imaging")};
+                                        rendering::HasConstantBlendColor()};
         switch (ChoosePolyDrawMethod(caps))
         {
         case PolyDrawMethod::SHADER:
@@ -506,7 +507,7 @@ void PolyEntity::DrawAlphaTested(const Vec2 corners[4], const Vec4& color, real 
     bool constantAlpha = false;
     if (color.w < 1)
     {
-        if (gl.IsSupported("GL_ARB_imaging"))
+        if (rendering::HasConstantBlendColor())
         {
             gl.BlendColor(1, 1, 1, color.w);
             gl.Enable(GL_BLEND);

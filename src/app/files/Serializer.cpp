@@ -20,6 +20,7 @@
 #include "physics/body/Polygon.h"
 #include "physics/body/WorldGeom.h"
 #include "physics/mesh/PolygonMesh.h"
+#include "physics/water/Particle.h"
 #include "script/Expressions.h"
 #include "script/ReflectedSerializer.h"
 #include "script/Settings.h"
@@ -155,9 +156,34 @@ script::ObjectPtr EntityIDsOf(const Group& group)
     return script::ToObject(std::vector<unsigned int>(ids.begin(), ids.end()));
 }
 
+// Water has no IDs: a group names its particles by where they are, as the water statement of
+// the same text places them, sorted so that the set's hashed order gives no text of its own.
+script::ObjectPtr WaterPositionsOf(const Group& group)
+{
+    math::Vec2List positions;
+    positions.reserve(group.m_particles.size());
+    for (const physics::ParticlePtr& particle : group.m_particles)
+        positions.push_back(particle->m_pos);
+    std::sort(positions.begin(), positions.end(),
+              [](const math::Vec2& a, const math::Vec2& b)
+              { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    return script::ToObject(positions);
+}
+
 util::SharedPtr<script::FunctionCall> AsCall(const script::ExpressionPtr& expression)
 {
     return util::SharedPtrDynamicCast<script::FunctionCall>(expression);
+}
+
+// A snapshot brings its water back in no group; a file names the water of its groups.
+util::SharedPtr<script::FunctionCall> GroupStatement(const Group& group, bool withWater)
+{
+    script::ReflectedSerializer table;
+    group.WriteName(table);
+    table.SetObject("entityIDs", EntityIDsOf(group));
+    if (withWater && !group.m_particles.empty())
+        table.SetObject("water", WaterPositionsOf(group));
+    return AsCall(table.ToFunctionCall("Scene.addGroup"));
 }
 
 } // namespace
@@ -232,7 +258,7 @@ util::String Serializer::MakeSceneText()
     SerializeWater(block, physics::Simulation::GetInstance()->GetParticles());
     for (const GroupPtr& group : scene.m_groups)
         if (group->m_isUserGroup)
-            block->AddStatement(SerializeGroup(group));
+            block->AddStatement(GroupStatement(*group, true));
     for (const WidgetPtr& widget : App::GetInstance()->GetGUI().GetWidgets())
         if (widget->GetGroup())
             block->AddStatement(SerializeWidget(widget));
@@ -321,10 +347,7 @@ script::ExpressionPtr Serializer::MakeIndirection(const script::ClassObject& obj
 util::SharedPtr<script::FunctionCall> Serializer::SerializeGroup(GroupPtr group)
 {
     CODE_ASSERT(group);
-    script::ReflectedSerializer table;
-    group->WriteName(table);
-    table.SetObject("entityIDs", EntityIDsOf(*group));
-    return AsCall(table.ToFunctionCall("Scene.addGroup"));
+    return GroupStatement(*group, false);
 }
 
 // Until the windows are built a widget writes its attributes and the entities it shows.
@@ -387,7 +410,7 @@ util::String Serializer::SerializeVexolet(GroupPtr group)
         block, InListOrder(group->m_particles, physics::Simulation::GetInstance()->GetParticles()));
     for (const GroupPtr& other : scene.m_groups)
         if (other->m_isUserGroup && other != scene.m_selection && other->SharesMembers(group))
-            block->AddStatement(SerializeGroup(other));
+            block->AddStatement(GroupStatement(*other, true));
     return kVexoletHeader + Meta::GetInstance()->GetFullName() + "\n\n" + JoinStatements(*block);
 }
 

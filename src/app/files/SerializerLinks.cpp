@@ -17,7 +17,10 @@
 #include "script/ReflectedSerializer.h"
 #include "util/Assert.h"
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace app
 {
@@ -222,9 +225,33 @@ GroupPtr Serializer::GroupOfEntityIDs(const Record& record)
     return GroupPtr(new Group(entities));
 }
 
+namespace
+{
+
+// The water the text has read that stands at each position; a position stands for one
+// particle, so two at the same place each take one.
+void AddWaterAt(Group& group, const math::Vec2List& positions, const Group& read)
+{
+    std::map<std::pair<float, float>, std::vector<physics::ParticlePtr>> byPlace;
+    for (const physics::ParticlePtr& particle : read.m_particles)
+        byPlace[{particle->m_pos.x, particle->m_pos.y}].push_back(particle);
+    for (const math::Vec2& position : positions)
+    {
+        const auto found = byPlace.find({position.x, position.y});
+        if (found == byPlace.end() || found->second.empty())
+            continue;
+        group.AddParticle(found->second.back());
+        found->second.pop_back();
+    }
+}
+
+} // namespace
+
 script::ObjectPtr Serializer::AddGroup(const Record& record)
 {
     const GroupPtr group = GroupOfEntityIDs(record);
+    if (record.Has("water"))
+        AddWaterAt(*group, record.Get<math::Vec2List>("water"), *m_loadedGroup);
     group->ReadName(record);
     Scene::GetInstance()->AddGroup(group);
     return MakeVoid();

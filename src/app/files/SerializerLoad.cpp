@@ -162,7 +162,7 @@ void Serializer::ParseSceneFile(SceneFile& file, const util::String& sceneName)
         return;
     script::Parser& parser = *script::Parser::GetInstance();
     file.code = file.strict ? parser.ParseSceneCodeOrThrow(file.text, sceneName)
-                            : parser.ParseSceneCode(file.text, sceneName);
+                            : parser.ParseSceneCode(file.text, sceneName, file.path);
 }
 
 // The archive's images come first, so that the textures the text names find them.

@@ -410,6 +410,12 @@ void Camera::OnChange()
                   (ratio.x + ratio.y) / 2;
     CODE_ASSERT(IsFinite(m_pixelSize));
     CODE_ASSERT(m_pixelSize > 0);
+    // "pan", "zoom" and "rotation" follow every change at once, not only at the next frame:
+    // a scene's view equal to a stale value would be no change to them and never arrive.
+    const util::ScopedFlag writing(m_ignoreAttribChange);
+    m_panAttrib->Set(m_pan);
+    m_zoomAttrib->Set(float(m_zoom));
+    m_rotationAttrib->Set(float(m_rotation));
 }
 
 void Camera::Update(real dt)
@@ -436,10 +442,6 @@ void Camera::Update(real dt)
     if (GetMaxZoom() < GetZoom())
         m_zoom = m_currentZoom = GetMaxZoom();
     OnChange();
-    const util::ScopedFlag writing(m_ignoreAttribChange);
-    m_panAttrib->Set(m_pan);
-    m_zoomAttrib->Set(float(m_zoom));
-    m_rotationAttrib->Set(float(m_rotation));
 }
 
 // The zoom moves in log scale, the rotation the shorter way round.
