@@ -23,6 +23,21 @@ private:
     const bool m_outer;
 };
 
+// While one lives, values set come from the native side of a setting, not from script code.
+// A change the program made there is the program's own, even inside scene code (a scene load
+// polls the native settings too); the echo of a script assignment keeps whoever set it.
+class NativeValue
+{
+public:
+    explicit NativeValue(bool echo);
+    ~NativeValue();
+    NativeValue(const NativeValue&) = delete;
+    NativeValue& operator=(const NativeValue&) = delete;
+
+private:
+    const int m_outer;
+};
+
 class Variable;
 class Object;
 

@@ -16,6 +16,14 @@ namespace
 {
 
 bool s_userValuesOnly = false;
+// What NativeValue says of the values set now.
+enum NativeMode
+{
+    kScript,
+    kProgram,
+    kEcho
+};
+int s_nativeMode = kScript;
 
 // The variables scene code made: they hold no value of the user's.
 std::unordered_set<const Variable*>& SceneMade()
@@ -42,7 +50,9 @@ void Forget(const Variable* variable)
 // The first value scene code sets keeps the user's aside; the user's next value ends that.
 void NoteSetter(const Variable* variable, const ObjectPtr& current)
 {
-    if (!SceneCode::IsRunning())
+    if (s_nativeMode == kEcho)
+        return;
+    if (!SceneCode::IsRunning() || s_nativeMode == kProgram)
         Forget(variable);
     else if (SceneMade().find(variable) == SceneMade().end())
         UserValues().emplace(variable, current);
@@ -70,6 +80,16 @@ UserValuesOnly::UserValuesOnly() : m_outer(s_userValuesOnly)
 UserValuesOnly::~UserValuesOnly()
 {
     s_userValuesOnly = m_outer;
+}
+
+NativeValue::NativeValue(bool echo) : m_outer(s_nativeMode)
+{
+    s_nativeMode = echo ? kEcho : kProgram;
+}
+
+NativeValue::~NativeValue()
+{
+    s_nativeMode = m_outer;
 }
 
 bool UserValuesOnly::IsActive()
