@@ -34,7 +34,6 @@ const math::Vec4 kDeclineColor(1, 0, 0, 1);
 const math::Vec4 kAcceptColor(0.3f, 1, 0.3f, 1);
 const math::real kNameFieldWidth = 256;
 const math::real kQuestionWidth = 256;
-const int kShiftModifier = 0;
 const int kYesKey = 'y';
 const int kNoKey = 'n';
 const util::String kSceneEndings[] = {".vxn", ".vxz"};
@@ -218,7 +217,7 @@ util::SharedPtr<gui::Button> MakeCancelButton()
 void SwitchTextBoxFocus(gui::TextBox* previous, gui::TextBox* next)
 {
     gui::TextBox* target =
-        input::Input::GetInstance()->IsModifierDown(kShiftModifier) ? previous : next;
+        input::Input::GetInstance()->IsModifierDown(input::Input::kEitherShift) ? previous : next;
     if (!target)
         return;
     target->SetEditing(true);
