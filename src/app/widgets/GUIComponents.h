@@ -4,6 +4,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/UndoRedoButtons.h"
+#include "app/widgets/UndoRedoListButtons.h"
 #include "gui/components/Label.h"
 
 #include <vector>
