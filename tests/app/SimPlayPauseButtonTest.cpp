@@ -132,6 +132,7 @@ TEST_F(SimPlayPauseButtonTest, TheIconStaysThirtyTwoSquareWithLargerPictures)
 {
     WritePicture("data/textures/play.png", 64, 64, 1);
     WritePicture("data/textures/pause.png", 64, 64, 2);
+    Sim().m_running->Set(true);
     const app::SimPlayPauseButtonPtr button = MakeButton();
     EXPECT_TRUE(ShowsPause(*button));
     ClickOver(*button);
