@@ -1,6 +1,7 @@
 #include "MenuFixture.h"
 #include "PublishedSceneObjects.h"
 
+#include "app/base/Language.h"
 #include "app/entities/BoxEntity.h"
 #include "app/entities/CircleEntity.h"
 #include "app/files/Serializer.h"
@@ -14,6 +15,7 @@
 #include "input/Events.h"
 #include "input/Input.h"
 #include "input/Key.h"
+#include "input/KeyEvent.h"
 #include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "physics/body/Circle.h"
@@ -511,6 +513,30 @@ TEST_F(SceneFinderTest, APopupGoesWithTheMenusAndAFileThatIsNoSceneIsReported)
     EXPECT_FALSE(log.Texts({logging::LOG_ERROR}).empty()) << testing::PrintToString(log.Texts());
     EXPECT_EQ("UndoLoadScene", TopStep());
     EXPECT_TRUE(window->IsClosing());
+}
+
+// Ctrl+O shows the scene browser in its dialog beside the pointer, which a choice closes.
+TEST_F(SceneFinderTest, CtrlOShowsTheSceneBrowserInADialog)
+{
+    for (const bool pressed : {true, false})
+    {
+        input::KeyEvent event('o', 0, pressed, Vec2());
+        event.ctrl = true;
+        GUI().OnKey(event);
+    }
+    ASSERT_EQ(1u, PopupCount());
+    const auto* window =
+        dynamic_cast<const app::Window*>(GUI().GetPopupLayer()->GetChildren()[0].Get());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(app::Language::GetInstance()->Translate("LoadSceneMenu"), window->GetTitle());
+    const app::SceneFinderPtr finder =
+        util::SharedPtrDynamicCast<app::SceneFinder>(window->GetChildren().back());
+    ASSERT_TRUE(finder);
+    EXPECT_FALSE(finder->IsImport());
+    EXPECT_EQ(Files()->GetSceneDir(), Title(*finder));
+    Choose(*finder, "one.vxn");
+    EXPECT_EQ(0u, PopupCount());
+    EXPECT_EQ(std::vector<String>{"box"}, Kinds());
 }
 
 // The texture directory's browser over boxes whose colours are not white.
