@@ -19,6 +19,8 @@
 #include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "physics/body/Circle.h"
+#include "rendering/GL.h"
+#include "rendering/Renderer.h"
 #include "rendering/TextureManager.h"
 #include "support/LogCapture.h"
 
@@ -27,8 +29,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -331,6 +335,112 @@ TEST_F(FileFinderTest, AClickOnADirectoryEntryRebuildsItsOwnBrowser)
     EXPECT_EQ(dir + "/", Title(*finder));
     EXPECT_EQ((Columns{{"..", "b/"}}), EntryLabels(*finder));
     input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(Vec2(0, 0), Vec2()));
+}
+
+// The lit pixels of a drawing over black, y downward, read back one window-sized tile at a
+// time.
+struct LitPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<bool> lit;
+
+    bool At(int x, int y) const { return lit[size_t(y * width + x)]; }
+    // Lit here and dark in the other picture of the same size.
+    std::vector<std::pair<int, int>> Beyond(const LitPicture& other) const
+    {
+        std::vector<std::pair<int, int>> points;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (At(x, y) && !other.At(x, y))
+                    points.push_back({x, y});
+        return points;
+    }
+
+    static LitPicture Draw(const std::function<void()>& draw, int width, int height)
+    {
+        LitPicture picture{width, height, std::vector<bool>(size_t(width * height))};
+        for (int top = 0; top < height; top += apptest::kFrameHeight)
+            for (int left = 0; left < width; left += apptest::kFrameWidth)
+            {
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
+                {
+                    const rendering::MatrixScope matrix;
+                    glTranslatef(math::real(-left), math::real(-top), 0);
+                    draw();
+                }
+                const apptest::Frame frame = apptest::Frame::Read();
+                for (int y = 0; y < apptest::kFrameHeight && top + y < height; ++y)
+                    for (int x = 0; x < apptest::kFrameWidth && left + x < width; ++x)
+                    {
+                        const unsigned char* p = frame.At(x, apptest::kFrameHeight - 1 - y);
+                        picture.lit[size_t((top + y) * width + left + x)] =
+                            std::max({p[0], p[1], p[2]}) > 40;
+                    }
+            }
+        return picture;
+    }
+};
+
+// Drawn with one entry a column: the title above, the second column's entry beside the first
+// one and right of it. Each part is what one more entry (or the row) adds to the picture; the
+// long title keeps the browser as wide in every drawing.
+TEST_F(FileFinderTest, TheSecondColumnIsDrawnRightOfTheFirstBelowTheTitle)
+{
+    const String name = "a_directory_with_a_long_name";
+    std::filesystem::create_directories(m_scratch / name);
+    const WorkingDirectory cwd(m_scratch.Path());
+    SetAppHeight(196 + EntryHeight());
+    m_window.UseGUIProjection();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const RecordingFinderPtr finder(new RecordingFinder(name));
+    std::vector<LitPicture> pictures;
+    Vec2 size;
+    for (const char* file : {"", "a", "b"})
+    {
+        if (*file)
+            Touch(m_scratch / name + "/" + file);
+        finder->SetDirectory(name);
+        finder->ValidateLayout();
+        if (pictures.empty())
+            size = finder->GetSize() + Vec2(0, 2 * EntryHeight());
+        // The content alone: the window border would grow with every row.
+        pictures.push_back(
+            LitPicture::Draw([&] { finder->DrawChildren(); }, int(size.x), int(size.y)));
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    ASSERT_EQ((Columns{{"a"}, {"b"}}), EntryLabels(*finder));
+    ASSERT_EQ(size.x, finder->GetSize().x) << "the title is the widest";
+
+    const auto title = pictures[0].Beyond(LitPicture{pictures[0].width, pictures[0].height,
+                                                     std::vector<bool>(pictures[0].lit.size())});
+    const auto first = pictures[1].Beyond(pictures[0]);
+    const auto second = pictures[2].Beyond(pictures[1]);
+    ASSERT_FALSE(title.empty());
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    const auto bounds = [](const std::vector<std::pair<int, int>>& points)
+    {
+        int minX = points[0].first, maxX = minX, minY = points[0].second, maxY = minY;
+        for (const auto& [x, y] : points)
+        {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        return std::array<int, 4>{minX, maxX, minY, maxY};
+    };
+    const auto t = bounds(title), a = bounds(first), b = bounds(second);
+    EXPECT_LT(a[1], b[0]) << "the second column starts right of the first";
+    EXPECT_LT(t[3], a[2]) << "the title is above the first column";
+    EXPECT_LT(t[3], b[2]) << "and above the second";
+    EXPECT_TRUE(a[2] < b[3] && b[2] < a[3]) << "the entries stand side by side";
 }
 
 // Digit-first names by their leading number, modulo 2^64, else by lower-case bytes.
