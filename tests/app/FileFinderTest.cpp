@@ -246,6 +246,13 @@ TEST_F(FileFinderTest, EntriesShowTheDirectoryAndAreBoundToTheirPaths)
         }
     }
 
+    // The title in white on a button's border, the browser in a window's border.
+    const RecordingFinderPtr finder(new RecordingFinder("x"));
+    const gui::Component& title = *finder->GetChildren().at(0);
+    EXPECT_EQ(Vec4(1, 1, 1, 1), title.GetTextStyle().color);
+    EXPECT_EQ(gui::LookAndFeel::GetInstance()->GetButtonBorder(), title.GetBorder());
+    EXPECT_EQ(gui::LookAndFeel::GetInstance()->GetWindowBorder(), finder->GetBorder());
+
     const RecordingFinderPtr root(new RecordingFinder("/"));
     EXPECT_EQ("/", Title(*root));
     const std::vector<String> rootEntries = Flat(EntryLabels(*root));
