@@ -7,6 +7,7 @@
 #include "app/files/Serializer.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/widgets/Dialogs.h"
 #include "app/widgets/PopupPlacement.h"
 #include "app/widgets/Tooltip.h"
 #include "app/widgets/Window.h"
@@ -131,19 +132,6 @@ void SetFileInfoTexts(const util::String& title, const util::String& author,
     info.m_title = title;
     info.m_author = author;
     info.m_description = description;
-}
-
-// The dialog in a window beside the pointer, as the one pop-up.
-void ShowDialogWindow(const util::String& titleKey, const SaveFunction& save, bool closeButton)
-{
-    const WindowPtr window(new Window(Translate(titleKey), 0));
-    window->AddChild(MakeSaveDialog(save));
-    if (closeButton)
-        window->AddCloseButton();
-    Shell& shell = GetShell();
-    PlaceAtMouse(util::SharedPtr<const gui::Component>(&shell.GetGUIComponent()),
-                 gui::ComponentPtr(window.Get()));
-    shell.AddPopup(gui::ComponentPtr(window.Get()));
 }
 
 } // namespace
@@ -313,16 +301,18 @@ void DoSaveVexolet(const GroupPtr& group, const util::String& title, const util:
 
 void MakeSaveVexoletMenu(const GroupPtr& group)
 {
-    ShowDialogWindow(
-        "SaveVexoletMenu",
-        [group](util::String name, util::String author, util::String description)
-        { OnSaveVexoletDialog(group, std::move(name), std::move(author), std::move(description)); },
-        false);
+    ShowDialogWindow("SaveVexoletMenu",
+                     MakeSaveDialog(
+                         [group](util::String name, util::String author, util::String description) {
+                             OnSaveVexoletDialog(group, std::move(name), std::move(author),
+                                                 std::move(description));
+                         }),
+                     false);
 }
 
 void ShowSaveDialog()
 {
-    ShowDialogWindow("SaveAsWhat", &OnSaveSceneDialog, true);
+    ShowDialogWindow("SaveAsWhat", MakeSaveDialog(&OnSaveSceneDialog), true);
 }
 
 } // namespace app
