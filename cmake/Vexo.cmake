@@ -48,6 +48,60 @@ function(vexo_headers name)
   endif()
 endfunction()
 
+# The test sources of a namespace as a few files that each include some of them (a unity
+# build): the headers they share, GoogleTest's above all, are parsed and their inline code
+# compiled once per batch instead of once per file, about half the work. The batches
+# (VEXO_UNITY_BATCHES_<ns>, else 2) take the files in their sorted order, as runs of equal
+# length, so the cases register and run in the order the separate files gave them. The names
+# at file scope must differ from those of the files in the batch (the compiler names both
+# files where they clash: rename the helper, or list the file in VEXO_UNITY_SKIP_<ns> to
+# compile it on its own, in its place of the order). A batch includes its files by their
+# names under tests/, the same text in every checkout, so the cache serves every checkout.
+function(_vexo_unity_batches ns sources out)
+  set(batches 2)
+  if(DEFINED VEXO_UNITY_BATCHES_${ns})
+    set(batches ${VEXO_UNITY_BATCHES_${ns}})
+  endif()
+  set(own "")
+  foreach(name ${VEXO_UNITY_SKIP_${ns}})
+    list(APPEND own ${PROJECT_SOURCE_DIR}/tests/${ns}/${name})
+  endforeach()
+  list(SORT sources)
+  list(LENGTH sources count)
+  list(LENGTH own owned)
+  math(EXPR per "(${count} - ${owned} + ${batches} - 1) / ${batches}")
+  if(per LESS 1)
+    set(per 1)
+  endif()
+  set(result "")
+  set(batch 0)
+  set(text "")
+  set(held 0)
+  foreach(source ${sources} END)
+    if(source STREQUAL "END" OR source IN_LIST own OR held EQUAL per)
+      if(held GREATER 0)
+        set(file ${PROJECT_BINARY_DIR}/unity/${ns}_${batch}.cpp)
+        file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
+        list(APPEND result ${file})
+        math(EXPR batch "${batch} + 1")
+        set(text "")
+        set(held 0)
+      endif()
+    endif()
+    if(source STREQUAL "END")
+      break()
+    endif()
+    if(source IN_LIST own)
+      list(APPEND result ${source})
+      continue()
+    endif()
+    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/tests ${source})
+    string(APPEND text "#include \"${name}\"\n")
+    math(EXPR held "${held} + 1")
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # One test executable per namespace directory under tests/. Its cases share one process, the
 # CTest entry named after the program; the cases that VEXO_OWN_PROCESS_<ns> names (gtest
 # patterns, for cases that need a process where nothing ran before them, or run long enough
@@ -61,7 +115,15 @@ function(vexo_test ns)
     return()
   endif()
   set(target test_${ns})
+  if(VEXO_UNITY)
+    _vexo_unity_batches(${ns} "${sources}" sources)
+  endif()
   add_executable(${target} ${sources})
+  if(VEXO_UNITY)
+    # A fixture in an anonymous namespace is no fault in a file that is compiled on its own,
+    # which each of these is.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE vexo_${ns} vexo_testsupport GTest::gmock GTest::gtest_main)
   set(directory ${PROJECT_SOURCE_DIR}/tests/${ns})

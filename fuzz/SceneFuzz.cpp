@@ -1,8 +1,10 @@
-// Arbitrary bytes as a downloaded scene: loaded as a text file (".vxn") and as the
-// "scene.vxn" member of an archive (".vxz"), the way the program loads a scene by its name.
-// Nothing may crash, the step budget must end every run (libFuzzer's -timeout tells a hang),
-// the scene may write no file and bind no key, and afterwards the empty golden scene must
-// load to an empty scene without a warning and the golden box scene to its one box.
+// Arbitrary bytes as a downloaded scene: loaded as a text file (".vxn"), as the "scene.vxn"
+// member of an archive (".vxz") and as the pictures of an archive whose boxes show them, the
+// way the program loads a scene by its name. Nothing may crash, the step budget must end
+// every run (libFuzzer's -timeout tells a hang), the scene may write no file, bind no key and
+// leave nothing in the configuration the program would write, and afterwards the empty
+// golden scene must load to an empty scene without a warning and the golden box scene to its
+// one box.
 #include "app/App.h"
 #include "app/base/Defaults.h"
 #include "app/base/FileInfo.h"
@@ -27,6 +29,8 @@
 #include <set>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -56,19 +60,35 @@ void WriteFile(const util::String& path, const util::String& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The scene and a valid checksum list, as the writer leaves them.
-void WriteArchive(const util::String& path, const util::String& text)
+// The members and a valid checksum list, as the writer leaves them.
+void WriteArchive(const util::String& path,
+                  const std::vector<std::pair<util::String, util::String>>& members)
 {
     fs::remove(path);
     const util::SharedPtr<util::Zip> zip =
         util::Zip::Open(path, util::Zip::OPEN_CREATE | util::Zip::OPEN_TRUNCATE);
-    zip->AddFile("scene.vxn", text.data(), text.size());
-    char line[64];
-    std::snprintf(line, sizeof line, "\"scene.vxn\" %x\n",
-                  unsigned(app::CalcChecksum(text.data(), text.size())));
-    const util::String list = line;
+    util::String list;
+    for (const auto& [name, bytes] : members)
+    {
+        zip->AddFile(name, bytes.data(), bytes.size());
+        char line[64];
+        std::snprintf(line, sizeof line, " %x\n",
+                      unsigned(app::CalcChecksum(bytes.data(), bytes.size())));
+        list += "\"" + name + "\"" + line;
+    }
     zip->AddFile("checksums.txt", list.data(), list.size());
     zip->Close();
+}
+
+// The bytes as a picture of every kind the program reads, each shown by a box.
+const char* const kPictureNames[] = {"fuzz.png", "fuzz.bmp", "fuzz.tga", "fuzz.jpg", "fuzz.raw"};
+
+util::String PictureScene()
+{
+    util::String text;
+    for (const char* name : kPictureNames)
+        text += util::String("Scene.addBox {pos = [0.0, 0.0]; texture = \"") + name + "\"};\n";
+    return text;
 }
 
 std::set<util::String> FilesUnder(const util::String& dir)
@@ -110,6 +130,9 @@ struct Environment
         expectedFiles = FilesUnder(work);
         expectedFiles.insert(work + "scenes/fuzz.vxn");
         expectedFiles.insert(work + "scenes/fuzz.vxz");
+        expectedFiles.insert(work + "scenes/pictures.vxz");
+        // The state every run starts from: a golden scene loaded.
+        app::Serializer::GetInstance()->Load("box", false);
     }
 
     // What a scene left in the root scope goes, so that runs do not pile up.
@@ -175,15 +198,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     script::SceneCode::SetStepBudget(20000);
     const util::String text(reinterpret_cast<const char*>(data), size);
     WriteFile(s_environment.work + "scenes/fuzz.vxn", text);
-    WriteArchive(s_environment.work + "scenes/fuzz.vxz", text);
+    WriteArchive(s_environment.work + "scenes/fuzz.vxz", {{"scene.vxn", text}});
+    std::vector<std::pair<util::String, util::String>> pictures = {{"scene.vxn", PictureScene()}};
+    for (const char* name : kPictureNames)
+        pictures.emplace_back(name, text);
+    WriteArchive(s_environment.work + "scenes/pictures.vxz", pictures);
     const struct
     {
         const char* name;
         const char* form;
-    } forms[] = {{"fuzz.vxn", "text"}, {"fuzz.vxz", "archive"}};
+    } forms[] = {{"fuzz.vxn", "text"}, {"fuzz.vxz", "archive"}, {"pictures.vxz", "pictures"}};
+    script::Parser& parser = *script::Parser::GetInstance();
     for (const auto& form : forms)
     {
+        // What the program would write as "config.cfg" and run at its next start.
+        const util::String config = parser.RootScopeToCode();
         LoadOne(form.name);
+        parser.Update();
+        if (parser.RootScopeToCode() != config)
+            Fail(util::String("the ") + form.form + " changed the configuration:\n" +
+                 parser.RootScopeToCode());
         if (script::SceneCode::IsRunning())
             Fail(util::String("the ") + form.form + " left scene code running");
         const script::KeyBinder* keys = dynamic_cast<const script::KeyBinder*>(

@@ -406,7 +406,13 @@ void App::RebuildGUI()
 void App::SaveOnExit()
 {
     util::String path = ONEXITSAVE_SCENE;
-    m_appGUI->SaveScene(path, true);
+    // The autosave is the work's last copy until the exit save holds it.
+    if (!m_appGUI->SaveScene(path, true))
+    {
+        logging::Log(logging::LOG_ERROR,
+                     "The scene was not saved at exit; " + AUTOSAVE_SCENE + " is kept");
+        return;
+    }
     util::FileSystem& files = *util::FileSystem::GetInstance();
     files.Remove(files.GetSceneDir() + AUTOSAVE_SCENE);
 }

@@ -100,7 +100,7 @@ void AppGUI::LoadScene(util::String& path, bool quiet)
     Undoer::GetInstance()->Do(ActionPtr(new SceneLoader("UndoLoadScene", false, path)));
 }
 
-void AppGUI::SaveScene(util::String& path, bool quiet)
+bool AppGUI::SaveScene(util::String& path, bool quiet)
 {
     m_saveRequests.push_back(SceneRequest{path, quiet, script::SceneCode::IsRunning()});
     if (!quiet)
@@ -114,11 +114,13 @@ void AppGUI::SaveScene(util::String& path, bool quiet)
         Serializer::GetInstance()->SaveScene(path);
         if (!quiet)
             logging::Log(logging::LOG_STATUS, "Scene saved to " + path);
+        return true;
     }
     catch (const std::exception& e)
     {
         logging::Log(logging::LOG_ERROR, "Failed to save scene \"" + path + "\": " + e.what());
     }
+    return false;
 }
 
 void AppGUI::Update(math::real dt)

@@ -91,7 +91,8 @@ public:
         bool fromSceneCode;
     };
     void LoadScene(util::String& path, bool quiet);
-    void SaveScene(util::String& path, bool quiet);
+    // Whether the scene was written; a failure is logged.
+    bool SaveScene(util::String& path, bool quiet);
     const std::vector<SceneRequest>& GetLoadRequests() const { return m_loadRequests; }
     const std::vector<SceneRequest>& GetSaveRequests() const { return m_saveRequests; }
     // "Loading" and "PleaseWait" over the dimmed last frame, drawn and shown at once under

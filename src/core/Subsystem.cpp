@@ -25,6 +25,7 @@
 #include "script/Commands.h"
 #include "script/MirroredAttributes.h"
 #include "script/Parser.h"
+#include "script/SceneBudget.h"
 #include "script/SceneCode.h"
 #include "threads/MutexLock.h"
 #include "util/FileSystem.h"
@@ -91,6 +92,19 @@ public:
 };
 
 // Scene files come from other people: their code may neither end the program nor write files.
+// A scene's code that runs long (a load of many statements) still ends at a signal to end or
+// a close request; the request stays queued for the main loop.
+bool SceneCodeMustStop()
+{
+    if (ExitSignalReceived())
+        return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return false;
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_QUITMASK) > 0;
+}
+
 bool RefusedInSceneCode(const char* command)
 {
     if (!script::SceneCode::IsRunning())
@@ -279,6 +293,7 @@ Subsystem::Subsystem()
     input::InputEnvironment::Install(
         util::SharedPtr<input::InputEnvironment>(new CoreInputEnvironment()));
     gui::SetWindowParamsSource(&CurrentWindow);
+    script::SetSceneStopCheck(&SceneCodeMustStop);
     SetIcon();
     AddCommands();
     AddWindowVariables();
@@ -291,6 +306,7 @@ Subsystem::~Subsystem()
 {
     input::InputEnvironment::Install(util::SharedPtr<input::InputEnvironment>());
     gui::SetWindowParamsSource(nullptr);
+    script::SetSceneStopCheck(nullptr);
     ReleaseService<rendering::Renderer>();
     ReleaseService<input::Input>();
     ReleaseService<gui::GUI>();
@@ -346,9 +362,19 @@ void Subsystem::Exit()
         m_exitRequested = true;
 }
 
+// A title comes from the scene; X refuses a request that long, so the window shows its start.
 void Subsystem::SetCaption(const util::String& text)
 {
-    GetVideoCalls().setCaption(text.c_str(), nullptr);
+    if (text.size() <= s_maxCaption)
+    {
+        GetVideoCalls().setCaption(text.c_str(), nullptr);
+        return;
+    }
+    size_t end = s_maxCaption;
+    // Not inside a character of several bytes.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    GetVideoCalls().setCaption((text.substr(0, end) + "...").c_str(), nullptr);
 }
 
 void Subsystem::SetVSync(bool vsync)
@@ -496,6 +522,8 @@ void Subsystem::Run()
         const uint32_t frameStart = util::GetTicks();
         g_frameTime = util::GetTicks() / 1000.0;
         const float dt = Seconds(previousStart, frameStart);
+        // All scene code of a frame (handlers, bindings) shares one budget.
+        script::StartSceneBudget();
         PASS_ON(FlushEntityEvents());
         PASS_ON(HandleEvents());
         physics::Simulation::GetInstance()->SetFrameBudget(1 / m_minFPS.Get());

@@ -41,6 +41,8 @@ public:
     void Exit();
     bool IsExitRequested() const { return m_exitRequested; }
 
+    // Longer captions are cut to this many bytes and "...".
+    static const size_t s_maxCaption = 256;
     void SetCaption(const util::String& text);
     bool GetVSync() const { return m_currentParams.vSync; }
     // Applied to the current context once one exists; always stored for the next window.

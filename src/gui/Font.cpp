@@ -101,6 +101,9 @@ void Font::LoadWidths(const std::string& path)
             THROW(std::runtime_error, "Bad widths file, must be either 256 or 512 bytes of raw "
                                       "little endian data");
         const size_t bytesPerWidth = size_t(size) / 256;
+        // A sheet that did not load shows the default texture, whose width is no sheet's.
+        if (!rendering::UsableTexture(m_texture))
+            THROW(std::runtime_error, "The font sheet did not load");
         for (math::real& width : m_widths)
         {
             unsigned char bytes[2] = {0, 0};
@@ -108,7 +111,6 @@ void Font::LoadWidths(const std::string& path)
             if (std::ferror(file.Get()))
                 THROW(FileReadException, "File \"" + path + "\" is corrupt.");
             const uint32_t sheetWidth = m_texture->Get()->GetWidth();
-            // An empty sheet file makes a 0 x 0 picture.
             if (sheetWidth == 0)
                 THROW(std::runtime_error, "The font sheet is 0 texels wide");
             width = math::real(bytes[0] + 256 * bytes[1]) * 16 / math::real(sheetWidth);

@@ -189,6 +189,7 @@ void InitPlatform()
     {
         logging::Log(logging::LOG_WARNING, "setProcessAffinity failed");
     }
+    LogXErrors();
     // Taken now: once the window exists SDL reports the window's size instead.
     int size[2];
     GetDesktopSize(size);

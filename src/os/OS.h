@@ -46,6 +46,9 @@ unsigned GetCPUIndex();
 void BindToOneCPU();
 // Start-up step, after SDL's video system is up and before the first video mode is set.
 void InitPlatform();
+// X protocol errors (a request too long, a window gone) are logged and the program goes on;
+// Xlib's own handler would end the process before anything is saved. Part of InitPlatform.
+void LogXErrors();
 
 // Every SDL system window-manager message comes here: on X11 the clipboard's selection
 // requests are answered, and the drop protocol delivers its files through HandleDropFiles.

@@ -1,10 +1,34 @@
 #include "os/X11Window.h"
 
+#include "logging/Log.h"
+#include "os/OS.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <string>
+
 namespace os
 {
+
+namespace
+{
+
+int LogXError(Display* display, XErrorEvent* event)
+{
+    char text[256] = "";
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    logging::Log(logging::LOG_ERROR, "X error: " + util::String(text) + " (request " +
+                                         std::to_string(int(event->request_code)) + ")");
+    return 0;
+}
+
+} // namespace
+
+void LogXErrors()
+{
+    XSetErrorHandler(&LogXError);
+}
 
 bool X11Window::Find(X11Window& found)
 {

@@ -132,6 +132,33 @@ const char* SDLTypeOf(ImageKind kind)
     return "TGA";
 }
 
+// A BMP or TGA file shorter than its header and pixels need is refused before decoding.
+void CheckBytes(ImageKind kind, const void* data, size_t size, const util::String& failure)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    const bool suffice = kind == ImageKind::BMP   ? BMPBytesSuffice(bytes, size)
+                         : kind == ImageKind::TGA ? TGABytesSuffice(bytes, size)
+                                                  : true;
+    if (!suffice)
+        THROW(FileReadException, failure + ": the file is shorter than its header and pixels need");
+}
+
+// A surface the blit and the copy can read: pixels, rows as long as they must be and a
+// palette for the paletted depths. The size the decoder made of the bytes may differ from
+// the one their header states.
+void CheckSurface(const SDL_Surface& surface, const util::String& failure)
+{
+    if (surface.w <= 0 || surface.h <= 0)
+        THROW(FileReadException, failure + ": it has no pixels");
+    const SDL_PixelFormat* format = surface.format;
+    const bool usable = format && surface.pixels && format->BytesPerPixel > 0 &&
+                        surface.pitch >= int64_t(surface.w) * format->BytesPerPixel &&
+                        (format->BitsPerPixel > 8 || (format->palette && format->palette->colors &&
+                                                      format->palette->ncolors > 0));
+    if (!usable)
+        THROW(FileReadException, failure + ": the decoder gave no usable picture");
+}
+
 // The size the header of a kind that SDL_image decodes states; false when it states none.
 bool ReadStatedSize(ImageKind kind, const void* data, size_t size, uint64_t& width,
                     uint64_t& height)
@@ -223,8 +250,13 @@ ImageRGBA32Ptr ImageRGBA32::Decode(const void* data, size_t size, const util::St
     if (kind == ImageKind::UNKNOWN)
         THROW(FileReadException, failure + ": it is no PNG, TGA, BMP or JPEG image");
     uint64_t width = 0, height = 0;
-    if (ReadStatedSize(kind, data, size, width, height))
+    const bool stated = ReadStatedSize(kind, data, size, width, height);
+    if (stated)
         CheckSize(width, height, failure);
+    // Without a stated size the decoder would take whatever the bytes make of one.
+    else if (kind == ImageKind::TGA)
+        THROW(FileReadException, failure + ": its TGA header states no size");
+    CheckBytes(kind, data, size, failure);
     SDL_RWops* stream = size <= size_t(INT_MAX) ? SDL_RWFromConstMem(data, int(size)) : nullptr;
     if (!stream)
         THROW(FileReadException, "SDL_RWFromConstMem failed");
@@ -234,12 +266,19 @@ ImageRGBA32Ptr ImageRGBA32::Decode(const void* data, size_t size, const util::St
     if (!surface)
         THROW(FileReadException,
               failure + ". SDL_image error: \"" + util::String(SDL_GetError()) + "\"");
-    return LoadSurface(surface, name);
+    // Checked here too, so that the failure names the file as the loader's others do.
+    SurfaceHolder held(surface);
+    CheckSurface(*surface, failure);
+    CheckSize(uint64_t(surface->w), uint64_t(surface->h), failure);
+    return LoadSurface(held.release(), name);
 }
 
 ImageRGBA32Ptr ImageRGBA32::LoadSurface(SDL_Surface* surface, const util::String& name)
 {
     SurfaceHolder held(surface);
+    const util::String failure = "Failed to load image \"" + name + "\"";
+    CheckSurface(*surface, failure);
+    CheckSize(uint64_t(surface->w), uint64_t(surface->h), failure);
     ImageRGBA32Ptr image(new ImageRGBA32(surface->w, surface->h, name));
     const int bitsPerPixel = surface->format->BitsPerPixel;
     image->m_hasAlpha = bitsPerPixel == 32 || bitsPerPixel == 8;
@@ -278,6 +317,9 @@ ImageRGBA32Ptr ImageRGBA32::LoadRAW(const void* data, size_t size, RAWFormat for
     if (side * side != count)
         THROW(FileReadException,
               "The RAW-file \"" + name + "\" contained a non quadratic picture.");
+    if (side == 0)
+        THROW(FileReadException, "The RAW-file \"" + name + "\" has no pixels");
+    CheckSize(side, side, "Failed to load the RAW-file \"" + name + "\"");
 
     ImageRGBA32Ptr image(new ImageRGBA32(uint32_t(side), uint32_t(side), name));
     image->m_hasAlpha = format != RAW_RGB;

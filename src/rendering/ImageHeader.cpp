@@ -76,6 +76,60 @@ bool ReadTGASize(const unsigned char* data, size_t size, uint64_t& width, uint64
     return true;
 }
 
+namespace
+{
+
+const size_t kBMPInfoHeader = 40;
+// Compressions whose pixels take a known number of bytes: none and bit fields.
+const uint32_t kBMPPlain = 0, kBMPBitFields = 3;
+
+// Rows of a BMP are padded to whole 32-bit words.
+uint64_t BMPPixelBytes(uint64_t width, uint64_t height, uint32_t bitsPerPixel)
+{
+    return (width * bitsPerPixel + 31) / 32 * 4 * height;
+}
+
+} // namespace
+
+bool BMPBytesSuffice(const unsigned char* data, size_t size)
+{
+    uint64_t width = 0, height = 0;
+    if (!ReadBMPSize(data, size, width, height))
+        return false;
+    const unsigned char* info = data + kBMPFileHeader;
+    const uint64_t infoSize = Little32(info);
+    // The decoder reads a full info header of every kind but the old OS/2 one.
+    if (infoSize != kBMPCoreHeader && infoSize < kBMPInfoHeader)
+        return false;
+    if (size < kBMPFileHeader + infoSize)
+        return false;
+    const bool core = infoSize == kBMPCoreHeader;
+    const uint32_t bitsPerPixel = Little16(info + (core ? 10 : 14));
+    const uint32_t compression = core ? kBMPPlain : Little32(info + 16);
+    if (bitsPerPixel == 0 || bitsPerPixel > 32)
+        return false;
+    if (compression != kBMPPlain && compression != kBMPBitFields)
+        return true;
+    const uint64_t pixelsAt = Little32(data + 10);
+    return pixelsAt + BMPPixelBytes(width, height, bitsPerPixel) <= size;
+}
+
+// The header, the image identifier and the colour map; then, for the uncompressed types,
+// every pixel.
+bool TGABytesSuffice(const unsigned char* data, size_t size)
+{
+    uint64_t width = 0, height = 0;
+    if (!ReadTGASize(data, size, width, height))
+        return false;
+    const unsigned char imageType = data[2], depth = data[16];
+    uint64_t need = kTGAHeader + data[0];
+    if (data[1] == 1)
+        need += uint64_t(Little16(data + 5)) * ((data[7] + 7) / 8);
+    if (imageType <= 3)
+        need += width * height * ((depth + 7) / 8);
+    return need <= size;
+}
+
 // Walks the segments from the start-of-image marker: each is 0xFF, its marker and a
 // big-endian length that counts itself; a frame header holds precision, height and width.
 bool ReadJPEGSize(const unsigned char* data, size_t size, uint64_t& width, uint64_t& height)

@@ -1,5 +1,7 @@
 #include "rendering/ImageManager.h"
 
+#include "rendering/SceneImageBudget.h"
+
 #include "util/Assert.h"
 #include "util/FileSystem.h"
 #include "util/LexCast.h"
@@ -47,6 +49,34 @@ bool IsImageFileName(const util::String& path)
             return true;
     return false;
 }
+
+namespace
+{
+
+uint64_t s_scenePixelBudget = DEFAULT_SCENE_PIXEL_BUDGET;
+uint64_t s_scenePixels = 0;
+bool s_sceneBudgetReported = false;
+
+bool FitsSceneBudget(const ImageRGBA32& image, const util::String& path)
+{
+    const uint64_t pixels = uint64_t(image.GetWidth()) * image.GetHeight();
+    if (pixels <= s_scenePixelBudget && s_scenePixels <= s_scenePixelBudget - pixels)
+    {
+        s_scenePixels += pixels;
+        return true;
+    }
+    if (!s_sceneBudgetReported)
+    {
+        s_sceneBudgetReported = true;
+        logging::Log(logging::LOG_WARNING, "The scene's images pass the budget of " +
+                                               util::ToString(s_scenePixelBudget) +
+                                               " decoded pixels; \"" + path +
+                                               "\" and the images beyond it are not loaded");
+    }
+    return false;
+}
+
+} // namespace
 
 ImgPtr TryLoad(const util::String& path, ImageManager::Flags flags)
 {
@@ -175,11 +205,24 @@ ImgPtr ImageManager::GetImage(util::String name, Flags flags)
         logging::Log(logging::LOG_WARNING, "Failed to find image \"" + name + "\"");
         return ImgPtr();
     }
-    const ImgPtr image = TryLoad(path, flags);
+    ImgPtr image = TryLoad(path, flags);
     if (!image)
         logging::Log(logging::LOG_WARNING, "Failed to load image \"" + path + "\"");
+    else if ((flags & CONFINED) && !FitsSceneBudget(*image, path))
+        image = ImgPtr();
     AddImage(path, image);
     return image;
+}
+
+void SetScenePixelBudget(uint64_t pixels)
+{
+    s_scenePixelBudget = pixels;
+}
+
+void StartSceneImageBudget()
+{
+    s_scenePixels = 0;
+    s_sceneBudgetReported = false;
 }
 
 void ImageManager::AddImage(const util::String& path, const ImgPtr& image)

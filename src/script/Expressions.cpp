@@ -710,6 +710,9 @@ ObjectPtr CodeBlock::Evaluate(const ReflectedPtr& scope, const Settings& setting
     ObjectPtr result;
     for (const ExpressionPtr& statement : m_statements)
     {
+        // The value before goes first: a function in it may be all that keeps the call scope
+        // it was made in from being looked over when the next statement calls again.
+        ReleaseIteratively(result);
         try
         {
             result = statement->Evaluate(scope, settings);

@@ -1,21 +1,41 @@
 #pragma once
 
 #include "script/Attributes.h"
+#include "script/TypedAttributes.h"
+#include "script/UserValues.h"
 
 #include <functional>
 
 namespace script
 {
 
+// Whether the script value is a plain value that converts to the native one; a binding or a
+// value that does not convert is not.
+template <class T> bool HoldsValue(const ObjectPtr& script, const T& value)
+{
+    if (!script || script->IsKind(KIND_ABSTRACT_FUNCTION | KIND_FUNCTION))
+        return false;
+    try
+    {
+        return TAttrib<T>::Equal(ObjectToValue<T>(script), value);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
 // Brings a change of the native value into the script value. The script form is a fresh
 // object, so the base stores it; converting it back finds the native side already equal and
-// writes nothing. An unchanged value costs one read and allocates nothing.
+// writes nothing. An unchanged value costs one read and allocates nothing. A native value
+// that only took the script value's assignment leaves whoever set it as they were.
 template <class T> void PokeMirror(TAttrib<T>& attribute, T& lastSeen)
 {
     const T value = attribute.GetValue();
     if (TAttrib<T>::Equal(value, lastSeen))
         return;
     lastSeen = value;
+    const NativeValue native(HoldsValue(attribute.Variable::GetValue(), value));
     attribute.AbstractAttrib::SetValue(ToObject(value));
 }
 

@@ -4,6 +4,7 @@
 #include "script/ClassObject.h"
 #include "script/Expressions.h"
 #include "script/Reflected.h"
+#include "script/UserValues.h"
 #include "script/Variable.h"
 #include "util/LexCast.h"
 #include "util/Profiler.h"
@@ -308,8 +309,11 @@ const CodeBlockPtr& Function::GetBody() const
     return m_literal->GetBody();
 }
 
+// A function a scene made would lose its mark in the text; the configuration leaves it out.
 ExpressionPtr Function::ToExpression() const
 {
+    if (m_sceneMark && UserValuesOnly::IsActive())
+        return ExpressionPtr();
     return ExpressionPtr(new FunctionDeclaration(GetArgNames(), GetBody()));
 }
 

@@ -3,6 +3,8 @@
 #include "script/KeyBinder.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
+#include "script/SceneBudget.h"
+#include "script/UserValues.h"
 #include "util/ChunkArena.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
@@ -252,8 +254,9 @@ util::String Parser::ExecuteToString(const util::String& text)
 namespace
 {
 
-// A top-level statement of a scene's program: runs under the scene's mark, with a step
-// budget of its own unless other scene code runs it.
+// A top-level statement of a scene's program: runs under the scene's mark; once the load's
+// budget is spent the statements left give errors without running, silently, since the
+// budget's end has been reported.
 class SceneStatement : public Expression
 {
 public:
@@ -264,6 +267,8 @@ public:
 
     ObjectPtr Evaluate(const ReflectedPtr& scope, const Settings& settings) const override
     {
+        if (IsSceneBudgetSpent())
+            return ObjectPtr(new ErrorObject());
         const SceneCode::Scope scene(m_mark);
         return m_statement->Evaluate(scope, settings);
     }
@@ -324,6 +329,7 @@ CodeBlockPtr Parser::ParseSceneCodeOrThrow(const util::String& text, const util:
 
 ObjectPtr Parser::ExecuteSceneCode(const util::String& text, const util::String& sceneName)
 {
+    StartSceneBudget();
     return ExecuteParsed(ParseSceneCode(text, sceneName, sceneName), m_rootScope);
 }
 
@@ -419,6 +425,7 @@ void Parser::AppendRootScopeCode(util::String& text) const
     const size_t start = text.size();
     try
     {
+        const UserValuesOnly userValues;
         m_rootScope->AppendStatements(text);
     }
     catch (const std::exception& e)

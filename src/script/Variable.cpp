@@ -2,12 +2,106 @@
 
 #include "script/ClassObject.h"
 #include "script/Expressions.h"
+#include "script/UserValues.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace script
 {
+
+namespace
+{
+
+bool s_userValuesOnly = false;
+// What NativeValue says of the values set now.
+enum NativeMode
+{
+    kScript,
+    kProgram,
+    kEcho
+};
+int s_nativeMode = kScript;
+
+// The variables scene code made: they hold no value of the user's.
+std::unordered_set<const Variable*>& SceneMade()
+{
+    static std::unordered_set<const Variable*> s_variables;
+    return s_variables;
+}
+
+// The user's values of the variables that scene code set since.
+std::unordered_map<const Variable*, ObjectPtr>& UserValues()
+{
+    static std::unordered_map<const Variable*, ObjectPtr> s_values;
+    return s_values;
+}
+
+void Forget(const Variable* variable)
+{
+    if (!SceneMade().empty())
+        SceneMade().erase(variable);
+    if (!UserValues().empty())
+        UserValues().erase(variable);
+}
+
+// The first value scene code sets keeps the user's aside; the user's next value ends that.
+void NoteSetter(const Variable* variable, const ObjectPtr& current)
+{
+    if (s_nativeMode == kEcho)
+        return;
+    if (!SceneCode::IsRunning() || s_nativeMode == kProgram)
+        Forget(variable);
+    else if (SceneMade().find(variable) == SceneMade().end())
+        UserValues().emplace(variable, current);
+}
+
+// The value UserValuesOnly lets the variable write; null for none.
+const ObjectPtr& ValueToWrite(const Variable& variable)
+{
+    static const ObjectPtr s_none;
+    if (!s_userValuesOnly)
+        return variable.GetValue();
+    if (SceneMade().count(&variable))
+        return s_none;
+    const auto kept = UserValues().find(&variable);
+    return kept != UserValues().end() ? kept->second : variable.GetValue();
+}
+
+} // namespace
+
+UserValuesOnly::UserValuesOnly() : m_outer(s_userValuesOnly)
+{
+    s_userValuesOnly = true;
+}
+
+UserValuesOnly::~UserValuesOnly()
+{
+    s_userValuesOnly = m_outer;
+}
+
+NativeValue::NativeValue(bool echo) : m_outer(s_nativeMode)
+{
+    s_nativeMode = echo ? kEcho : kProgram;
+}
+
+NativeValue::~NativeValue()
+{
+    s_nativeMode = m_outer;
+}
+
+bool UserValuesOnly::IsActive()
+{
+    return s_userValuesOnly;
+}
+
+const ObjectPtr& UserValueOf(const Variable& variable)
+{
+    const auto kept = UserValues().find(&variable);
+    return kept != UserValues().end() ? kept->second : variable.GetValue();
+}
 
 Variable::Variable(const util::String& name, const ObjectPtr& value, bool isConstant)
     : Variable(name, value, isConstant, ClassObject::HashName(name))
@@ -18,10 +112,13 @@ Variable::Variable(const util::String& name, const ObjectPtr& value, bool isCons
                    uint32_t nameHash)
     : m_name(name), m_value(value), m_isConstant(isConstant), m_nameHash(nameHash)
 {
+    if (SceneCode::IsRunning())
+        SceneMade().insert(this);
 }
 
 Variable::~Variable()
 {
+    Forget(this);
     ReleaseIteratively(m_value);
 }
 
@@ -31,6 +128,7 @@ void Variable::SetValue(const ObjectPtr& value)
 {
     if (value == m_value)
         return;
+    NoteSetter(this, m_value);
     ObjectPtr old = m_value;
     m_value = value;
     if ((old && old->IsKind(KIND_CLASS_OBJECT)) || (value && value->IsKind(KIND_CLASS_OBJECT)))
@@ -98,12 +196,15 @@ bool IsBeingWritten(const ClassObject* object)
 // would write itself without end; it is left out, and the rest still reads back.
 ExpressionPtr Variable::ToExpression() const
 {
+    const ObjectPtr& value = ValueToWrite(*this);
+    if (!value && s_userValuesOnly)
+        return ExpressionPtr();
     const IdentifierPtr id(new Identifier(ExpressionPtr(), m_name));
-    m_value.Check();
-    const ClassObject* object = ObjectCast<const ClassObject>(m_value.Get());
+    value.Check();
+    const ClassObject* object = ObjectCast<const ClassObject>(value.Get());
     if (!object)
     {
-        const ExpressionPtr tree = m_value->ToExpression();
+        const ExpressionPtr tree = value->ToExpression();
         if (!tree)
             return ExpressionPtr();
         return ExpressionPtr(new Assignment(id, tree));
@@ -126,13 +227,16 @@ ExpressionPtr Variable::ToExpression() const
 
 bool Variable::AppendStatement(util::String& code) const
 {
-    m_value.Check();
-    if (const ClassObject* object = ObjectCast<const ClassObject>(m_value.Get()))
+    const ObjectPtr& value = ValueToWrite(*this);
+    if (!value && s_userValuesOnly)
+        return false;
+    value.Check();
+    if (const ClassObject* object = ObjectCast<const ClassObject>(value.Get()))
         return AppendObjectStatement(*object, code);
     const size_t start = code.size();
     code += m_name;
     code += " = ";
-    if (m_value->AppendPlainCode(code))
+    if (value->AppendPlainCode(code))
         return true;
     code.resize(start);
     return AppendTreeStatement(code);

@@ -129,16 +129,17 @@ TEST_F(SaveOnExitTest, TheSceneIsSavedAsAnArchiveAndTheAutosaveGoes)
     EXPECT_EQ(util::StringList(), m_log.Texts({logging::LOG_ERROR}));
 }
 
-// A folder in the archive's place makes the save fail; the autosave is deleted all the same,
-// so that the next start does not take the crash's scene for the last one.
-TEST_F(SaveOnExitTest, AFailedSaveIsLoggedAndTheAutosaveStillGoes)
+// A folder in the archive's place makes the save fail; the autosave is then the work's last
+// copy, and it stays for the next start.
+TEST_F(SaveOnExitTest, AFailedSaveIsLoggedAndTheAutosaveIsKept)
 {
     std::filesystem::create_directories(OnExit() + "/in the way");
     app::App::GetInstance()->SaveOnExit();
     const util::StringList errors = m_log.Texts({logging::LOG_ERROR});
-    ASSERT_EQ(1u, errors.size());
+    ASSERT_EQ(2u, errors.size());
     EXPECT_EQ(0u, errors[0].find("Failed to save scene \"" + OnExit() + "\": ")) << errors[0];
-    EXPECT_FALSE(std::filesystem::exists(Autosave()));
+    EXPECT_EQ("The scene was not saved at exit; _AUTOSAVE.vxn is kept", errors[1]);
+    EXPECT_TRUE(std::filesystem::exists(Autosave()));
     EXPECT_TRUE(std::filesystem::is_directory(OnExit()));
 }
 

@@ -234,6 +234,8 @@ public:
         std::ofstream(m_work + "autoexec.cfg") << "Scene.Clear";
         std::ofstream(m_work + "x.png") << "not a picture";
         std::ofstream(m_work + "scenes/empty.vxn") << "";
+        // Small enough for a row to pass it.
+        script::Parser::GetInstance()->ExecuteCode("Scene.maxEntities = 5");
     }
 
     int Run(const HostileRow& row)
@@ -349,6 +351,44 @@ const HostileRow kRows[] = {
     {"laser.vxn", "A laser pen's \"velocity\" must be above 0; it shines no beam", kLoaded, 3,
      nullptr},
     {"chain.vxn", "index < 100000", kLoaded, 1, nullptr},
+    // The user's budget of entities holds, whatever the scene sets it to.
+    {"many-boxes.vxn", "more entities than \"Scene\".maxEntities (5) allows", kLoaded, 5,
+     [](const String& path)
+     {
+         std::ofstream file(path);
+         file << "Scene.maxEntities = 1000;\n";
+         for (int i = 0; i < 7; ++i)
+             file << kBox << ";\n";
+     }},
+    // Pictures that decoded past their bytes; the scene's other shapes load.
+    {"short-bmp.vxz", "the file is shorter than its header and pixels need", kLoaded, 2,
+     [](const String& path)
+     {
+         // "BM", the file header and 15 bytes of an info header that states 40.
+         String bmp = "BM";
+         Put32(bmp, 29);
+         Put32(bmp, 0);
+         Put32(bmp, 26);
+         Put32(bmp, 40);
+         Put32(bmp, 4);
+         Put32(bmp, 4);
+         bmp += String(3, '\0');
+         WriteZip(path, WithChecksums(
+                            {Stored("scene.vxn", "Scene.addBox {pos = [1.0, 2.0]; texture = "
+                                                 "\"short.bmp\"}; Scene.addBox {pos = [3.0, 2.0]}"),
+                             Stored("short.bmp", bmp)}));
+     }},
+    {"sizeless-tga.vxz", "its TGA header states no size", kLoaded, 1,
+     [](const String& path)
+     {
+         // Colour map type 2: no size the decoder would keep to.
+         String tga(21, '\0');
+         tga[1] = 2;
+         tga[2] = 2;
+         WriteZip(path, WithChecksums({Stored("scene.vxn", "Scene.addBox {pos = [1.0, 2.0]; "
+                                                           "texture = \"x.tga\"}"),
+                                       Stored("x.tga", tga)}));
+     }},
     // The old format's garbage is named and skipped; the floor of old files comes with it.
     {"old-garbage.vxn", "Unknown garbage found in scene file: ", kLoaded, 2, nullptr},
     {"nul.vxn", "NUL byte in ", kKept, 0, nullptr},

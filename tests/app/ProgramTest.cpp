@@ -219,6 +219,39 @@ TEST(ProgramTest, AutosavesComeBackAfterACrashAndGoAtANormalExit)
     ExpectCleanEnd(program, "after the exit save");
 }
 
+// A downloaded scene, left as the start scene by a crash, sets settings, binds one to code
+// that ends the program and keeps a value too deep to write. The configuration of the next
+// start holds the user's settings and nothing of the scene; the scene's save leaves that
+// value out; and an exit save that cannot be written leaves the autosave in place.
+TEST(ProgramTest, AHostileSceneLeavesTheNextStartAsTheUserHadIt)
+{
+    ProgramUnderX program;
+    program.WriteFile("config.cfg", "System.maxFPS = 45;\n");
+    String scene = "System.maxFPS = 4; App.maxUndo = 0; App.pointSize = {f = {System.exit}; 3.0};\n"
+                   "sceneMade = {Reflection.ExecuteFile(\"config.cfg\")};\n"
+                   "Scene.my.deep := 0;\n";
+    for (int i = 0; i < 1100; ++i)
+        scene += "Scene.my.deep = [Scene.my.deep];\n";
+    // Where a folder of its name stands the exit save cannot be written.
+    std::filesystem::create_directories(program.WorkDir() + "scenes/_ONEXITSAVE.vxz");
+    program.WriteFile("scenes/_AUTOSAVE.vxn", scene);
+    StartAndWait(program);
+    EXPECT_TRUE(WaitForLogText(program, "scenes/_AUTOSAVE.vxn...")) << program.Errors();
+    program.Signal(SIGTERM);
+    ExpectCleanEnd(program, "after the hostile scene");
+    const String config = program.ReadFile("config.cfg");
+    EXPECT_NE(String::npos, config.find("maxFPS = 45")) << config;
+    for (const char* sceneText :
+         {"maxFPS = 4.0", "maxUndo = 0", "System.exit", "ExecuteFile", "sceneMade"})
+        EXPECT_EQ(String::npos, config.find(sceneText)) << sceneText << " in\n" << config;
+    const String log = program.ReadFile("Logfile.txt");
+    EXPECT_NE(String::npos, log.find("Scene.my.deep cannot be written (Value nested too deeply) "
+                                     "and is not saved"))
+        << log;
+    EXPECT_TRUE(program.HasFile("scenes/_AUTOSAVE.vxn"));
+    EXPECT_NE(String::npos, log.find("_AUTOSAVE.vxn is kept")) << log;
+}
+
 // A first run in a work directory with nothing but the program takes 800 x 600, less where the
 // desktop leaves no 64 pixels; its configuration is there for the next start.
 TEST(ProgramTest, AFirstRunFitsItsWindowToTheDesktop)

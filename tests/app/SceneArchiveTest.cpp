@@ -332,6 +332,19 @@ TEST_F(SceneArchiveTest, AFailedSaveThrowsAndLeavesTheOldArchive)
     ExpectOnlyTheOldArchive(m_scratch, oldBytes, "the disk is full");
 }
 
+// What the reader would refuse to unpack is not written, so that a save always loads again;
+// the sizes alone decide, before a byte beyond the first is read.
+TEST(ArchiveWriterTest, MembersPastTheReadersLimitsAreRefused)
+{
+    app::ArchiveWriter writer;
+    const char byte = 0;
+    EXPECT_THROW(writer.AddMember("scene.vxn", &byte, util::Zip::MAX_MEMBER_SIZE + 1),
+                 std::runtime_error);
+    writer.m_bytes = util::Zip::MAX_ARCHIVE_SIZE - 10;
+    EXPECT_THROW(writer.AddMember("wood.png", &byte, 11), std::runtime_error);
+    EXPECT_TRUE(writer.m_checksums.str().empty());
+}
+
 // A texture that cannot be stored is left out, and the save goes on without it.
 TEST_F(SceneArchiveTest, ATextureThatCannotBeStoredIsLeftOutWithAWarning)
 {

@@ -703,6 +703,23 @@ TEST_F(FakeVideoTest, CaptionGoesToTheWindowWithoutIconTitle)
     EXPECT_EQ(StringList{"Starting Vexo..."}, m_video.Calls("setCaption"));
 }
 
+// A scene's title of megabytes would make an X request too long; the cut never splits a
+// character of several bytes.
+TEST_F(FakeVideoTest, LongCaptionsAreCut)
+{
+    const size_t limit = Subsystem::s_maxCaption;
+    const util::String ascii(limit, 'a');
+    // The limit falls inside the last "\xC3\xA9".
+    const util::String accents = util::String(limit - 1, 'b') + "\xC3\xA9";
+    System().SetCaption(ascii);
+    System().SetCaption(ascii + "z");
+    System().SetCaption(accents);
+    System().SetCaption(util::String(17 << 20, 'c'));
+    EXPECT_EQ((StringList{ascii, ascii + "...", util::String(limit - 1, 'b') + "...",
+                          util::String(limit, 'c') + "..."}),
+              m_video.Calls("setCaption"));
+}
+
 // The services go with the runtime core, SDL last.
 TEST_F(FakeVideoTest, ReleasingTheCoreReleasesItsServicesAndQuitsSDL)
 {

@@ -43,7 +43,7 @@ TEST_F(FontTest, WidthsComeFromTheDatFileOrStayOneCell)
         {"512 bytes", 64, wide, true, 16.0f * 16 / 64, 256.0f * 16 / 64, 0, 0, ""},
         {"300 bytes", 256, Bytes(300, 8), true, 1, 1, 1, 1, kBadSize},
         {"missing file", 256, {}, false, 1, 1, 1, 1, "Failed to open file"},
-        {"0 x 0 sheet", 0, Bytes(256, 8), true, 1, 1, 1, 1, "The font sheet is 0 texels wide"},
+        {"0 x 0 sheet", 0, Bytes(256, 8), true, 1, 1, 1, 1, "The font sheet did not load"},
     };
     for (const Row& row : rows)
     {

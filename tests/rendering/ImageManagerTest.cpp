@@ -1,5 +1,6 @@
 #include "rendering/ImageManager.h"
 #include "RenderingTestHelpers.h"
+#include "rendering/SceneImageBudget.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,48 @@ TEST_F(ImageManagerTest, ConfinedNamesStayInsideTheSearchDirectories)
     // Dots inside a component are ordinary characters.
     WriteFile("data/textures/a..b.png", Fixture("rgba.png"));
     EXPECT_TRUE(Manager()->GetImage("a..b", confined));
+}
+
+// A scene's images share one budget of decoded pixels; what passes it is refused with one
+// warning, the program's own images are not counted, and the next scene starts afresh.
+TEST_F(ImageManagerTest, TheImagesOfOneSceneShareABudgetOfPixels)
+{
+    const String picture = Fixture("rgb.png");
+    for (const char* name : {"a", "b", "c", "d", "own"})
+        WriteFile(String("textures/") + name + ".png", picture);
+    const ImgPtr first = Manager()->GetImage("a", ImageManager::CONFINED);
+    ASSERT_TRUE(first);
+    const uint64_t pixels = uint64_t(first->GetWidth()) * first->GetHeight();
+    struct Budget
+    {
+        ~Budget()
+        {
+            rendering::SetScenePixelBudget(rendering::DEFAULT_SCENE_PIXEL_BUDGET);
+            rendering::StartSceneImageBudget();
+        }
+    } restore;
+    rendering::SetScenePixelBudget(pixels * 5 / 2);
+    rendering::StartSceneImageBudget();
+    Manager()->ClearCache();
+    testsupport::LogCapture log;
+    EXPECT_TRUE(Manager()->GetImage("a", ImageManager::CONFINED));
+    EXPECT_TRUE(Manager()->GetImage("b", ImageManager::CONFINED));
+    EXPECT_FALSE(Manager()->GetImage("c", ImageManager::CONFINED));
+    EXPECT_FALSE(Manager()->GetImage("d", ImageManager::CONFINED));
+    EXPECT_TRUE(Manager()->GetImage("own"));
+    const StringList warnings = log.Texts({logging::LOG_WARNING});
+    EXPECT_EQ(1, std::count_if(warnings.begin(), warnings.end(),
+                               [](const String& text)
+                               { return text.find("pass the budget of") != String::npos; }));
+    EXPECT_EQ(1u,
+              Count(log, "The scene's images pass the budget of " + std::to_string(pixels * 5 / 2) +
+                             " decoded pixels; \"" + WorkDir() +
+                             "textures/c.png\" and the images beyond it are not "
+                             "loaded"));
+
+    rendering::StartSceneImageBudget();
+    Manager()->ClearCache();
+    EXPECT_TRUE(Manager()->GetImage("c", ImageManager::CONFINED));
 }
 
 } // namespace

@@ -62,7 +62,6 @@ TEST(ImageTest, RawPicturesAreSquareAndStoredBottomRowFirst)
         bool hasAlpha, transparent;
     };
     const Case cases[] = {
-        {"empty", {}, ImageRGBA32::RAW_ALPHA, {}, true, false},
         {"alpha 2 x 2",
          {1, 2, 3, 255},
          ImageRGBA32::RAW_ALPHA,
@@ -97,6 +96,16 @@ TEST(ImageTest, RawPicturesAreSquareAndStoredBottomRowFirst)
     EXPECT_EQ("The RAW-file \"x\" contained a non quadratic picture.",
               FailureText<FileReadException>(
                   [&] { ImageRGBA32::LoadRAW(five, 5, ImageRGBA32::RAW_ALPHA, "x"); }));
+    EXPECT_EQ("The RAW-file \"x\" has no pixels",
+              FailureText<FileReadException>(
+                  [&] { ImageRGBA32::LoadRAW(five, 0, ImageRGBA32::RAW_ALPHA, "x"); }));
+    // Refused from the size alone: not one of the bytes beyond the first is read.
+    const size_t side = ImageRGBA32::MAX_SIDE + 1;
+    EXPECT_EQ("Failed to load the RAW-file \"x\": its size of 16385 x 16385 pixels passes the "
+              "limit of 16384 pixels a side and 67108864 pixels in all",
+              FailureText<FileReadException>(
+                  [&]
+                  { ImageRGBA32::LoadRAW(five, side * side * 4, ImageRGBA32::RAW_RGBA, "x"); }));
 }
 
 class RawFileTest : public renderingtest::WorkDirTest
@@ -231,6 +240,42 @@ TEST(ImageTest, SurfacesOfEveryChannelLayoutBecomeRGBABytes)
     }
 }
 
+// What a decoder made of bytes it should not have taken never reaches the blit or the copy.
+TEST(ImageTest, SurfacesThatCannotBeReadAreRefused)
+{
+    const struct
+    {
+        const char* label;
+        int width, bits;
+        std::function<void(SDL_Surface&)> spoil;
+    } rows[] = {
+        {"rows of no bytes", 2, 24, [](SDL_Surface& s) { s.pitch = 0; }},
+        {"no pixels", 2, 32,
+         [](SDL_Surface& s)
+         {
+             std::free(s.pixels);
+             s.pixels = nullptr;
+         }},
+        {"eight bits without a palette", 2, 8,
+         [](SDL_Surface& s)
+         {
+             std::free(s.format->palette->colors);
+             std::free(s.format->palette);
+             s.format->palette = nullptr;
+         }},
+        {"no width", 0, 32, [](SDL_Surface&) {}},
+    };
+    for (const auto& row : rows)
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurface(0, row.width, 2, row.bits, 0, 0, 0, 0);
+        ASSERT_NE(nullptr, surface) << row.label;
+        row.spoil(*surface);
+        const util::String text =
+            FailureText<FileReadException>([&] { ImageRGBA32::LoadSurface(surface, "s"); });
+        EXPECT_EQ(0u, text.rfind("Failed to load image \"s\": ", 0)) << row.label << ": " << text;
+    }
+}
+
 // Pixel i of the test pictures: scattered, so that their PNG hardly compresses.
 Pixel PatternPixel(uint32_t i)
 {
@@ -281,6 +326,12 @@ TEST(ImageTest, FilesAreReadByWhatTheyHold)
     const util::String bmp = testsupport::ReadDiskFile(renderingtest::DataPath("rgb24.bmp"));
     const util::String gif = testsupport::ReadDiskFile(renderingtest::DataPath("red.gif"));
     const util::String endsEarly = "PNG error: the data ends early";
+    const util::String tga = testsupport::ReadDiskFile(renderingtest::DataPath("rgb24.tga"));
+    util::String tgaMap2(21, '\0');
+    tgaMap2[1] = 2;
+    tgaMap2[2] = 2;
+    const util::String shortFile = "the file is shorter than its header and pixels need";
+    const util::String noSize = "its TGA header states no size";
     const struct
     {
         const char* row;
@@ -303,6 +354,13 @@ TEST(ImageTest, FilesAreReadByWhatTheyHold)
         {"a whole PNG named .jpg", "whole.jpg", png, "", 16},
         {"a JPEG named .png", "jpeg.png", jpeg, "", 16},
         {"a BMP named .tga", "bmp.tga", bmp, "", 4},
+        // Files the decoders would read beyond their end, or take any size from.
+        {"a BMP of its signature alone", "bm.bmp", "BM", shortFile, 0},
+        {"a BMP cut in its info header", "cut29.bmp", bmp.substr(0, 29), shortFile, 0},
+        {"a BMP cut in its pixels", "cutpixels.bmp", bmp.substr(0, bmp.size() - 1), shortFile, 0},
+        {"text named .tga", "x.tga", "not an image at all", noSize, 0},
+        {"a TGA of colour map type 2", "map2.tga", tgaMap2, noSize, 0},
+        {"a TGA cut in its pixels", "cut.tga", tga.substr(0, 20), shortFile, 0},
     };
     const testsupport::ScratchDir dir;
     for (const auto& row : rows)
@@ -432,12 +490,11 @@ TEST(ImageTest, UndecodableInputFailsWithTheLoadersText)
     EXPECT_EQ(0u, FailureText<FileReadException>([&] { ImageRGBA32::LoadFile(missing); })
                       .rfind("Could not load image file \"" + missing + "\": Failed to open", 0));
 
-    const util::String garbage = "not an image at all";
     const util::String jpeg = testsupport::ReadDiskFile(renderingtest::DataPath("quadrants.jpg"));
     const struct
     {
         util::String name, bytes;
-    } cases[] = {{"x.tga", garbage}, {"cut.jpg", jpeg.substr(0, 3)}, {"bm.bmp", "BM"}};
+    } cases[] = {{"cut.jpg", jpeg.substr(0, 3)}, {"cut2.jpg", jpeg.substr(0, 40)}};
     for (const auto& c : cases)
     {
         const util::String text = FailureText<FileReadException>(

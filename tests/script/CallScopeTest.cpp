@@ -48,6 +48,19 @@ TEST_F(CallScopeTest, ACallLeavesNothingBehind)
     }
 }
 
+// The value of one statement goes before the next runs: a function it holds may be all that
+// keeps the scope of the call before from being looked over when the next statement calls
+// again.
+TEST_F(CallScopeTest, AProgramThatCallsAgainLeavesNothingBehind)
+{
+    m_parser.ExecuteCode("g = {h = {1}}");
+    m_parser.ExecuteCode("g; g");
+    const int32_t live = util::Pointee::GetCurrentCount();
+    for (int i = 0; i < 100; ++i)
+        m_parser.ExecuteCode("g; g; g");
+    EXPECT_EQ(live, util::Pointee::GetCurrentCount());
+}
+
 // Parameters of one name (letter case aside) fail as a duplicate member does; distinct ones
 // are all there, however their names fall in the scope's table.
 TEST_F(CallScopeTest, ParametersOfOneNameFailAsADuplicateMemberDoes)

@@ -1,6 +1,8 @@
 #include "script/MirroredAttributes.h"
 #include "ScriptTestHelpers.h"
 #include "core/WindowParams.h"
+#include "script/SceneCode.h"
+#include "script/UserValues.h"
 #include "util/Callback.h"
 
 #include <functional>
@@ -240,6 +242,31 @@ TEST_F(MirroredAttributesTest, ANameClashDestroysTheNewAttribute)
     EXPECT_EQ(polled, script::PokeMeOncePerFrame::GetCount());
     m_owner->RemoveVariable("depth");
     EXPECT_EQ(polled - 1, script::PokeMeOncePerFrame::GetCount());
+}
+
+// The configuration writes the user's values. A native value that the program changed is
+// the program's own, even when the poll that finds it runs inside a scene load; the native
+// echo of a scene's assignment, polled after the scene, is still the scene's.
+TEST_F(MirroredAttributesTest, PolledValuesKeepWhoSetThemForTheConfiguration)
+{
+    Run("sys.vSync = false; sys.antiAlias = 4");
+    const script::SceneMarkPtr mark(new script::SceneMark("hostile.vxn"));
+    {
+        const script::SceneCode::Scope scene(mark);
+        m_owner->FindVariablePtr("vSync")->SetValue(script::ToObject(true));
+    }
+    script::PokeMeOncePerFrame::PokeAll();
+    EXPECT_TRUE(m_owner->m_current.vSync);
+    {
+        const script::SceneCode::Scope scene(mark);
+        m_owner->m_requested.antiAlias = 2;
+        script::PokeMeOncePerFrame::PokeAll();
+    }
+    const script::UserValuesOnly userValues;
+    const auto written = [&](const char* name)
+    { return m_owner->FindVariablePtr(name)->ToExpression()->ToCode(); };
+    EXPECT_EQ("vSync = false", written("vSync"));
+    EXPECT_EQ("antiAlias = 2", written("antiAlias"));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "app/files/ArchiveWriter.h"
 
 #include "app/files/Checksum.h"
+#include "util/Assert.h"
+#include "util/LexCast.h"
 #include "util/Zip.h"
 
 namespace app
@@ -16,6 +18,16 @@ ArchiveWriter::~ArchiveWriter() = default;
 
 void ArchiveWriter::AddMember(const util::String& name, const void* data, size_t size)
 {
+    if (size > util::Zip::MAX_MEMBER_SIZE)
+        THROW(std::runtime_error, "\"" + name + "\" would take " + util::ToString(uint64_t(size)) +
+                                      " bytes, more than the " +
+                                      util::ToString(util::Zip::MAX_MEMBER_SIZE) +
+                                      " a scene archive's member may have to load again");
+    if (size > util::Zip::MAX_ARCHIVE_SIZE - m_bytes)
+        THROW(std::runtime_error, "The archive would take more than the " +
+                                      util::ToString(util::Zip::MAX_ARCHIVE_SIZE) +
+                                      " bytes a scene archive may have to load again");
+    m_bytes += size;
     m_archive->AddFile(name, data, size);
     m_checksums << MakeChecksumLine(name, data, size);
 }

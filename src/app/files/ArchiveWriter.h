@@ -4,6 +4,7 @@
 #include "util/String.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <sstream>
 
 namespace util
@@ -26,11 +27,13 @@ struct ArchiveWriter
     ArchiveWriter();
     ~ArchiveWriter();
 
-    // Adds the member and its checksum line.
+    // Adds the member and its checksum line. A member, or all of them together, beyond
+    // what the archive reader takes fails: the program must load what it saves.
     void AddMember(const util::String& name, const void* data, size_t size);
 
     util::SharedPtr<util::Zip> m_archive;
     std::stringstream m_checksums;
+    uint64_t m_bytes = 0;
 };
 
 // The checksum line of a member: "name" and the checksum in lower-case hexadecimal.

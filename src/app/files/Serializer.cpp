@@ -61,8 +61,9 @@ void AppendStatements(script::CodeBlock& block, const script::ExpressionPtr& sta
         block.AddStatement(statement);
 }
 
-// "Scene.my.x := value" for every variable of "my" with a text form; the others are left
-// out with a warning, so that one unprintable value never stops a save.
+// "Scene.my.x := value" for every variable of "my" with a text form; the others (and those
+// whose form cannot be made, nested too deeply) are left out with a warning, so that one
+// unprintable value never stops a save.
 void AppendUserVariables(script::CodeBlock& block)
 {
     const Scene& scene = *Scene::GetInstance();
@@ -75,7 +76,18 @@ void AppendUserVariables(script::CodeBlock& block)
         new script::Identifier(scene.GetFullName(), myVar->GetName()));
     for (const script::VariablePtr& variable : my->GetVariables())
     {
-        const script::ExpressionPtr value = variable->GetValue()->ToExpression();
+        script::ExpressionPtr value;
+        try
+        {
+            value = variable->GetValue()->ToExpression();
+        }
+        catch (const std::exception& e)
+        {
+            logging::Log(logging::LOG_WARNING, "Scene.my." + variable->GetName() +
+                                                   " cannot be written (" + e.what() +
+                                                   ") and is not saved");
+            continue;
+        }
         if (!value)
         {
             logging::Log(logging::LOG_WARNING,

@@ -22,7 +22,10 @@
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "script/ReflectedSerializer.h"
 #include "script/Settings.h"
+#include "script/UserValues.h"
+#include "script/ValueConversions.h"
 #include "util/Assert.h"
+#include "util/LexCast.h"
 
 #include <cmath>
 #include <vector>
@@ -153,9 +156,27 @@ EntityPtr Serializer::ReadGeom(const Record& record, util::SharedPtr<GeomEntity>
     return ReadEntity(record, entity);
 }
 
+namespace
+{
+
+// The user's setting, not one the scene being read gave itself.
+size_t EntityBudget()
+{
+    const script::VariablePtr setting = Scene::GetInstance()->FindVariable("maxEntities");
+    CODE_ASSERT(setting);
+    return script::ObjectToValue<unsigned>(script::UserValueOf(*setting));
+}
+
+} // namespace
+
 EntityPtr Serializer::ReadEntity(const Record& record, EntityPtr entity)
 {
     CODE_ASSERT(entity);
+    const size_t budget = EntityBudget();
+    if (m_loadedGroup->m_entities.size() >= budget)
+        THROW(BadDataException, "The scene has more entities than \"Scene\".maxEntities (" +
+                                    util::ToString(uint64_t(budget)) +
+                                    ") allows; the rest is not loaded");
     ReadChain(record, entity);
     if (record.Has("entityID"))
         m_entitiesByID[record.Get<unsigned>("entityID")] = entity;

@@ -16,9 +16,11 @@
 #include "math/Math.h"
 #include "physics/Simulation.h"
 #include "rendering/ImageManager.h"
+#include "rendering/SceneImageBudget.h"
 #include "rendering/TextureManager.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
+#include "script/SceneBudget.h"
 #include "script/SceneCode.h"
 #include "util/Assert.h"
 #include "util/FileSystem.h"
@@ -167,6 +169,10 @@ void Serializer::ParseSceneFile(SceneFile& file, const util::String& sceneName)
 // The archive's images come first, so that the textures the text names find them.
 GroupPtr Serializer::RunSceneFile(const SceneFile& file, const util::String& sceneName)
 {
+    // A scene that loads another shares its budgets.
+    if (!script::SceneCode::IsRunning())
+        rendering::StartSceneImageBudget();
+    script::StartSceneBudget();
     util::FileSystem& files = *util::FileSystem::GetInstance();
     for (const auto& [name, bytes] : file.images)
         files.AddExtraFile(name, bytes.data(), bytes.size(), file.path);
@@ -338,6 +344,12 @@ void Serializer::Load(const util::String& name, bool import)
                      "Scene \"" + file.path + "\" not loaded: its text does not parse");
         return;
     }
+    // What the load itself sets (the settings a new scene starts with, the file's texts, the
+    // view) is the scene's as much as what its code sets: none of it is the user's setting.
+    if (!script::SceneCode::IsRunning())
+        rendering::StartSceneImageBudget();
+    script::StartSceneBudget();
+    const script::SceneCode::Scope loading(script::SceneMarkPtr(new script::SceneMark(sceneName)));
     FileInfo& info = *FileInfo::GetInstance();
     const util::String keptTexts[] = {info.m_filePath, info.m_title.Get(), info.m_author.Get(),
                                       info.m_description.Get()};

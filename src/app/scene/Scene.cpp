@@ -100,6 +100,14 @@ math::real GetWaterPickRadius()
 
 // ---- construction and clearing ----
 
+namespace
+{
+
+// Some 6 kB a box in the scene, its undo snapshots and the drawing: 2 GB at most.
+const unsigned kDefaultMaxEntities = 300000;
+
+} // namespace
+
 Scene::Scene()
     : Reflected("unnamed", util::WeakPtr<script::ClassObject>()),
       m_gravityRotationOffset(script::CreateAttrib(this, "gravityRotationOffset", math::NaN())),
@@ -109,6 +117,9 @@ Scene::Scene()
       m_camera(new Camera), m_selectionChanged(false)
 {
     SetReflectedName("Scene");
+    // The most entities a load reads; what a scene sets it to does not count (a setting of
+    // the user's, read where the scene is read).
+    script::CreateAttrib(this, "maxEntities", kDefaultMaxEntities);
     m_title->AddCallback(util::MakeCallback(&Scene::OnTitleChanged, this));
     m_selection = GroupPtr(new Group(kSelectedGroup));
     ClearScene();
