@@ -38,6 +38,7 @@ public:
 
     // Neither an entity nor a particle.
     bool IsEmpty() const { return m_entities.empty() && m_particles.empty(); }
+    size_t EntityCount() const { return m_entities.size(); }
 
     // False, without notifying, for a member.
     bool Add(EntityPtr entity);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/MultiColorChooser.h"
 #include "gui/Forward.h"
 #include "util/Pointee.h"
 #include "util/Singleton.h"
