@@ -93,6 +93,7 @@ inline double ScopeMicroseconds(const char* name, int64_t frames, const char* wi
 inline void TimeFrames(benchmark::State& state, app::SceneDrawer& drawer)
 {
     util::Profiler::GetInstance()->Reset();
+    const util::Profiler::TimingRun timing;
     std::vector<double> frameMicroseconds;
     for (auto _ : state)
     {

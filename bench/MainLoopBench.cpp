@@ -38,6 +38,7 @@ void BM_IdleFrame(benchmark::State& state)
     core::Subsystem* system = benchcore::WindowedCore();
     dynamic_cast<script::TAttrib<float>&>(*system->FindVariablePtr("maxFPS")).Set(1e6f);
     util::SetDelayCall([](uint32_t) {});
+    const util::Profiler::TimingRun timing;
     int frames = 0;
     system->SetEntityEvents(
         [&]

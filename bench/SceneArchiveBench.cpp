@@ -20,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Scene archives of 100 and 1000 boxes sharing 20 textures of 1 MB against the system's
+// Scene archives of 100 to 100 000 boxes sharing 20 textures of 1 MB against the system's
 // "zip -6" of the same members, whose start-up, timed on an archive of one empty member in
 // the same iteration, is subtracted; and the member checksum against zlib's Adler-32.
 namespace
@@ -158,6 +158,8 @@ void BM_WriteSceneArchiveAgainstZip(benchmark::State& state)
 BENCHMARK(BM_WriteSceneArchiveAgainstZip)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

@@ -121,6 +121,77 @@ void BM_LuaListSum(benchmark::State& state)
 }
 BENCHMARK(BM_LuaListSum)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
+// Strings built by a 25-deep recursion that appends to its argument, 20000 times.
+void BM_LuaStrings(benchmark::State& state)
+{
+    const int kRuns = 20000;
+    ServiceScope vexo;
+    vexo.Run("cat := (n, s)=>{n > 0 ? {cat(n - 1, s + \"ab\")} : {s}}");
+    util::String program = "t = \"\"";
+    for (int i = 0; i < kRuns; ++i)
+        program += "; t = cat(25, \"\")";
+    const script::CodeBlockPtr code = vexo.Parse(program);
+    std::string expected;
+    for (int i = 0; i < 25; ++i)
+        expected += "ab";
+    Lua lua;
+    lua.Run("function cat(n, s) if n > 0 then return (cat(n - 1, s .. \"ab\")) else return s end "
+            "end "
+            "function runs(count) local t = \"\" for i = 1, count do t = cat(25, \"\") end "
+            "return #t end");
+    benchpeer::RunAgainstPeer(
+        state,
+        [&]
+        {
+            const script::ObjectPtr result = vexo.Execute(code);
+            const auto* text = dynamic_cast<const script::Value<std::string>*>(result.Get());
+            if (!text || text->GetValue() != expected)
+                throw std::runtime_error("the strings differ");
+        },
+        [&]
+        {
+            if (lua.Call("runs", {kRuns}) != (long long)expected.size())
+                throw std::runtime_error("Lua's strings differ");
+        });
+    state.SetItemsProcessed(state.iterations() * kRuns * 25);
+}
+BENCHMARK(BM_LuaStrings)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+// Names of the enclosing scope read in a 16-deep recursion, 60000 times (the sum's operators
+// count towards the call depth as well).
+void BM_LuaNames(benchmark::State& state)
+{
+    const int kRuns = 60000;
+    ServiceScope vexo;
+    vexo.Run("ka := 1; kb := 2; kc := 3; "
+             "lookups := (n)=>{n > 0 ? {ka + kb + kc + lookups(n - 1)} : {0}}");
+    util::String program = "t = 0";
+    for (int i = 0; i < kRuns; ++i)
+        program += "; t = t + lookups(16)";
+    const script::CodeBlockPtr code = vexo.Parse(program);
+    const int expected = kRuns * 16 * 6;
+    Lua lua;
+    lua.Run("x1 = 1 x2 = 2 x3 = 3 "
+            "function names(n) if n > 0 then return x1 + x2 + x3 + names(n - 1) else return 0 "
+            "end end "
+            "function runs(count) local t = 0 for i = 1, count do t = t + names(16) end "
+            "return t end");
+    benchpeer::RunAgainstPeer(
+        state,
+        [&]
+        {
+            if (IntOf(vexo.Execute(code)) != expected)
+                throw std::runtime_error("the names do not add up");
+        },
+        [&]
+        {
+            if (lua.Call("runs", {kRuns}) != expected)
+                throw std::runtime_error("Lua's names do not add up");
+        });
+    state.SetItemsProcessed(state.iterations() * kRuns * 16);
+}
+BENCHMARK(BM_LuaNames)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
 // Writes every object of the table as "name = {...}" with one member a line.
 const char* const kLuaSerializer = R"(
 local function value(v)

@@ -5,16 +5,20 @@
 #include "app/base/FileNames.h"
 #include "app/base/Language.h"
 #include "app/entities/CircleEntity.h"
+#include "app/entities/DrawInfo.h"
 #include "app/entities/EntityEventManager.h"
 #include "app/entities/PolyEntity.h"
+#include "app/files/Serializer.h"
 #include "app/scene/Background.h"
 #include "app/scene/Camera.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/tools/Tools.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
 #include "core/ResourceManager.h"
 #include "core/Subsystem.h"
+#include "gui/GUI.h"
 #include "input/Input.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
@@ -36,64 +40,104 @@
 namespace app
 {
 
+namespace
+{
+
+const int kThumbnailSize = 512;
+
+// Configuration scripts may save before the window and its GL context exist.
+bool WindowHoldsThumbnail()
+{
+    if (!core::Subsystem::s_instance || !rendering::IsGLLoaded())
+        return false;
+    const math::Vec2i size = core::Subsystem::GetInstance()->GetCurrentParams().resolution;
+    return size.x >= kThumbnailSize && size.y >= kThumbnailSize;
+}
+
+void DrawThumbnail(util::VectorPOD<char>& png)
+{
+    const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
+    rendering::GL().Viewport(0, 0, kThumbnailSize, kThumbnailSize);
+    Scene::GetInstance()->GetCamera().Update(0);
+    gui::GUI& gui = *gui::GUI::GetInstance();
+    gui.BeginDraw();
+    try
+    {
+        App::GetInstance()->GetSceneDrawer().Draw(true);
+    }
+    catch (...)
+    {
+        gui.End2D();
+        throw;
+    }
+    gui.End2D();
+    rendering::Renderer::GetInstance()->GrabScreenPNG(png, false);
+}
+
+// The scene archive's picture: the world under the present camera, drawn into the window's
+// lower-left corner; nothing when the window is smaller than that either way.
+void PaintThumbnail(util::VectorPOD<char>& png)
+{
+    if (!WindowHoldsThumbnail())
+        return;
+    try
+    {
+        DrawThumbnail(png);
+    }
+    catch (...)
+    {
+        Scene::GetInstance()->GetCamera().Update(0);
+        throw;
+    }
+    // The window's viewport is back.
+    Scene::GetInstance()->GetCamera().Update(0);
+}
+
+// The tools below the scene: a clear cancels the active tool's work first, the camera does not
+// track what a tool drags and the scene drawer paints the active tool last. Each asks for the tools
+// only while they live.
+void CancelActiveTool()
+{
+    if (const Tools* tools = Tools::s_instance.Get())
+        if (const ToolPtr tool = tools->GetActiveTool())
+            tool->Cancel();
+}
+
+void JoinToolsToScene(SceneDrawer& drawer)
+{
+    Scene& scene = *Scene::GetInstance();
+    scene.JoinClear(&CancelActiveTool);
+    scene.GetCamera().SetTrackHold(
+        []
+        {
+            const Tools* tools = Tools::s_instance.Get();
+            const ToolPtr tool = tools ? tools->GetActiveTool() : ToolPtr();
+            return tool && tool->IsDragging() ? tool->GetActiveGroup() : GroupPtr();
+        });
+    drawer.SetOverlayPainter(
+        []
+        {
+            const Tools* tools = Tools::s_instance.Get();
+            if (const ToolPtr tool = tools ? tools->GetActiveTool() : ToolPtr())
+                tool->Draw(DrawInfo());
+        });
+}
+
+} // namespace
+
 App::App()
-    : gui::Component(gui::LayoutPtr()),
-      m_language(script::CreateAttrib(this, "language", util::String("English"))),
-      m_lineWidth(script::CreateAttrib(this, "lineWidth", 3.0f)),
-      m_pointSize(script::CreateAttrib(this, "pointSize", 3.0f)),
-      m_drawOBBs(script::CreateAttrib(this, "drawOBBs", false)),
-      m_drawMapOBBs(script::CreateAttrib(this, "drawMapOBBs", false)),
-      m_drawBCs(script::CreateAttrib(this, "drawBCs", false)),
-      m_drawSelectionOBB(script::CreateAttrib(this, "drawSelectionOBB", false)),
-      m_drawVertices(script::CreateAttrib(this, "drawVertices", false)),
-      m_drawCollisions(script::CreateAttrib(this, "drawCollisions", false)),
-      m_drawBodyCenters(script::CreateAttrib(this, "drawBodyCenters", false)),
-      m_drawParticleCenters(script::CreateAttrib(this, "drawParticleCenters", false)),
-      m_drawParticleNeighbors(script::CreateAttrib(this, "drawParticleNeighbors", false)),
-      m_selectColor(script::CreateAttrib(this, "selectColor", math::Vec3(1, 0.5f, 0.5f))),
-      m_fadeColor(script::CreateAttrib(this, "fadeColor", math::Vec3(0, 0, 0))),
-      m_fadeScale(script::CreateAttrib(this, "fadeScale", math::Vec2(0.95f, 0.95f))),
-      m_fadeTranslate(script::CreateAttrib(this, "fadeTranslate", math::Vec2(0, 0))),
-      m_fadeRotate(script::CreateAttrib(this, "fadeRotate", 0.0f)),
-      m_minPointDist(script::CreateAttrib(this, "minPointDist", 0.15f)),
-      m_maxPointDist(script::CreateAttrib(this, "maxPointDist", 0.5f)),
-      m_DPI(script::CreateAttrib(this, "DPI", 86.0f)),
-      m_metaWater(script::CreateAttrib(this, "metaWater", true)),
-      m_gpuWater(script::CreateAttrib(this, "gpuWater", true)),
-      m_maxSPHSpawn(script::CreateAttrib(this, "maxSPHSpawn", 10000)),
-      m_waterElongation(script::CreateAttrib(this, "waterElongation", 0.05f)),
-      m_waterMaxElongation(script::CreateAttrib(this, "waterMaxElongation", 2.0f)),
-      m_metaCutoff(script::CreateAttrib(this, "metaCutoff", 0.5f)),
-      m_waterColor(script::CreateAttrib(this, "waterColor", math::Vec4(0.1f, 0.1f, 1, 0.7f))),
-      m_waterFanceyFactor(script::CreateAttrib(this, "waterFanceyFactor", 10.0f)),
-      m_waterRefractiveIndex(script::CreateAttrib(this, "waterRefractiveIndex", 1.33f)),
-      m_borderWidth(script::CreateAttrib(this, "borderWidth", 0.1f)),
-      m_maxUndo(script::CreateAttrib(this, "maxUndo", 35u)),
-      m_autosaveTime(script::CreateAttrib(this, "autosaveTime", 300.0f)),
-      m_autosaveEnable(script::CreateAttrib(this, "autosaveEnable", true)),
-      m_chainDensityFactor(script::CreateAttrib(this, "chainDensityFactor", 1.0f)),
-      m_dragToolStrength(script::CreateAttrib(this, "dragToolStrength", 0.25f)),
-      m_HQPolygons(
-          script::CreateMirror(this, "HQPolygons", rendering::g_textureSettings.hqPolygons, false)),
-      m_laserWidth(script::CreateAttrib(this, "laserWidth", 0.2f)),
-      m_numColorsInRainbow(script::CreateAttrib(this, "numColorsInRainbow", 12)),
-      m_laserSuperBoost(script::CreateAttrib(this, "laserSuperBoost", 1.0f)),
-      m_showGravityField(script::CreateAttrib(this, "showGravityField", false)),
-      m_scaleGravityField(script::CreateAttrib(this, "scaleGravityField", false)),
-      m_drawScaleIndicator(script::CreateAttrib(this, "drawScaleIndicator", true)),
-      m_drawCables(script::CreateAttrib(this, "drawCables", false)),
-      m_screenshotsWithAlpha(script::CreateAttrib(this, "screenshotsWithAlpha", false)),
-      m_random(new util::Random), m_sceneDrawer(m_metaCutoff.Get())
+    : gui::Component(gui::LayoutPtr()), m_settings(this), m_random(new util::Random),
+      m_sceneDrawer(m_settings.GetMetaCutoff())
 {
     SetReflectedName("App");
     // The texts first, then the windows that show them.
-    m_language->AddCallback(util::MakeCallback(&App::LoadLanguage, this));
-    m_language->AddCallback(util::MakeCallback(&App::RebuildGUI, this));
+    m_settings.GetLanguageAttrib()->AddCallback(util::MakeCallback(&App::LoadLanguage, this));
+    m_settings.GetLanguageAttrib()->AddCallback(util::MakeCallback(&App::RebuildGUI, this));
     // Start-up makes the resource manager first; the reload goes with it.
     if (core::ResourceManager* resources = core::ResourceManager::s_instance.Get())
-        m_HQPolygons->AddCallback(
+        m_settings.GetHQPolygonsAttrib()->AddCallback(
             util::MakeCallback(&core::ResourceManager::ReloadTextures, resources));
-    m_screenshotsWithAlpha->AddCallback(
+    m_settings.GetScreenshotsWithAlphaAttrib()->AddCallback(
         util::MakeCallback(&App::OnScreenshotsWithAlphaChanged, this));
     OnScreenshotsWithAlphaChanged();
     AddCommands();
@@ -103,6 +147,7 @@ App::App()
     InstallSeams();
     ReleaseAtExit();
     Scene::GetInstance()->GetCamera().Reset();
+    JoinToolsToScene(m_sceneDrawer);
 }
 
 // Publishing them makes the undo service, which needs "maxUndo". Scene code may not walk the
@@ -135,18 +180,20 @@ void App::AddChildren()
     m_background = util::SharedPtr<Background>(new Background);
     AddChild(gui::ComponentPtr(m_background.Get()));
     AddReflectedChild(script::ReflectedPtr(m_background.Get()));
-    m_appGUI = AppGUIPtr(new AppGUI);
+    m_appGUI = AppGUIPtr(new AppGUI(m_settings));
     AddChild(gui::ComponentPtr(m_appGUI.Get()));
     AddReflectedChild(script::ReflectedPtr(m_appGUI.Get()));
 }
 
 // What the layers below need of the entities: the circle textures of the resource prefetch,
-// the live counts, and the main loop's queued entity events once there is a main loop.
+// the live counts, the scene archive's thumbnail, and the main loop's queued entity events
+// once there is a main loop.
 void App::InstallSeams()
 {
     core::ResourceManager::SetCircleTextureMaker(&CircleEntity::CreateTextures);
     core::ResourceManager::SetPolyEntityCounter(&PolyEntity::CountLive);
     core::ResourceManager::SetSnapshotCounter(&Snapshot::CountLive);
+    Serializer::SetThumbnailPainter(&PaintThumbnail);
     if (core::Subsystem::s_instance)
         InstallEntityEvents();
 }
@@ -155,12 +202,13 @@ App::~App() = default;
 
 void App::LoadLanguage()
 {
-    Language::GetInstance()->Load(m_language.Get());
+    Language::GetInstance()->Load(m_settings.GetLanguage());
 }
 
 void App::OnScreenshotsWithAlphaChanged()
 {
-    rendering::Renderer::GetInstance()->SetScreenshotsWithAlpha(m_screenshotsWithAlpha.Get());
+    rendering::Renderer::GetInstance()->SetScreenshotsWithAlpha(
+        m_settings.GetScreenshotsWithAlphaAttrib().Get());
 }
 
 math::Vec2 App::GetMousePos() const
@@ -209,14 +257,39 @@ math::real App::GetPixelSize() const
     return Scene::GetInstance()->GetCamera().GetPixelSize();
 }
 
+math::Vec2 App::GetViewSize() const
+{
+    return Scene::GetInstance()->GetCamera().GetViewSize();
+}
+
+math::Mat3 App::GetGUIToWorld() const
+{
+    return Scene::GetInstance()->GetCamera().GetGUIToWorld();
+}
+
+math::BoundingBox2 App::GetVisibleBox() const
+{
+    return Scene::GetInstance()->GetCamera().GetVisibleBox();
+}
+
+math::Vec4 App::GetSkyColor() const
+{
+    return m_background->GetSkyColor();
+}
+
+const math::Vec2List& App::GetWaterSurface()
+{
+    return m_sceneDrawer.GetWaterSurface();
+}
+
 math::real App::GetCentimeter() const
 {
-    return GetPixelSize() * m_DPI.Get() / 2.54f;
+    return GetPixelSize() * m_settings.GetDPI() / 2.54f;
 }
 
 math::real App::GetBorderWidth() const
 {
-    return GetCentimeter() * m_borderWidth.Get();
+    return GetCentimeter() * m_settings.GetBorderWidthCm();
 }
 
 void App::RequestMirror(const input::ButtonInput& chord, const EntityPtr& entity)
@@ -424,6 +497,11 @@ Shell& GetShell()
 Shell* FindShell()
 {
     return App::s_instance.Get();
+}
+
+const Settings& GetSettings()
+{
+    return App::GetInstance()->GetSettings();
 }
 
 } // namespace app

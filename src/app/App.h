@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppGUI.h"
+#include "app/base/Settings.h"
 #include "app/base/Shell.h"
 #include "app/entities/Entity.h"
 #include "app/scene/Grid.h"
@@ -78,59 +79,55 @@ public:
     math::Vec2 GetSnappedMousePos() const override;
     math::Vec2 GetAppSize() const override { return GetSize(); }
     bool IsMouseOverApp() const override { return IsMouseOver(); }
+    math::Vec2 GetViewSize() const override;
+    math::Mat3 GetGUIToWorld() const override;
+    math::BoundingBox2 GetVisibleBox() const override;
+    math::Vec4 GetSkyColor() const override;
+    const math::Vec2List& GetWaterSurface() override;
     script::ClassObject& GetAppObject() override { return *this; }
     script::ClassObject& GetGUIObject() override;
 
-    // The settings that code reads, each named after its attribute.
-    util::String GetLanguage() const { return m_language.Get(); }
-    // Lines and points of the world, in pixels.
-    math::real GetLineWidth() const { return m_lineWidth.Get(); }
-    math::real GetPointSize() const { return m_pointSize.Get(); }
-    // The debug layers of the polygons and of the scene drawer.
-    bool GetDrawOBBs() const { return m_drawOBBs.Get(); }
-    bool GetDrawMapOBBs() const { return m_drawMapOBBs.Get(); }
-    bool GetDrawBCs() const { return m_drawBCs.Get(); }
-    bool GetDrawSelectionOBB() const { return m_drawSelectionOBB.Get(); }
-    bool GetDrawVertices() const { return m_drawVertices.Get(); }
-    bool GetDrawCollisions() const { return m_drawCollisions.Get(); }
-    bool GetDrawBodyCenters() const { return m_drawBodyCenters.Get(); }
-    bool GetDrawParticleCenters() const { return m_drawParticleCenters.Get(); }
-    bool GetDrawParticleNeighbors() const { return m_drawParticleNeighbors.Get(); }
-    // The fading trail of earlier frames; black draws none. The last frame is shrunk by the
-    // scale about the view's centre, turned by the angle in degrees and moved by the
-    // translation in GUI units.
-    math::Vec3 GetFadeColor() const { return m_fadeColor.Get(); }
-    math::Vec2 GetFadeScale() const { return m_fadeScale.Get(); }
-    math::Vec2 GetFadeTranslate() const { return m_fadeTranslate.Get(); }
-    math::real GetFadeRotate() const { return m_fadeRotate.Get(); }
-    // The least spacing of a stroke's points, in screen centimetres.
-    math::real GetMinPointDist() const { return m_minPointDist.Get(); }
-    // "autosaveEnable" and its period "autosaveTime" in seconds.
-    bool IsAutosaveEnabled() const { return m_autosaveEnable.Get(); }
-    math::real GetAutosaveTime() const { return m_autosaveTime.Get(); }
-    // The water's looks: metaballs, on the GPU; the field sprites' stretch along the velocity
-    // per unit of speed, and its bound; the surface's threshold; the colour, its alpha the
-    // water's opacity.
-    bool GetMetaWater() const { return m_metaWater.Get(); }
-    bool GetGpuWater() const { return m_gpuWater.Get(); }
-    math::real GetWaterElongation() const { return m_waterElongation.Get(); }
-    math::real GetWaterMaxElongation() const { return m_waterMaxElongation.Get(); }
-    math::real GetMetaCutoff() const { return m_metaCutoff.Get(); }
-    math::Vec4 GetWaterColor() const { return m_waterColor.Get(); }
-    math::real GetWaterRefractiveIndex() const { return m_waterRefractiveIndex.Get(); }
-    // How many steps each of the undo service's stacks holds.
-    unsigned GetMaxUndo() const { return m_maxUndo.Get(); }
-    const script::AttribHandle<unsigned>& GetMaxUndoAttrib() const { return m_maxUndo; }
-    // The factor on the density of chain links; the softness of the drag tool's pin.
-    math::real GetChainDensityFactor() const { return m_chainDensityFactor.Get(); }
-    math::real GetDragToolStrength() const { return m_dragToolStrength.Get(); }
-    // The laser beams: width per half length of the pen's body, the hues into which light
-    // that is not fully saturated splits at a surface, a factor on every beam's brightness.
-    math::real GetLaserWidth() const { return m_laserWidth.Get(); }
-    int GetNumColorsInRainbow() const { return m_numColorsInRainbow.Get(); }
-    math::real GetLaserSuperBoost() const { return m_laserSuperBoost.Get(); }
-    bool GetDrawScaleIndicator() const { return m_drawScaleIndicator.Get(); }
-    bool GetDrawCables() const { return m_drawCables.Get(); }
+    // The settings of "App" and of its "GUI", which the application and its GUI publish.
+    const Settings& GetSettings() const { return m_settings; }
+    // Each the setting of the same name.
+    util::String GetLanguage() const { return m_settings.GetLanguage(); }
+    math::real GetLineWidth() const { return m_settings.GetLineWidth(); }
+    math::real GetPointSize() const { return m_settings.GetPointSize(); }
+    bool GetDrawOBBs() const { return m_settings.GetDrawOBBs(); }
+    bool GetDrawMapOBBs() const { return m_settings.GetDrawMapOBBs(); }
+    bool GetDrawBCs() const { return m_settings.GetDrawBCs(); }
+    bool GetDrawSelectionOBB() const { return m_settings.GetDrawSelectionOBB(); }
+    bool GetDrawVertices() const { return m_settings.GetDrawVertices(); }
+    bool GetDrawCollisions() const { return m_settings.GetDrawCollisions(); }
+    bool GetDrawBodyCenters() const { return m_settings.GetDrawBodyCenters(); }
+    bool GetDrawParticleCenters() const { return m_settings.GetDrawParticleCenters(); }
+    bool GetDrawParticleNeighbors() const { return m_settings.GetDrawParticleNeighbors(); }
+    math::Vec3 GetFadeColor() const { return m_settings.GetFadeColor(); }
+    math::Vec2 GetFadeScale() const { return m_settings.GetFadeScale(); }
+    math::Vec2 GetFadeTranslate() const { return m_settings.GetFadeTranslate(); }
+    math::real GetFadeRotate() const { return m_settings.GetFadeRotate(); }
+    math::real GetMinPointDist() const { return m_settings.GetMinPointDist(); }
+    bool IsAutosaveEnabled() const { return m_settings.IsAutosaveEnabled(); }
+    math::real GetAutosaveTime() const { return m_settings.GetAutosaveTime(); }
+    bool GetMetaWater() const { return m_settings.GetMetaWater(); }
+    bool GetGpuWater() const { return m_settings.GetGpuWater(); }
+    math::real GetWaterElongation() const { return m_settings.GetWaterElongation(); }
+    math::real GetWaterMaxElongation() const { return m_settings.GetWaterMaxElongation(); }
+    math::real GetMetaCutoff() const { return m_settings.GetMetaCutoff(); }
+    math::Vec4 GetWaterColor() const { return m_settings.GetWaterColor(); }
+    math::real GetWaterRefractiveIndex() const { return m_settings.GetWaterRefractiveIndex(); }
+    unsigned GetMaxUndo() const { return m_settings.GetMaxUndo(); }
+    math::real GetChainDensityFactor() const { return m_settings.GetChainDensityFactor(); }
+    math::real GetDragToolStrength() const { return m_settings.GetDragToolStrength(); }
+    math::real GetLaserWidth() const { return m_settings.GetLaserWidth(); }
+    int GetNumColorsInRainbow() const { return m_settings.GetNumColorsInRainbow(); }
+    math::real GetLaserSuperBoost() const { return m_settings.GetLaserSuperBoost(); }
+    bool GetDrawScaleIndicator() const { return m_settings.GetDrawScaleIndicator(); }
+    bool GetDrawCables() const { return m_settings.GetDrawCables(); }
+    const script::AttribHandle<unsigned>& GetMaxUndoAttrib() const
+    {
+        return m_settings.GetMaxUndoAttrib();
+    }
 
     // The entities whose mirror chords fired, gathered by chord (equal key sets and toggle
     // flags share one set); the next update mirrors each set as one group and empties the table.
@@ -184,52 +181,7 @@ private:
     void PanByArrowKeys(math::real dt);
     void ServeMirrorRequests();
 
-    script::AttribHandle<util::String> m_language;
-    script::AttribHandle<float> m_lineWidth;
-    script::AttribHandle<float> m_pointSize;
-    script::AttribHandle<bool> m_drawOBBs;
-    script::AttribHandle<bool> m_drawMapOBBs;
-    script::AttribHandle<bool> m_drawBCs;
-    script::AttribHandle<bool> m_drawSelectionOBB;
-    script::AttribHandle<bool> m_drawVertices;
-    script::AttribHandle<bool> m_drawCollisions;
-    script::AttribHandle<bool> m_drawBodyCenters;
-    script::AttribHandle<bool> m_drawParticleCenters;
-    script::AttribHandle<bool> m_drawParticleNeighbors;
-    script::AttribHandle<math::Vec3> m_selectColor;
-    script::AttribHandle<math::Vec3> m_fadeColor;
-    script::AttribHandle<math::Vec2> m_fadeScale;
-    script::AttribHandle<math::Vec2> m_fadeTranslate;
-    script::AttribHandle<float> m_fadeRotate;
-    script::AttribHandle<float> m_minPointDist;
-    script::AttribHandle<float> m_maxPointDist;
-    script::AttribHandle<float> m_DPI;
-    script::AttribHandle<bool> m_metaWater;
-    script::AttribHandle<bool> m_gpuWater;
-    script::AttribHandle<int> m_maxSPHSpawn;
-    script::AttribHandle<float> m_waterElongation;
-    script::AttribHandle<float> m_waterMaxElongation;
-    script::AttribHandle<float> m_metaCutoff;
-    script::AttribHandle<math::Vec4> m_waterColor;
-    script::AttribHandle<float> m_waterFanceyFactor;
-    script::AttribHandle<float> m_waterRefractiveIndex;
-    script::AttribHandle<float> m_borderWidth;
-    script::AttribHandle<unsigned> m_maxUndo;
-    script::AttribHandle<float> m_autosaveTime;
-    script::AttribHandle<bool> m_autosaveEnable;
-    script::AttribHandle<float> m_chainDensityFactor;
-    script::AttribHandle<float> m_dragToolStrength;
-    // The rendering flag itself, mirrored both ways like the resource manager's.
-    script::AttribHandle<bool> m_HQPolygons;
-    script::AttribHandle<float> m_laserWidth;
-    script::AttribHandle<int> m_numColorsInRainbow;
-    script::AttribHandle<float> m_laserSuperBoost;
-    script::AttribHandle<bool> m_showGravityField;
-    script::AttribHandle<bool> m_scaleGravityField;
-    script::AttribHandle<bool> m_drawScaleIndicator;
-    script::AttribHandle<bool> m_drawCables;
-    script::AttribHandle<bool> m_screenshotsWithAlpha;
-
+    Settings m_settings;
     util::SharedPtr<Background> m_background;
     AppGUIPtr m_appGUI;
     std::unique_ptr<util::Random> m_random;

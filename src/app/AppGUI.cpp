@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/base/FileInfo.h"
 #include "app/base/FileNames.h"
+#include "app/base/Settings.h"
 #include "app/files/Serializer.h"
 #include "app/scene/ForceRenderingAttribs.h"
 #include "app/scene/Group.h"
@@ -35,53 +36,15 @@ namespace app
 namespace
 {
 
-// A downloaded scene must not take away the user's way out: scene code cannot set it, the
-// configuration files and the console can.
-class TrapUserAttrib : public script::Attrib<bool>
-{
-public:
-    TrapUserAttrib() : script::Attrib<bool>("trapUser", false) {}
-
-    using script::Attrib<bool>::SetValue;
-    void SetValue(const script::ObjectPtr& value) override
-    {
-        if (script::SceneCode::IsRunning())
-        {
-            // Puts the script value back to the one in use.
-            script::AbstractAttrib::SetValue(script::ToObject(GetValue()));
-            THROW(script::ScriptException, "Refused trapUser in scene code");
-        }
-        script::Attrib<bool>::SetValue(value);
-    }
-};
-
-script::AttribHandle<bool> CreateTrapUser(script::ClassObject* owner)
-{
-    const script::AttribHandle<bool> handle(
-        script::AttribHandle<bool>::AttribPtr(new TrapUserAttrib));
-    owner->AddVariable(script::VariablePtr(handle.GetPtr()));
-    return handle;
-}
-
 const char* const kFileWidget = "File";
 const char* const kEntityOptionsWidget = "EntityOptions";
 
 } // namespace
 
-AppGUI::AppGUI()
-    : gui::Component(gui::LayoutPtr()),
-      m_zoomFactor(script::CreateAttrib(this, "zoomFactor", 0.2f)),
-      m_drawHingesWhenRunning(script::CreateAttrib(this, "drawHingesWhenRunning", true)),
-      m_dragUndo(script::CreateAttrib(this, "dragUndo", true)), m_trapUser(CreateTrapUser(this)),
-      m_level(script::CreateAttrib(this, "level", 2)),
-      m_geomGenTolerance(script::CreateAttrib(this, "geomGenTolerance", 1.2f)),
-      m_geomGenMinArea(script::CreateAttrib(this, "geomGenMinArea", 0.03f * 0.03f)),
-      m_geomGenShrink(script::CreateAttrib(this, "geomGenShrink", 0.0033f)),
-      m_useHSL(script::CreateAttrib(this, "useHSL", false)),
-      m_allowDrawSelect(script::CreateAttrib(this, "allowDrawSelect", true)),
-      m_toolSpecificCursors(script::CreateAttrib(this, "toolSpecificCursors", true)),
-      m_lastAutosaveTime(util::GetTime())
+AppGUI::AppGUI(Settings& settings)
+    : gui::Component(gui::LayoutPtr()), m_settings(settings), m_lastAutosaveTime(util::GetTime())
 {
+    m_settings.CreateGUIAttribs(this);
     SetReflectedName("GUI");
     SetFillParent(true);
     AddMemberCmd<AppGUI>("Rebuild", &AppGUI::Rebuild);
@@ -92,12 +55,12 @@ AppGUI::AppGUI()
     AddChild(m_windowLayer);
     Add(static_cast<input::InputListener*>(Tools::GetInstance()));
     Rebuild();
-    m_level->AddCallback(util::MakeCallback(&AppGUI::Rebuild, this));
+    m_settings.GetLevelAttrib()->AddCallback(util::MakeCallback(&AppGUI::Rebuild, this));
     InstallShellHandlers();
     // The attribute outlives the application, which is never destroyed before the core.
     if (core::Subsystem::s_instance)
     {
-        const script::AttribHandle<bool> trap = m_trapUser;
+        const script::AttribHandle<bool> trap = m_settings.GetTrapUserAttrib();
         core::Subsystem::GetInstance()->SetExitVeto([trap] { return trap.Get(); });
     }
 }
@@ -339,7 +302,8 @@ void AppGUI::OnSliderChangeEnd()
 
 bool AppGUI::ShouldDrawJoints() const
 {
-    return !physics::Simulation::GetInstance()->m_running.Get() || m_drawHingesWhenRunning.Get();
+    return !physics::Simulation::GetInstance()->m_running.Get() ||
+           m_settings.GetDrawHingesWhenRunning();
 }
 
 GroupPtr AppGUI::GetSelection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/base/Settings.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/Widget.h"
 #include "gui/Component.h"
@@ -34,7 +35,8 @@ class AppGUI : public gui::Component
 public:
     // Needs neither the GUI root nor a window: the application is made inside the scene's
     // construction, and start-up's rebuild after the window gives the real sizes.
-    AppGUI();
+    // Creates "GUI"'s attributes in the settings first.
+    explicit AppGUI(Settings& settings);
     ~AppGUI() override;
 
     // The settings, then one "Scene.addWidget" per open window without a group, so that the
@@ -59,22 +61,22 @@ public:
     util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
 
     // "zoomFactor": one wheel notch or zoom step zooms by 2 to this power.
-    math::real GetZoomFactor() const { return m_zoomFactor.Get(); }
-    bool IsUserTrapped() const { return m_trapUser.Get(); }
+    math::real GetZoomFactor() const { return m_settings.GetZoomFactor(); }
+    bool IsUserTrapped() const { return m_settings.IsUserTrapped(); }
     // "toolSpecificCursors": the active tool's cursor or icon at the pointer.
-    bool AreToolCursorsOn() const { return m_toolSpecificCursors.Get(); }
+    bool AreToolCursorsOn() const { return m_settings.AreToolCursorsOn(); }
     // "allowDrawSelect": a drawn shape that encloses entities selects them.
-    bool IsDrawSelectAllowed() const { return m_allowDrawSelect.Get(); }
+    bool IsDrawSelectAllowed() const { return m_settings.IsDrawSelectAllowed(); }
     // "dragUndo": a drag of the drag tool is an undo step.
-    bool IsDragUndoOn() const { return m_dragUndo.Get(); }
+    bool IsDragUndoOn() const { return m_settings.IsDragUndoOn(); }
     // "level": 1 simple, 2 medium, 3 advanced.
-    int GetLevel() const { return m_level.Get(); }
+    int GetLevel() const { return m_settings.GetLevel(); }
     // The outline generator of textures: tolerance, least area, shrink.
-    math::real GetGeomGenTolerance() const { return m_geomGenTolerance.Get(); }
-    math::real GetGeomGenMinArea() const { return m_geomGenMinArea.Get(); }
-    math::real GetGeomGenShrink() const { return m_geomGenShrink.Get(); }
+    math::real GetGeomGenTolerance() const { return m_settings.GetGeomGenTolerance(); }
+    math::real GetGeomGenMinArea() const { return m_settings.GetGeomGenMinArea(); }
+    math::real GetGeomGenShrink() const { return m_settings.GetGeomGenShrink(); }
     // "useHSL": colour choosers offer lightness instead of value.
-    bool IsHSLUsed() const { return m_useHSL.Get(); }
+    bool IsHSLUsed() const { return m_settings.IsHSLUsed(); }
 
     // A load pauses the simulation (also when it fails) and is one undoable step,
     // "UndoLoadScene"; a save writes the scene and logs a failure. Unless quiet, the name as
@@ -171,17 +173,7 @@ private:
     void OnSliderChangeBegin();
     void OnSliderChangeEnd();
 
-    script::AttribHandle<float> m_zoomFactor;
-    script::AttribHandle<bool> m_drawHingesWhenRunning;
-    script::AttribHandle<bool> m_dragUndo;
-    script::AttribHandle<bool> m_trapUser;
-    script::AttribHandle<int> m_level;
-    script::AttribHandle<float> m_geomGenTolerance;
-    script::AttribHandle<float> m_geomGenMinArea;
-    script::AttribHandle<float> m_geomGenShrink;
-    script::AttribHandle<bool> m_useHSL;
-    script::AttribHandle<bool> m_allowDrawSelect;
-    script::AttribHandle<bool> m_toolSpecificCursors;
+    Settings& m_settings;
     util::SharedPtr<ForceRenderingAttribs> m_forceRenderingAttribs;
     gui::ComponentPtr m_windowLayer;
     gui::ComponentPtr m_popupLayer;

@@ -1,6 +1,7 @@
 #include "core/VideoCalls.h"
 
 #include "os/OS.h"
+#include "threads/Affinity.h"
 
 #include <GL/glew.h>
 #include <GL/glxew.h>
@@ -26,6 +27,14 @@ unsigned InitGLEW()
 const char* GLEWError(unsigned result)
 {
     return reinterpret_cast<const char*>(glewGetErrorString(result));
+}
+
+// The GL driver starts its rasteriser threads with the context; they inherit the caller's mask,
+// and the main thread is bound to one processor by then.
+SDL_Surface* SetVideoMode(int width, int height, int bitsPerPixel, Uint32 flags)
+{
+    threads::ProcessCPUsScope unbound;
+    return SDL_SetVideoMode(width, height, bitsPerPixel, flags);
 }
 
 void SetViewport(int x, int y, int width, int height)
@@ -54,20 +63,10 @@ bool SetSwapInterval(int interval)
     return false;
 }
 
-const VideoCalls kSDLCalls = {&SDL_Init,
-                              &SDL_Quit,
-                              &SDLError,
-                              &SDL_GL_SetAttribute,
-                              &SDL_GL_GetAttribute,
-                              &SDL_SetVideoMode,
-                              &SDL_WM_SetCaption,
-                              &SDL_WM_SetIcon,
-                              &os::GetDesktopSize,
-                              &InitGLEW,
-                              &GLEWError,
-                              &SetViewport,
-                              &SetSwapInterval,
-                              &SDL_GL_SwapBuffers};
+const VideoCalls kSDLCalls = {
+    &SDL_Init,     &SDL_Quit,          &SDLError,        &SDL_GL_SetAttribute, &SDL_GL_GetAttribute,
+    &SetVideoMode, &SDL_WM_SetCaption, &SDL_WM_SetIcon,  &os::GetDesktopSize,  &InitGLEW,
+    &GLEWError,    &SetViewport,       &SetSwapInterval, &SDL_GL_SwapBuffers};
 
 const VideoCalls* s_calls = &kSDLCalls;
 

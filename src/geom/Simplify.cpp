@@ -130,6 +130,83 @@ void OffsetSurfaces(SurfaceList& out, const SurfaceList& in, real distance)
     out.swap(result);
 }
 
+namespace
+{
+
+// The crossing of a-b and c-d strictly inside both, in double precision.
+bool CrossingPoint(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d, Vec2& at)
+{
+    const double rx = double(b.x) - a.x, ry = double(b.y) - a.y;
+    const double sx = double(d.x) - c.x, sy = double(d.y) - c.y;
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0)
+        return false;
+    const double qx = double(c.x) - a.x, qy = double(c.y) - a.y;
+    const double t = (qx * sy - qy * sx) / denominator;
+    const double u = (qx * ry - qy * rx) / denominator;
+    if (!(t > 0 && t < 1 && u > 0 && u < 1))
+        return false;
+    at = Vec2(real(a.x + t * rx), real(a.y + t * ry));
+    return true;
+}
+
+// One loop cut, searched from edge `from` on: edge i and edge i + k cross, so vertices i + 1 to
+// i + k go. On return `from` is where the search may go on.
+bool CutOneLoop(Vec2List& contour, size_t& from)
+{
+    const size_t n = contour.size();
+    if (n < 5)
+        return false;
+    const size_t span = std::min(kOffsetLoopSpan, n - 3);
+    for (size_t i = from; i < n; ++i)
+        for (size_t k = 2; k <= span; ++k)
+        {
+            const size_t j = (i + k) % n;
+            Vec2 at;
+            if (!CrossingPoint(contour[i], contour[(i + 1) % n], contour[j], contour[(j + 1) % n],
+                               at))
+                continue;
+            Vec2List kept;
+            kept.reserve(n - k + 1);
+            if (i + k < n)
+            {
+                for (size_t m = 0; m <= i; ++m)
+                    kept.push_back(contour[m]);
+                kept.push_back(at);
+                for (size_t m = j + 1; m < n; ++m)
+                    kept.push_back(contour[m]);
+                // The edges just before the cut meet new ones within their span.
+                from = i > span ? i - span : 0;
+            }
+            else
+            {
+                // The loop wraps past the first vertex.
+                for (size_t m = j + 1; m <= i; ++m)
+                    kept.push_back(contour[m]);
+                kept.push_back(at);
+                from = 0;
+            }
+            contour = std::move(kept);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool CutOffsetLoops(SurfaceList& surfaces)
+{
+    bool cut = false;
+    for (Vec2List& contour : surfaces)
+    {
+        size_t from = 0;
+        // Every cut drops a vertex, so this ends.
+        while (CutOneLoop(contour, from))
+            cut = true;
+    }
+    return cut;
+}
+
 void BoxToPolygon(Vec2List& out, Vec2 a, Vec2 b)
 {
     out.push_back(a);

@@ -27,6 +27,12 @@ SurfaceList AssertMaxDistSurfaces(const SurfaceList& in);
 // Moves every vertex by `distance` along its averaged outward normal: positive distances grow a
 // counter-clockwise outline and shrink its clockwise holes. Corners are not corrected.
 void OffsetSurfaces(SurfaceList& out, const SurfaceList& in, math::real distance);
+// Cuts off the small loops an offset makes where a contour turns back within a few vertices:
+// where an edge crosses one of the next kOffsetLoopSpan edges, the vertices between them give
+// way to the crossing point. Crossings of parts farther apart stay. Returns true when a loop
+// was cut.
+constexpr size_t kOffsetLoopSpan = 8;
+bool CutOffsetLoops(SurfaceList& surfaces);
 
 // Appends one side of a box from a towards b, with extra vertices near both ends and in the
 // middle; b itself starts the next side.

@@ -1,5 +1,6 @@
 #include "threads/ThreadPool.h"
 
+#include "threads/Affinity.h"
 #include "threads/Spin.h"
 #include "util/Callback.h"
 #include "util/LexCast.h"
@@ -54,6 +55,8 @@ bool Thread::Start()
 int Thread::ThreadEntry(void* data)
 {
     Thread* thread = static_cast<Thread*>(data);
+    // Only the main thread is bound to one processor; its mask must not pin the workers.
+    UseProcessCPUs();
     thread->run();
     thread->m_running = false;
     return 0;

@@ -61,6 +61,37 @@ Profiler::Profiler()
 Profiler::~Profiler()
 {
     SafeDelete(m_root);
+    SetActive(false);
+}
+
+void Profiler::SetActive(bool active)
+{
+    m_active = active;
+    s_treeReportOn = active;
+    UpdateTiming();
+}
+
+void Profiler::UpdateTiming()
+{
+    s_timing = s_treeReportOn || s_flatReportOn || s_timingRuns > 0;
+}
+
+void Profiler::SetFlatReportOn(bool on)
+{
+    s_flatReportOn = on;
+    UpdateTiming();
+}
+
+Profiler::TimingRun::TimingRun()
+{
+    ++s_timingRuns;
+    UpdateTiming();
+}
+
+Profiler::TimingRun::~TimingRun()
+{
+    --s_timingRuns;
+    UpdateTiming();
 }
 
 // The clock is the larger part of a scope's cost, so Begin and End read it twice each, not
@@ -68,8 +99,22 @@ Profiler::~Profiler()
 // ends a node also starts End's pass.
 void Profiler::Begin(const char* label)
 {
+    if (!s_timing)
+    {
+        m_current = FindOrAddChild(label);
+        return;
+    }
     static Profiler2::Section s_section("Profiler::Begin");
     SectionTimer pass(s_section);
+    Node* const child = FindOrAddChild(label);
+    m_current = child;
+    const uint32_t now = GetTicks();
+    child->start = now;
+    pass.StopAt(now);
+}
+
+Profiler::Node* Profiler::FindOrAddChild(const char* label)
+{
     Node* child = nullptr;
     for (Node* candidate : m_current->children)
         if (candidate->name == label)
@@ -82,14 +127,22 @@ void Profiler::Begin(const char* label)
         child = new Node(label, m_current, 0);
         m_current->children.push_back(child);
     }
-    m_current = child;
-    const uint32_t now = GetTicks();
-    child->start = now;
-    pass.StopAt(now);
+    return child;
 }
 
 void Profiler::End()
 {
+    if (!s_timing)
+    {
+        if (m_current == m_root)
+            SetError("Too many calls to End()");
+        else
+        {
+            ++m_current->calls;
+            m_current = m_current->parent;
+        }
+        return;
+    }
     static Profiler2::Section s_section("Profiler::End");
     const uint32_t now = GetTicks();
     const SectionTimer pass(s_section, now);
@@ -195,7 +248,7 @@ void Profiler::Reset()
     SafeDelete(m_root);
     m_reportInterval = 1.0;
     m_frames = 0;
-    m_active = false;
+    SetActive(false);
     m_report = "No output generated yet.";
     m_error = false;
     m_force = true;
@@ -213,7 +266,7 @@ bool Profiler::OnKey(int key, bool pressed)
         return false;
     if (key == InstalledKeys().toggle)
     {
-        m_active = !m_active;
+        SetActive(!m_active);
         m_force = true;
         return true;
     }

@@ -57,12 +57,30 @@ public:
 
     bool IsActive() const { return m_active; }
     const String& GetReport() const { return m_report; }
+
+    // Whether scopes read the clock: while a profiler's report is switched on or a profiling
+    // run asks. Otherwise the tree and the call counts still grow, but no time is added; the
+    // clock was the larger part of a scope's cost, and script calls open a scope each.
+    static bool IsTiming() { return s_timing; }
+    // The flat profiler's report being switched on or off.
+    static void SetFlatReportOn(bool on);
+    // Asks for the clock for its lifetime, for a run that reads the times itself.
+    class TimingRun
+    {
+    public:
+        TimingRun();
+        ~TimingRun();
+        TimingRun(const TimingRun&) = delete;
+        TimingRun& operator=(const TimingRun&) = delete;
+    };
+
     // The tree as built so far, and the scope Begin last entered (the root between frames).
     const Node* GetRoot() const { return m_root; }
     const Node* GetCurrent() const { return m_current; }
 
 private:
     void SetError(const String& message);
+    Node* FindOrAddChild(const char* label);
     void StartWindow();
     void BuildReport(double windowLength);
     String FormatRow(const Node& node, const String& position, bool isChild) const;
@@ -79,6 +97,14 @@ private:
     String m_report;
     bool m_error;
     bool m_force;
+
+    void SetActive(bool active);
+    static void UpdateTiming();
+    // Script runs on the main thread only, and so do the profilers.
+    static inline bool s_timing = false;
+    static inline bool s_treeReportOn = false;
+    static inline bool s_flatReportOn = false;
+    static inline int s_timingRuns = 0;
 };
 
 // Begin on construction, End on destruction.

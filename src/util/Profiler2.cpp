@@ -1,5 +1,7 @@
 #include "util/Profiler2.h"
 
+#include "util/Profiler.h"
+
 #include <boost/format.hpp>
 
 #include <algorithm>
@@ -42,7 +44,10 @@ Profiler2::Profiler2()
 {
 }
 
-Profiler2::~Profiler2() = default;
+Profiler2::~Profiler2()
+{
+    Profiler::SetFlatReportOn(false);
+}
 
 void Profiler2::Update(float frameTime)
 {
@@ -117,6 +122,7 @@ bool Profiler2::OnKey(int key, bool pressed)
     if (!pressed || key == kNoKey || key != ToggleKey())
         return false;
     m_active = !m_active;
+    Profiler::SetFlatReportOn(m_active);
     m_force = true;
     return true;
 }

@@ -22,6 +22,8 @@ namespace util
 namespace
 {
 
+// Info-ZIP's default level.
+const uint32_t kDeflateLevel = 6;
 // The zip library's text for a member that is not there.
 const char* const kNoSuchMember = "No such file";
 
@@ -44,6 +46,8 @@ static_assert(std::is_same_v<decltype(ZipWrapper::m_fileStrerror), decltype(&::z
 static_assert(std::is_same_v<decltype(ZipWrapper::m_fopenIndex), decltype(&::zip_fopen_index)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_statIndex), decltype(&::zip_stat_index)>);
 static_assert(std::is_same_v<decltype(ZipWrapper::m_setMtime), decltype(&::zip_file_set_mtime)>);
+static_assert(
+    std::is_same_v<decltype(ZipWrapper::m_setCompression), decltype(&::zip_set_file_compression)>);
 
 // Stores the named function in the table entry; a missing one ends the loading.
 template <class FunctionT>
@@ -160,6 +164,7 @@ ZipWrapper::ZipWrapper() : m_library(new DynamicLibrary(s_libraryName))
     Resolve(library, "zip_fopen_index", m_fopenIndex);
     Resolve(library, "zip_stat_index", m_statIndex);
     Resolve(library, "zip_file_set_mtime", m_setMtime);
+    Resolve(library, "zip_set_file_compression", m_setCompression);
 }
 
 ZipWrapper::~ZipWrapper() = default;
@@ -388,6 +393,12 @@ void Zip::AddFile(const String& name, const void* data, size_t size)
     }
     if (m_names->m_indices.find(name) == m_names->m_indices.end())
         m_names->m_indices.insert(name, static_cast<uint64_t>(index));
+    // Level 9 takes half as long again as zip's own level 6 for a few bytes less; a member
+    // that deflate would make larger is still stored as it is.
+    if (wrapper->m_setCompression(archive, static_cast<uint64_t>(index), ZIP_CM_DEFLATE,
+                                  kDeflateLevel) != 0)
+        THROW(ZipException, "Failed to set the compression of \"" + name +
+                                "\" in zip archive: " + GetLastError());
     if (m_hasMemberTime &&
         wrapper->m_setMtime(archive, static_cast<uint64_t>(index), m_memberTime, 0) != 0)
         THROW(ZipException,

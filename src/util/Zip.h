@@ -67,6 +67,8 @@ public:
     const char* (*m_fileStrerror)(zip_file* member);
     // A member's modification time, which the library otherwise takes from the clock.
     int (*m_setMtime)(zip* archive, uint64_t index, time_t time, uint32_t flags);
+    // A member's compression method and level; the library's default deflates at level 9.
+    int (*m_setCompression)(zip* archive, uint64_t index, int32_t method, uint32_t level);
 
 private:
     std::unique_ptr<DynamicLibrary> m_library;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -196,4 +197,46 @@ TEST(BoxToPolygon, AppendsOneSideWithVerticesNearTheCornersAndTheMiddle)
     Vec2List out = Contour({{-1, -1}});
     geom::BoxToPolygon(out, Vec2(0, 0), Vec2(32, 0));
     EXPECT_TRUE(ContoursNear(out, Contour({{-1, -1}, {0, 0}, {1, 0}, {16, 0}, {31, 0}}), 0));
+}
+
+// A square whose bottom side turns back on itself for a short way, as a shrink leaves a
+// zigzag of the trace: the loop goes and the crossing point takes its place, also where the
+// loop wraps past the first vertex; a plain outline stays.
+TEST(CutOffsetLoops, CutsTheShortLoopsAndNothingElse)
+{
+    using math::Vec2;
+    // 0.4 -> 0.6 -> 0.5 (down) -> 0.45 (up): edges 0.6-(0.5,-0.1) and (0.45,0.1)-(1,0) cross.
+    const math::Vec2List looped = Contour(
+        {{0, 0}, {0.4f, 0}, {0.6f, 0}, {0.5f, -0.1f}, {0.45f, 0.1f}, {1, 0}, {1, 1}, {0, 1}});
+    struct Case
+    {
+        const char* what;
+        math::Vec2List in;
+        bool cut;
+        size_t points;
+    };
+    math::Vec2List rotated;
+    for (size_t i = 0; i < looped.size(); ++i)
+        rotated.push_back(looped[(i + 3) % looped.size()]);
+    const Case cases[] = {
+        {"a loop in the middle", looped, true, 7},
+        {"a loop past the first vertex", rotated, true, 7},
+        {"a plain square", Contour({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        geom::SurfaceList surfaces{c.in};
+        EXPECT_EQ(c.cut, geom::CutOffsetLoops(surfaces));
+        ASSERT_EQ(c.points, surfaces[0].size());
+        if (c.cut)
+        {
+            // The square less the dent from the crossing up to (0.45, 0.1) and on to (1, 0).
+            EXPECT_NEAR(1.0f - 0.02625f, geom::SignedArea(surfaces[0]), 1e-4f);
+            EXPECT_TRUE(std::any_of(
+                surfaces[0].begin(), surfaces[0].end(),
+                [](const Vec2& p) { return std::fabs(p.y) < 1e-6f && p.x > 0.45f && p.x < 0.6f; }))
+                << "the crossing point on the bottom side";
+        }
+    }
 }

@@ -260,3 +260,37 @@ TEST_F(CallScopeTest, ScopesHeldOnlyByTheirOwnFunctionsGoCallAfterCall)
 }
 
 } // namespace
+
+// Programs whose names a call finds again and again, with the scopes changing between the
+// lookups: each must print what a fresh search would give.
+TEST_F(CallScopeTest, NamesFoundAgainFollowTheScopesAsTheyChange)
+{
+    const script::ReflectedPtr obj(new script::Reflected("LookObj", nullptr));
+    m_root->AddReflectedChild(obj);
+    const struct
+    {
+        const char* program;
+        const char* printed;
+    } rows[] = {
+        // Recursion: each call reads its own parameter.
+        {"fibr = (n)=>{n < 2 ? {n} : {fibr(n - 1) + fibr(n - 2)}}; fibr(15)", "610"},
+        // Closures keep the scopes of the calls that made them.
+        {"mk = (n)=>{(x)=>{x + n}}; a2 = mk(2); a5 = mk(5); [a2(1), a5(1), a2(10)]", "[3, 6, 12]"},
+        // A parameter and a call's own variable hide the outer name.
+        {"sv = 1; sf = (sv)=>{sv * 10}; sg = {sv := 7; sv}; [sf(2), sg, sv, sf(3)]",
+         "[20, 7, 1, 30]"},
+        // A name added to a nearer scope after it was found farther out.
+        {"hv = 1; outer = {inner = {hv}; r1 = inner; hv := 2; [r1, inner]}; outer", "[1, 2]"},
+        {"qq = 1; readq = {LookObj -> {qq}}; r1 = readq; LookObj.qq := 4; [r1, readq, qq]",
+         "[1, 4, 1]"},
+        // A value changed and a function redefined between calls.
+        {"vv = 1; rv = {vv}; r1 = rv; vv = 3; [r1, rv]", "[1, 3]"},
+        {"rf = (x)=>{x + 1}; ru = {rf(1)}; r1 = ru; rf = (x)=>{x * 10}; [r1, ru]", "[2, 10]"},
+        // A name missing at first, then defined.
+        {"ms = (x)=>{x + nope}; ms(1); nope = 1; ms(1)", "2"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.printed, Eval(row.program)) << row.program;
+    EXPECT_TRUE(
+        Logged("Cannot find identifier \"nope\" in \"[function closure: (x)=>{x + nope}]\""));
+}

@@ -1,7 +1,7 @@
 #include "app/base/Language.h"
 
-#include "app/App.h"
 #include "app/base/Meta.h"
+#include "app/base/Settings.h"
 #include "core/ResourceManager.h"
 #include "gui/Runtime.h"
 #include "logging/Log.h"
@@ -183,7 +183,7 @@ util::String Language::GetAboutText() const
 // does not load may still have its help.
 util::String Language::GetHelpText() const
 {
-    const util::String name = App::GetInstance()->GetLanguage();
+    const util::String name = GetSettings().GetLanguage();
     const util::String own = LanguageDir() + name + "_help.txt";
     util::String text;
     if (IsPlainName(name) && ReadHelp(own, text))

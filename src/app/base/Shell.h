@@ -1,5 +1,8 @@
 #pragma once
 
+#include "math/BoundingBox2.h"
+#include "math/Matrix3.h"
+#include "math/Vec2List.h"
 #include "math/Vector2.h"
 #include "math/Vector4.h"
 
@@ -65,6 +68,11 @@ public:
     // over it rather than over a window.
     virtual math::Vec2 GetAppSize() const = 0;
     virtual bool IsMouseOverApp() const = 0;
+    // The scene camera's present view: its size in GUI units, the map from GUI to world
+    // coordinates and the world box around it.
+    virtual math::Vec2 GetViewSize() const = 0;
+    virtual math::Mat3 GetGUIToWorld() const = 0;
+    virtual math::BoundingBox2 GetVisibleBox() const = 0;
 
     // A random opaque colour for a new entity that stands out against the sky.
     virtual math::Vec4 GetNewColor() = 0;
@@ -77,6 +85,10 @@ public:
     virtual SceneDrawer& GetSceneDrawer() = 0;
     virtual const Grid& GetGrid() const = 0;
     virtual Background& GetBackground() const = 0;
+    // The background's sky colour as it is now.
+    virtual math::Vec4 GetSkyColor() const = 0;
+    // The water's outline of the last frame, which laser beams refract at.
+    virtual const math::Vec2List& GetWaterSurface() = 0;
     // The published "App" and its "GUI", whose settings scene files carry.
     virtual script::ClassObject& GetAppObject() = 0;
     virtual script::ClassObject& GetGUIObject() = 0;

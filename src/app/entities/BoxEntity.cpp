@@ -2,12 +2,12 @@
 
 #include "app/entities/BoxEntity.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityShaders.h"
 #include "app/entities/PolyEntity.h"
-#include "app/scene/Camera.h"
 #include "app/scene/Scene.h"
 #include "geom/Simplify.h"
 #include "gui/FontFormater.h"
@@ -64,7 +64,7 @@ void DrawFrame(real hx, real hy, real ix, real iy)
 // The camera's view in the box's frame.
 math::BoundingBox2 LocalView(const physics::Geom& geom)
 {
-    const math::BoundingBox2 view = Scene::GetInstance()->GetCamera().GetVisibleBox();
+    const math::BoundingBox2 view = GetShell().GetVisibleBox();
     const math::Mat3 toLocal = math::ToMat3(geom.GetWorldTransformInv());
     math::BoundingBox2 local;
     for (const Vec2& corner :
@@ -459,8 +459,8 @@ void BoxEntity::DrawRuler(const EntityDrawInfo& info, real hx, real hy)
     const util::ProfileScope scope("BoxEntity::DrawRuler");
     const rendering::AttribScope enable(GL_ENABLE_BIT);
     rendering::GL().Disable(GL_DEPTH_TEST);
-    const App& app = *App::GetInstance();
-    const real cm = app.GetCentimeter();
+    Shell& shell = GetShell();
+    const real cm = shell.GetCentimeter();
     const real unit = std::pow(real(10), std::ceil(std::log10(3 * cm)));
     const real longTick = std::min(unit / 4, 2 * hy);
     const real shortTick = longTick / 2;
@@ -468,7 +468,7 @@ void BoxEntity::DrawRuler(const EntityDrawInfo& info, real hx, real hy)
     const rendering::KeepColor keep;
     rendering::Renderer::GetInstance()->SetColor(math::Vec4(1, 1, 1, GetColor().w));
     // Lines reach their width beyond their ends; labels run to the right of their ticks.
-    const real lineMargin = app.GetLineWidth() * info.pixelSize;
+    const real lineMargin = GetSettings().GetLineWidth() * info.pixelSize;
     const math::BoundingBox2 view = LocalView(*m_box);
     const math::BoundingBox2 tickClip = Grown(view, lineMargin, lineMargin);
     const math::BoundingBox2 labelClip =

@@ -1,7 +1,6 @@
 #include "app/entities/DrawInfo.h"
 
-#include "app/App.h"
-#include "app/scene/Background.h"
+#include "app/base/Shell.h"
 #include "rendering/ShaderManager.h"
 #include "util/Color.h"
 
@@ -9,10 +8,9 @@ namespace app
 {
 
 DrawInfo::DrawInfo()
-    : pixelSize(App::GetInstance()->GetPixelSize()),
-      useShaders(rendering::ShaderManager::s_shadersOn)
+    : pixelSize(GetShell().GetPixelSize()), useShaders(rendering::ShaderManager::s_shadersOn)
 {
-    const math::Vec4 sky = App::GetInstance()->GetBackground().GetSkyColor();
+    const math::Vec4 sky = GetShell().GetSkyColor();
     contrastColor = util::GetContrastColor(math::Vec3(sky.x, sky.y, sky.z));
 }
 

@@ -2,7 +2,8 @@
 
 #include "app/entities/DrawLine.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "rendering/GL.h"
 #include "rendering/ShaderManager.h"
 #include "util/Profiler.h"
@@ -161,9 +162,9 @@ void DrawLine(const Vec2List& points, bool closed, bool inside, real pixelSize, 
 
 void DrawLineInWorld(const Vec2List& points, bool closed, bool inside)
 {
-    const App& app = *App::GetInstance();
-    const real pixelSize = app.GetPixelSize();
-    DrawLine(points, closed, inside, pixelSize, app.GetLineWidth() * pixelSize);
+    Shell& shell = GetShell();
+    const real pixelSize = shell.GetPixelSize();
+    DrawLine(points, closed, inside, pixelSize, GetSettings().GetLineWidth() * pixelSize);
 }
 
 void DrawClosedLine(const Vec2List& points)

@@ -1,8 +1,7 @@
 #include "app/entities/Entity.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EnergyTotals.h"
-#include "app/scene/Camera.h"
 #include "app/scene/Chain.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
@@ -63,7 +62,7 @@ Entity::Entity()
       m_color(script::CreateAttrib(this, "color", math::Vec4(2, 2, 2, 2))),
       m_opaqueBorders(script::CreateAttrib(this, "opaqueBorders", true))
 {
-    m_color = App::GetInstance()->GetNewColor();
+    m_color = GetShell().GetNewColor();
     m_color->AddCallback(util::MakeCallback(&Entity::OnColorChanged, this));
     m_opaqueBorders->ClearDefaultValue();
     m_buttonDestroy.AddCallback(util::MakeCallback(&Entity::OnDestroyChord, this));
@@ -97,7 +96,7 @@ void Entity::Deserialize(const script::ReflectedSerializer& serializer)
     if (serializer.Has(kGroupKey))
         JoinNumberedGroup(serializer.Get<int>(kGroupKey));
     if (serializer.Has(kTrackedKey) && serializer.Get<bool>(kTrackedKey))
-        Scene::GetInstance()->GetCamera().SetTrackedGroup(GroupPtr(new Group(EntityPtr(this))));
+        Scene::GetInstance()->TrackGroup(GroupPtr(new Group(EntityPtr(this))));
     ReadChord(serializer, kButtonDestroyKey, m_buttonDestroy);
     ReadChord(serializer, kButtonMirrorKey, m_buttonMirror);
 }
@@ -219,7 +218,7 @@ void Entity::OnMirrorChord()
     input::ButtonInput chord(m_buttonMirror.GetFlags());
     chord.CopyKeys(m_buttonMirror);
     chord.SetToggle(m_buttonMirror.IsToggle());
-    App::GetInstance()->RequestMirror(chord, self);
+    GetShell().RequestMirror(chord, self);
 }
 
 } // namespace app

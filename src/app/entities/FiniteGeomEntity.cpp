@@ -1,6 +1,6 @@
 #include "app/entities/FiniteGeomEntity.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EnergyTotals.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
@@ -286,7 +286,7 @@ void FiniteGeomEntity::LiquifyEntity(const FiniteGeomEntityPtr& entity)
 
 void FiniteGeomEntity::Liquify(GroupPtr group)
 {
-    App::GetInstance()->GetGUI().CloseMenus();
+    GetShell().CloseMenus();
     const SnapshotPtr before(new Snapshot());
     const GroupPtr water(new Group(""));
     const EntitySet entities = group->m_entities;

@@ -2,7 +2,7 @@
 
 #include "app/entities/FixJointEntity.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/JointDrawing.h"
 #include "app/entities/LinesCrossCircle.h"
 #include "app/scene/Scene.h"
@@ -296,7 +296,7 @@ void FixJointEntity::Draw(const EntityDrawInfo& info)
 
 bool FixJointEntity::IsSelectable() const
 {
-    return Entity::IsSelectable() && App::GetInstance()->GetGUI().ShouldDrawJoints() && IsAlive();
+    return Entity::IsSelectable() && GetShell().ShouldDrawJoints() && IsAlive();
 }
 
 math::BoundingBox2 FixJointEntity::CalcAABB() const
@@ -312,8 +312,7 @@ unsigned FixJointEntity::Similarity(const Entity* other) const
 
 EntityPtr FixJointEntity::Clone() const
 {
-    const util::SharedPtr<FixJointEntity> copy(
-        new FixJointEntity(App::GetInstance()->GetCentimeter2()));
+    const util::SharedPtr<FixJointEntity> copy(new FixJointEntity(GetShell().GetCentimeter2()));
     copy->CopyProperties(this);
     return copy;
 }

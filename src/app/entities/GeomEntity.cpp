@@ -1,7 +1,7 @@
 #include "app/entities/GeomEntity.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Shell.h"
 #include "app/entities/ClosureSwap.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
@@ -290,7 +290,7 @@ bool GeomEntity::ShouldDrawBorder() const
 
 math::real GeomEntity::GetBorderWidth()
 {
-    return App::GetInstance()->GetBorderWidth();
+    return GetShell().GetBorderWidth();
 }
 
 // The names come from scene files: only in-memory files and the search directories, the

@@ -2,7 +2,7 @@
 
 #include "app/entities/HingeEntity.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/JointDrawing.h"
 #include "app/entities/LinesCrossCircle.h"
@@ -287,7 +287,7 @@ bool HingeEntity::IsAlive() const
 
 bool HingeEntity::IsSelectable() const
 {
-    return Entity::IsSelectable() && App::GetInstance()->GetGUI().ShouldDrawJoints();
+    return Entity::IsSelectable() && GetShell().ShouldDrawJoints();
 }
 
 math::BoundingBox2 HingeEntity::CalcAABB() const
@@ -320,7 +320,7 @@ unsigned HingeEntity::Similarity(const Entity* other) const
 
 EntityPtr HingeEntity::Clone() const
 {
-    const HingeEntityPtr copy(new HingeEntity(App::GetInstance()->GetCentimeter2()));
+    const HingeEntityPtr copy(new HingeEntity(GetShell().GetCentimeter2()));
     copy->CopyProperties(this);
     return copy;
 }

@@ -2,10 +2,10 @@
 
 #include "app/entities/JointDrawing.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleDrawing.h"
+#include "app/entities/Entity.h"
 #include "app/entities/EntityDrawInfo.h"
-#include "app/scene/Background.h"
 #include "physics/Simulation.h"
 #include "physics/body/WorldGeom.h"
 
@@ -80,8 +80,7 @@ math::Vec4 RingColor(const EntityDrawInfo& info, const Entity& joint)
 math::Vec4 ColorBeneath(const physics::Geom& geom, float alpha)
 {
     const bool world = &geom == physics::Simulation::GetInstance()->GetWorldGeom().Get();
-    const math::Vec4 color =
-        world ? App::GetInstance()->GetBackground().GetSkyColor() : geom.GetColor();
+    const math::Vec4 color = world ? GetShell().GetSkyColor() : geom.GetColor();
     return math::Vec4(color.x, color.y, color.z, alpha);
 }
 

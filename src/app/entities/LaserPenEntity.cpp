@@ -2,7 +2,8 @@
 
 #include "app/entities/LaserPenEntity.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/BoxEntity.h"
 #include "app/entities/ClosureSwap.h"
 #include "app/entities/EntityDrawInfo.h"
@@ -107,7 +108,7 @@ real IndexAt(const Vec2& muzzle, unsigned collideSet, bool collideWater)
         if (geom->GetCollideSet() & collideSet)
             index *= geom->GetRefractiveIndex();
     if (collideWater && Scene::GetInstance()->IsWaterAt(muzzle))
-        index *= App::GetInstance()->GetWaterRefractiveIndex();
+        index *= GetSettings().GetWaterRefractiveIndex();
     return index;
 }
 
@@ -226,7 +227,7 @@ unsigned LaserPenEntity::Similarity(const Entity* other) const
 
 EntityPtr LaserPenEntity::Clone() const
 {
-    const LaserPenEntityPtr copy(new LaserPenEntity(App::GetInstance()->GetCentimeter2()));
+    const LaserPenEntityPtr copy(new LaserPenEntity(GetShell().GetCentimeter2()));
     copy->CopyProperties(this);
     return copy;
 }
@@ -322,7 +323,7 @@ void LaserPenEntity::TraceLaser(const Vec2& origin, const Vec2& direction, real 
     }
     m_velocityWarned = false;
     const physics::Simulation& simulation = *physics::Simulation::GetInstance();
-    App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     LaserTrace::Settings settings;
     settings.fadeDist = fadeDist;
     settings.maxRays = m_maxRays.Get();
@@ -330,23 +331,23 @@ void LaserPenEntity::TraceLaser(const Vec2& origin, const Vec2& direction, real 
     settings.step = settings.dt * velocity;
     if (std::isfinite(velocity))
     {
-        settings.step = std::min(settings.step, real(0.1) * app.GetCentimeter());
+        settings.step = std::min(settings.step, real(0.1) * shell.GetCentimeter());
         settings.dt = settings.step / velocity;
     }
-    const int colors = app.GetNumColorsInRainbow();
+    const int colors = GetSettings().GetNumColorsInRainbow();
     settings.numColors = colors >= 2 ? colors : 1;
     settings.collideSet = unsigned(m_collideSet.Get());
     settings.collideWater = m_collideWater.Get();
-    settings.waterIndex = app.GetWaterRefractiveIndex();
-    settings.waterColor = app.GetWaterColor();
+    settings.waterIndex = GetSettings().GetWaterRefractiveIndex();
+    settings.waterColor = GetSettings().GetWaterColor();
     settings.width = width;
     const physics::GeomList attractors =
         std::isfinite(velocity) ? FindAttractors(settings.collideSet) : physics::GeomList();
-    const math::Vec2List& water = app.GetSceneDrawer().GetWaterSurface();
+    const math::Vec2List& water = shell.GetWaterSurface();
 
     const Vec4 color = GetColor();
     Vec3 hsv = util::RGB2HSV(color.x, color.y, color.z);
-    hsv.z *= app.GetLaserSuperBoost();
+    hsv.z *= GetSettings().GetLaserSuperBoost();
     const Vec2 d = math::Normalized(direction);
     const Vec2 r = math::PerpRight(direction) * (width / 2);
     LaserInfo first;
@@ -389,7 +390,7 @@ void LaserPenEntity::Draw(const EntityDrawInfo& info)
         const rendering::AttribScope blending(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
         rendering::GL().Enable(GL_BLEND);
         rendering::GL().BlendFunc(GL_SRC_ALPHA, GL_ONE);
-        real width = App::GetInstance()->GetLaserWidth() * s / 2;
+        real width = GetSettings().GetLaserWidth() * s / 2;
         if (shader)
         {
             width += info.pixelSize;

@@ -2,10 +2,10 @@
 
 #include "app/entities/PlaneEntity.h"
 
+#include "app/base/Shell.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityShaders.h"
 #include "app/entities/PolyDraw.h"
-#include "app/scene/Camera.h"
 #include "app/scene/Scene.h"
 #include "math/Math.h"
 #include "rendering/GL.h"
@@ -137,9 +137,9 @@ Mat3 PlaneEntity::GetWorldTransform() const
 
 void PlaneEntity::CalcScreenCorners(const Mat3& m, Vec2 corners[4], real values[4]) const
 {
-    const Camera& camera = Scene::GetInstance()->GetCamera();
-    const Vec2& size = camera.GetViewSize();
-    const Mat3 toWorld = m * camera.GetGUIToWorld();
+    const Shell& shell = GetShell();
+    const Vec2 size = shell.GetViewSize();
+    const Mat3 toWorld = m * shell.GetGUIToWorld();
     const Vec2 gui[4] = {Vec2(0, size.y), Vec2(size.x, size.y), Vec2(size.x, 0), Vec2(0, 0)};
     for (int i = 0; i < 4; ++i)
     {

@@ -2,7 +2,8 @@
 
 #include "app/entities/PolyEntity.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityShaders.h"
@@ -289,20 +290,20 @@ void PolyEntity::Draw(const EntityDrawInfo& info)
                              rendering::Texture::HasMultiTexturing();
         setup.borderWidth = std::min(GetBorderWidth(), setup.distScale * 127 / 256);
         DrawInMeshFrame(info, setup);
-        if (App::GetInstance()->GetDrawVertices())
+        if (GetSettings().GetDrawVertices())
             DrawVertices();
     }
 }
 
 void PolyEntity::DrawOverlaysBefore() const
 {
-    const App& app = *App::GetInstance();
-    if (app.GetDrawOBBs())
+    const Settings& settings = GetSettings();
+    if (settings.GetDrawOBBs())
     {
         const math::OBB2D box = m_polygon->GetOBB();
         DrawOBB(box.center, box.axis1, box.axis2, box.halfExtents);
     }
-    if (app.GetDrawBCs())
+    if (settings.GetDrawBCs())
     {
         const math::Vec3 circle = m_polygon->GetBoundingCircle();
         DrawBoundingCircle(circle.x, circle.y, circle.z);
@@ -320,7 +321,7 @@ void PolyEntity::DrawInMeshFrame(const EntityDrawInfo& info, DrawSetup& setup)
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_ONE, GL_ONE);
         const math::OBB2D& box = mesh->GetGridBox();
-        if (App::GetInstance()->GetDrawMapOBBs())
+        if (GetSettings().GetDrawMapOBBs())
             DrawOBB(box.center, box.axis1, box.axis2, box.halfExtents);
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 

@@ -2,7 +2,7 @@
 
 #include "app/entities/SpringEntity.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EnergyTotals.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityTexture.h"
@@ -252,7 +252,7 @@ unsigned SpringEntity::Similarity(const Entity* other) const
 
 EntityPtr SpringEntity::Clone() const
 {
-    const SpringEntityPtr copy(new SpringEntity(App::GetInstance()->GetCentimeter2()));
+    const SpringEntityPtr copy(new SpringEntity(GetShell().GetCentimeter2()));
     copy->CopyProperties(this);
     return copy;
 }
@@ -283,8 +283,7 @@ void SpringEntity::Draw(const EntityDrawInfo& info)
     const Vec2 d = m_worldPos[1] - m_worldPos[0];
     const real angle = d.x == 0 && d.y == 0 ? 0 : std::atan2(d.y, d.x);
     const real w = real(1.15) * m_size;
-    const real lineWidth =
-        std::min(real(0.15) * w, real(0.3) * App::GetInstance()->GetCentimeter());
+    const real lineWidth = std::min(real(0.15) * w, real(0.3) * GetShell().GetCentimeter());
     const Vec2 m = (m_worldPos[0] + m_worldPos[1]) * real(0.5);
     const real length = d.Length();
     const real c = std::cos(angle);

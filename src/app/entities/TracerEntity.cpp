@@ -2,7 +2,7 @@
 
 #include "app/entities/TracerEntity.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityShaders.h"
 #include "app/entities/EntityTexture.h"
@@ -136,7 +136,7 @@ unsigned TracerEntity::Similarity(const Entity* other) const
 
 EntityPtr TracerEntity::Clone() const
 {
-    const TracerEntityPtr copy(new TracerEntity(App::GetInstance()->GetCentimeter2()));
+    const TracerEntityPtr copy(new TracerEntity(GetShell().GetCentimeter2()));
     copy->CopyProperties(this);
     return copy;
 }
@@ -149,8 +149,8 @@ void TracerEntity::RecordTrailPoint()
         return;
     m_lastStepTime = simulation.m_time;
     const Vec2 position = GetPos();
-    const App& app = *App::GetInstance();
-    const real pixelSize = app.GetPixelSize();
+    Shell& shell = GetShell();
+    const real pixelSize = shell.GetPixelSize();
     if (!m_trail.empty() &&
         (position - m_trail.back().position).SqrLength() < pixelSize * pixelSize)
         return;
@@ -160,7 +160,7 @@ void TracerEntity::RecordTrailPoint()
         m_trail.pop_front();
     if (m_trail.size() >= 2)
     {
-        const real m = std::min(real(0.1) * m_size.Get(), real(0.1) * app.GetCentimeter());
+        const real m = std::min(real(0.1) * m_size.Get(), real(0.1) * shell.GetCentimeter());
         const Vec2 newest = m_trail.back().position;
         const Vec2 before = m_trail[m_trail.size() - 2].position;
         if ((newest - before).SqrLength() < m * m)

@@ -2,7 +2,8 @@
 
 #include "app/entities/WaterSprites.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleDrawing.h"
 #include "rendering/GL.h"
 #include "rendering/Image.h"
@@ -112,11 +113,11 @@ real SpriteStretch(real speed, real elongation, real maxElongation)
 
 void DrawParticleSprite(real size, const math::Vec2& position, const math::Vec2& velocity)
 {
-    const App& app = *App::GetInstance();
     const bool still = velocity.x == 0 && velocity.y == 0;
     const real angle = still ? 0 : std::atan2(velocity.y, velocity.x);
-    const real stretch = SpriteStretch(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y),
-                                       app.GetWaterElongation(), app.GetWaterMaxElongation());
+    const real stretch =
+        SpriteStretch(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y),
+                      GetSettings().GetWaterElongation(), GetSettings().GetWaterMaxElongation());
     const real half = size / 2;
     rendering::GLFunctions& gl = rendering::GL();
     const rendering::MatrixScope matrix;

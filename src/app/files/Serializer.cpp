@@ -1,8 +1,9 @@
 #include "app/files/Serializer.h"
 
-#include "app/App.h"
 #include "app/base/FileInfo.h"
 #include "app/base/Meta.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/HookEntity.h"
 #include "app/entities/JointEntity.h"
@@ -247,7 +248,7 @@ util::String Serializer::MakeSceneText()
     for (const GroupPtr& group : scene.m_groups)
         if (group->m_isUserGroup)
             block->AddStatement(GroupStatement(*group, true));
-    for (const WidgetPtr& widget : App::GetInstance()->GetGUI().GetWidgets())
+    for (const WidgetPtr& widget : GetShell().GetWidgets())
         if (widget->GetGroup())
             block->AddStatement(SerializeWidget(widget));
     return kSceneHeader + Meta::GetInstance()->GetFullName() + "\n\n" + JoinStatements(*block);
@@ -262,13 +263,14 @@ script::ExpressionPtr Serializer::GetVarList(bool complete, bool withView)
                        {"gravityAngleOffset", "gravityStrength", "gravitySwitch", "airSwitch",
                         "airFrictionMultiplier", "airFrictionLinear", "airFrictionQuadratic",
                         "rotFrictionLinear", "airDensity", "timeFactor"}));
-    const App& app = *App::GetInstance();
-    if (complete || app.GetFadeColor() != math::Vec3(0, 0, 0))
-        block->AddStatement(SerializeNamed(
-            app, {"waterColor", "fadeColor", "fadeScale", "fadeTranslate", "fadeRotate"}));
+    Shell& shell = GetShell();
+    if (complete || GetSettings().GetFadeColor() != math::Vec3(0, 0, 0))
+        block->AddStatement(
+            SerializeNamed(shell.GetAppObject(), {"waterColor", "fadeColor", "fadeScale",
+                                                  "fadeTranslate", "fadeRotate"}));
     else
-        block->AddStatement(SerializeNamed(app, {"waterColor", "fadeColor"}));
-    block->AddStatement(SerializeNamed(app.GetGUI(), {"drawHingesWhenRunning"}));
+        block->AddStatement(SerializeNamed(shell.GetAppObject(), {"waterColor", "fadeColor"}));
+    block->AddStatement(SerializeNamed(shell.GetGUIObject(), {"drawHingesWhenRunning"}));
     const Scene& scene = *Scene::GetInstance();
     block->AddStatement(SerializeNamed(scene, {"gravityRotationOffset"}));
     AppendUserVariables(*block);
@@ -277,7 +279,7 @@ script::ExpressionPtr Serializer::GetVarList(bool complete, bool withView)
         block->AddStatement(
             SerializeNamed(scene.GetCamera(), {"pan", "rotation", "trackRotation", "zoom"}));
         block->AddStatement(
-            SerializeNamed(app.GetBackground(), {"cloudOpacity", "drawClouds", "skyColor"}));
+            SerializeNamed(shell.GetBackground(), {"cloudOpacity", "drawClouds", "skyColor"}));
     }
     return block;
 }

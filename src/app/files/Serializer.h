@@ -135,11 +135,10 @@ public:
     static util::String SerializeVexolet(GroupPtr group);
     void SaveVexolet(GroupPtr group, const util::String& path);
 
-    // The PNG of a 512 x 512 picture of the scene under the present camera, drawn into the
-    // window's lower-left corner; empty when the window is smaller than that either way.
+    // The PNG of a 512 x 512 picture of the scene, by the painter; empty without one.
     static void MakeThumbnail(util::VectorPOD<char>& png);
-    // Paints the thumbnail instead of the window, for a program without one (the scene
-    // generator); null gives the window's picture back.
+    // The shell's painter draws the scene under the present camera into the window; a
+    // program without a window (the scene generator) may set its own; null paints nothing.
     using ThumbnailPainter = void (*)(util::VectorPOD<char>& png);
     static void SetThumbnailPainter(ThumbnailPainter painter);
     // Warns about every member of an archive opened for reading that its checksum list does

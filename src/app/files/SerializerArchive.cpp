@@ -1,17 +1,10 @@
 #include <GL/gl.h>
 
-#include "app/App.h"
 #include "app/files/ArchiveWriter.h"
 #include "app/files/Checksum.h"
 #include "app/files/Serializer.h"
-#include "app/scene/Camera.h"
 #include "app/scene/Scene.h"
-#include "app/scene/SceneDrawer.h"
-#include "core/Subsystem.h"
-#include "gui/GUI.h"
 #include "logging/Log.h"
-#include "rendering/GL.h"
-#include "rendering/Renderer.h"
 #include "util/Zip.h"
 
 #include <algorithm>
@@ -23,40 +16,9 @@ namespace app
 namespace
 {
 
-const int kThumbnailSize = 512;
-
 using ChecksumTable = std::map<util::String, uint32_t>;
 
 Serializer::ThumbnailPainter s_thumbnailPainter = nullptr;
-
-// Configuration scripts may save before the window and its GL context exist.
-bool WindowHoldsThumbnail()
-{
-    if (!core::Subsystem::s_instance || !rendering::IsGLLoaded())
-        return false;
-    const math::Vec2i size = core::Subsystem::GetInstance()->GetCurrentParams().resolution;
-    return size.x >= kThumbnailSize && size.y >= kThumbnailSize;
-}
-
-void DrawThumbnail(util::VectorPOD<char>& png)
-{
-    const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
-    rendering::GL().Viewport(0, 0, kThumbnailSize, kThumbnailSize);
-    Scene::GetInstance()->GetCamera().Update(0);
-    gui::GUI& gui = *gui::GUI::GetInstance();
-    gui.BeginDraw();
-    try
-    {
-        App::GetInstance()->GetSceneDrawer().Draw(true);
-    }
-    catch (...)
-    {
-        gui.End2D();
-        throw;
-    }
-    gui.End2D();
-    rendering::Renderer::GetInstance()->GrabScreenPNG(png, false);
-}
 
 // Lines of '"' name '"', one byte, hexadecimal digits and '\n'; an entry cut off by the end
 // of the data is dropped.
@@ -105,23 +67,7 @@ void Serializer::MakeThumbnail(util::VectorPOD<char>& png)
 {
     png.clear();
     if (s_thumbnailPainter)
-    {
         s_thumbnailPainter(png);
-        return;
-    }
-    if (!WindowHoldsThumbnail())
-        return;
-    try
-    {
-        DrawThumbnail(png);
-    }
-    catch (...)
-    {
-        Scene::GetInstance()->GetCamera().Update(0);
-        throw;
-    }
-    // The window's viewport is back.
-    Scene::GetInstance()->GetCamera().Update(0);
 }
 
 void Serializer::SetThumbnailPainter(ThumbnailPainter painter)

@@ -1,8 +1,8 @@
 // The reading side of scene text: the adapter between a creator command of "Scene" and its
 // creator, the parts every entity creator shares and the geometry creators.
 
-#include "app/App.h"
 #include "app/base/FileInfo.h"
+#include "app/base/Shell.h"
 #include "app/entities/BoxEntity.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/PlaneEntity.h"
@@ -139,7 +139,7 @@ EntityPtr Serializer::ReadGeom(const Record& record, util::SharedPtr<GeomEntity>
     }
     if (!record.Has("color"))
     {
-        math::Vec4 color = App::GetInstance()->GetNewColor();
+        math::Vec4 color = GetShell().GetNewColor();
         entity->SetColor(color);
     }
     if (record.Has("body"))

@@ -1,7 +1,7 @@
 // The creators of what refers to shapes or entities read before it: joints and pens by
 // geometry ID or position, groups and widgets by entity ID; and water and the filter.
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/FixJointEntity.h"
 #include "app/entities/HingeEntity.h"
 #include "app/entities/LaserPenEntity.h"
@@ -272,7 +272,7 @@ script::ObjectPtr Serializer::AddWidget(const Record& record)
         record.Has("title") ? record.Get<util::String>("title") : util::String();
     const WidgetPtr widget = Widget::Create(title, widgetID, group);
     widget->Deserialize(record);
-    App::GetInstance()->GetGUI().AddWindow(widget);
+    GetShell().AddWindow(widget);
     return MakeVoid();
 }
 

@@ -1,10 +1,11 @@
 // The reading side of scene files: a name resolved to a file, the file read by its ending,
 // the text run as scene code, and the scene framed or the Vexolet placed afterwards.
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
 #include "app/base/FileInfo.h"
 #include "app/base/FileNames.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/GeomEntity.h"
 #include "app/files/ArchiveWriter.h"
 #include "app/files/Serializer.h"
@@ -232,8 +233,8 @@ GroupPtr Serializer::DeserializeOrThrow(const util::String& text, const util::St
 // "borders" of App, from before shapes had their own, goes to the shapes just read.
 void Serializer::ApplyOldBorders()
 {
-    App& app = *App::GetInstance();
-    const script::VariablePtr borders = app.FindVariable("borders");
+    Shell& shell = GetShell();
+    const script::VariablePtr borders = shell.GetAppObject().FindVariable("borders");
     if (!borders)
         return;
     // A value of another kind is dropped without a word.
@@ -254,7 +255,7 @@ void Serializer::ApplyOldBorders()
         {
             // A setter that fails leaves the rest as they are.
         }
-    app.RemoveVariable("borders");
+    shell.GetAppObject().RemoveVariable("borders");
 }
 
 namespace
@@ -417,7 +418,7 @@ void Serializer::PlaceImport(GroupPtr group)
     const math::Vec2 centre = (box.min + box.max) * math::real(0.5);
     if (std::isfinite(centre.x) && std::isfinite(centre.y))
     {
-        const math::Vec2 offset = App::GetInstance()->GetMousePos() - centre;
+        const math::Vec2 offset = GetShell().GetMousePos() - centre;
         scene.TransformGroup(group, math::TMat2D<float>(1, 0, offset.x, offset.y), false);
     }
     scene.BringToFront(group);

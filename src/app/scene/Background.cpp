@@ -2,7 +2,6 @@
 
 #include "app/scene/Background.h"
 
-#include "app/App.h"
 #include "app/entities/MultMatrix.h"
 #include "app/scene/Camera.h"
 #include "app/scene/Scene.h"

@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/entities/PolyEntity.h"
 #include "app/scene/CSG.h"
@@ -110,7 +110,7 @@ bool CSG::OperateWithGroup(Operation op, GroupPtr group)
 bool CSG::OperateOnScene(Operation op, const SurfaceList& tool, const EntitySet& leave)
 {
     util::ProfileScope scope("CSG::Operate");
-    util::Random& random = App::GetInstance()->GetRandom();
+    util::Random& random = GetShell().GetRandom();
     const real dx = random.GetNormal() * kToolJitter;
     const real dy = random.GetNormal() * kToolJitter;
     const SurfaceList moved = Moved(tool, math::Vec2(dx, dy));

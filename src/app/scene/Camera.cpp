@@ -2,11 +2,11 @@
 
 #include "app/scene/Camera.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
-#include "app/tools/Tools.h"
 #include "gui/GUI.h"
 #include "gui/Runtime.h"
 #include "logging/Log.h"
@@ -189,9 +189,9 @@ Vec2 Camera::GUIToWorldDir(const Vec2& guiDelta) const
 
 Vec2 Camera::GetViewSize() const
 {
-    if (const App* app = App::s_instance.Get())
+    if (const Shell* shell = FindShell())
     {
-        const Vec2& size = app->GetSize();
+        const Vec2 size = shell->GetAppSize();
         if (size.x > 0 && size.y > 0)
             return size;
     }
@@ -244,7 +244,7 @@ void Camera::PanBy(const Vec2& guiDelta)
 
 void Camera::ZoomBy(real steps)
 {
-    const real zoomFactor = App::GetInstance()->GetGUI().GetZoomFactor();
+    const real zoomFactor = GetSettings().GetZoomFactor();
     m_zoom *= std::pow(real(2), zoomFactor * steps);
     OnChange();
 }
@@ -466,11 +466,10 @@ void Camera::Track()
 {
     if (!m_trackedGroup)
         return;
-    const ToolPtr tool = Tools::GetInstance()->GetActiveTool();
-    if (tool && tool->IsDragging())
+    if (m_trackHold)
     {
-        const GroupPtr active = tool->GetActiveGroup();
-        if (active && active->SharesMembers(m_trackedGroup))
+        const GroupPtr held = m_trackHold();
+        if (held && held->SharesMembers(m_trackedGroup))
             return;
     }
     const Vec2 center = GetTrackedCenter(m_trackedGroup);

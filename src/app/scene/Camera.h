@@ -6,6 +6,8 @@
 #include "script/Reflected.h"
 #include "script/TypedAttributes.h"
 
+#include <functional>
+
 namespace app
 {
 
@@ -85,6 +87,10 @@ public:
     // named "tracked" and joins them when its centre is finite, otherwise it is dropped.
     void SetTrackedGroup(GroupPtr group);
     const GroupPtr& GetTrackedGroup() const { return m_trackedGroup; }
+    // The group a tool is dragging now, or null: tracking stands still while it shares
+    // members with the tracked group. The tools set it.
+    using TrackHold = std::function<GroupPtr()>;
+    void SetTrackHold(TrackHold hold) { m_trackHold = std::move(hold); }
     // The group's weighted centre; NaN for a null or empty group.
     static math::Vec2 GetTrackedCenter(const GroupPtr& group);
     // The angle of the group's heaviest shape that is not static; NaN without one.
@@ -126,6 +132,7 @@ private:
     math::Vec2 m_trackedCenter;
     math::real m_trackedAngle = 0;
     GroupPtr m_trackedGroup;
+    TrackHold m_trackHold;
 };
 
 using CameraPtr = util::SharedPtr<Camera>;

@@ -1,6 +1,7 @@
 #include "app/scene/ChainTemplate.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/HingeEntity.h"
@@ -37,7 +38,7 @@ physics::GeomPtr Mapped(const GeomMap& geomMap, const physics::GeomPtr& geom)
 ChainTemplate::ChainTemplate() : m_hingeSize(math::real(0.1))
 {
     const util::SharedPtr<physics::Circle> circle(new physics::Circle(1, math::Vec2(0, 0)));
-    circle->SetDensity(circle->GetDensity() * App::GetInstance()->GetChainDensityFactor());
+    circle->SetDensity(circle->GetDensity() * GetSettings().GetChainDensityFactor());
     m_group = GroupPtr(new Group(util::String()));
     m_group->Add(EntityPtr(new CircleEntity(circle)));
     for (int i = 0; i < 2; ++i)
@@ -94,7 +95,7 @@ HingeEntityPtr ChainTemplate::AddLink(HingeEntityPtr prev, math::Vec2, math::Vec
     prev->SetEnd(1, linkGeoms[0], start);
     prev->UpdateWorldPos();
     prev->Reconnect();
-    const HingeEntityPtr next(new HingeEntity(App::GetInstance()->GetCentimeter()));
+    const HingeEntityPtr next(new HingeEntity(GetShell().GetCentimeter()));
     next->CopyProperties(prev.Get());
     next->m_size = prev->m_size = k * m_hingeSize;
     next->SetEnd(0, linkGeoms[1], to);

@@ -1,6 +1,6 @@
 #include "app/scene/Grid.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ Grid::~Grid() = default;
 
 math::real Grid::GetSpacing() const
 {
-    const float length = App::GetInstance()->GetCentimeter() * m_scale.Get();
+    const float length = GetShell().GetCentimeter() * m_scale.Get();
     const float base = float(m_base.Get());
     return std::pow(base, std::floor(std::log(length) / std::log(base) + 0.5f));
 }

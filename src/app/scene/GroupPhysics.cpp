@@ -1,7 +1,7 @@
 // The physical questions a group answers and the gluing of its shapes: energies, centres,
 // pivots and the merging of bodies.
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/EnergyTotals.h"
 #include "app/entities/FiniteGeomEntity.h"
@@ -264,7 +264,7 @@ math::Vec2 Group::CalcCenterByWeight(bool forTracking) const
                 sum.Add(geom.m_pos, mass);
         }
         else if (!forTracking && dynamic_cast<const GeomEntity*>(entity.Get()))
-            sum.Add(App::GetInstance()->GetMousePos(), kPlaneWeight);
+            sum.Add(GetShell().GetMousePos(), kPlaneWeight);
     }
     for (const physics::ParticlePtr& particle : m_particles)
         sum.Add(particle->m_pos, MassOf(*particle));

@@ -1,15 +1,15 @@
 #include "app/scene/Scene.h"
+#include "app/widgets/Widget.h"
 
-#include "app/App.h"
 #include "app/base/FileInfo.h"
 #include "app/base/FileNames.h"
 #include "app/base/Meta.h"
+#include "app/base/Shell.h"
 #include "app/entities/JointEntity.h"
 #include "app/entities/PlaneEntity.h"
 #include "app/scene/Background.h"
 #include "app/scene/Camera.h"
 #include "app/scene/Group.h"
-#include "app/tools/Tools.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
 #include "core/Subsystem.h"
@@ -127,10 +127,10 @@ Scene::~Scene() = default;
 // Nothing here catches: a failing step leaves the later ones undone and reaches the caller.
 void Scene::ClearScene()
 {
-    if (const ToolPtr tool = Tools::GetInstance()->GetActiveTool())
-        tool->Cancel();
+    for (const std::function<void()>& listener : m_clearListeners)
+        listener();
     // The tools' previews show entities of the scene that goes.
-    App::GetInstance()->DropEditPreviews();
+    GetShell().DropEditPreviews();
     SetGravityGroup(GroupPtr());
     m_camera->Reset();
     RemoveEveryEntity();
@@ -153,6 +153,22 @@ void Scene::ClearScene()
         AddDefaultPlane(equation);
 }
 
+// A plain function joins once, however often the object that joins it is made.
+void Scene::JoinClear(std::function<void()> listener)
+{
+    using Plain = void (*)();
+    if (const Plain* plain = listener.target<Plain>())
+        for (const std::function<void()>& joined : m_clearListeners)
+            if (const Plain* other = joined.target<Plain>(); other && *other == *plain)
+                return;
+    m_clearListeners.push_back(std::move(listener));
+}
+
+void Scene::TrackGroup(GroupPtr group)
+{
+    m_camera->SetTrackedGroup(std::move(group));
+}
+
 void Scene::AddDefaultPlane(const math::Vec3& equation)
 {
     const util::SharedPtr<physics::Plane> plane(new physics::Plane(equation));
@@ -168,11 +184,11 @@ void Scene::AddDefaultPlane(const math::Vec3& equation)
 // The windows that show or edit a group of the old scene; the others stay open.
 void Scene::CloseGroupWindows()
 {
-    AppGUI& gui = App::GetInstance()->GetGUI();
-    const WidgetList windows = gui.GetWidgets();
+    Shell& shell = GetShell();
+    const WidgetList windows = shell.GetWidgets();
     for (const WidgetPtr& window : windows)
         if (window->GetGroup())
-            gui.RemoveWindow(window);
+            shell.RemoveWindow(window);
 }
 
 void Scene::ResetScene()
@@ -227,21 +243,21 @@ const struct
 
 script::ClassObject& SettingsOf(SettingsOwner owner, Camera& camera)
 {
-    App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     switch (owner)
     {
     case SettingsOwner::Simulation:
         return *physics::Simulation::GetInstance();
     case SettingsOwner::Application:
-        return app;
+        return shell.GetAppObject();
     case SettingsOwner::Camera:
         return camera;
     case SettingsOwner::Background:
-        return app.GetBackground();
+        return shell.GetBackground();
     case SettingsOwner::ApplicationGUI:
         break;
     }
-    return app.GetGUI();
+    return shell.GetGUIObject();
 }
 
 } // namespace
@@ -280,7 +296,7 @@ void Scene::New()
 void Scene::Open(const util::String& name)
 {
     util::String path = name;
-    App::GetInstance()->GetGUI().LoadScene(path, false);
+    GetShell().LoadScene(path, false);
 }
 
 // Scene files come from other people: their code may not write files.
@@ -292,7 +308,7 @@ void Scene::SaveAs(const util::String& name)
         return;
     }
     util::String path = name;
-    App::GetInstance()->GetGUI().SaveScene(path, false);
+    GetShell().SaveScene(path, false);
 }
 
 void Scene::SetFileName(const util::String& fileName)

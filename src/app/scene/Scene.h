@@ -11,6 +11,7 @@
 #include "util/CallbackSet.h"
 #include "util/Singleton.h"
 
+#include <functional>
 #include <vector>
 
 namespace app
@@ -90,10 +91,12 @@ public:
     // Releases the members in the reverse of their order here.
     ~Scene() override;
 
-    // Cancels the active tool, drops the edits in progress, empties the scene, the
-    // simulation, the file information and the windows bound to groups, and adds the
-    // default planes.
+    // Runs the clear listeners (the tools cancel the active tool's work), drops the edits in
+    // progress, empties the scene, the simulation, the file information and the windows
+    // bound to groups, and adds the default planes.
     void ClearScene();
+    // A listener every clear runs first, in the order they joined.
+    void JoinClear(std::function<void()> listener);
     // A clear, then the scene's settings back to their defaults and the simulation paused;
     // the archive's extra files go.
     void ResetScene();
@@ -274,6 +277,8 @@ public:
     void EraseGroup(GroupPtr group);
 
     Camera& GetCamera() const { return *m_camera; }
+    // The camera follows the group; null follows nothing.
+    void TrackGroup(GroupPtr group);
 
     script::AttribHandle<math::real> m_gravityRotationOffset;
     script::AttribHandle<util::String> m_title;
@@ -294,6 +299,7 @@ public:
     util::CallbackSet m_selectionChangedCallbacks;
     bool m_selectionChanged;
     GroupPtr m_gravityGroup;
+    std::vector<std::function<void()>> m_clearListeners;
 
 private:
     bool IsDuplicatePlane(const EntityPtr& plane) const;

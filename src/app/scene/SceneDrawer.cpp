@@ -2,8 +2,8 @@
 
 #include "app/scene/SceneDrawer.h"
 
-#include "app/App.h"
-#include "app/entities/DrawInfo.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/MultMatrix.h"
 #include "app/entities/ScreenTexture.h"
 #include "app/entities/WaterSprites.h"
@@ -13,7 +13,6 @@
 #include "app/scene/Overlays.h"
 #include "app/scene/Scene.h"
 #include "app/scene/SceneDrawerHelpers.h"
-#include "app/tools/Tools.h"
 #include "gui/FontFormater.h"
 #include "gui/LookAndFeel.h"
 #include "physics/Simulation.h"
@@ -130,9 +129,10 @@ void SceneDrawer::Draw(bool thumbnail)
 void SceneDrawer::DrawFrame(bool thumbnail)
 {
     rendering::GLFunctions& gl = rendering::GL();
-    const App& app = *App::GetInstance();
+    Shell& shell = GetShell();
+    const Settings& settings = GetSettings();
     const physics::ParticleList& particles = physics::Simulation::GetInstance()->GetParticles();
-    if (!particles.empty() && app.GetMetaWater() && app.GetGpuWater())
+    if (!particles.empty() && settings.GetMetaWater() && settings.GetGpuWater())
         DrawMetaTex(particles);
     {
         const util::ProfileScope clear("glClear");
@@ -152,29 +152,29 @@ void SceneDrawer::DrawFrame(bool thumbnail)
         gl.Enable(GL_TEXTURE_2D);
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_ONE, GL_ONE);
-        if (!IsBlack(app.GetFadeColor()))
+        if (!IsBlack(settings.GetFadeColor()))
             DrawFade();
     }
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    app.GetBackground().Draw(app.GetSize());
+    shell.GetBackground().Draw(shell.GetAppSize());
     DrawWater(particles);
     gl.DepthMask(GL_TRUE);
     MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
-    gl.LineWidth(app.GetLineWidth());
-    gl.PointSize(app.GetPointSize());
+    gl.LineWidth(settings.GetLineWidth());
+    gl.PointSize(settings.GetPointSize());
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DrawEntities();
     DrawOverlays();
     DrawToolOverlay();
-    if (app.GetDrawCables())
+    if (settings.GetDrawCables())
         DrawConstraintDebug();
     if (thumbnail)
         return;
-    if (app.GetDrawScaleIndicator())
+    if (settings.GetDrawScaleIndicator())
         DrawScaleIndicator();
-    if (!IsBlack(app.GetFadeColor()))
+    if (!IsBlack(settings.GetFadeColor()))
         CaptureFade();
 }
 
@@ -187,18 +187,19 @@ void SceneDrawer::DrawFade()
     if (!texture)
         return;
     rendering::GLFunctions& gl = rendering::GL();
-    const App& app = *App::GetInstance();
+    Shell& shell = GetShell();
+    const Settings& settings = GetSettings();
     const rendering::MatrixScope matrix;
-    const math::Vec3 fade = app.GetFadeColor();
+    const math::Vec3 fade = settings.GetFadeColor();
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     renderer.SetColor(math::Vec4(fade.x, fade.y, fade.z, renderer.GetColor().w));
     texture->Bind();
-    const real w = app.GetSize().x, h = app.GetSize().y;
-    const math::Vec2 translate = app.GetFadeTranslate();
-    const math::Vec2 scale = app.GetFadeScale();
+    const real w = shell.GetAppSize().x, h = shell.GetAppSize().y;
+    const math::Vec2 translate = settings.GetFadeTranslate();
+    const math::Vec2 scale = settings.GetFadeScale();
     gl.Translatef(translate.x, translate.y, 0);
     gl.Translatef(w / 2, h / 2, 0);
-    gl.Rotatef(app.GetFadeRotate(), 0, 0, 1);
+    gl.Rotatef(settings.GetFadeRotate(), 0, 0, 1);
     gl.Scalef(scale.x, scale.y, 1);
     gl.Translatef(-w / 2, -h / 2, 0);
     DrawScreenQuad(*texture, vw, vh, w, h);
@@ -215,12 +216,13 @@ void SceneDrawer::CaptureFade()
 // ten screen centimetres, with its length over it; drawn in GUI units.
 void SceneDrawer::DrawScaleIndicator()
 {
-    const App& app = *App::GetInstance();
-    const real px = app.GetPixelSize(), cm = app.GetCentimeter(), lw = app.GetLineWidth();
+    Shell& shell = GetShell();
+    const real px = shell.GetPixelSize(), cm = shell.GetCentimeter(),
+               lw = GetSettings().GetLineWidth();
     const real length = GetScaleBarLength(cm);
     const rendering::MatrixScope matrix;
     MultMatrix(Scene::GetInstance()->GetCamera().GetGUIToWorld());
-    const math::Vec2 end = app.GetSize() - math::Vec2(32, 32);
+    const math::Vec2 end = shell.GetAppSize() - math::Vec2(32, 32);
     const math::Vec2 start(end.x - (length - lw * px) / px, end.y);
     const real tick = real(0.4) * cm / px / 2;
     const rendering::KeepColor color;
@@ -241,15 +243,14 @@ void SceneDrawer::DrawScaleIndicator()
         style, math::Vec2(end.x - text.width - 6, end.y - text.height - 6), label, 0);
 }
 
-// The active tool's drawing over the scene.
+// The active tool's drawing over the scene, by the painter the tools set.
 void SceneDrawer::DrawToolOverlay()
 {
     SetColor(math::Vec4(1, 1, 1, 1));
     const rendering::KeepColor color;
     const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
-    const ToolPtr tool = Tools::GetInstance()->GetActiveTool();
-    if (tool)
-        tool->Draw(DrawInfo());
+    if (m_overlayPainter)
+        m_overlayPainter();
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include "rendering/ShaderVariable.h"
 #include "rendering/TextureManager.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
     const math::Vec2List& GetWaterSurface();
     // What the scene's clear does to the previews of the tools.
     void DisengagePreviews();
+    // Paints above the world and its debug layers, under white and the GL state of the
+    // frame, which it may change: the tools set the active tool's drawing there.
+    using OverlayPainter = std::function<void()>;
+    void SetOverlayPainter(OverlayPainter painter) { m_overlayPainter = std::move(painter); }
     // The normal and friction force of every body pair that pushed in the last step, as the
     // settings say, with nearby contacts of a pair combined; in world coordinates.
     void DrawContactArrows(const std::vector<physics::ContactPtr>& contacts,
@@ -79,6 +84,8 @@ public:
     math::Vec2List m_waterSurface;
 
 private:
+    OverlayPainter m_overlayPainter;
+
     // The entities to draw: those the layer filter shows inside the view, and the transform
     // preview's wherever they are.
     void Cull();

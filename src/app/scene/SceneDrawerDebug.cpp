@@ -2,7 +2,8 @@
 
 #include "app/scene/SceneDrawer.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/scene/ForceRenderingAttribs.h"
 #include "app/scene/Group.h"
 #include "app/scene/Overlays.h"
@@ -33,14 +34,14 @@ using scene_drawing::SetColor;
 // The layers the debug settings switch on, over the entities.
 void SceneDrawer::DrawOverlays()
 {
-    const App& app = *App::GetInstance();
-    if (app.GetDrawSelectionOBB())
+    const Settings& settings = GetSettings();
+    if (settings.GetDrawSelectionOBB())
         DrawSelectionOBB();
-    if (app.GetDrawBodyCenters())
+    if (settings.GetDrawBodyCenters())
         DrawBodyDebug();
-    if (app.GetDrawParticleCenters() || app.GetDrawParticleNeighbors())
+    if (settings.GetDrawParticleCenters() || settings.GetDrawParticleNeighbors())
         DrawParticleDebug();
-    if (app.GetDrawCollisions())
+    if (settings.GetDrawCollisions())
         DrawContactDebug();
 }
 
@@ -157,9 +158,9 @@ void SceneDrawer::DrawParticleDebug()
     const rendering::KeepColor color;
     const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
     BeginDebugLayer();
-    const App& app = *App::GetInstance();
-    const bool neighbors = app.GetDrawParticleNeighbors();
-    const bool centers = app.GetDrawParticleCenters();
+    const Settings& settings = GetSettings();
+    const bool neighbors = settings.GetDrawParticleNeighbors();
+    const bool centers = settings.GetDrawParticleCenters();
     const real t = GetVelocityLineTime();
     rendering::GLFunctions& gl = rendering::GL();
     for (const physics::ParticlePtr& particle : physics::Simulation::GetInstance()->GetParticles())
@@ -222,7 +223,7 @@ void SceneDrawer::DrawConstraintDebug()
     const rendering::KeepColor color;
     const rendering::AttribScope attributes(GL_ALL_ATTRIB_BITS);
     BeginDebugLayer();
-    const real s = 2 * App::GetInstance()->GetCentimeter();
+    const real s = 2 * GetShell().GetCentimeter();
     rendering::GLFunctions& gl = rendering::GL();
     for (const physics::CablePtr& cablePtr : physics::Simulation::GetInstance()->GetCables())
     {
@@ -367,7 +368,7 @@ void SceneDrawer::DrawContactArrows(const std::vector<physics::ContactPtr>& cont
     if (distance > 0)
     {
         const util::ProfileScope combine("Force arrows combine");
-        const real d = App::GetInstance()->GetCentimeter() * distance;
+        const real d = GetShell().GetCentimeter() * distance;
         for (auto& entry : pairs)
             CombineContacts(entry.second, d);
     }

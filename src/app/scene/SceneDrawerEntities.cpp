@@ -2,7 +2,7 @@
 
 #include "app/scene/SceneDrawer.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/MultMatrix.h"
 #include "app/scene/ExtraDraw.h"
@@ -59,7 +59,7 @@ void SceneDrawer::DrawEntities()
 // window the last frame's flags stay.
 void SceneDrawer::UpdateHighlights()
 {
-    if (!App::GetInstance()->IsMouseOver())
+    if (!GetShell().IsMouseOverApp())
         return;
     const util::ProfileScope scope("Mouse-over");
     if (physics::Simulation::GetInstance()->m_running.Get())
@@ -71,7 +71,7 @@ void SceneDrawer::UpdateHighlights()
     GroupPtr picked;
     {
         const util::ProfileScope finding("Finding highlight");
-        picked = Scene::GetInstance()->GetClickGroup(App::GetInstance()->GetMousePos(), false);
+        picked = Scene::GetInstance()->GetClickGroup(GetShell().GetMousePos(), false);
     }
     for (const EntityPtr& entity : m_visibleEntities)
         entity->m_highlighted = Contains(picked, entity);

@@ -2,7 +2,8 @@
 
 #include "app/scene/SceneDrawer.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/EntityShaders.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/MultMatrix.h"
@@ -101,7 +102,7 @@ void SceneDrawer::DrawFieldSprites(const physics::ParticleList& particles)
     const rendering::KeepColor color;
     const rendering::AttribScope textures(GL_TEXTURE_BIT);
     const real size = FieldSpriteSize();
-    const real margin = size / 2 * App::GetInstance()->GetWaterMaxElongation();
+    const real margin = size / 2 * GetSettings().GetWaterMaxElongation();
     const Group& selection = *Scene::GetInstance()->m_selection;
     const bool showSelection =
         !m_clonePreview || input::Input::GetInstance()->IsModifierDown(kCtrl);
@@ -149,10 +150,10 @@ void SceneDrawer::DrawWater(const physics::ParticleList& particles)
     if (particles.empty())
         return;
     const util::ProfileScope scope("Water");
-    const App& app = *App::GetInstance();
-    if (!app.GetMetaWater())
+    const Settings& settings = GetSettings();
+    if (!settings.GetMetaWater())
         DrawWaterDiscs(particles);
-    else if (!app.GetGpuWater())
+    else if (!settings.GetGpuWater())
         return DrawSoftwareWater(particles);
     else if (m_useWaterShader)
         return DrawShadedField();
@@ -211,7 +212,7 @@ void SceneDrawer::DrawWaterDiscs(const physics::ParticleList& particles)
     const rendering::MatrixScope matrix;
     const rendering::KeepColor color;
     MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
-    SetColor(App::GetInstance()->GetWaterColor());
+    SetColor(GetSettings().GetWaterColor());
     rendering::GL().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BindTexture(m_blobTexture);
     math::Vec2List& points = WaterPoints();
@@ -233,7 +234,7 @@ void SceneDrawer::DrawSoftwareWater(const physics::ParticleList& particles)
     AddClonePoints(m_clonePreview, points);
     util::MarchingSquares& grid = *m_marchingSquares;
     grid.RemoveOldCells();
-    grid.m_isoLevel = App::GetInstance()->GetMetaCutoff();
+    grid.m_isoLevel = GetSettings().GetMetaCutoff();
     {
         const util::ProfileScope adding("addParticles");
         grid.AddPoints(points);
@@ -245,7 +246,7 @@ void SceneDrawer::DrawSoftwareWater(const physics::ParticleList& particles)
     }
     const rendering::MatrixScope matrix;
     MultMatrix(Scene::GetInstance()->GetCamera().GetWorldToGUI());
-    SetColor(App::GetInstance()->GetWaterColor());
+    SetColor(GetSettings().GetWaterColor());
     rendering::GLFunctions& gl = rendering::GL();
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     gl.BindTexture(GL_TEXTURE_2D, 0);
@@ -265,10 +266,10 @@ void SceneDrawer::DrawSoftwareEdge()
 {
     const util::ProfileScope scope("Water edge");
     static math::Vec2List s_edge;
-    const App& app = *App::GetInstance();
+    const Settings& settings = GetSettings();
     util::MarchingSquares& grid = *m_marchingSquares;
     grid.RemoveOldCells();
-    grid.m_isoLevel = app.GetMetaCutoff();
+    grid.m_isoLevel = settings.GetMetaCutoff();
     math::Vec2List& points = WaterPoints();
     {
         const util::ProfileScope collect("Collect particles");
@@ -286,9 +287,9 @@ void SceneDrawer::DrawSoftwareEdge()
         grid.GetLines(s_edge);
     }
     const util::ProfileScope draw("draw");
-    SetColor(math::Vec4(1, 1, 1, app.GetWaterColor().w));
+    SetColor(math::Vec4(1, 1, 1, settings.GetWaterColor().w));
     rendering::GLFunctions& gl = rendering::GL();
-    gl.LineWidth(app.GetLineWidth());
+    gl.LineWidth(settings.GetLineWidth());
     gl.Begin(GL_LINES);
     for (const math::Vec2& p : s_edge)
         gl.Vertex2f(p.x, p.y);
@@ -301,7 +302,7 @@ void SceneDrawer::DrawAlphaTestedField()
 {
     rendering::GLFunctions& gl = rendering::GL();
     const rendering::AttribScope attributes(GL_COLOR_BUFFER_BIT);
-    const math::Vec4 c = App::GetInstance()->GetWaterColor();
+    const math::Vec4 c = GetSettings().GetWaterColor();
     gl.Disable(GL_BLEND);
     bool blendColorSet = false;
     if (c.w < 1)
@@ -324,7 +325,7 @@ void SceneDrawer::DrawAlphaTestedField()
     }
     SetColor(math::Vec4(c.x, c.y, c.z, 1));
     gl.Enable(GL_ALPHA_TEST);
-    gl.AlphaFunc(GL_GREATER, App::GetInstance()->GetMetaCutoff());
+    gl.AlphaFunc(GL_GREATER, GetSettings().GetMetaCutoff());
     DrawFieldQuad();
     gl.Disable(GL_ALPHA_TEST);
     SetColor(math::Vec4(1, 1, 1, 1));
@@ -341,9 +342,9 @@ void SceneDrawer::DrawShadedField()
     shader->Bind();
     if (shader->GetProgram() != 0)
     {
-        const App& app = *App::GetInstance();
-        SetNamedUniform(*shader, "Cutoff", float(app.GetMetaCutoff()));
-        SetNamedUniform(*shader, "Color", app.GetWaterColor());
+        const Settings& settings = GetSettings();
+        SetNamedUniform(*shader, "Cutoff", float(settings.GetMetaCutoff()));
+        SetNamedUniform(*shader, "Color", settings.GetWaterColor());
     }
     DrawFieldQuad();
     shader->Unbind();
@@ -357,7 +358,7 @@ void SceneDrawer::DrawFieldQuad()
     if (!texture)
         return;
     texture->Bind();
-    const math::Vec2 size = App::GetInstance()->GetSize();
+    const math::Vec2 size = GetShell().GetAppSize();
     DrawScreenQuad(*texture, vw, vh, size.x, size.y);
     rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
 }
@@ -389,7 +390,7 @@ const math::Vec2List& SceneDrawer::GetWaterSurface()
         return m_waterSurface;
     util::MarchingSquares& grid = *m_marchingSquares;
     grid.RemoveOldCells();
-    grid.m_isoLevel = App::GetInstance()->GetMetaCutoff();
+    grid.m_isoLevel = GetSettings().GetMetaCutoff();
     for (const physics::ParticlePtr& particle : particles)
         grid.AddPoint(WaterPosition(particle));
     grid.GetLines(m_waterSurface);

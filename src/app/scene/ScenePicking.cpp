@@ -1,4 +1,4 @@
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/entities/FixJointEntity.h"
 #include "app/scene/Camera.h"
@@ -144,7 +144,7 @@ physics::GeomPtr Scene::GetGeomAt(const math::Vec2& point, math::real zMax) cons
 
 physics::GeomPtr Scene::GetGeomUnderMouse() const
 {
-    return GetGeomAt(App::GetInstance()->GetMousePos(), math::REAL_INFINITY);
+    return GetGeomAt(GetShell().GetMousePos(), math::REAL_INFINITY);
 }
 
 // ---- water ----

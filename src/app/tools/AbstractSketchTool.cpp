@@ -1,11 +1,13 @@
 #include "app/tools/AbstractSketchTool.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/PlaneEntity.h"
 #include "app/entities/PolyEntity.h"
 #include "app/scene/Camera.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
 #include "app/undo/EraseEntities.h"
@@ -189,7 +191,7 @@ physics::PolygonPtr AbstractSketchTool::MakePolygonFromStroke(const Line& stroke
 {
     if (stroke.size() < 3)
         return physics::PolygonPtr();
-    if (StrokeLength(stroke) < kShortestOutlinePixels * App::GetInstance()->GetPixelSize())
+    if (StrokeLength(stroke) < kShortestOutlinePixels * GetShell().GetPixelSize())
         return physics::PolygonPtr();
     math::Vec2List outline;
     if (!FixSelfIntersection(stroke, outline))
@@ -287,8 +289,8 @@ void AbstractSketchTool::DrawStroke(const Line& stroke, const math::Vec4& color,
     const rendering::KeepColor keepColor;
     rendering::Renderer::GetInstance()->SetColor(color);
     Line points = stroke;
-    const App& app = *App::GetInstance();
-    const Vec2 pointer = rules.snap ? app.GetSnappedMousePos() : app.GetMousePos();
+    Shell& shell = GetShell();
+    const Vec2 pointer = rules.snap ? shell.GetSnappedMousePos() : shell.GetMousePos();
     if (!rules.refuseEqual || points.empty() || pointer != points.back())
         points.push_back(pointer);
     DrawOpenLine(points);
@@ -303,8 +305,7 @@ physics::PolygonPtr AbstractSketchTool::MakePolygon(const geom::SurfaceList& sur
 
 bool AbstractSketchTool::SelectInside(const physics::Polygon& polygon)
 {
-    return App::GetInstance()->GetGUI().IsDrawSelectAllowed() &&
-           Scene::GetInstance()->GetEntitiesInside(polygon);
+    return GetSettings().IsDrawSelectAllowed() && Scene::GetInstance()->GetEntitiesInside(polygon);
 }
 
 void AbstractSketchTool::AddPolygonBody(const physics::PolygonPtr& polygon)
@@ -337,15 +338,15 @@ void AbstractSketchTool::RecordEdit(const util::String& undoKey, const std::func
 Vec2 AbstractSketchTool::ToWorld(const Vec2& guiPoint, const StrokeRules& rules)
 {
     const Vec2 world = Scene::GetInstance()->GetCamera().GUIToWorld(guiPoint);
-    return rules.snap ? App::GetInstance()->GetGrid().Snap(world) : world;
+    return rules.snap ? GetShell().GetGrid().Snap(world) : world;
 }
 
 void AbstractSketchTool::OfferPoint(Line& stroke, const Vec2& point, const StrokeRules& rules)
 {
     if (!stroke.empty())
     {
-        const App& app = *App::GetInstance();
-        const real spacing = app.GetMinPointDist() * app.GetCentimeter();
+        Shell& shell = GetShell();
+        const real spacing = GetSettings().GetMinPointDist() * shell.GetCentimeter();
         if ((point - stroke.back()).Length() < spacing)
             return;
         if (rules.refuseEqual && point == stroke.back())

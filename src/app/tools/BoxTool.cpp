@@ -1,10 +1,12 @@
 #include "app/tools/BoxTool.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/BoxEntity.h"
 #include "app/entities/DrawInfo.h"
 #include "app/entities/DrawLine.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolEdit.h"
 #include "app/tools/ToolInput.h"
@@ -41,14 +43,14 @@ math::Vec2 BoxTool::CalcEndCorner(const math::Vec2& point) const
         const math::real side = std::fabs(d.x) < std::fabs(d.y) ? std::fabs(d.y) : std::fabs(d.x);
         d = math::Vec2(side * math::real(math::Sign(d.x)), side * math::real(math::Sign(d.y)));
     }
-    return App::GetInstance()->GetGrid().Snap(m_start + d);
+    return GetShell().GetGrid().Snap(m_start + d);
 }
 
 void BoxTool::Draw(const DrawInfo& info)
 {
     if (!IsDragging())
         return;
-    const math::Vec2 end = CalcEndCorner(App::GetInstance()->GetMousePos());
+    const math::Vec2 end = CalcEndCorner(GetShell().GetMousePos());
     math::Vec2List outline;
     outline.push_back(m_start);
     outline.push_back(math::Vec2(m_start.x, end.y));
@@ -86,7 +88,7 @@ void BoxTool::Finish(const math::Vec2& end)
     const math::real area = std::fabs((end.x - m_start.x) * (end.y - m_start.y));
     if (!(area > GetMinArea()))
         return;
-    if (App::GetInstance()->GetGUI().IsDrawSelectAllowed() && SelectInside(end))
+    if (GetSettings().IsDrawSelectAllowed() && SelectInside(end))
         return;
     MakeBox(end);
 }

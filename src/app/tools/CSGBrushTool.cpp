@@ -1,12 +1,13 @@
 #include "app/tools/CSGBrushTool.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawInfo.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/entities/PolyEntity.h"
 #include "app/scene/CSG.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
 #include "app/tools/BrushShape.h"
@@ -66,7 +67,7 @@ FiniteGeomEntList FindBrushTargets(const geom::SurfaceList& stamp)
     FiniteGeomEntList found;
     if (scene.FindIntersectingFiniteGeoms(stamp, found, SEARCH_SELECTED, EntitySet()) > 0)
         return found;
-    const Vec2 mouse = App::GetInstance()->GetMousePos();
+    const Vec2 mouse = GetShell().GetMousePos();
     for (const EntityPtr& entity : scene.GetEntitiesAtPoint(mouse, kUnboundedDepth, false))
         if (FiniteGeomEntity* shape = dynamic_cast<FiniteGeomEntity*>(entity.Get()))
             return FiniteGeomEntList{util::SharedPtr<FiniteGeomEntity>(shape)};
@@ -98,7 +99,7 @@ void CSGBrushTool::OnDragStart(const input::DragEvent& event)
         return;
     BeginStroke(event.key);
     SetDrag(true);
-    m_lastPos = App::GetInstance()->GetGrid().Snap(WorldPoint(event.position));
+    m_lastPos = GetShell().GetGrid().Snap(WorldPoint(event.position));
     m_lastRadius = GetBrushRadius();
     event.SetHandled(true);
 }
@@ -116,7 +117,7 @@ void CSGBrushTool::OnDragEnd(const input::DragEvent&)
 {
     if (!IsDragging())
         return;
-    ApplyMM(App::GetInstance()->GetMousePos());
+    ApplyMM(GetShell().GetMousePos());
     SetDrag(false);
     EndStroke();
 }
@@ -125,7 +126,7 @@ void CSGBrushTool::OnClick(const input::ClickEvent&) {}
 
 void CSGBrushTool::Update(real)
 {
-    const Vec2 mouse = App::GetInstance()->GetMousePos();
+    const Vec2 mouse = GetShell().GetMousePos();
     if (!IsDragging())
     {
         m_lastPos = mouse;
@@ -141,7 +142,7 @@ void CSGBrushTool::Draw(const DrawInfo& info)
         return;
     math::Vec2List outline;
     MakeBrushShape(m_calligraphy.Get(), outline, m_lastPos, m_lastRadius,
-                   App::GetInstance()->GetSnappedMousePos(), GetBrushRadius());
+                   GetShell().GetSnappedMousePos(), GetBrushRadius());
     if (outline.empty())
         return;
     const rendering::KeepColor kept;
@@ -163,7 +164,7 @@ void CSGBrushTool::ApplyMM(const Vec2& position)
     if (!IsDragging())
         return;
     PROFILE2_SECTION("CSGBrush::ApplyMM");
-    Operate(App::GetInstance()->GetGrid().Snap(position));
+    Operate(GetShell().GetGrid().Snap(position));
 }
 
 void CSGBrushTool::Operate(const Vec2& position)
@@ -398,7 +399,7 @@ void CSGBrushTool::RecordStroke()
 
 real CSGBrushTool::GetBrushRadius() const
 {
-    const real radius = m_radius.Get() * App::GetInstance()->GetCentimeter();
+    const real radius = m_radius.Get() * GetShell().GetCentimeter();
     input::Tablet& tablet = *input::Tablet::GetInstance();
     if (!tablet.HasPressure() || tablet.GetPressure() == 0 || !tablet.IsPenRecent())
         return radius;

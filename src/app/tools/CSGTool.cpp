@@ -1,13 +1,14 @@
 #include "app/tools/CSGTool.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/scene/Camera.h"
 #include "app/scene/ExtraDraw.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/scene/SceneDrawer.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
 #include "input/Events.h"
@@ -102,13 +103,13 @@ const std::vector<Vec4>& CSGTool::GetSavedColors()
 void CSGTool::Activate()
 {
     EnsureShape();
-    App::GetInstance()->GetSceneDrawer().m_extraDraw = m_preview;
+    GetShell().GetSceneDrawer().m_extraDraw = m_preview;
     m_active = true;
 }
 
 void CSGTool::Deactivate()
 {
-    App::GetInstance()->GetSceneDrawer().m_extraDraw = util::SharedPtr<ExtraDraw>();
+    GetShell().GetSceneDrawer().m_extraDraw = util::SharedPtr<ExtraDraw>();
     m_active = false;
 }
 
@@ -145,12 +146,12 @@ void CSGTool::MakeExtraDraw(GroupPtr source)
     if (m_shapeGroup->IsEmpty())
     {
         if (m_active)
-            App::GetInstance()->GetSceneDrawer().m_extraDraw = m_preview;
+            GetShell().GetSceneDrawer().m_extraDraw = m_preview;
         Cancel();
         return;
     }
     if (m_active)
-        App::GetInstance()->GetSceneDrawer().m_extraDraw = m_preview;
+        GetShell().GetSceneDrawer().m_extraDraw = m_preview;
     m_lastZoom = SceneCamera().GetZoom();
 }
 
@@ -165,7 +166,7 @@ void CSGTool::Update()
         return;
     PROFILE2_SECTION("CSGTool::Update");
     const math::BoundingBox2 box = m_shapeGroup->CalcAABB();
-    const Vec2 mouse = App::GetInstance()->GetMousePos();
+    const Vec2 mouse = GetShell().GetMousePos();
     const Vec2 offset = mouse - (box.min + box.max) * 0.5f;
     if (math::IsFinite(offset) && offset != Vec2(0, 0))
         for (const util::SharedPtr<FiniteGeomEntity>& entity : m_shapeEntities)

@@ -1,13 +1,15 @@
 #include "app/tools/ChainTool.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/HingeEntity.h"
 #include "app/scene/Chain.h"
 #include "app/scene/ChainTemplate.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolInput.h"
 #include "app/undo/Snapshot.h"
@@ -42,7 +44,7 @@ struct LinkSizes
 
 LinkSizes ReadLinkSizes()
 {
-    const math::real spacing = math::real(0.8) * App::GetInstance()->GetCentimeter();
+    const math::real spacing = math::real(0.8) * GetShell().GetCentimeter();
     return LinkSizes{spacing, spacing / 2, spacing * math::real(0.5 * 0.75)};
 }
 
@@ -118,13 +120,13 @@ void ChainTool::OnDragStart(const input::DragEvent& event)
     if (!IsLeftDrag(event))
         return;
     SetDrag(true);
-    m_lastPoint = App::GetInstance()->GetGrid().Snap(WorldPoint(event.position));
+    m_lastPoint = GetShell().GetGrid().Snap(WorldPoint(event.position));
     m_startGeom = GeomAt(m_lastPoint);
     m_startFixed = IsWorld(m_startGeom);
     m_firstHinge = HingeEntityPtr();
     m_firstLinkGeom = physics::GeomPtr();
-    m_linkColor = App::GetInstance()->GetNewColor();
-    m_hingeColor = App::GetInstance()->GetNewColor();
+    m_linkColor = GetShell().GetNewColor();
+    m_hingeColor = GetShell().GetNewColor();
     m_chain = util::SharedPtr<Chain>(new Chain());
     m_lastHinge = HingeEntityPtr();
     event.SetHandled(true);
@@ -141,7 +143,7 @@ void ChainTool::OnDrag(const input::DragEvent& event)
 
 void ChainTool::ExtendTo(math::Vec2 target)
 {
-    target = App::GetInstance()->GetGrid().Snap(target);
+    target = GetShell().GetGrid().Snap(target);
     if (!m_template)
     {
         AddDefaultLinks(target);
@@ -172,7 +174,7 @@ void ChainTool::AddDefaultLinks(math::Vec2 target)
         return;
     const LinkSizes sizes = ReadLinkSizes();
     const math::real density = physics::Simulation::GetInstance()->m_defaultBodyDensity.Get() *
-                               App::GetInstance()->GetChainDensityFactor();
+                               GetSettings().GetChainDensityFactor();
     Scene& scene = *Scene::GetInstance();
     while ((target - m_lastPoint).Length() >= sizes.spacing)
     {
@@ -266,14 +268,14 @@ void ChainTool::OnKey(const input::KeyEvent& event)
         event.SetHandled(true);
     }
     else if (!event.pressed && event.key == kShift)
-        ExtendTo(App::GetInstance()->GetMousePos());
+        ExtendTo(GetShell().GetMousePos());
 }
 
 void ChainTool::OnDragEnd(const input::DragEvent& event)
 {
     if (!IsLeftDrag(event) || !IsDragging())
         return;
-    const math::Vec2 end = App::GetInstance()->GetGrid().Snap(WorldPoint(event.position));
+    const math::Vec2 end = GetShell().GetGrid().Snap(WorldPoint(event.position));
     ExtendTo(end);
     if (m_lastHinge)
         SettleEnd(end);
@@ -326,7 +328,7 @@ void ChainTool::Draw(const DrawInfo&)
         return;
     math::Vec2List points;
     points.push_back(m_lastPoint);
-    const math::Vec2 pointer = App::GetInstance()->GetSnappedMousePos();
+    const math::Vec2 pointer = GetShell().GetSnappedMousePos();
     if (pointer != m_lastPoint)
         points.push_back(pointer);
     DrawOpenLine(points);

@@ -1,9 +1,10 @@
 #include "app/tools/CircleTool.h"
 
-#include "app/App.h"
 #include "app/base/Defaults.h"
+#include "app/base/Shell.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/EntityDrawInfo.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolInput.h"
 #include "app/undo/Undoer.h"
@@ -34,7 +35,7 @@ void CircleTool::OnDrag(const input::DragEvent& event)
         return;
     try
     {
-        UpdatePreview(App::GetInstance()->GetGrid().Snap(WorldPoint(event.position)));
+        UpdatePreview(GetShell().GetGrid().Snap(WorldPoint(event.position)));
     }
     catch (const std::exception& e)
     {

@@ -1,9 +1,11 @@
 #include "app/tools/CloneTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/scene/Camera.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/scene/SceneDrawer.h"
 #include "app/tools/ToolEdit.h"
 #include "app/tools/ToolInput.h"
 #include "app/undo/EraseEntities.h"
@@ -39,7 +41,7 @@ void CloneTool::BeginClone(const GroupPtr& group, const math::Vec2& offset)
 
 math::Vec2 CloneTool::SnapOffset(const math::Vec2& offset)
 {
-    return LockAxisWithShift(App::GetInstance()->GetGrid().Snap(offset));
+    return LockAxisWithShift(GetShell().GetGrid().Snap(offset));
 }
 
 // A pick on an unselected entity joins the selection by the modifiers held, Ctrl among them,
@@ -73,7 +75,7 @@ void CloneTool::OnDrag(const input::DragEvent& event)
     for (const EntityPtr& entity : m_group->m_entities)
         copies.push_back(entity);
     std::stable_sort(copies.begin(), copies.end(), CompareZDepth);
-    App::GetInstance()->GetSceneDrawer().m_clonePreview =
+    GetShell().GetSceneDrawer().m_clonePreview =
         ClonePreview{m_group, std::move(copies), SnapOffset(m_offset)};
     event.SetHandled(true);
 }
@@ -88,7 +90,7 @@ void CloneTool::OnDragEnd(const input::DragEvent& event)
     ToolEdit edit;
     m_offset = SnapOffset(m_offset);
     const GroupPtr source = m_group;
-    App::GetInstance()->GetSceneDrawer().m_clonePreview.reset();
+    GetShell().GetSceneDrawer().m_clonePreview.reset();
     m_group = GroupPtr();
     Scene& scene = *Scene::GetInstance();
     const GroupPtr copies = scene.FindCloneIntersections(source, true, m_offset.x, m_offset.y);
@@ -105,7 +107,7 @@ void CloneTool::Cancel()
     Tool::Cancel();
     if (!m_group)
         return;
-    App::GetInstance()->GetSceneDrawer().m_clonePreview.reset();
+    GetShell().GetSceneDrawer().m_clonePreview.reset();
     m_group = GroupPtr();
 }
 

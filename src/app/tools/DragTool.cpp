@@ -1,6 +1,7 @@
 #include "app/tools/DragTool.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawLine.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolInput.h"
@@ -59,14 +60,14 @@ void DragTool::OnDragStart(const input::DragEvent& event)
     const physics::AbstractBodyPtr body = g->GetBody();
     if (!body || !body->IsMovable())
         return;
-    if (App::GetInstance()->GetGUI().IsDragUndoOn())
+    if (GetSettings().IsDragUndoOn())
         m_snapshot = util::SharedPtr<Snapshot>(new Snapshot);
     physics::Simulation& simulation = *physics::Simulation::GetInstance();
     m_mouseBody->SetGeom(m_mouseGeom);
     simulation.AddBody(m_mouseBody);
     Place(*m_mouseBody, p);
     m_hinge = util::SharedPtr<physics::Hinge>(new physics::Hinge(m_mouseGeom, g, p));
-    const math::real strength = App::GetInstance()->GetDragToolStrength();
+    const math::real strength = GetSettings().GetDragToolStrength();
     m_hinge->m_positionCorrectionFactor = strength;
     m_hinge->m_warmStartFactor = strength;
     m_hinge->m_allowCable = false;
@@ -96,7 +97,7 @@ void DragTool::OnDragEnd(const input::DragEvent& event)
 void DragTool::Update(math::real)
 {
     if (m_hinge)
-        Place(*m_mouseBody, App::GetInstance()->GetMousePos());
+        Place(*m_mouseBody, GetShell().GetMousePos());
 }
 
 void DragTool::Draw(const DrawInfo&)
@@ -118,7 +119,7 @@ void DragTool::Cancel()
         simulation.RemoveConstraint(m_hinge);
         simulation.RemoveBody(m_mouseBody);
         m_hinge = util::SharedPtr<physics::Hinge>();
-        if (m_moved && m_snapshot && App::GetInstance()->GetGUI().IsDragUndoOn())
+        if (m_moved && m_snapshot && GetSettings().IsDragUndoOn())
             Undoer::GetInstance()->PushSnapshot(m_snapshot, "UndoDrag");
     }
     m_snapshot = util::SharedPtr<Snapshot>();

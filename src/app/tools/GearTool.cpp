@@ -1,6 +1,6 @@
 #include "app/tools/GearTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawInfo.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/HingeEntity.h"
@@ -67,7 +67,7 @@ void GearTool::OnDragStart(const input::DragEvent& event)
 void GearTool::GetGearSurfaces(geom::SurfaceList& out, unsigned* outerCogs,
                                unsigned* innerCogs) const
 {
-    const math::Vec2 p = App::GetInstance()->GetMousePos();
+    const math::Vec2 p = GetShell().GetMousePos();
     math::real r = (p - m_center).Length();
     if (outerCogs)
         *outerCogs = 0;
@@ -150,14 +150,14 @@ void GearTool::OnDragEnd(const input::DragEvent&)
         geom::SurfaceList surfaces;
         GetGearSurfaces(surfaces, nullptr, nullptr);
         const PolyEntityPtr gear = MakeGear(surfaces);
-        App& app = *App::GetInstance();
+        Shell& shell = GetShell();
         Scene& scene = *Scene::GetInstance();
-        const HingeEntityPtr hinge(new HingeEntity(app.GetCentimeter()));
+        const HingeEntityPtr hinge(new HingeEntity(shell.GetCentimeter()));
         hinge->SetEnd(0, scene.GetGeomAt(m_center, math::REAL_INFINITY), m_center);
         hinge->SetEnd(1, gear->GetGeom(), m_center);
         hinge->UpdateWorldPos();
         hinge->Reconnect();
-        hinge->m_size = kHingeScale * (m_center - app.GetSnappedMousePos()).Length();
+        hinge->m_size = kHingeScale * (m_center - shell.GetSnappedMousePos()).Length();
         scene.AddEntity(gear);
         scene.AddEntity(hinge);
         const GroupPtr group(new Group(util::String()));

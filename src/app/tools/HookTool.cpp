@@ -1,8 +1,9 @@
 #include "app/tools/HookTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/HookEntity.h"
 #include "app/entities/TracerEntity.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolEdit.h"
 #include "logging/Log.h"
@@ -31,7 +32,7 @@ bool PlaceHook(const math::Vec2& point, bool allowWorld,
                const std::function<HookEntityPtr(math::real)>& make, const util::String& undoName)
 {
     Scene& scene = *Scene::GetInstance();
-    const App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     const physics::GeomPtr geom = scene.GetGeomAt(point, math::REAL_INFINITY);
     const bool onWorld = geom.Get() == physics::Simulation::GetInstance()->GetWorldGeom().Get();
     if (onWorld && !allowWorld)
@@ -39,9 +40,9 @@ bool PlaceHook(const math::Vec2& point, bool allowWorld,
     const EntityPtr top = scene.GetEntityAt(point, true);
     if (top && isSameKind(*top))
         return false;
-    const math::Vec2 q = app.GetGrid().SnapJoint(point, geom);
+    const math::Vec2 q = shell.GetGrid().SnapJoint(point, geom);
     ToolEdit edit;
-    const HookEntityPtr hook = make(app.GetCentimeter());
+    const HookEntityPtr hook = make(shell.GetCentimeter());
     hook->AttachAt(q);
     hook->SetWorldAngle(NormalAngle(*hook->GetGeom(), q));
     scene.AddEntity(hook);

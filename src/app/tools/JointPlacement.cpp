@@ -1,8 +1,9 @@
 #include "app/tools/JointPlacement.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/JointEntity.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolEdit.h"
 
@@ -13,14 +14,14 @@ bool PlaceJoint(const math::Vec2& point, const std::function<JointEntityPtr(math
                 const util::String& key)
 {
     Scene& scene = *Scene::GetInstance();
-    const App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     const EntityPtr entity = scene.GetEntityAt(point, true);
     const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get());
     if (!shape)
         return false;
-    const math::Vec2 q = app.GetGrid().SnapJoint(point, shape->GetGeom());
+    const math::Vec2 q = shell.GetGrid().SnapJoint(point, shape->GetGeom());
     ToolEdit edit;
-    const JointEntityPtr joint = make(app.GetCentimeter());
+    const JointEntityPtr joint = make(shell.GetCentimeter());
     joint->AttachToGeoms(q, q);
     scene.AddEntity(joint);
     edit.Record(key);

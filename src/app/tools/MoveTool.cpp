@@ -1,7 +1,8 @@
 #include "app/tools/MoveTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/GeomEntity.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Group.h"
 #include "app/scene/Transformer.h"
 #include "app/tools/SelectionPick.h"
@@ -123,7 +124,7 @@ math::Vec2 MoveTool::CalcOffset(const math::Vec2& d) const
 
 math::Vec2 MoveTool::Snap(const math::Vec2& point) const
 {
-    return App::GetInstance()->GetGrid().Snap(point);
+    return GetShell().GetGrid().Snap(point);
 }
 
 void MoveTool::TrimHistory(double now)

@@ -2,7 +2,7 @@
 
 #include "app/tools/PlaneTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/PlaneEntity.h"
 #include "app/scene/Scene.h"
@@ -70,7 +70,7 @@ math::Vec2 PlaneTool::CalcNormal(const math::Vec2& point) const
     if (length < math::real(1e-7))
         return math::Vec2(0, 0);
     const math::Vec2 n = d / length;
-    const bool near = length < 5 * App::GetInstance()->GetCentimeter();
+    const bool near = length < 5 * GetShell().GetCentimeter();
     return IsShiftDown() || near ? SnapDirection(n) : n;
 }
 
@@ -156,7 +156,7 @@ void PlaneTool::DrawArrow(const math::Vec2& n)
         const rendering::Texture::ImageType type = {GL_RGBA, true, {1, 1, 1, 1, 1}};
         m_arrow = rendering::TextureManager::GetInstance()->Load("arrow", type);
     }
-    const math::real length = 3 * App::GetInstance()->GetCentimeter();
+    const math::real length = 3 * GetShell().GetCentimeter();
     const math::Vec2 up = n * length;
     const math::Vec2 across = math::Vec2(n.y, -n.x) * length;
     const rendering::TexturePtr texture = m_arrow->Get();

@@ -1,6 +1,6 @@
 #include "app/tools/RotateTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawInfo.h"
 #include "app/entities/GeomEntity.h"
 #include "app/entities/PlaneEntity.h"
@@ -114,7 +114,7 @@ void RotateTool::OnDrag(const input::DragEvent& event)
 // The before-state is taken with the group already held, as the step's after-state will be.
 bool RotateTool::Arm(const math::Vec2& p, const math::Vec2& c)
 {
-    if ((p - c).Length() <= kDeadZone * App::GetInstance()->GetCentimeter())
+    if ((p - c).Length() <= kDeadZone * GetShell().GetCentimeter())
         return false;
     m_transformer = util::SharedPtr<Transformer>(new Transformer(m_group, physics::GeomSet()));
     m_snapshot = util::SharedPtr<Snapshot>(new Snapshot);
@@ -131,7 +131,7 @@ void RotateTool::Turn(const math::Vec2& p, const math::Vec2& d)
     const math::real a0 = appgui::RotationIndicator::Direction(p - d - c);
     indicator.rawAngle = WrapFull(indicator.rawAngle + WrapHalf(a1 - a0));
     math::real step = WrapHalf(indicator.rawAngle - indicator.angle);
-    const math::real cm = App::GetInstance()->GetCentimeter();
+    const math::real cm = GetShell().GetCentimeter();
     if (IsShiftDown() || (p - c).Length() < kSnapZone * cm)
         step = std::floor(indicator.rawAngle / kSnapStep + 0.5f) * kSnapStep - indicator.angle;
     indicator.angle = WrapFull(indicator.angle + step);
@@ -174,12 +174,12 @@ void RotateTool::Draw(const DrawInfo& info)
     if (!IsDragging() || !m_indicator)
         return;
     const Camera& camera = Scene::GetInstance()->GetCamera();
-    App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     const rendering::KeepColor color;
     const math::Vec3& contrast = info.contrastColor;
     rendering::Renderer::GetInstance()->SetColor(
         math::Vec4(contrast.x, contrast.y, contrast.z, color.Get().w));
-    m_indicator->Draw(app.GetMousePos(), app.GetCentimeter(), camera.GetWorldToGUI(),
+    m_indicator->Draw(shell.GetMousePos(), shell.GetCentimeter(), camera.GetWorldToGUI(),
                       camera.GetGUIToWorld());
 }
 

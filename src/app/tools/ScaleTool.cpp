@@ -2,12 +2,14 @@
 
 #include "app/tools/ScaleTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/DrawInfo.h"
 #include "app/entities/JointDrawing.h"
 #include "app/scene/Camera.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/scene/SceneDrawer.h"
 #include "app/tools/ToolInput.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
@@ -113,7 +115,7 @@ ScaleTool::HandleSet ScaleTool::LayoutHandles(const math::BoundingBox2& box)
         return set;
     const math::real w = box.max.x - box.min.x, h = box.max.y - box.min.y;
     const math::real radius =
-        std::min(std::min(w, h) * 0.25f * 0.9f, 0.5f * App::GetInstance()->GetCentimeter());
+        std::min(std::min(w, h) * 0.25f * 0.9f, 0.5f * GetShell().GetCentimeter());
     const math::Vec2 nw(box.min.x, box.max.y), ne = box.max, sw = box.min, se(box.max.x, box.min.y);
     const math::Vec2 n = math::Lerp(nw, ne, 0.5f), w2 = math::Lerp(nw, sw, 0.5f);
     const math::Vec2 e = math::Lerp(ne, se, 0.5f), s = math::Lerp(sw, se, 0.5f);
@@ -219,8 +221,7 @@ void ScaleTool::OnDragStart(const input::DragEvent& event)
 // it from the pivot against how far it was.
 math::Vec2 ScaleTool::CalcFactors() const
 {
-    const math::Vec2 d =
-        App::GetInstance()->GetGrid().Snap(App::GetInstance()->GetMousePos() - m_start);
+    const math::Vec2 d = GetShell().GetGrid().Snap(GetShell().GetMousePos() - m_start);
     const math::Vec2 o = m_start - m_pivot;
     const math::Vec2 c(m_scaleX ? m_start.x + d.x - m_pivot.x : o.x,
                        m_scaleY ? m_start.y + d.y - m_pivot.y : o.y);
@@ -261,7 +262,7 @@ void ScaleTool::ApplyScale()
         Scene& scene = *Scene::GetInstance();
         scene.ScaleGroup(m_group, m);
         m_scale = f;
-        App::GetInstance()->GetSceneDrawer().m_transformPreview.reset();
+        GetShell().GetSceneDrawer().m_transformPreview.reset();
         scene.Select(m_group);
     }
     catch (const std::exception& e)
@@ -275,14 +276,14 @@ void ScaleTool::ShowPreview()
 {
     const math::Vec2 f = CalcFactors();
     const math::Mat3 transform = f == m_scale ? math::Mat3() : RemainingScale(f);
-    App::GetInstance()->GetSceneDrawer().m_transformPreview = TransformPreview{m_group, transform};
+    GetShell().GetSceneDrawer().m_transformPreview = TransformPreview{m_group, transform};
 }
 
 void ScaleTool::Update(math::real)
 {
     if (!IsDragging())
     {
-        UpdateTarget(App::GetInstance()->GetMousePos());
+        UpdateTarget(GetShell().GetMousePos());
         return;
     }
     if (IsAltDown())
@@ -312,7 +313,7 @@ void ScaleTool::Cancel()
     if (m_group)
     {
         Scene::GetInstance()->RemoveGroup(m_group);
-        App::GetInstance()->GetSceneDrawer().m_transformPreview.reset();
+        GetShell().GetSceneDrawer().m_transformPreview.reset();
         m_group = GroupPtr();
     }
     if (!m_snapshot)
@@ -329,7 +330,7 @@ util::String ScaleTool::GetCursorName() const
     if (!m_group)
         return util::String();
     const HandleSet handles = LayoutHandles(GroupBox());
-    const Handle* handle = HandleAt(handles, App::GetInstance()->GetMousePos());
+    const Handle* handle = HandleAt(handles, GetShell().GetMousePos());
     return handle ? util::String(kCursorPrefix) + handle->cursor : util::String();
 }
 
@@ -341,13 +342,12 @@ void ScaleTool::Draw(const DrawInfo& info)
     const rendering::AttribScope attributes(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT);
     const math::Vec4 faint(info.contrastColor.x, info.contrastColor.y, info.contrastColor.z, 0.5f);
     const math::BoundingBox2 box = GroupBox();
-    const math::Vec2 pointer = App::GetInstance()->GetMousePos();
+    const math::Vec2 pointer = GetShell().GetMousePos();
     rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
     if (!IsEmpty(box))
     {
         const math::real w = box.max.x - box.min.x, h = box.max.y - box.min.y;
-        const math::real lw =
-            std::min(0.1f * std::min(w, h), 0.15f * App::GetInstance()->GetCentimeter());
+        const math::real lw = std::min(0.1f * std::min(w, h), 0.15f * GetShell().GetCentimeter());
         renderer.SetColor(faint);
         renderer.DrawRectOutline(box.min.x - lw / 2, box.min.y - lw / 2, w + lw, h + lw, lw);
     }

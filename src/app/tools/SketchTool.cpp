@@ -1,6 +1,6 @@
 #include "app/tools/SketchTool.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
 #include "app/entities/DrawLine.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/entities/FixJointEntity.h"
@@ -301,7 +301,7 @@ bool SketchTool::TestSpring()
 void SketchTool::CreatePolygon(const physics::PolygonPtr& polygon)
 {
     std::vector<JointEntityPtr> pinned;
-    if (App::GetInstance()->GetGUI().IsDrawSelectAllowed() && SelectEnclosed(*polygon, pinned))
+    if (GetSettings().IsDrawSelectAllowed() && SelectEnclosed(*polygon, pinned))
         return;
     if (pinned.empty() && TestHinge(polygon))
         return;

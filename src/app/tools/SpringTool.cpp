@@ -1,8 +1,9 @@
 #include "app/tools/SpringTool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/SpringEntity.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/ToolInput.h"
 #include "app/undo/Undoer.h"
@@ -34,12 +35,12 @@ void SpringTool::OnDragStart(const input::DragEvent& event)
 {
     if (!IsLeftDrag(event))
         return;
-    const App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     const math::Vec2 p = WorldPoint(event.position);
     m_startGeom = Scene::GetInstance()->GetGeomAt(p, math::REAL_INFINITY);
-    const math::Vec2 q = app.GetGrid().SnapJoint(p, m_startGeom);
+    const math::Vec2 q = shell.GetGrid().SnapJoint(p, m_startGeom);
     m_startLocal = ToLocal(m_startGeom, q);
-    m_spring.Reset(new SpringEntity(app.GetCentimeter()));
+    m_spring.Reset(new SpringEntity(shell.GetCentimeter()));
     const physics::GeomPtr world(physics::Simulation::GetInstance()->GetWorldGeom().Get());
     m_spring->m_geoms[0] = m_startGeom;
     m_spring->m_geoms[1] = world;
@@ -69,9 +70,9 @@ void SpringTool::Update(math::real)
 {
     if (!m_spring)
         return;
-    const App& app = *App::GetInstance();
+    Shell& shell = GetShell();
     const physics::GeomPtr endGeom = Scene::GetInstance()->GetGeomUnderMouse();
-    Connect(endGeom, app.GetGrid().SnapJoint(app.GetMousePos(), endGeom));
+    Connect(endGeom, shell.GetGrid().SnapJoint(shell.GetMousePos(), endGeom));
     const math::real length = (m_spring->m_worldPos[1] - m_spring->m_worldPos[0]).Length();
     m_spring->SetLength(length);
     m_spring->GetLengthAttrib()->SetDefaultValue(length);
@@ -89,7 +90,7 @@ void SpringTool::OnDragEnd(const input::DragEvent& event)
         Cancel();
         return;
     }
-    Connect(endGeom, App::GetInstance()->GetGrid().SnapJoint(p, endGeom));
+    Connect(endGeom, GetShell().GetGrid().SnapJoint(p, endGeom));
     const SnapshotPtr before(new Snapshot);
     scene.AddEntity(m_spring);
     Undoer::GetInstance()->PushSnapshot(before, "UndoSpring");

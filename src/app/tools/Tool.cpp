@@ -1,6 +1,6 @@
 #include "app/tools/Tool.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/scene/Group.h"
 #include "input/KeyEvent.h"
 
@@ -68,7 +68,7 @@ GroupPtr Tool::GetActiveGroup() const
 
 math::real Tool::GetMinArea() const
 {
-    const math::real pixel = App::GetInstance()->GetPixelSize();
+    const math::real pixel = GetShell().GetPixelSize();
     return 100 * pixel * pixel;
 }
 

@@ -8,15 +8,23 @@ namespace app
 
 ToolEdit::ToolEdit() : m_before(new Snapshot), m_recorded(false) {}
 
-// A restore that fails too is only noted: the failure that ended the edit is the one to
-// report.
 ToolEdit::~ToolEdit()
 {
-    if (m_recorded)
-        return;
+    if (!m_recorded)
+        PutBack(*m_before);
+}
+
+void ToolEdit::Record(const util::String& key)
+{
+    Undoer::GetInstance()->PushSnapshot(m_before, key);
+    m_recorded = true;
+}
+
+void PutBack(Snapshot& before)
+{
     try
     {
-        m_before->Restore();
+        before.Restore();
     }
     catch (const std::exception& e)
     {
@@ -26,12 +34,6 @@ ToolEdit::~ToolEdit()
     {
         util::ReportUnknownSwallowed(WHERE);
     }
-}
-
-void ToolEdit::Record(const util::String& key)
-{
-    Undoer::GetInstance()->PushSnapshot(m_before, key);
-    m_recorded = true;
 }
 
 } // namespace app

@@ -25,4 +25,8 @@ private:
     bool m_recorded;
 };
 
+// The before-state of an edit put back on the way out of a failure: a failure of the restore
+// itself is only noted, so that the failure that ended the edit is the one reported.
+void PutBack(Snapshot& before);
+
 } // namespace app

@@ -1,7 +1,8 @@
 #include "app/tools/ToolInput.h"
 
-#include "app/App.h"
+#include "app/base/Shell.h"
 #include "app/scene/Camera.h"
+#include "app/scene/Grid.h"
 #include "app/scene/Scene.h"
 #include "app/tools/Tool.h"
 #include "appgui/LuckyAim.h"
@@ -64,7 +65,7 @@ math::Vec2 LockAxisWithShift(const math::Vec2& offset)
 
 math::real SnapToPixel(math::real value)
 {
-    const math::real halfPixel = App::GetInstance()->GetTwoPixels() / 2;
+    const math::real halfPixel = GetShell().GetTwoPixels() / 2;
     return math::real(appgui::SimplestNumberInRange(value - halfPixel, value + halfPixel));
 }
 
@@ -72,7 +73,7 @@ bool StartShapeDrag(Tool& tool, const input::DragEvent& event, math::Vec2& start
 {
     if (!IsLeftDrag(event))
         return false;
-    start = App::GetInstance()->GetGrid().Snap(WorldPoint(event.start));
+    start = GetShell().GetGrid().Snap(WorldPoint(event.start));
     tool.SetDrag(true);
     event.SetHandled(true);
     return true;

@@ -1,6 +1,7 @@
 #include "app/tools/Tools.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
+#include "app/scene/Group.h"
 #include "app/tools/BoxTool.h"
 #include "app/tools/CSGBrushTool.h"
 #include "app/tools/CSGTool.h"
@@ -206,7 +207,7 @@ void Tools::Update(math::real dt)
 
 void Tools::UpdateCursor()
 {
-    if (!App::GetInstance()->GetGUI().AreToolCursorsOn())
+    if (!GetSettings().AreToolCursorsOn())
     {
         HideCursor();
         HideIcon();

@@ -1,6 +1,6 @@
 #include "app/undo/Undoer.h"
 
-#include "app/App.h"
+#include "app/base/Settings.h"
 #include "app/undo/SnapshotRestorer.h"
 #include "logging/Log.h"
 #include "util/Assert.h"
@@ -62,7 +62,7 @@ void ReleaseAll(ActionStack& stack)
 
 Undoer::Undoer()
 {
-    App::GetInstance()->GetMaxUndoAttrib()->AddCallback(util::MakeCallback(&Undoer::Trim, this));
+    GetSettings().GetMaxUndoAttrib()->AddCallback(util::MakeCallback(&Undoer::Trim, this));
     // Before the application goes at exit: what the steps hold may still reach it.
     ReleaseAtExit();
 }
@@ -149,7 +149,7 @@ ActionPtr Undoer::GetRedoTop() const
 
 unsigned Undoer::GetMaxUndo() const
 {
-    return App::GetInstance()->GetMaxUndo();
+    return GetSettings().GetMaxUndo();
 }
 
 void Undoer::Trim()

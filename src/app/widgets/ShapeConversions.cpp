@@ -101,24 +101,6 @@ bool ConvertIntoCircle(const GeomEntityPtr& geomEnt)
     return true;
 }
 
-// A restore that fails too is only noted: the failure that ended the action is the one to
-// report.
-void PutBack(Snapshot& before)
-{
-    try
-    {
-        before.Restore();
-    }
-    catch (const std::exception& e)
-    {
-        util::ReportSwallowed(e, WHERE);
-    }
-    catch (...)
-    {
-        util::ReportUnknownSwallowed(WHERE);
-    }
-}
-
 // Every bounded shape not of the kind yet; the before-state becomes the step when anything
 // changed, and is put back when anything fails.
 template <class Kind>
