@@ -477,12 +477,18 @@ TEST_F(AppGUITest, TheScriptFormHoldsTheSettingsAndTheFreeWindows)
               "toolSpecificCursors = true;\n"
               "trapUser = false;\n"
               "Scene.addWidget {\n"
-              "    widgetID = \"Options\";\n"
-              "    title = \"Options\"\n"
+              "    size = [348.0, 108.0];\n"
+              "    title = \"CountedOptions\";\n"
+              "    widgetID = \"CountedOptions\";\n"
+              "    minimized = false;\n"
+              "    pos = [120.0, 90.0]\n"
               "};\n"
               "Scene.addWidget {\n"
+              "    size = [188.0, 78.0];\n"
+              "    title = \"File\";\n"
               "    widgetID = \"File\";\n"
-              "    title = \"File\"\n"
+              "    minimized = true;\n"
+              "    pos = [0.0, 0.0]\n"
               "}",
               m_gui.ToExpression()->ToCode());
 
@@ -495,7 +501,8 @@ TEST_F(AppGUITest, TheScriptFormHoldsTheSettingsAndTheFreeWindows)
     for (const app::WidgetPtr& window : m_gui.GetWidgets())
         reopened.push_back(window->GetWidgetID());
     EXPECT_EQ((std::vector<String>{kCountedOptions, "File"}), reopened);
-    EXPECT_EQ(Vec2(120, 90), m_gui.GetWidgets().at(0)->GetPosition()) << "at its place";
+    ASSERT_FALSE(m_gui.GetWidgets().empty());
+    EXPECT_EQ(Vec2(120, 90), m_gui.GetWidgets().front()->GetPosition()) << "at its place";
 }
 
 // A new level rebuilds the bar and each body once; the windows stay where they are.
