@@ -3,8 +3,9 @@
 // writes TEXTURE_DIR/gui/4px.png (16 x 16) and TEXTURE_DIR/gui/2px.png (8 x 8), the standard
 // borders, TEXTURE_DIR/mouse.png (32 x 32), the arrow cursor, and the 16 x 16 state pictures
 // TEXTURE_DIR/gui/checkbox-off.png, checkbox-on.png, checkbox-unknown.png, radio-off.png,
-// radio-on.png and close.png: white shapes on transparent white (box, ticked box, box with a
-// dash, ring, ring with a dot, the windows' close cross) whose alpha is the share of each
+// radio-on.png, close.png, minimize.png and showgroup.png: white shapes on transparent white
+// (box, ticked box, box with a dash, ring, ring with a dot, the windows' close cross, a bar at
+// the foot, four corners around a dot) whose alpha is the share of each
 // texel they cover; and TEXTURE_DIR/blank.png (16 x 16), white and fully transparent, the
 // clouds' picture when there is none and the empty icon; all RGBA. A border cuts its image at the
 // quarter lines: the outer quarter on each side is its frame, opaque, with a darker outermost line
@@ -159,6 +160,19 @@ bool Cross(float x, float y)
     return d <= 1.25f;
 }
 
+// A bar along the foot: the window folds down to its title.
+bool Bar(float x, float y)
+{
+    return std::fabs(x - kCentre) <= 4 && std::fabs(y - 11.5f) <= 1.25f;
+}
+
+// The corners of a box framing a dot: what the window's group covers.
+bool FramedDot(float x, float y)
+{
+    const bool corner = std::fabs(x - kCentre) >= 2.5f && std::fabs(y - kCentre) >= 2.5f;
+    return (Box(x, y) && corner) || std::hypot(x - kCentre, y - kCentre) <= 2;
+}
+
 // RGBA rows, top row first; white throughout, so that filtering never darkens an edge.
 std::vector<unsigned char> PaintPicture(int side, Shape shape)
 {
@@ -200,6 +214,8 @@ const ImageJob kImages[] = {
     {"gui/radio-off.png", 16, &PaintShape<Ring>},
     {"gui/radio-on.png", 16, &PaintShape<DottedRing>},
     {"gui/close.png", 16, &PaintShape<Cross>},
+    {"gui/minimize.png", 16, &PaintShape<Bar>},
+    {"gui/showgroup.png", 16, &PaintShape<FramedDot>},
     {"blank.png", 16, &PaintBlank},
 };
 

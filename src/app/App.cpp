@@ -327,6 +327,12 @@ void App::AddWindow(const WidgetPtr& window)
     m_appGUI->AddWindow(window);
 }
 
+// Null while the application GUI is still being made.
+gui::ComponentPtr App::GetWindowLayer() const
+{
+    return m_appGUI ? m_appGUI->GetWindowLayer() : gui::ComponentPtr();
+}
+
 void App::RemoveWindow(const gui::ComponentPtr& window)
 {
     m_appGUI->RemoveWindow(window);

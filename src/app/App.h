@@ -146,6 +146,7 @@ public:
     void SaveScene(util::String& path, bool quiet) override;
     void ShowLoadingMessage() override;
     void AddWindow(const WidgetPtr& window) override;
+    gui::ComponentPtr GetWindowLayer() const override;
     void RemoveWindow(const gui::ComponentPtr& window) override;
     WidgetList GetWidgets() const override;
     WidgetPtr FindWidget(const util::String& widgetID) const override;

@@ -56,6 +56,10 @@ private:
     HearingLog* m_log;
 };
 
+// IDs of the tests' own: the factory registers the program's windows under the real ones.
+const char* const kCountedOptions = "CountedOptions";
+const char* const kCountedHelp = "CountedHelp";
+
 // The bodies made per widget identifier; the makers are registered once per process.
 std::map<String, int>& BodiesMade()
 {
@@ -86,7 +90,7 @@ class AppGUITest : public apptest::SceneTest
 protected:
     AppGUITest() : m_app(*app::App::GetInstance()), m_gui(m_app.GetGUI())
     {
-        for (const char* id : {"File", "Options", "Help"})
+        for (const char* id : {kCountedOptions, kCountedHelp})
             RegisterCountingMaker(id);
         BodiesMade().clear();
     }
@@ -458,8 +462,8 @@ TEST_F(AppGUITest, ErasingTheWaterEmptiesTheBroadPhaseAndClosesTheMenus)
 // the scene.
 TEST_F(AppGUITest, TheScriptFormHoldsTheSettingsAndTheFreeWindows)
 {
-    Open("Options");
-    Open("Help", MakeGroup({MakeBox(Vec2(0, 0))}));
+    Open(kCountedOptions)->SetPosition(Vec2(120, 90));
+    Open(kCountedHelp, MakeGroup({MakeBox(Vec2(0, 0))}));
     Open("File");
     EXPECT_EQ("drawHingesWhenRunning = true;\n"
               "useHSL = false;\n"
@@ -473,12 +477,18 @@ TEST_F(AppGUITest, TheScriptFormHoldsTheSettingsAndTheFreeWindows)
               "toolSpecificCursors = true;\n"
               "trapUser = false;\n"
               "Scene.addWidget {\n"
-              "    widgetID = \"Options\";\n"
-              "    title = \"Options\"\n"
+              "    size = [348.0, 108.0];\n"
+              "    title = \"CountedOptions\";\n"
+              "    widgetID = \"CountedOptions\";\n"
+              "    minimized = false;\n"
+              "    pos = [120.0, 90.0]\n"
               "};\n"
               "Scene.addWidget {\n"
+              "    size = [188.0, 78.0];\n"
+              "    title = \"File\";\n"
               "    widgetID = \"File\";\n"
-              "    title = \"File\"\n"
+              "    minimized = true;\n"
+              "    pos = [0.0, 0.0]\n"
               "}",
               m_gui.ToExpression()->ToCode());
 
@@ -490,22 +500,24 @@ TEST_F(AppGUITest, TheScriptFormHoldsTheSettingsAndTheFreeWindows)
     std::vector<String> reopened;
     for (const app::WidgetPtr& window : m_gui.GetWidgets())
         reopened.push_back(window->GetWidgetID());
-    EXPECT_EQ((std::vector<String>{"Options", "File"}), reopened);
+    EXPECT_EQ((std::vector<String>{kCountedOptions, "File"}), reopened);
+    ASSERT_FALSE(m_gui.GetWidgets().empty());
+    EXPECT_EQ(Vec2(120, 90), m_gui.GetWidgets().front()->GetPosition()) << "at its place";
 }
 
 // A new level rebuilds the bar and each body once; the windows stay where they are.
 TEST_F(AppGUITest, ANewLevelRebuildsTheBarAndEveryBodyOnce)
 {
-    const app::WidgetPtr options = Open("Options");
-    const app::WidgetPtr help = Open("Help");
+    const app::WidgetPtr options = Open(kCountedOptions);
+    const app::WidgetPtr help = Open(kCountedHelp);
     options->SetPosition(Vec2(30, 40));
     help->SetPosition(Vec2(200, 100));
     BodiesMade().clear();
     const int rebuilds = m_gui.GetRebuildCount();
     Run("App.GUI.level = 3");
     EXPECT_EQ(rebuilds + 1, m_gui.GetRebuildCount());
-    EXPECT_EQ(1, BodiesMade()["Options"]);
-    EXPECT_EQ(1, BodiesMade()["Help"]);
+    EXPECT_EQ(1, BodiesMade()[kCountedOptions]);
+    EXPECT_EQ(1, BodiesMade()[kCountedHelp]);
     EXPECT_EQ((app::WidgetList{options, help}), m_gui.GetWidgets());
     EXPECT_EQ(Vec2(30, 40), options->GetPosition());
     EXPECT_EQ(Vec2(200, 100), help->GetPosition());

@@ -320,12 +320,15 @@ TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
         const auto window = util::SharedPtrDynamicCast<app::Widget>(waterMenu->GetPopup());
         ASSERT_TRUE(window);
         EXPECT_EQ("WaterMenu", window->GetWidgetID());
-        EXPECT_EQ(m_scene.m_selection, window->GetGroup());
+        // The window works on a copy of the selection; the selection stays a user group.
+        const app::GroupPtr copy = window->GetGroup();
+        ASSERT_TRUE(copy);
+        EXPECT_NE(m_scene.m_selection, copy);
+        EXPECT_EQ("selected_", copy->m_name);
+        EXPECT_EQ(1u, copy->m_particles.size());
+        EXPECT_TRUE(m_scene.m_selection->m_isUserGroup);
         Clear();
     }
-    // A window bound to the selection takes it out of the user groups; the scene files of
-    // later tests write it as one.
-    m_scene.m_selection->m_isUserGroup = true;
 }
 
 // The buttons measure their icon and font; the submenus open the selection's windows.
@@ -349,7 +352,12 @@ TEST_F(EntityMenuTest, TheEntriesShowTheirIconsAndOpenTheGroupsWindows)
         entry->Open();
         const auto window = util::SharedPtrDynamicCast<app::Widget>(entry->GetPopup());
         ASSERT_TRUE(window);
-        EXPECT_EQ(group, window->GetGroup());
+        const app::GroupPtr copy = window->GetGroup();
+        ASSERT_TRUE(copy);
+        EXPECT_NE(group, copy);
+        EXPECT_EQ(group->m_name + "_", copy->m_name);
+        ASSERT_EQ(1u, copy->m_entities.size());
+        EXPECT_EQ(*group->m_entities.begin(), *copy->m_entities.begin());
         windows.push_back(window->GetWidgetID());
     }
     EXPECT_EQ((std::vector<String>{"Selection", "ColorOptions", "MaterialOptions", "EntityInfo",

@@ -129,8 +129,8 @@ TEST_F(SceneClearTest, TheFileInformationIsEmptiedAndWindowsOfGroupsClose)
     info.m_description = util::String("A long bridge");
     m_scene.m_author = util::String("Ann");
     m_scene.m_description = util::String("A long bridge");
-    const app::WidgetPtr bound(new app::Widget(m_scene.GetGroup("bridge")));
-    const app::WidgetPtr unbound(new app::Widget);
+    const app::WidgetPtr bound = app::Widget::Create("Bridge", "plot", m_scene.GetGroup("bridge"));
+    const app::WidgetPtr unbound = app::Widget::Create("Plot", "plot", app::GroupPtr());
     m_gui.AddWindow(bound);
     m_gui.AddWindow(unbound);
 

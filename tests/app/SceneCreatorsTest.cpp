@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/base/FileInfo.h"
+#include "app/base/FileNames.h"
 #include "app/entities/FixJointEntity.h"
 #include "app/entities/HingeEntity.h"
 #include "app/entities/LaserPenEntity.h"
@@ -10,6 +11,8 @@
 #include "app/entities/TracerEntity.h"
 #include "app/files/Serializer.h"
 #include "app/scene/Chain.h"
+#include "app/undo/Snapshot.h"
+#include "app/undo/Undoer.h"
 #include "app/widgets/Widget.h"
 #include "physics/body/Plane.h"
 #include "physics/body/Polygon.h"
@@ -672,7 +675,7 @@ TEST_F(SceneCreatorsTest, WidgetsOpenOverNewGroupsOfTheirIDs)
          true, false, "", ""},
         {"entities and a group name",
          "Scene.addWidget {widgetID = \"plot\"; entityIDs = [7, 99]; groupID = \"cart\"}", true,
-         true, "cart", ""},
+         true, "cart_", ""},
         {"a group name without entities", "Scene.addWidget {widgetID = \"plot\"; groupID = \"x\"}",
          false, false, "", "Tried to dereference a NULL SharedPtr"},
         {"no widget ID", "Scene.addWidget {title = \"Energy\"}", false, false, "",
@@ -699,11 +702,13 @@ TEST_F(SceneCreatorsTest, WidgetsOpenOverNewGroupsOfTheirIDs)
         EXPECT_EQ(c.groupName, widget->GetGroup()->m_name) << c.name;
         EXPECT_EQ(std::set<const app::Entity*>{box.Get()}, Members(widget->GetGroup()->m_entities))
             << c.name;
-        EXPECT_FALSE(Contains(m_scene.m_groups, widget->GetGroup())) << c.name;
+        // The window's own copy: in the scene's groups, but not saved as one.
+        EXPECT_TRUE(Contains(m_scene.m_groups, widget->GetGroup())) << c.name;
+        EXPECT_FALSE(widget->GetGroup()->m_isUserGroup) << c.name;
     }
     const app::WidgetPtr first = gui.GetWidgets().front();
     EXPECT_EQ("Energy", first->GetTitle());
-    EXPECT_TRUE(first->GetWindowKeys().Has("pos"));
+    EXPECT_EQ(Vec2(1, 2), first->GetPosition());
 }
 
 TEST_F(SceneCreatorsTest, TheFilterIsSetAsGivenOrToItsDefaults)
@@ -915,6 +920,54 @@ TEST_F(SceneCreatorsTest, ASavedWidgetOpensAgainOverItsEntities)
     ASSERT_EQ(1u, widget->GetGroup()->m_entities.size());
     const app::EntityPtr member = *widget->GetGroup()->m_entities.begin();
     EXPECT_TRUE(Near(Vec2(3, 0), PosOf(AsGeom(*member).GetGeom())));
+}
+
+// Of the open windows only one over a group is saved; reading the text back, or undoing its
+// closing, opens it again in place, with its title and minimized.
+TEST_F(SceneCreatorsTest, AWindowOverAGroupComesBackWithTheSceneAndTheUndo)
+{
+    Run("Scene.addBox {pos = [0, 0]}; Scene.addBox {pos = [3, 0]}");
+    app::AppGUI& gui = app::App::GetInstance()->GetGUI();
+    const app::WidgetPtr bound = app::Widget::Create("Energy", app::WIDGET_SCRIPT_MENU,
+                                                     app::GroupPtr(new app::Group(Made().at(1))));
+    const app::WidgetPtr free =
+        app::Widget::Create("Free", app::WIDGET_SCRIPT_MENU, app::GroupPtr());
+    gui.AddWindow(bound);
+    gui.AddWindow(free);
+    bound->Minimize();
+    bound->SetPosition(Vec2(50, 60));
+    const util::String text = app::Serializer::MakeSceneText();
+    size_t statements = 0;
+    for (size_t at = text.find("Scene.addWidget"); at != util::String::npos;
+         at = text.find("Scene.addWidget", at + 1))
+        ++statements;
+    EXPECT_EQ(1u, statements) << text;
+
+    const auto reopened = [&gui](const char* step)
+    {
+        const app::WidgetList open = gui.GetWidgets();
+        ASSERT_EQ(2u, open.size()) << step;
+        const app::WidgetPtr& widget = open.back();
+        EXPECT_EQ("Energy", widget->GetTitle()) << step;
+        EXPECT_EQ(Vec2(50, 60), widget->GetPosition()) << step;
+        EXPECT_TRUE(widget->IsMinimized()) << step;
+        ASSERT_TRUE(widget->GetGroup()) << step;
+        ASSERT_EQ(1u, widget->GetGroup()->m_entities.size()) << step;
+        const app::EntityPtr member = *widget->GetGroup()->m_entities.begin();
+        EXPECT_TRUE(Near(Vec2(3, 0), PosOf(AsGeom(*member).GetGeom()))) << step;
+    };
+    m_scene.ClearScene();
+    EXPECT_EQ(app::WidgetList{free}, gui.GetWidgets());
+    Read(text);
+    reopened("read");
+
+    app::Undoer& undoer = *app::Undoer::GetInstance();
+    const app::SnapshotPtr before(new app::Snapshot);
+    gui.RemoveWindow(gui.GetWidgets().back());
+    undoer.PushSnapshot(before, "UndoClose");
+    EXPECT_EQ(app::WidgetList{free}, gui.GetWidgets());
+    undoer.Undo();
+    reopened("undone");
 }
 
 } // namespace

@@ -340,7 +340,9 @@ TEST_F(SelectionMenuTest, TheEntityMenuOpensItForTheSelectionAndAKindNarrowsIt)
     const auto window = util::SharedPtrDynamicCast<app::Widget>(entry.GetPopup());
     ASSERT_TRUE(window);
     EXPECT_EQ("Selection", window->GetWidgetID());
-    EXPECT_EQ(m_scene.m_selection, window->GetGroup());
+    ASSERT_TRUE(window->GetGroup());
+    EXPECT_EQ("selected_", window->GetGroup()->m_name);
+    EXPECT_EQ(2u, window->GetGroup()->m_entities.size());
     const auto& menu = dynamic_cast<const app::MenuManager&>(*window->GetBody());
     EXPECT_EQ(T("SaveVexoletButton") + "...", Label(*menu.GetChildren().at(0)));
 

@@ -313,10 +313,11 @@ TEST_F(StartupTest, AFirstRunOpensTheStartWindowsALaterOneKeepsTheRestoredOnes)
     EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");
     EXPECT_TRUE(TapHas(String(kWindows) + " Toolbar@0,31 SimControl@0,70 EntityOptions@0,117"));
     String config = Config();
-    const String toolbar = "Scene.addWidget {widgetID = \"Toolbar\"}";
+    const String toolbar = "widgetID = \"Toolbar\"";
     const size_t at = config.find(toolbar);
     ASSERT_NE(String::npos, at) << config;
-    config.replace(at, toolbar.size(), "Scene.addWidget {widgetID = \"Help\"}");
+    ASSERT_NE(String::npos, config.rfind("Scene.addWidget {", at)) << config;
+    config.replace(at, toolbar.size(), "widgetID = \"Help\"");
     WriteFile(Work() + "config.cfg", config);
     std::filesystem::remove(TapPath());
     EXPECT_EXIT(Start({}), testing::ExitedWithCode(0), "");

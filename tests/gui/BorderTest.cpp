@@ -98,9 +98,10 @@ TEST_F(BorderTest, TheGeneratorMakesTheCommittedBorderImagesAgain)
     const testsupport::ProgramResult run =
         testsupport::RunProgram({VEXO_MAKEBORDERS, scratch.Path()});
     ASSERT_EQ(0, run.exitCode) << run.output;
-    for (const char* name : {"gui/4px.png", "gui/2px.png", "mouse.png", "gui/checkbox-off.png",
-                             "gui/checkbox-on.png", "gui/checkbox-unknown.png", "gui/radio-off.png",
-                             "gui/radio-on.png", "gui/close.png", "blank.png"})
+    for (const char* name :
+         {"gui/4px.png", "gui/2px.png", "mouse.png", "gui/checkbox-off.png", "gui/checkbox-on.png",
+          "gui/checkbox-unknown.png", "gui/radio-off.png", "gui/radio-on.png", "gui/close.png",
+          "gui/minimize.png", "gui/showgroup.png", "blank.png"})
     {
         SCOPED_TRACE(name);
         const String committed = String(VEXO_TEXTURE_DIR) + "/" + name;

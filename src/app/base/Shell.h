@@ -106,6 +106,8 @@ public:
 
     // The movable windows: a new one raised to the top; nothing for one that is not open.
     virtual void AddWindow(const WidgetPtr& window) = 0;
+    // The container of the movable windows: a window dragged out of a menu moves into it.
+    virtual util::SharedPtr<gui::Component> GetWindowLayer() const = 0;
     virtual void RemoveWindow(const util::SharedPtr<gui::Component>& window) = 0;
     // The open windows in the layer's order; the first of the identifier (exact,
     // case-sensitive), else null.

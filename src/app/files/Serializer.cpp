@@ -352,14 +352,11 @@ util::SharedPtr<script::FunctionCall> Serializer::SerializeGroup(GroupPtr group)
     return GroupStatement(*group, false);
 }
 
-// Until the windows are built a widget writes its attributes and the entities it shows.
 util::SharedPtr<script::FunctionCall> Serializer::SerializeWidget(util::SharedPtr<Widget> widget)
 {
     CODE_ASSERT(widget);
     script::ReflectedSerializer table;
-    script::SerializeTo::SerializeAttributes(table, *widget);
-    if (widget->GetGroup())
-        table.SetObject("entityIDs", EntityIDsOf(*widget->GetGroup()));
+    widget->Serialize(table);
     return AsCall(table.ToFunctionCall("Scene.addWidget"));
 }
 

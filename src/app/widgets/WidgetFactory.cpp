@@ -1,14 +1,18 @@
 #include "app/widgets/WidgetFactory.h"
 
 #include "app/base/FileNames.h"
+#include "app/scene/Group.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
 #include "app/widgets/SplashScreen.h"
+#include "app/widgets/ToolOptions.h"
+#include "app/widgets/WidgetBodies.h"
 #include "app/widgets/Window.h"
-#include "gui/components/Label.h"
-#include "logging/Log.h"
+#include "gui/Component.h"
 #include "util/Assert.h"
+
+#include <boost/bind/bind.hpp>
 
 namespace app
 {
@@ -16,63 +20,83 @@ namespace app
 namespace
 {
 
-gui::ComponentPtr ErrorLabel(const util::String& text)
+gui::ComponentPtr CallGroupless(const GrouplessMaker& maker, const GroupPtr&)
 {
-    return gui::ComponentPtr(new gui::Label(text, math::Vec4(1, 0.3f, 0.3f, 1)));
+    return maker();
 }
+
+const int kMenuFlags = Window::NoTitleBar | Window::NotMovable;
+const int kBarFlags = Window::SideTitleBar | Window::NoTitleBar | Window::NotMovable;
+const int kToolOptionsFlags = Window::SideTitleBar;
 
 } // namespace
 
 WidgetFactory::WidgetFactory()
 {
-    RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
+    RegisterMaker(WIDGET_OPTIONS, &MakeOptions, 0);
+    RegisterGrouplessMaker(WIDGET_BACKGROUND_OPTIONS, &MakeBackgroundOptions, 0);
+    RegisterGrouplessMaker(WIDGET_ENTITY_OPTIONS, &MakeContextMenu, kMenuFlags);
     RegisterMaker(WIDGET_SELECTION, &MakeSelectionMenu, 0);
+    RegisterMaker(WIDGET_COLOR_OPTIONS, &MakeColorOptions, 0);
+    RegisterMaker(WIDGET_MATERIAL_OPTIONS, &MakeMaterialOptions, 0);
+    RegisterMaker(WIDGET_FINITE_GEOM_ACTIONS, &MakeFiniteGeomActions, 0);
+    RegisterMaker(WIDGET_FINITE_GEOM_CONTROLLER, &MakeFiniteGeomController, 0);
+    RegisterMaker(WIDGET_SCRIPT_MENU, &MakeScriptMenu, 0);
+    RegisterMaker(WIDGET_CSG_MENU, &MakeCSGMenu, 0);
+    RegisterMaker(WIDGET_COLLISION_OPTIONS, &MakeCollisionOptions, 0);
+    RegisterMaker(WIDGET_SPRING_OPTIONS, &MakeSpringOptions, 0);
+    RegisterMaker(WIDGET_HINGE_OPTIONS, &MakeHingeOptions, 0);
+    RegisterMaker(WIDGET_PEN_OPTIONS, &MakePenOptions, 0);
+    RegisterMaker(WIDGET_LASER_PEN_OPTIONS, &MakeLaserPenOptions, 0);
+    RegisterMaker(WIDGET_ENTITY_INFO, &MakeEntityInfo, 0);
+    RegisterMaker(WIDGET_WATER_MENU, &MakeWaterMenu, 0);
+    RegisterGrouplessMaker(WIDGET_TOOLBAR, &MakeToolbar, kBarFlags);
+    RegisterMaker(WIDGET_FILE, &MakeFileMenu, 0);
+    RegisterMaker(WIDGET_HELP, &MakeHelp, 0);
     RegisterGrouplessMaker(WIDGET_ABOUT, &MakeAbout, 0);
-    RegisterGrouplessMaker(WIDGET_ENTITY_OPTIONS, &MakeContextMenu,
-                           Window::NoTitleBar | Window::NotMovable);
+    RegisterMaker(WIDGET_SIM_CONTROL, &MakeSimControl, kBarFlags);
+    RegisterMaker(WIDGET_SIM_INFO, &MakeSimInfo, 0);
+    RegisterMaker(WIDGET_DIRECT_CSG_MENU, &MakeDirectCSGMenu, 0);
+    RegisterGrouplessMaker(WIDGET_CSG_TOOL_OPTIONS, &MakeCSGToolOptions, kToolOptionsFlags);
+    RegisterGrouplessMaker(WIDGET_CSG_BRUSH_TOOL_OPTIONS, &MakeCSGBrushToolOptions,
+                           kToolOptionsFlags);
+    RegisterGrouplessMaker(WIDGET_GEAR_TOOL_OPTIONS, &MakeGearToolOptions, kToolOptionsFlags);
+    RegisterGrouplessMaker(WIDGET_CHAIN_TOOL_OPTIONS, &MakeChainToolOptions, kToolOptionsFlags);
 }
 
 WidgetFactory::~WidgetFactory() = default;
 
 void WidgetFactory::RegisterMaker(const util::String& id, const WidgetBodyMaker& maker, int flags)
 {
-    CODE_ASSERT(!HasMaker(id));
-    m_makers[id] = Entry{maker, flags};
+    CODE_ASSERT(!m_makers.Contains(id));
+    m_makers.insert(id, maker);
+    m_windowFlags.insert(id, flags);
 }
 
 void WidgetFactory::RegisterGrouplessMaker(const util::String& id, const GrouplessMaker& maker,
                                            int flags)
 {
-    RegisterMaker(
-        id, [maker](const GroupPtr&) { return maker(); }, flags);
+    using boost::placeholders::_1;
+    RegisterMaker(id, boost::bind(&CallGroupless, maker, _1), flags);
 }
 
 bool WidgetFactory::HasMaker(const util::String& id) const
 {
-    return m_makers.count(id) != 0;
+    return m_makers.Contains(id);
 }
 
 int WidgetFactory::GetFlags(const util::String& id) const
 {
-    const auto found = m_makers.find(id);
-    return found == m_makers.end() ? 0 : found->second.flags;
+    const auto found = m_windowFlags.find(id);
+    return found == m_windowFlags.end() ? 0 : found->second;
 }
 
 gui::ComponentPtr WidgetFactory::MakeBody(const util::String& id, const GroupPtr& group) const
 {
     const auto found = m_makers.find(id);
     if (found == m_makers.end())
-        return ErrorLabel("Unknown widget \"" + id + "\"");
-    try
-    {
-        return found->second.maker(group);
-    }
-    catch (const std::exception& e)
-    {
-        const util::String text = "Error creating widget \"" + id + "\": " + e.what();
-        logging::Log(logging::LOG_ERROR, text);
-        return ErrorLabel(text);
-    }
+        return gui::ComponentPtr();
+    return found->second(group);
 }
 
 } // namespace app
