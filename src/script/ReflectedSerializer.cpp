@@ -11,7 +11,13 @@ namespace script
 
 ReflectedSerializer::ReflectedSerializer() = default;
 
-ReflectedSerializer::~ReflectedSerializer() = default;
+// A value may be a function that its own call scope holds (a nested block of a record): it
+// is let go as a variable lets go of its value, so the cycle goes with the record.
+ReflectedSerializer::~ReflectedSerializer()
+{
+    for (auto& entry : m_values)
+        ReleaseIteratively(entry.second);
+}
 
 void ReflectedSerializer::SetObject(const util::String& name, const ObjectPtr& value)
 {

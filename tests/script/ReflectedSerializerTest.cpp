@@ -128,4 +128,28 @@ TEST_F(ReflectedSerializerTest, HandlerIsWrittenOnlyWhenNotDefault)
     handler->SetValue(ObjectPtr(new script::NullObject()));
 }
 
+// A record read from a block keeps the block's nested functions, whose closure is the
+// block's call scope that holds them in turn: the record lets the cycle go when it dies.
+TEST(ReflectedSerializerRelease, ANestedBlockGoesWithTheRecord)
+{
+    script::Parser& parser = *script::Parser::GetInstance();
+    const auto readRecord = [&parser]
+    {
+        const script::FunctionPtr block = util::SharedPtrDynamicCast<script::Function>(
+            parser.ExecuteCode("{speed = 3; contents = {label = \"fast\"}}"));
+        ASSERT_TRUE(block);
+        block->Call(script::ObjectList(), script::Settings());
+        script::ReflectedSerializer record;
+        script::SerializeTo::SerializeAttributes(record, *block->GetCallScope());
+        block->ForgetCallScope();
+        EXPECT_TRUE(record.Has("contents"));
+    };
+    // The first read makes what the parser keeps for good (profiler nodes, literals).
+    readRecord();
+    const int32_t before = util::Pointee::GetCurrentCount();
+    for (int i = 0; i < 3; ++i)
+        readRecord();
+    EXPECT_EQ(before, util::Pointee::GetCurrentCount());
+}
+
 } // namespace
