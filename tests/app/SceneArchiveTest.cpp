@@ -4,6 +4,7 @@
 #include "app/files/Checksum.h"
 #include "app/files/SceneStatements.h"
 #include "app/files/Serializer.h"
+#include "rendering/ImageManager.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
@@ -210,6 +211,27 @@ TEST_F(SceneArchiveTest, AnArchiveHoldsTheTextTheTexturesOnceAndTheirChecksums)
     log.Clear();
     app::Serializer::VerifyChecksums(util::Zip::Open(path, 0));
     EXPECT_EQ(StringList(), log.Texts({logging::LOG_WARNING})) << "the archive vouches for itself";
+}
+
+// Many shapes may name one texture that is missing or refused: one warning for each name as
+// they take it, and one as the scene is saved.
+TEST_F(SceneArchiveTest, AMissingTextureWarnsOncePerName)
+{
+    rendering::ImageManager& images = *rendering::ImageManager::GetInstance();
+    images.ClearCache();
+    const StringList names = {"missing.png", "../outside.png", "/etc/hostname"};
+    testsupport::LogCapture log;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const String& name : names)
+            AddTexturedBox(name);
+    Save("scene.vxz");
+    const StringList warnings = log.Texts({logging::LOG_WARNING});
+    for (const String& name : names)
+        for (const String& warning : {"Failed to find image \"" + name + "\"",
+                                      "Failed to serialize texture \"" + name + "\""})
+            EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), warning))
+                << warning << " in " << testing::PrintToString(warnings);
+    images.ClearCache();
 }
 
 // A texture name comes from a scene file: only the image files of the search directories go
