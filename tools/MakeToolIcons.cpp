@@ -1,12 +1,13 @@
 // Draws the tools' icons into a texture directory:
 //   vexo_maketoolicons TEXTURE_DIR
 // writes one 32 x 32 RGBA PNG per entry of kIcons, TEXTURE_DIR/<name>.png, the picture that the
-// pointer carries while the tool is active, and the scale tool's four cursors, white
-// double-headed arrows drawn centred on the pointer ("arrow_" and the directions they join). Each
-// icon is a dark outline around a coloured figure on a transparent ground, bold enough to read at
-// 16 GUI units. A picture is a function of the point in its square, x and y from -1 to 1 with y
-// upward, answering the figure's colour there or nothing; the outline is the ring of samples just
-// outside the figure, and each texel is the mean of 4 x 4 samples.
+// pointer carries while the tool is active, the scale tool's four cursors, white double-headed
+// arrows drawn centred on the pointer ("arrow_" and the directions they join), and the pictures
+// of the undo, redo, play and pause buttons. Each icon is a dark outline around a coloured figure
+// on a transparent ground, bold enough to read at 16 GUI units. A picture is a function of the
+// point in its square, x and y from -1 to 1 with y upward, answering the figure's colour there or
+// nothing; the outline is the ring of samples just outside the figure, and each texel is the mean
+// of 4 x 4 samples.
 //
 // A new icon is one function below and one row in kIcons.
 #include "ImageTool.h"
@@ -313,6 +314,29 @@ template <int dx, int dy> Paint DoubleArrow(float x, float y)
     return InArrow(x, y, ux, uy, 0.85f) || InArrow(x, y, -ux, -uy, 0.85f) ? Fill(kWhite) : kNone;
 }
 
+// A bold arrow along the row, pointing left (dir -1) or right (dir 1).
+template <int dir> Paint HistoryArrow(float x, float y)
+{
+    const float ux = x * dir;
+    if (InTriangle(ux, y, 0.85f, 0, 0.1f, 0.6f, 0.1f, -0.6f))
+        return Fill(kBlue);
+    return InBox(ux, y, -0.8f, -0.2f, 0.15f, 0.2f) ? Fill(kBlue) : kNone;
+}
+
+// A triangle pointing right.
+Paint Play(float x, float y)
+{
+    return InTriangle(x, y, 0.75f, 0, -0.5f, 0.75f, -0.5f, -0.75f) ? Fill(kGreen) : kNone;
+}
+
+// Two upright bars.
+Paint Pause(float x, float y)
+{
+    return InBox(x, y, -0.6f, -0.7f, -0.15f, 0.7f) || InBox(x, y, 0.15f, -0.7f, 0.6f, 0.7f)
+               ? Fill(kYellow)
+               : kNone;
+}
+
 const IconJob kIcons[] = {
     {"move", &Move},
     {"clone", &Clone},
@@ -337,6 +361,10 @@ const IconJob kIcons[] = {
     {"arrow_north-south", &DoubleArrow<0, 1>},
     {"arrow_north-east", &DoubleArrow<1, 1>},
     {"arrow_west-east", &DoubleArrow<1, 0>},
+    {"backward", &HistoryArrow<-1>},
+    {"forward", &HistoryArrow<1>},
+    {"play", &Play},
+    {"pause", &Pause},
 };
 
 // The figure, or its outline just outside it, or nothing.

@@ -4,6 +4,7 @@
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/Widget.h"
 #include "gui/Component.h"
+#include "input/GeneralEvent.h"
 #include "script/TypedAttributes.h"
 
 #include <vector>
@@ -58,7 +59,8 @@ public:
     // The tool that takes a left drag starting at the world point from an active tool that
     // allows selecting: on the selection the move tool (Ctrl: the clone tool), or the drag
     // tool for the only selected shape while the simulation runs; null elsewhere.
-    util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point) const;
+    util::SharedPtr<Tool> ChooseSelectionTool(const math::Vec2& point,
+                                              const input::ModifierKeys& held) const;
 
     // "zoomFactor": one wheel notch or zoom step zooms by 2 to this power.
     math::real GetZoomFactor() const { return m_settings.GetZoomFactor(); }
@@ -163,7 +165,8 @@ private:
     // The window's drops and the core's loading notice come here while this lives.
     void InstallShellHandlers();
     // The tool for a drag start that the active tool left; null for none.
-    util::SharedPtr<Tool> ChooseFallbackTool(int button, const math::Vec2& point) const;
+    util::SharedPtr<Tool> ChooseFallbackTool(const input::DragEvent& event,
+                                             const math::Vec2& point) const;
     // Two-button and middle-button drags move the view one step at a time.
     bool PanStep(const input::DragEvent& event);
     void SelectByClick(const input::ClickEvent& event, const math::Vec2& point);

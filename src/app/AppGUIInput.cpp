@@ -10,6 +10,7 @@
 #include "app/tools/MoveTool.h"
 #include "app/tools/PanTool.h"
 #include "app/tools/RotateTool.h"
+#include "app/tools/ToolInput.h"
 #include "app/tools/Tools.h"
 #include "app/undo/EraseEntities.h"
 #include "app/undo/Undoer.h"
@@ -29,9 +30,6 @@ namespace
 const int kEscape = 27;
 const int kBackspace = 8;
 const int kDelete = 127;
-const int kShift = 0;
-const int kCtrl = 3;
-const int kAlt = 6;
 
 // A tool's failure while it handles an event is logged and the routing goes on, so that
 // what follows the call (the override's release, the click's selection) still happens.
@@ -57,27 +55,17 @@ ToolPtr ActiveTool()
     return Tools::GetInstance()->GetActiveTool();
 }
 
-bool IsCtrlDown()
-{
-    return input::Input::GetInstance()->IsModifierDown(kCtrl);
-}
-
-math::Vec2 WorldPoint(const math::Vec2& guiPoint)
-{
-    return Scene::GetInstance()->GetCamera().GUIToWorld(guiPoint);
-}
-
 // The move tool, or the clone tool with Ctrl held.
-ToolPtr MoveOrCloneTool()
+ToolPtr MoveOrCloneTool(const input::ModifierKeys& held)
 {
     const Tools& tools = *Tools::GetInstance();
-    return IsCtrlDown() ? ToolPtr(tools.GetCloneTool()) : ToolPtr(tools.GetMoveTool());
+    return held.ctrl ? ToolPtr(tools.GetCloneTool()) : ToolPtr(tools.GetMoveTool());
 }
 
 input::DragEvent MakeDrag(const math::Vec2& start, const math::Vec2& delta,
-                          const math::Vec2& position)
+                          const math::Vec2& position, const input::ModifierKeys& held)
 {
-    return input::DragEvent(start, delta, position, input::Key::MOUSE_LEFT);
+    return input::DragEvent(start, delta, position, input::Key::MOUSE_LEFT, held);
 }
 
 } // namespace
@@ -96,12 +84,12 @@ void AppGUI::OnDragStart(const input::DragEvent& event)
         return;
     const math::Vec2 point = WorldPoint(event.position);
     if (!event.handled && event.key == input::Key::MOUSE_LEFT && ActiveTool()->AllowsSelect())
-        if (const ToolPtr chosen = ChooseSelectionTool(point))
+        if (const ToolPtr chosen = ChooseSelectionTool(point, event))
             Tools::GetInstance()->SetOverrideTool(chosen);
     Guarded("OnDragStart", [&event] { ActiveTool()->OnDragStart(event); });
     if (event.handled)
         return;
-    const ToolPtr fallback = ChooseFallbackTool(event.key, point);
+    const ToolPtr fallback = ChooseFallbackTool(event, point);
     if (!fallback)
         return;
     Tools::GetInstance()->SetOverrideTool(fallback);
@@ -109,27 +97,27 @@ void AppGUI::OnDragStart(const input::DragEvent& event)
 }
 
 // An unselected entity chooses nothing: the active tool keeps the drag.
-ToolPtr AppGUI::ChooseSelectionTool(const math::Vec2& point) const
+ToolPtr AppGUI::ChooseSelectionTool(const math::Vec2& point, const input::ModifierKeys& held) const
 {
     const Scene& scene = *Scene::GetInstance();
     const EntityPtr entity = scene.GetEntityAt(point, true);
     if (!entity)
-        return scene.IsSelectedWaterAt(point) ? MoveOrCloneTool() : ToolPtr();
+        return scene.IsSelectedWaterAt(point) ? MoveOrCloneTool(held) : ToolPtr();
     const EntitySet& selected = scene.m_selection->m_entities;
     if (selected.find(entity) == selected.end())
         return ToolPtr();
     const bool pulled = physics::Simulation::GetInstance()->m_running.Get() &&
                         dynamic_cast<const FiniteGeomEntity*>(entity.Get()) && selected.size() == 1;
-    return pulled ? ToolPtr(Tools::GetInstance()->GetDragTool()) : MoveOrCloneTool();
+    return pulled ? ToolPtr(Tools::GetInstance()->GetDragTool()) : MoveOrCloneTool(held);
 }
 
-ToolPtr AppGUI::ChooseFallbackTool(int button, const math::Vec2& point) const
+ToolPtr AppGUI::ChooseFallbackTool(const input::DragEvent& event, const math::Vec2& point) const
 {
     const Scene& scene = *Scene::GetInstance();
     const Tools& tools = *Tools::GetInstance();
-    if (button == input::Key::MOUSE_LEFT)
-        return scene.IsSelectionAt(point) ? MoveOrCloneTool() : ToolPtr(tools.GetPanTool());
-    if (button == input::Key::MOUSE_RIGHT)
+    if (event.key == input::Key::MOUSE_LEFT)
+        return scene.IsSelectionAt(point) ? MoveOrCloneTool(event) : ToolPtr(tools.GetPanTool());
+    if (event.key == input::Key::MOUSE_RIGHT)
     {
         const bool onSomething = scene.GetEntityAt(point, true) || scene.IsSelectedWaterAt(point);
         return onSomething ? ToolPtr(tools.GetRotateTool()) : ToolPtr(tools.GetPanTool());
@@ -160,9 +148,9 @@ bool AppGUI::PanStep(const input::DragEvent& event)
     Guarded("OnDrag",
             [&pan, &event, &position]
             {
-                pan->OnDragStart(MakeDrag(position, math::Vec2(0, 0), position));
-                pan->OnDrag(MakeDrag(position - event.delta, event.delta, position));
-                pan->OnDragEnd(MakeDrag(position, math::Vec2(0, 0), position));
+                pan->OnDragStart(MakeDrag(position, math::Vec2(0, 0), position, event));
+                pan->OnDrag(MakeDrag(position - event.delta, event.delta, position, event));
+                pan->OnDragEnd(MakeDrag(position, math::Vec2(0, 0), position, event));
             });
     event.SetHandled(true);
     return true;
@@ -193,9 +181,7 @@ void AppGUI::OnClick(const input::ClickEvent& event)
 void AppGUI::SelectByClick(const input::ClickEvent& event, const math::Vec2& point)
 {
     Scene& scene = *Scene::GetInstance();
-    const input::Input& input = *input::Input::GetInstance();
-    const bool modifier =
-        input.IsModifierDown(kShift) || input.IsModifierDown(kCtrl) || input.IsModifierDown(kAlt);
+    const bool modifier = event.shift || event.ctrl || event.alt;
     const bool left = event.key == input::Key::MOUSE_LEFT;
     if ((event.key == input::Key::MOUSE_RIGHT || (left && event.count == 2)) && !modifier)
     {

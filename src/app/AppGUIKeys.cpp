@@ -34,7 +34,6 @@ const int kReturn = 13;
 const int kSpace = 32;
 const int kWheelUp = input::Key::MOUSE_BUTTON_BASE + 4;
 const int kWheelDown = input::Key::MOUSE_BUTTON_BASE + 5;
-const int kShift = 0;
 
 bool HasMembers(const Group& group)
 {
@@ -42,11 +41,12 @@ bool HasMembers(const Group& group)
 }
 
 // Shift reorders the selection unless a drag is under way; otherwise one notch zooms about
-// the pointer, nothing past the camera's limits.
+// the pointer, nothing past the camera's limits. The Shift is the one held now, not the
+// wheel event's.
 void OnWheel(int key, math::real zoomFactor)
 {
     Scene& scene = *Scene::GetInstance();
-    const bool shift = input::Input::GetInstance()->IsModifierDown(kShift);
+    const bool shift = input::Input::GetInstance()->IsModifierDown(input::Input::kEitherShift);
     if (shift && !Tools::GetInstance()->GetActiveTool()->IsDragging())
     {
         if (key == kWheelUp)

@@ -31,13 +31,14 @@ void ReleaseInputAtExit()
 
 // The keys IsModifierDown tests: the left and right shift, ctrl, alt and meta codes, then
 // num lock and caps lock; 0 where a query has only one key.
-const int kModifierKeys[14][2] = {
+const int kModifierKeys[Input::kModifierCount][2] = {
     {304, 303}, {304, 0}, {303, 0},   {306, 305}, {306, 0}, {305, 0}, {308, 307},
     {308, 0},   {307, 0}, {310, 309}, {310, 0},   {309, 0}, {300, 0}, {301, 0},
 };
 
 // The either-side queries of the generic ctrl, shift, alt and meta (324 to 327).
-const int kGenericModifiers[4] = {3, 0, 6, 9};
+const int kGenericModifiers[4] = {Input::kEitherCtrl, Input::kEitherShift, Input::kEitherAlt,
+                                  Input::kEitherMeta};
 
 const uint32_t kPollBudgetMs = 30;
 const int kHatMasks[4] = {SDL_HAT_UP, SDL_HAT_RIGHT, SDL_HAT_DOWN, SDL_HAT_LEFT};
@@ -424,7 +425,7 @@ bool Input::IsKeyDown(int key) const
 
 bool Input::IsModifierDown(int which) const
 {
-    if (which < 0 || which >= 14)
+    if (which < 0 || which >= kModifierCount)
         return false;
     const int* keys = kModifierKeys[which];
     return IsStateDown(keys[0]) || (keys[1] != 0 && IsStateDown(keys[1]));
@@ -433,9 +434,9 @@ bool Input::IsModifierDown(int which) const
 ModifierKeys Input::GetModifierKeys() const
 {
     ModifierKeys keys;
-    keys.alt = IsModifierDown(6);
-    keys.ctrl = IsModifierDown(3);
-    keys.shift = IsModifierDown(0);
+    keys.alt = IsModifierDown(kEitherAlt);
+    keys.ctrl = IsModifierDown(kEitherCtrl);
+    keys.shift = IsModifierDown(kEitherShift);
     return keys;
 }
 

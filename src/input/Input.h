@@ -53,8 +53,26 @@ public:
 
     // The generic modifiers 324 to 327 are down when either side is; a code never seen is up.
     bool IsKeyDown(int key) const;
-    // 0 to 2 shift (either, left, right), 3 to 5 ctrl, 6 to 8 alt, 9 to 11 meta, 12 the num
-    // lock key, 13 the caps lock key; held keys, not lock states. Anything else is false.
+    // The queries of IsModifierDown: each modifier as either side, its left and its right key.
+    enum Modifier
+    {
+        kEitherShift,
+        kLeftShift,
+        kRightShift,
+        kEitherCtrl,
+        kLeftCtrl,
+        kRightCtrl,
+        kEitherAlt,
+        kLeftAlt,
+        kRightAlt,
+        kEitherMeta,
+        kLeftMeta,
+        kRightMeta,
+        kNumLock,
+        kCapsLock,
+        kModifierCount
+    };
+    // A Modifier; held keys, not lock states. Anything else is false.
     bool IsModifierDown(int which) const;
     // The generic alt, ctrl and shift held now, as the events made now carry them.
     ModifierKeys GetModifierKeys() const;

@@ -38,7 +38,7 @@ protected:
     static input::DragEvent Event(const Vec2& start, const Vec2& previous, const Vec2& point)
     {
         return input::DragEvent(GUI(start), GUI(point) - GUI(previous), GUI(point),
-                                input::Key::MOUSE_LEFT);
+                                input::Key::MOUSE_LEFT, apptest::Held());
     }
     // A left drag through the world points: the start, a step to each, the end at the last.
     static void DragAlong(app::Tool& tool, const std::vector<Vec2>& path)

@@ -29,7 +29,7 @@ protected:
     static input::DragEvent Event(const Vec2& start, const Vec2& previous, const Vec2& point)
     {
         return input::DragEvent(ToGUI(start), ToGUI(point) - ToGUI(previous), ToGUI(point),
-                                input::Key::MOUSE_LEFT);
+                                input::Key::MOUSE_LEFT, apptest::Held());
     }
     static bool Start(app::Tool& tool, const Vec2& at)
     {
@@ -295,7 +295,8 @@ TEST_F(CloneToolTest, OnlyACtrlLeftDragOnTheSelectionStarts)
         EXPECT_FALSE(Press(tool, kDelete, true)) << row.name << ": idle";
         const apptest::HeldKeys ctrl(row.ctrl ? std::vector<int>{apptest::kCtrl}
                                               : std::vector<int>{});
-        const input::DragEvent event(ToGUI(row.at), Vec2(0, 0), ToGUI(row.at), row.button);
+        const input::DragEvent event(ToGUI(row.at), Vec2(0, 0), ToGUI(row.at), row.button,
+                                     apptest::Held());
         tool.OnDragStart(event);
         EXPECT_EQ(row.started, event.handled) << row.name;
         EXPECT_EQ(row.started, tool.IsDragging()) << row.name;
@@ -345,7 +346,8 @@ TEST_F(CloneToolTest, TheApplicationHandsCtrlDragsOnTheSelectionToTheCloneTool)
     const Vec2 from = ToGUI(Vec2(0, 0)), to = ToGUI(Vec2(2, 0));
     {
         const apptest::HeldKeys ctrl({apptest::kCtrl});
-        gui.OnDragStart(input::DragEvent(from, Vec2(0, 0), from, input::Key::MOUSE_LEFT));
+        gui.OnDragStart(
+            input::DragEvent(from, Vec2(0, 0), from, input::Key::MOUSE_LEFT, apptest::Held()));
     }
     EXPECT_EQ(app::ToolPtr(tools.GetCloneTool()), tools.GetActiveTool());
     gui.OnDrag(input::DragEvent(from, to - from, to, input::Key::MOUSE_LEFT));

@@ -14,6 +14,12 @@ constexpr int kShift = 304;
 constexpr int kCtrl = 306;
 constexpr int kAlt = 308;
 
+// The modifiers held now, as the input service puts them into the events it makes.
+inline input::ModifierKeys Held()
+{
+    return input::Input::GetInstance()->GetModifierKeys();
+}
+
 // Holds the keys down through the input service for as long as it lives.
 class HeldKeys
 {

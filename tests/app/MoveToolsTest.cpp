@@ -45,7 +45,8 @@ protected:
     static input::DragEvent Event(const Vec2& start, const Vec2& previous, const Vec2& point,
                                   int key = kLeft)
     {
-        return input::DragEvent(ToGUI(start), ToGUI(point) - ToGUI(previous), ToGUI(point), key);
+        return input::DragEvent(ToGUI(start), ToGUI(point) - ToGUI(previous), ToGUI(point), key,
+                                apptest::Held());
     }
     static bool Start(app::Tool& tool, const Vec2& at, int key = kLeft)
     {

@@ -30,7 +30,8 @@ protected:
 
     static input::DragEvent Event(const Vec2& start, const Vec2& point)
     {
-        return input::DragEvent(ToGUI(start), Vec2(0, 0), ToGUI(point), input::Key::MOUSE_LEFT);
+        return input::DragEvent(ToGUI(start), Vec2(0, 0), ToGUI(point), input::Key::MOUSE_LEFT,
+                                apptest::Held());
     }
     // The pointer to the world point, and a frame of the tool.
     static void PointAt(app::Tool& tool, const Vec2& point)

@@ -185,7 +185,8 @@ TEST_F(ShapeToolsTest, OnlyLeftDragStartsAndEndsNotHandledYetCount)
             EXPECT_EQ(row.handled, start.handled);
             // A drag under way survives an end of the other kind, and its preview with it.
             tool->OnDragStart(DragAt(Vec2(0, 0), Vec2(0, 0)));
-            tool->OnDrag(input::DragEvent(Vec2(0, 0), Vec2(60, -40), Vec2(60, -40), kLeft));
+            tool->OnDrag(
+                input::DragEvent(Vec2(0, 0), Vec2(60, -40), Vec2(60, -40), kLeft, apptest::Held()));
             const input::DragEvent end = DragAt(Vec2(0, 0), Vec2(60, -40), row.key);
             end.SetHandled(row.handled);
             tool->OnDragEnd(end);
@@ -307,7 +308,8 @@ TEST_F(ShapeToolsTest, TheCirclePreviewFollowsThePointerWithOneColour)
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.name);
-        tool.OnDrag(input::DragEvent(Vec2(0, 0), step.pointer, step.pointer, kLeft));
+        tool.OnDrag(
+            input::DragEvent(Vec2(0, 0), step.pointer, step.pointer, kLeft, apptest::Held()));
         const auto preview = tool.GetPreview();
         ASSERT_TRUE(preview);
         EXPECT_EQ(step.newPreview, preview.Get() != last);
@@ -362,7 +364,8 @@ TEST_F(ShapeToolsTest, EscapeDropsTheCircleAndPlanePreviewsWithoutAStep)
     {
         SCOPED_TRACE(tool->GetName());
         tool->OnDragStart(DragAt(Vec2(0, 0), Vec2(0, 0)));
-        tool->OnDrag(input::DragEvent(Vec2(0, 0), Vec2(60, -40), Vec2(60, -40), kLeft));
+        tool->OnDrag(
+            input::DragEvent(Vec2(0, 0), Vec2(60, -40), Vec2(60, -40), kLeft, apptest::Held()));
         input::KeyEvent escape(kEscape, 0, true, Vec2());
         tool->OnKey(escape);
         EXPECT_TRUE(escape.handled);
@@ -411,7 +414,7 @@ TEST_F(ShapeToolsTest, ThePlaneNormalSnapsNearTheStartOrWithShift)
         const HeldKeys shift(row.shift ? std::vector<int>{apptest::kShift} : std::vector<int>{});
         app::PlaneTool tool;
         tool.OnDragStart(DragAt(Vec2(0, 0), Vec2(0, 0)));
-        tool.OnDrag(input::DragEvent(Vec2(0, 0), row.pointer, row.pointer, kLeft));
+        tool.OnDrag(input::DragEvent(Vec2(0, 0), row.pointer, row.pointer, kLeft, apptest::Held()));
         ASSERT_TRUE(tool.GetPreview());
         const Vec2 normal = Normal(*tool.GetPreview());
         if (row.tolerance == 0)
@@ -431,15 +434,16 @@ TEST_F(ShapeToolsTest, APlaneFollowsThePointerThroughTheStartAndKeepsItsColour)
     app::PlaneTool tool;
     const Vec2 start(100, -100);
     tool.OnDragStart(DragAt(start, start));
-    tool.OnDrag(input::DragEvent(start, start, start, kLeft));
+    tool.OnDrag(input::DragEvent(start, start, start, kLeft, apptest::Held()));
     EXPECT_FALSE(tool.GetPreview()) << "a pointer on the start makes no plane";
-    tool.OnDrag(input::DragEvent(start, Vec2(0, -50), start + Vec2(0, -50), kLeft));
+    tool.OnDrag(
+        input::DragEvent(start, Vec2(0, -50), start + Vec2(0, -50), kLeft, apptest::Held()));
     const auto first = tool.GetPreview();
     ASSERT_TRUE(first);
     EXPECT_NEAR(0, first->GetPlane()->Distance(Vec2(1, 1)), 1e-6f);
-    tool.OnDrag(input::DragEvent(start, Vec2(0, 50), start, kLeft));
+    tool.OnDrag(input::DragEvent(start, Vec2(0, 50), start, kLeft, apptest::Held()));
     EXPECT_EQ(first, tool.GetPreview()) << "the pointer back on the start changes nothing";
-    tool.OnDrag(input::DragEvent(start, Vec2(50, 50), start + Vec2(50, 0), kLeft));
+    tool.OnDrag(input::DragEvent(start, Vec2(50, 50), start + Vec2(50, 0), kLeft, apptest::Held()));
     const auto second = tool.GetPreview();
     ASSERT_TRUE(second);
     EXPECT_NE(first, second);

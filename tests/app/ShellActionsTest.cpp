@@ -217,7 +217,9 @@ TEST_F(ShellActionsTest, ClicksSelectAndOpenTheEntityOptions)
         const Vec2 world = row.on == On::kUnselected ? Vec2(0, 0)
                            : row.on == On::kSelected ? Vec2(3, 0)
                                                      : Vec2(-5, 5);
-        const input::ClickEvent click(GUIOf(world), row.button, row.count);
+        input::ModifierKeys held;
+        held.shift = row.shiftHeld;
+        const input::ClickEvent click(GUIOf(world), row.button, row.count, held);
         m_log.clear();
         {
             const apptest::HeldKeys shift(row.shiftHeld ? std::vector<int>{apptest::kShift}

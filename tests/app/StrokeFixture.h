@@ -105,7 +105,7 @@ protected:
 
     input::DragEvent Drag(const math::Vec2& world, int key = input::Key::MOUSE_LEFT) const
     {
-        return input::DragEvent(ToGUI(world), math::Vec2(0, 0), ToGUI(world), key);
+        return input::DragEvent(ToGUI(world), math::Vec2(0, 0), ToGUI(world), key, apptest::Held());
     }
     input::KeyEvent Key(int key, bool pressed, const math::Vec2& world) const
     {

@@ -36,6 +36,8 @@ const char* const kCursors[] = {
     "arrow_north-east",
     "arrow_west-east",
 };
+// The undo, redo, play and pause buttons' pictures, drawn by the same generator.
+const char* const kButtonIcons[] = {"backward", "forward", "play", "pause"};
 
 // A tool that names the cursor and icon the test gives it.
 class NamingTool : public app::Tool
@@ -61,6 +63,8 @@ protected:
         for (const char* name : kIcons)
             CopyTexture(name);
         for (const char* name : kCursors)
+            CopyTexture(name);
+        for (const char* name : kButtonIcons)
             CopyTexture(name);
         CopyTexture("spring");
         m_tools.SelectTool(m_tool);
@@ -164,6 +168,7 @@ TEST_F(ToolCursorTest, EveryIconAndCursorLoadsAsAnRGBATexture)
 {
     std::vector<const char*> names(std::begin(kIcons), std::end(kIcons));
     names.insert(names.end(), std::begin(kCursors), std::end(kCursors));
+    names.insert(names.end(), std::begin(kButtonIcons), std::end(kButtonIcons));
     for (const char* name : names)
     {
         const rendering::TextureProxy texture = rendering::TextureManager::GetInstance()->Load(
@@ -180,6 +185,8 @@ TEST(ToolIconsTest, TheGeneratorMakesTheCommittedIconsAndCursorsAgain)
     for (const char* name : kIcons)
         images.push_back({name, 32, 32});
     for (const char* name : kCursors)
+        images.push_back({name, 32, 32});
+    for (const char* name : kButtonIcons)
         images.push_back({name, 32, 32});
     apptest::ExpectRemade(VEXO_MAKETOOLICONS, images);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeldKeys.h"
 #include "PublishedSceneObjects.h"
 #include "SceneFixture.h"
 #include "app/App.h"
@@ -76,13 +77,13 @@ protected:
     static input::DragEvent DragAt(const math::Vec2& start, const math::Vec2& position,
                                    int key = input::Key::MOUSE_LEFT)
     {
-        return input::DragEvent(start, math::Vec2(0, 0), position, key);
+        return input::DragEvent(start, math::Vec2(0, 0), position, key, apptest::Held());
     }
     // A left drag in GUI units: the start, one step to the end, the end.
     static void Drag(app::Tool& tool, const math::Vec2& from, const math::Vec2& to)
     {
         tool.OnDragStart(DragAt(from, from));
-        tool.OnDrag(input::DragEvent(from, to - from, to, input::Key::MOUSE_LEFT));
+        tool.OnDrag(input::DragEvent(from, to - from, to, input::Key::MOUSE_LEFT, apptest::Held()));
         tool.OnDragEnd(DragAt(from, to));
     }
 

@@ -124,7 +124,7 @@ input::KeyEvent Key(int key, bool pressed, bool ctrl = false, bool shift = false
 
 input::DragEvent Drag(int button, const Vec2& position, const Vec2& delta = Vec2(0, 0))
 {
-    return input::DragEvent(position - delta, delta, position, button);
+    return input::DragEvent(position - delta, delta, position, button, apptest::Held());
 }
 
 // The application with a recording tool selected, the camera at its default view, and the
@@ -388,6 +388,44 @@ TEST_F(ToolsTest, TheMinimumAreaIsAHundredSquarePixels)
     EXPECT_FLOAT_EQ(0.01f, m_tool->GetMinArea());
 }
 
+// The drag start's own modifiers choose between moving and cloning the selection, whatever
+// the input service holds by the time the handlers run; the chosen tool follows them too.
+TEST_F(ToolsTest, ADragFollowsTheModifiersItCarriesNotTheKeysHeldNow)
+{
+    const struct
+    {
+        const char* name;
+        bool eventCtrl;
+        std::vector<int> heldNow;
+        const char* override;
+    } rows[] = {
+        {"Ctrl in the event, released since", true, {}, "clone"},
+        {"Ctrl pressed after the event", false, {apptest::kCtrl}, "move"},
+    };
+    for (const auto& row : rows)
+    {
+        const auto box = AddedBox(Vec2(5, 5));
+        m_scene.m_selection->m_entities.insert(box);
+        input::ModifierKeys carried;
+        carried.ctrl = row.eventCtrl;
+        const Vec2 at = GUIOf(Vec2(5, 5));
+        const input::DragEvent start(at, Vec2(0, 0), at, kLeft, carried);
+        const input::DragEvent end(at, Vec2(0, 0), at, kLeft, carried);
+        {
+            const apptest::HeldKeys held(row.heldNow);
+            m_gui.OnDragStart(start);
+            EXPECT_EQ(row.override, OverrideName()) << row.name;
+            const app::ToolPtr chosen = m_tools.GetOverrideTool();
+            EXPECT_TRUE(chosen && chosen->IsDragging()) << row.name << ": it took the start";
+            m_gui.OnDragEnd(end);
+        }
+        EXPECT_EQ("", OverrideName()) << row.name;
+        m_tools.SelectTool(m_tool);
+        m_scene.ClearScene();
+        m_scene.m_selection->m_entities.clear();
+    }
+}
+
 // What lies under a drag start, with the active tool and the modifiers, picks the override
 // tool of the drag; the active tool sees the start first unless the middle button makes it.
 TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
@@ -467,7 +505,7 @@ TEST_F(ToolsTest, ADragStartPicksItsOverrideToolByWhatLiesUnderIt)
             const apptest::HeldKeys ctrl(row.ctrl ? std::vector<int>{apptest::kCtrl}
                                                   : std::vector<int>{});
             const app::ToolPtr chosen = row.button == kLeft && row.allowsSelect
-                                            ? m_gui.ChooseSelectionTool(press)
+                                            ? m_gui.ChooseSelectionTool(press, apptest::Held())
                                             : app::ToolPtr();
             EXPECT_EQ(row.chosen, chosen ? std::string(chosen->GetName()) : std::string())
                 << row.name;

@@ -23,7 +23,6 @@ namespace app
 
 using math::real;
 using scene_drawing::Contains;
-using scene_drawing::kCtrl;
 
 namespace
 {
@@ -116,7 +115,7 @@ void SceneDrawer::DrawVisibleEntities(const EntityDrawInfo& plain, real step)
             preview.inverseTransform = math::Inverted(preview.transform);
     }
     const Group& selection = *Scene::GetInstance()->m_selection;
-    const bool ctrl = input::Input::GetInstance()->IsModifierDown(kCtrl);
+    const bool ctrl = input::Input::GetInstance()->IsModifierDown(input::Input::kEitherCtrl);
     static util::Profiler2::Section s_section("Entity::Draw");
     for (const EntityPtr& entity : m_visibleEntities)
     {

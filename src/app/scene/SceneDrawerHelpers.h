@@ -11,9 +11,6 @@ namespace app
 namespace scene_drawing
 {
 
-// The modifier that keeps the originals of a clone preview selected.
-constexpr int kCtrl = 3;
-
 // Whether the group holds the entity.
 bool Contains(const GroupPtr& group, const EntityPtr& entity);
 

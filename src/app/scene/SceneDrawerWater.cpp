@@ -32,7 +32,6 @@ namespace app
 using math::real;
 using scene_drawing::CopyViewport;
 using scene_drawing::DrawScreenQuad;
-using scene_drawing::kCtrl;
 using scene_drawing::ScreenTextureFor;
 using scene_drawing::SetColor;
 
@@ -105,7 +104,7 @@ void SceneDrawer::DrawFieldSprites(const physics::ParticleList& particles)
     const real margin = size / 2 * GetSettings().GetWaterMaxElongation();
     const Group& selection = *Scene::GetInstance()->m_selection;
     const bool showSelection =
-        !m_clonePreview || input::Input::GetInstance()->IsModifierDown(kCtrl);
+        !m_clonePreview || input::Input::GetInstance()->IsModifierDown(input::Input::kEitherCtrl);
     for (const physics::ParticlePtr& particle : particles)
     {
         const math::Vec2 p = WaterPosition(particle);
@@ -373,7 +372,7 @@ void SceneDrawer::DrawSelectedRings()
     SetColor(math::Vec4(1, 1, 1, 0.5f));
     BindTexture(m_ringTexture);
     math::Vec2List& points = WaterPoints();
-    if (!m_clonePreview || input::Input::GetInstance()->IsModifierDown(kCtrl))
+    if (!m_clonePreview || input::Input::GetInstance()->IsModifierDown(input::Input::kEitherCtrl))
         for (const physics::ParticlePtr& particle : Scene::GetInstance()->m_selection->m_particles)
             points.push_back(WaterPosition(particle));
     AddClonePoints(m_clonePreview, points);

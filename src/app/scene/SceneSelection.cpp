@@ -20,12 +20,8 @@ namespace app
 namespace
 {
 
-// The modifiers by their index of input::Input::IsModifierDown: either key of the pair.
-const int kShift = 0;
-const int kCtrl = 3;
-const int kAlt = 6;
-
-bool IsModifierDown(int which)
+// The scene's selection operations get no event: they read the modifiers held now.
+bool IsModifierDown(input::Input::Modifier which)
 {
     return input::Input::GetInstance()->IsModifierDown(which);
 }
@@ -71,8 +67,8 @@ void Scene::UpdateSelection(GroupPtr picked, bool replace)
         selection.AddGroup(picked);
         return;
     }
-    const bool ctrl = IsModifierDown(kCtrl);
-    const bool shift = IsModifierDown(kShift);
+    const bool ctrl = IsModifierDown(input::Input::kEitherCtrl);
+    const bool shift = IsModifierDown(input::Input::kEitherShift);
     if (ctrl && shift)
         Select(Group::SymmetricDifference(m_selection, picked));
     else if (ctrl)
@@ -106,7 +102,7 @@ GroupPtr Scene::GetClickGroup(const math::Vec2& point, bool includeWater) const
         return picked;
     }
     picked->Add(entity);
-    if (IsModifierDown(kAlt))
+    if (IsModifierDown(input::Input::kEitherAlt))
         return picked;
     if (entity->m_chain)
     {

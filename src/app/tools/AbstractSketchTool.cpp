@@ -15,7 +15,6 @@
 #include "app/undo/Undoer.h"
 #include "geom/Intersection.h"
 #include "input/Events.h"
-#include "input/Input.h"
 #include "input/Key.h"
 #include "input/KeyEvent.h"
 #include "physics/Simulation.h"
@@ -40,8 +39,6 @@ namespace
 
 const int kRightShift = 303;
 const int kLeftShift = 304;
-// Either Shift key, for Input::IsModifierDown.
-const int kEitherShift = 0;
 const real kShortestChord = real(1e-7);
 const real kStraightBand = real(0.15);
 // A stroke shorter on screen than this many pixels outlines nothing.
@@ -245,7 +242,7 @@ bool AbstractSketchTool::BeginStroke(const input::DragEvent& event, Line& stroke
 void AbstractSketchTool::ExtendStroke(const input::DragEvent& event, Line& stroke,
                                       const StrokeRules& rules)
 {
-    if (!IsDragging() || input::Input::GetInstance()->IsModifierDown(kEitherShift))
+    if (!IsDragging() || event.shift)
         return;
     OfferPoint(stroke, ToWorld(event.position, rules), rules);
     event.SetHandled(true);

@@ -36,9 +36,14 @@ void BoxTool::OnDragStart(const input::DragEvent& event)
 
 math::Vec2 BoxTool::CalcEndCorner(const math::Vec2& point) const
 {
+    return CalcEndCorner(point, IsShiftDown());
+}
+
+math::Vec2 BoxTool::CalcEndCorner(const math::Vec2& point, bool shift) const
+{
     math::Vec2 d = point - m_start;
     d = math::Vec2(SnapToPixel(d.x), SnapToPixel(d.y));
-    if (IsShiftDown())
+    if (shift)
     {
         const math::real side = std::fabs(d.x) < std::fabs(d.y) ? std::fabs(d.y) : std::fabs(d.x);
         d = math::Vec2(side * math::real(math::Sign(d.x)), side * math::real(math::Sign(d.y)));
@@ -70,7 +75,7 @@ void BoxTool::OnDragEnd(const input::DragEvent& event)
         return;
     try
     {
-        Finish(CalcEndCorner(WorldPoint(event.position)));
+        Finish(CalcEndCorner(WorldPoint(event.position), event.shift));
     }
     catch (const std::exception& e)
     {

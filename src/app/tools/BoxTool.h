@@ -26,6 +26,8 @@ public:
 
     // The corner opposite the start for a world point: each side the simplest number within
     // a pixel, a square with Shift, then through the grid.
+    math::Vec2 CalcEndCorner(const math::Vec2& point, bool shift) const;
+    // With Shift as held now.
     math::Vec2 CalcEndCorner(const math::Vec2& point) const;
 
 protected:

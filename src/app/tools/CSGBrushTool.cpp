@@ -16,7 +16,6 @@
 #include "app/undo/Undoer.h"
 #include "gui/GUI.h"
 #include "input/Events.h"
-#include "input/Input.h"
 #include "input/Key.h"
 #include "input/Tablet.h"
 #include "physics/Simulation.h"
@@ -39,8 +38,6 @@ using math::Vec2;
 namespace
 {
 
-const int kEitherCtrl = 3;
-const int kEitherAlt = 6;
 // Every polygon a stroke makes is made again at its next stamp: its maps wait for the end.
 const physics::PolygonMesh::Flags kStrokeMeshFlags = physics::PolygonMesh::LAZY_MAPS;
 // Full pressure widens the brush to eight times its radius.
@@ -94,8 +91,7 @@ void CSGBrushTool::OnDragStart(const input::DragEvent& event)
         return;
     if (event.key != input::Key::MOUSE_LEFT && event.key != input::Key::MOUSE_RIGHT)
         return;
-    const input::Input& input = *input::Input::GetInstance();
-    if (input.IsModifierDown(kEitherCtrl) || input.IsModifierDown(kEitherAlt))
+    if (event.ctrl || event.alt)
         return;
     BeginStroke(event.key);
     SetDrag(true);

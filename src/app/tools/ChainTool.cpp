@@ -31,7 +31,8 @@ namespace
 {
 
 const int kEscape = 27;
-const int kShift = 325;
+// The generic shift key code, which follows the release of either side.
+const int kGenericShiftKey = 325;
 const math::real kZeroLength = math::real(1e-7);
 
 // The tool's lengths follow the screen centimetre of the moment a run of links is laid.
@@ -135,7 +136,7 @@ void ChainTool::OnDragStart(const input::DragEvent& event)
 // Shift holds the chain still; its release lays the straight run (OnKey).
 void ChainTool::OnDrag(const input::DragEvent& event)
 {
-    if (event.key != input::Key::MOUSE_LEFT || !IsDragging() || IsShiftDown())
+    if (event.key != input::Key::MOUSE_LEFT || !IsDragging() || event.shift)
         return;
     ExtendTo(WorldPoint(event.position));
     event.SetHandled(true);
@@ -267,7 +268,7 @@ void ChainTool::OnKey(const input::KeyEvent& event)
         Cancel();
         event.SetHandled(true);
     }
-    else if (!event.pressed && event.key == kShift)
+    else if (!event.pressed && event.key == kGenericShiftKey)
         ExtendTo(GetShell().GetMousePos());
 }
 

@@ -39,16 +39,16 @@ void CloneTool::BeginClone(const GroupPtr& group, const math::Vec2& offset)
     SetDrag(true);
 }
 
-math::Vec2 CloneTool::SnapOffset(const math::Vec2& offset)
+math::Vec2 CloneTool::SnapOffset(const math::Vec2& offset, bool shift)
 {
-    return LockAxisWithShift(GetShell().GetGrid().Snap(offset));
+    return LockAxisWithShift(GetShell().GetGrid().Snap(offset), shift);
 }
 
 // A pick on an unselected entity joins the selection by the modifiers held, Ctrl among them,
 // and then the whole selection is cloned.
 void CloneTool::OnDragStart(const input::DragEvent& event)
 {
-    if (!IsLeftDrag(event) || !IsCtrlDown())
+    if (!IsLeftDrag(event) || !event.ctrl)
         return;
     Scene& scene = *Scene::GetInstance();
     const math::Vec2 p = WorldPoint(event.start);
@@ -76,7 +76,7 @@ void CloneTool::OnDrag(const input::DragEvent& event)
         copies.push_back(entity);
     std::stable_sort(copies.begin(), copies.end(), CompareZDepth);
     GetShell().GetSceneDrawer().m_clonePreview =
-        ClonePreview{m_group, std::move(copies), SnapOffset(m_offset)};
+        ClonePreview{m_group, std::move(copies), SnapOffset(m_offset, event.shift)};
     event.SetHandled(true);
 }
 
@@ -88,13 +88,13 @@ void CloneTool::OnDragEnd(const input::DragEvent& event)
         return;
     SetDrag(false);
     ToolEdit edit;
-    m_offset = SnapOffset(m_offset);
+    m_offset = SnapOffset(m_offset, event.shift);
     const GroupPtr source = m_group;
     GetShell().GetSceneDrawer().m_clonePreview.reset();
     m_group = GroupPtr();
     Scene& scene = *Scene::GetInstance();
     const GroupPtr copies = scene.FindCloneIntersections(source, true, m_offset.x, m_offset.y);
-    if (IsCtrlDown())
+    if (event.ctrl)
         scene.m_selection->AddGroup(copies);
     else
         scene.Select(copies);

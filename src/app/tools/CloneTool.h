@@ -24,7 +24,7 @@ public:
     void BeginClone(const GroupPtr& group, const math::Vec2& offset);
     // The offset through the application's grid, with Shift along its larger axis (equal
     // parts keep the horizontal one).
-    static math::Vec2 SnapOffset(const math::Vec2& offset);
+    static math::Vec2 SnapOffset(const math::Vec2& offset, bool shift);
 
     void OnKey(const input::KeyEvent& event) override;
     void OnDragStart(const input::DragEvent& event) override;

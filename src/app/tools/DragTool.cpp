@@ -53,7 +53,7 @@ DragTool::~DragTool() = default;
 // a Ctrl drag is left to the others.
 void DragTool::OnDragStart(const input::DragEvent& event)
 {
-    if (!IsLeftDrag(event) || IsCtrlDown())
+    if (!IsLeftDrag(event) || event.ctrl)
         return;
     const math::Vec2 p = WorldPoint(event.position);
     const physics::GeomPtr g = Scene::GetInstance()->GetGeomAt(p, math::Infinity());

@@ -79,10 +79,10 @@ MoveTool::~MoveTool() = default;
 // A Ctrl drag belongs to the clone tool.
 void MoveTool::OnDragStart(const input::DragEvent& event)
 {
-    if (!IsLeftDrag(event) || IsCtrlDown())
+    if (!IsLeftDrag(event) || event.ctrl)
         return;
     const math::Vec2 p = WorldPoint(event.start);
-    const GroupPtr group = PickSelectionGroup(p);
+    const GroupPtr group = PickSelectionGroup(p, event);
     if (!group)
         return;
     m_start = p;
@@ -105,21 +105,21 @@ void MoveTool::OnDrag(const input::DragEvent& event)
     const double now = util::GetTime();
     m_history.push_back(PointerSample{now, q});
     TrimHistory(now);
-    const math::Vec2 offset = CalcOffset(q - m_start);
+    const math::Vec2 offset = CalcOffset(q - m_start, event.shift);
     const math::Vec2 t = offset - m_offset;
     m_offset = offset;
     m_transformer->Apply(math::TMat2D<float>(1, 0, t.x, t.y));
     event.SetHandled(true);
 }
 
-math::Vec2 MoveTool::CalcOffset(const math::Vec2& d) const
+math::Vec2 MoveTool::CalcOffset(const math::Vec2& d, bool shift) const
 {
     const math::Vec2 pivot = Snap(m_center + d);
     const math::Vec2 a = pivot - m_center;
     const math::Vec2 b = Snap(d);
     const math::Vec2 ea = pivot - (m_center + d);
     const math::Vec2 eb = b - d;
-    return LockAxisWithShift(ea.SqrLength() < eb.SqrLength() ? a : b);
+    return LockAxisWithShift(ea.SqrLength() < eb.SqrLength() ? a : b, shift);
 }
 
 math::Vec2 MoveTool::Snap(const math::Vec2& point) const

@@ -44,7 +44,7 @@ protected:
 private:
     // The offset for a displacement: the pivot or the displacement itself snapped, whichever
     // needs the smaller correction; with Shift along its larger axis.
-    math::Vec2 CalcOffset(const math::Vec2& d) const;
+    math::Vec2 CalcOffset(const math::Vec2& d, bool shift) const;
     // Drops the samples older than 0.15 s.
     void TrimHistory(double now);
     // The pointer's mean velocity over the history; false for none.

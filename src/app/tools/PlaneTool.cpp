@@ -63,7 +63,7 @@ void PlaneTool::OnDragStart(const input::DragEvent& event)
     StartShapeDrag(*this, event, m_start);
 }
 
-math::Vec2 PlaneTool::CalcNormal(const math::Vec2& point) const
+math::Vec2 PlaneTool::CalcNormal(const math::Vec2& point, bool shift) const
 {
     const math::Vec2 d = point - m_start;
     const math::real length = d.Length();
@@ -71,7 +71,7 @@ math::Vec2 PlaneTool::CalcNormal(const math::Vec2& point) const
         return math::Vec2(0, 0);
     const math::Vec2 n = d / length;
     const bool near = length < 5 * GetShell().GetCentimeter();
-    return IsShiftDown() || near ? SnapDirection(n) : n;
+    return shift || near ? SnapDirection(n) : n;
 }
 
 void PlaneTool::OnDrag(const input::DragEvent& event)
@@ -80,7 +80,7 @@ void PlaneTool::OnDrag(const input::DragEvent& event)
         return;
     try
     {
-        UpdatePreview(WorldPoint(event.position));
+        UpdatePreview(WorldPoint(event.position), event.shift);
     }
     catch (const std::exception& e)
     {
@@ -96,9 +96,9 @@ void PlaneTool::OnDrag(const input::DragEvent& event)
 }
 
 // The plane n . x = o through the start, placed at its point nearest the origin.
-void PlaneTool::UpdatePreview(const math::Vec2& point)
+void PlaneTool::UpdatePreview(const math::Vec2& point, bool shift)
 {
-    const math::Vec2 n = CalcNormal(point);
+    const math::Vec2 n = CalcNormal(point, shift);
     if (n.x == 0 && n.y == 0)
         return;
     const util::SharedPtr<PlaneEntity> old = m_plane;

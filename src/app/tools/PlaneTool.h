@@ -33,10 +33,10 @@ public:
     static util::String GetAngleLabel(const math::Vec2& n);
     // The direction from the start to the pointer, snapped to 15 degree steps with Shift or
     // near the start; (0, 0) for a pointer on the start.
-    math::Vec2 CalcNormal(const math::Vec2& point) const;
+    math::Vec2 CalcNormal(const math::Vec2& point, bool shift) const;
 
 private:
-    void UpdatePreview(const math::Vec2& point);
+    void UpdatePreview(const math::Vec2& point, bool shift);
     void DrawArrow(const math::Vec2& n);
     void DrawLabel(const math::Vec2& n) const;
 

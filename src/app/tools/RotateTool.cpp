@@ -83,7 +83,7 @@ void RotateTool::OnDragStart(const input::DragEvent& event)
 {
     if (event.handled)
         return;
-    const GroupPtr group = PickSelectionGroup(WorldPoint(event.start));
+    const GroupPtr group = PickSelectionGroup(WorldPoint(event.start), event);
     if (!group)
         return;
     m_button = event.key;
@@ -107,7 +107,7 @@ void RotateTool::OnDrag(const input::DragEvent& event)
             event.SetHandled(true);
         return;
     }
-    Turn(p, Scene::GetInstance()->GetCamera().GUIToWorldDir(event.delta));
+    Turn(p, Scene::GetInstance()->GetCamera().GUIToWorldDir(event.delta), event.shift);
     event.SetHandled(true);
 }
 
@@ -123,7 +123,7 @@ bool RotateTool::Arm(const math::Vec2& p, const math::Vec2& c)
 
 // The sweep since the last position accumulates unsnapped; the applied angle follows it, in
 // 15 degree steps near the pivot or with Shift.
-void RotateTool::Turn(const math::Vec2& p, const math::Vec2& d)
+void RotateTool::Turn(const math::Vec2& p, const math::Vec2& d, bool shift)
 {
     appgui::RotationIndicator& indicator = *m_indicator;
     const math::Vec2 c = indicator.center;
@@ -132,7 +132,7 @@ void RotateTool::Turn(const math::Vec2& p, const math::Vec2& d)
     indicator.rawAngle = WrapFull(indicator.rawAngle + WrapHalf(a1 - a0));
     math::real step = WrapHalf(indicator.rawAngle - indicator.angle);
     const math::real cm = GetShell().GetCentimeter();
-    if (IsShiftDown() || (p - c).Length() < kSnapZone * cm)
+    if (shift || (p - c).Length() < kSnapZone * cm)
         step = std::floor(indicator.rawAngle / kSnapStep + 0.5f) * kSnapStep - indicator.angle;
     indicator.angle = WrapFull(indicator.angle + step);
     if (step != 0)

@@ -45,7 +45,7 @@ private:
     // Makes the transformer and the undo step's before-state once the pointer leaves the dead
     // zone; false while it is inside.
     bool Arm(const math::Vec2& p, const math::Vec2& c);
-    void Turn(const math::Vec2& p, const math::Vec2& d);
+    void Turn(const math::Vec2& p, const math::Vec2& d, bool shift);
     void Release();
 
     util::SharedPtr<Snapshot> m_snapshot;

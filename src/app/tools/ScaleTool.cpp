@@ -14,6 +14,7 @@
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
 #include "input/Events.h"
+#include "input/Input.h"
 #include "logging/Log.h"
 #include "math/Math.h"
 #include "rendering/Renderer.h"
@@ -221,12 +222,17 @@ void ScaleTool::OnDragStart(const input::DragEvent& event)
 // it from the pivot against how far it was.
 math::Vec2 ScaleTool::CalcFactors() const
 {
+    return CalcFactors(input::Input::GetInstance()->GetModifierKeys());
+}
+
+math::Vec2 ScaleTool::CalcFactors(const input::ModifierKeys& held) const
+{
     const math::Vec2 d = GetShell().GetGrid().Snap(GetShell().GetMousePos() - m_start);
     const math::Vec2 o = m_start - m_pivot;
     const math::Vec2 c(m_scaleX ? m_start.x + d.x - m_pivot.x : o.x,
                        m_scaleY ? m_start.y + d.y - m_pivot.y : o.y);
     math::Vec2 f(Ratio(c.x, o.x), Ratio(c.y, o.y));
-    if (IsShiftDown())
+    if (held.shift)
     {
         if (m_scaleX != m_scaleY)
             return math::Vec2(1, 1);
@@ -235,7 +241,7 @@ math::Vec2 ScaleTool::CalcFactors() const
     }
     // Degenerate factors count as 1 before the snap, which takes their reciprocals.
     f = math::Vec2(Usable(f.x, m_scaleX), Usable(f.y, m_scaleY));
-    if (IsCtrlDown())
+    if (held.ctrl)
         f = math::Vec2(SnapFactor(f.x), SnapFactor(f.y));
     return f;
 }
@@ -249,11 +255,11 @@ math::Mat3 ScaleTool::RemainingScale(const math::Vec2& factors) const
 
 // The before-state is taken once, just before the first scaling of the drag. A failure ends
 // the drag, which still records what was scaled before it.
-void ScaleTool::ApplyScale()
+void ScaleTool::ApplyScale(const input::ModifierKeys& held)
 {
     try
     {
-        const math::Vec2 f = CalcFactors();
+        const math::Vec2 f = CalcFactors(held);
         if (f == m_scale)
             return;
         const math::Mat3 m = RemainingScale(f);
@@ -272,9 +278,9 @@ void ScaleTool::ApplyScale()
     }
 }
 
-void ScaleTool::ShowPreview()
+void ScaleTool::ShowPreview(const input::ModifierKeys& held)
 {
-    const math::Vec2 f = CalcFactors();
+    const math::Vec2 f = CalcFactors(held);
     const math::Mat3 transform = f == m_scale ? math::Mat3() : RemainingScale(f);
     GetShell().GetSceneDrawer().m_transformPreview = TransformPreview{m_group, transform};
 }
@@ -286,8 +292,9 @@ void ScaleTool::Update(math::real)
         UpdateTarget(GetShell().GetMousePos());
         return;
     }
-    if (IsAltDown())
-        ApplyScale();
+    const input::ModifierKeys held = input::Input::GetInstance()->GetModifierKeys();
+    if (held.alt)
+        ApplyScale(held);
     if (!IsDragging())
         return;
     if (!m_group || !HasMembers(*m_group))
@@ -295,14 +302,14 @@ void ScaleTool::Update(math::real)
         Cancel();
         return;
     }
-    ShowPreview();
+    ShowPreview(held);
 }
 
 void ScaleTool::OnDragEnd(const input::DragEvent& event)
 {
     if (!IsLeftDrag(event) || !IsDragging())
         return;
-    ApplyScale();
+    ApplyScale(event);
     Cancel();
     event.SetHandled(true);
 }

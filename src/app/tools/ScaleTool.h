@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tools/Tool.h"
+#include "input/GeneralEvent.h"
 #include "math/BoundingBox2.h"
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
@@ -74,6 +75,8 @@ public:
     GroupPtr GetActiveGroup() const override { return m_group; }
 
     // The factors for the pointer now, each 1 where nothing scales.
+    math::Vec2 CalcFactors(const input::ModifierKeys& held) const;
+    // With the modifiers held now.
     math::Vec2 CalcFactors() const;
 
 private:
@@ -82,8 +85,8 @@ private:
     void UpdateTarget(const math::Vec2& point);
     // The factors not yet applied, about the pivot.
     math::Mat3 RemainingScale(const math::Vec2& factors) const;
-    void ApplyScale();
-    void ShowPreview();
+    void ApplyScale(const input::ModifierKeys& held);
+    void ShowPreview(const input::ModifierKeys& held);
     void DrawGuides(const math::BoundingBox2& box, const HandleSet& handles,
                     const math::Vec2& pointer) const;
     static void DrawHandles(const HandleSet& handles, const math::Vec2& pointer,

@@ -2,12 +2,11 @@
 
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
-#include "app/tools/ToolInput.h"
 
 namespace app
 {
 
-GroupPtr PickSelectionGroup(const math::Vec2& point)
+GroupPtr PickSelectionGroup(const math::Vec2& point, const input::ModifierKeys& held)
 {
     Scene& scene = *Scene::GetInstance();
     if (const EntityPtr entity = scene.GetEntityAt(point, true))
@@ -18,7 +17,7 @@ GroupPtr PickSelectionGroup(const math::Vec2& point)
     }
     else if (!scene.IsSelectedWaterAt(point))
         return GroupPtr();
-    if (IsAltDown())
+    if (held.alt)
         return scene.m_selection;
     return scene.GetMoveGroup(scene.m_selection);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "input/GeneralEvent.h"
 #include "math/Vector2.h"
 #include "util/Pointee.h"
 
@@ -13,6 +14,6 @@ using GroupPtr = util::SharedPtr<Group>;
 // that is not selected the selection first becomes what lies under the point. The group is
 // the selection with everything glued to it, or with Alt held the selection alone. Null, with
 // the selection untouched, where neither an entity nor selected water lies.
-GroupPtr PickSelectionGroup(const math::Vec2& point);
+GroupPtr PickSelectionGroup(const math::Vec2& point, const input::ModifierKeys& held);
 
 } // namespace app

@@ -15,15 +15,6 @@
 namespace app
 {
 
-namespace
-{
-
-const int kEitherShift = 0;
-const int kEitherCtrl = 3;
-const int kEitherAlt = 6;
-
-} // namespace
-
 math::Vec2 WorldPoint(const math::Vec2& guiPoint)
 {
     return Scene::GetInstance()->GetCamera().GUIToWorld(guiPoint);
@@ -41,22 +32,22 @@ bool IsSingleLeftClick(const input::ClickEvent& event)
 
 bool IsShiftDown()
 {
-    return input::Input::GetInstance()->IsModifierDown(kEitherShift);
+    return input::Input::GetInstance()->IsModifierDown(input::Input::kEitherShift);
 }
 
 bool IsCtrlDown()
 {
-    return input::Input::GetInstance()->IsModifierDown(kEitherCtrl);
+    return input::Input::GetInstance()->IsModifierDown(input::Input::kEitherCtrl);
 }
 
 bool IsAltDown()
 {
-    return input::Input::GetInstance()->IsModifierDown(kEitherAlt);
+    return input::Input::GetInstance()->IsModifierDown(input::Input::kEitherAlt);
 }
 
-math::Vec2 LockAxisWithShift(const math::Vec2& offset)
+math::Vec2 LockAxisWithShift(const math::Vec2& offset, bool shift)
 {
-    if (!IsShiftDown())
+    if (!shift)
         return offset;
     if (std::fabs(offset.y) <= std::fabs(offset.x))
         return math::Vec2(offset.x, 0);

@@ -21,15 +21,14 @@ math::Vec2 WorldPoint(const math::Vec2& guiPoint);
 bool IsLeftDrag(const input::DragEvent& event);
 // A click not yet handled, of the left button, counted once.
 bool IsSingleLeftClick(const input::ClickEvent& event);
-// Either shift key is held.
+// Either shift, control or alt key is held now: for the per-frame passes, which have no
+// event; a handler reads the modifiers its event carries.
 bool IsShiftDown();
-// Either control key is held.
 bool IsCtrlDown();
-// Either alt key is held.
 bool IsAltDown();
-// With Shift held, the offset along its larger axis only (equal parts keep the horizontal
-// one); otherwise the offset.
-math::Vec2 LockAxisWithShift(const math::Vec2& offset);
+// With shift, the offset along its larger axis only (equal parts keep the horizontal one);
+// otherwise the offset.
+math::Vec2 LockAxisWithShift(const math::Vec2& offset, bool shift);
 // The number with the fewest significant digits within one screen pixel of the value.
 math::real SnapToPixel(math::real value);
 // A left drag start: its world point through the grid becomes the start, the tool drags and

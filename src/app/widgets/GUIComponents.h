@@ -3,6 +3,9 @@
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/SeparatorLines.h"
+#include "app/widgets/SimPlayPauseButton.h"
+#include "app/widgets/UndoRedoButtons.h"
+#include "app/widgets/UndoRedoListButtons.h"
 #include "gui/components/Label.h"
 
 #include <vector>

@@ -7,6 +7,7 @@
 #include "app/files/Serializer.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/widgets/Dialogs.h"
 #include "app/widgets/PopupPlacement.h"
 #include "app/widgets/Tooltip.h"
 #include "app/widgets/Window.h"
@@ -34,7 +35,6 @@ const math::Vec4 kDeclineColor(1, 0, 0, 1);
 const math::Vec4 kAcceptColor(0.3f, 1, 0.3f, 1);
 const math::real kNameFieldWidth = 256;
 const math::real kQuestionWidth = 256;
-const int kShiftModifier = 0;
 const int kYesKey = 'y';
 const int kNoKey = 'n';
 const util::String kSceneEndings[] = {".vxn", ".vxz"};
@@ -134,19 +134,6 @@ void SetFileInfoTexts(const util::String& title, const util::String& author,
     info.m_description = description;
 }
 
-// The dialog in a window beside the pointer, as the one pop-up.
-void ShowDialogWindow(const util::String& titleKey, const SaveFunction& save, bool closeButton)
-{
-    const WindowPtr window(new Window(Translate(titleKey), 0));
-    window->AddChild(MakeSaveDialog(save));
-    if (closeButton)
-        window->AddCloseButton();
-    Shell& shell = GetShell();
-    PlaceAtMouse(util::SharedPtr<const gui::Component>(&shell.GetGUIComponent()),
-                 gui::ComponentPtr(window.Get()));
-    shell.AddPopup(gui::ComponentPtr(window.Get()));
-}
-
 } // namespace
 
 bool HasSceneFileEnding(const util::String& name)
@@ -218,7 +205,7 @@ util::SharedPtr<gui::Button> MakeCancelButton()
 void SwitchTextBoxFocus(gui::TextBox* previous, gui::TextBox* next)
 {
     gui::TextBox* target =
-        input::Input::GetInstance()->IsModifierDown(kShiftModifier) ? previous : next;
+        input::Input::GetInstance()->IsModifierDown(input::Input::kEitherShift) ? previous : next;
     if (!target)
         return;
     target->SetEditing(true);
@@ -314,16 +301,18 @@ void DoSaveVexolet(const GroupPtr& group, const util::String& title, const util:
 
 void MakeSaveVexoletMenu(const GroupPtr& group)
 {
-    ShowDialogWindow(
-        "SaveVexoletMenu",
-        [group](util::String name, util::String author, util::String description)
-        { OnSaveVexoletDialog(group, std::move(name), std::move(author), std::move(description)); },
-        false);
+    ShowDialogWindow("SaveVexoletMenu",
+                     MakeSaveDialog(
+                         [group](util::String name, util::String author, util::String description) {
+                             OnSaveVexoletDialog(group, std::move(name), std::move(author),
+                                                 std::move(description));
+                         }),
+                     false);
 }
 
 void ShowSaveDialog()
 {
-    ShowDialogWindow("SaveAsWhat", &OnSaveSceneDialog, true);
+    ShowDialogWindow("SaveAsWhat", MakeSaveDialog(&OnSaveSceneDialog), true);
 }
 
 } // namespace app
