@@ -214,23 +214,35 @@ TEST_F(SceneArchiveTest, AnArchiveHoldsTheTextTheTexturesOnceAndTheirChecksums)
 }
 
 // Many shapes may name one texture that is missing or refused: one warning for each name as
-// they take it, and one as the scene is saved.
+// they take it (a missing one is looked for when first drawn), and one as the scene is saved.
 TEST_F(SceneArchiveTest, AMissingTextureWarnsOncePerName)
 {
     rendering::ImageManager& images = *rendering::ImageManager::GetInstance();
     images.ClearCache();
-    const StringList names = {"missing.png", "../outside.png", "/etc/hostname"};
+    const struct
+    {
+        String name;
+        long findWarnings;
+    } rows[] = {
+        {"missing.png", 0},
+        {"../outside.png", 1},
+        {"/etc/hostname", 1},
+    };
     testsupport::LogCapture log;
     for (int copy = 0; copy < 3; ++copy)
-        for (const String& name : names)
-            AddTexturedBox(name);
+        for (const auto& row : rows)
+            AddTexturedBox(row.name);
     Save("scene.vxz");
     const StringList warnings = log.Texts({logging::LOG_WARNING});
-    for (const String& name : names)
-        for (const String& warning : {"Failed to find image \"" + name + "\"",
-                                      "Failed to serialize texture \"" + name + "\""})
-            EXPECT_EQ(1, std::count(warnings.begin(), warnings.end(), warning))
-                << warning << " in " << testing::PrintToString(warnings);
+    const auto count = [&](const String& warning)
+    { return std::count(warnings.begin(), warnings.end(), warning); };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.findWarnings, count("Failed to find image \"" + row.name + "\""))
+            << row.name << " in " << testing::PrintToString(warnings);
+        EXPECT_EQ(1, count("Failed to serialize texture \"" + row.name + "\""))
+            << row.name << " in " << testing::PrintToString(warnings);
+    }
     images.ClearCache();
 }
 
