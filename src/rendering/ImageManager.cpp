@@ -190,18 +190,18 @@ ImgPtr ImageManager::GetImage(util::String name, Flags flags)
     flags = flags | INCLUDE_EXTRA_FILES;
     std::replace(name.begin(), name.end(), '\\', '/');
     // A refused name must not reach the cache either, which may hold images of any path.
-    const bool refused = (flags & CONFINED) && !IsConfinedName(name);
-    if (!refused)
+    if ((flags & CONFINED) && !IsConfinedName(name))
     {
-        const auto cached = m_images.find(name);
-        if (cached != m_images.end())
-            return cached->second;
+        WarnRefused(name);
+        return ImgPtr();
     }
-    const util::String path = refused ? util::String() : FindImage(name, flags);
+    const auto cached = m_images.find(name);
+    if (cached != m_images.end())
+        return cached->second;
+    const util::String path = FindImage(name, flags);
     if (path.empty())
     {
-        if (!refused)
-            m_images.insert(name, ImgPtr());
+        m_images.insert(name, ImgPtr());
         logging::Log(logging::LOG_WARNING, "Failed to find image \"" + name + "\"");
         return ImgPtr();
     }
@@ -211,6 +211,9 @@ ImgPtr ImageManager::GetImage(util::String name, Flags flags)
     else if ((flags & CONFINED) && !FitsSceneBudget(*image, path))
         image = ImgPtr();
     AddImage(path, image);
+    // Under the name too: an archive's picture lies in the work directory, whose paths give
+    // no key that a bare name would find, and its failure would be met and warned anew.
+    m_images.insert(name, image);
     return image;
 }
 
@@ -237,9 +240,16 @@ void ImageManager::StoreUnderKeys(const util::String& path, const ImgPtr& image)
         m_images.insert(key, image);
 }
 
+void ImageManager::WarnRefused(const util::String& name)
+{
+    if (m_refusedNames.insert(name).second)
+        logging::Log(logging::LOG_WARNING, "Failed to find image \"" + name + "\"");
+}
+
 void ImageManager::ClearCache()
 {
     m_images.clear();
+    m_refusedNames.clear();
 }
 
 // An image sits under several keys: it is unused when those entries hold every reference.

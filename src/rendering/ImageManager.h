@@ -43,6 +43,9 @@ public:
     static util::StringList MakeKey(const util::String& path);
 
     void AddImage(const util::String& path, const ImgPtr& image);
+    // The warning "Failed to find image" for a name the cache cannot hold (one refused as a
+    // scene's): once per name until ClearCache, as for the names the cache remembers.
+    void WarnRefused(const util::String& name);
     void ClearCache();
     // Drops the images that only the cache holds; they are read again on their next request.
     void FreeUnused();
@@ -56,6 +59,7 @@ private:
                          util::CaseInsensitiveEquals>
         m_images;
     std::set<util::String> m_loadedFiles;
+    std::set<util::String> m_refusedNames;
 };
 
 inline ImageManager::Flags operator|(ImageManager::Flags a, ImageManager::Flags b)

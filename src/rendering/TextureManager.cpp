@@ -95,7 +95,7 @@ TextureProxy TextureManager::Load(util::String name, Texture::ImageType type,
     // Refused before the cache, which may hold textures of any path.
     if ((flags & ImageManager::CONFINED) && !IsConfinedName(name))
     {
-        logging::Log(logging::LOG_WARNING, "Failed to find image \"" + name + "\"");
+        ImageManager::GetInstance()->WarnRefused(name);
         return DefaultHandle();
     }
     const ImagePair key = {LowerAscii(name), type};

@@ -2,7 +2,9 @@
 
 #include "util/Assert.h"
 
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 namespace util
 {
@@ -10,8 +12,12 @@ namespace util
 FILEWrapper::FILEWrapper(const String& path, const String& mode)
     : m_file(std::fopen(path.c_str(), mode.c_str()))
 {
-    if (!m_file)
-        THROW(std::runtime_error, "Failed to open file \"" + path + "\"");
+    if (m_file)
+        return;
+    // The system's reason, read before anything else can change errno.
+    const int error = errno;
+    THROW(std::runtime_error,
+          "Failed to open file \"" + path + "\": " + std::generic_category().message(error));
 }
 
 FILEWrapper::~FILEWrapper()

@@ -107,6 +107,7 @@ TEST_F(AppTest, TheSettingsAreWrittenWithTheirDefaultsAndTheCommandsBesideThem)
         {{"drawOBBs", Default(false)}, "false"},
         {{"language", Default(String("English"))}, "\"English\""},
         {{"fadeTranslate", Default(Vec2(0, 0))}, "[0.0, 0.0]"},
+        {{"maxUndoMB", Default(512u)}, "512"},
         {{"screenshotsWithAlpha", Default(false)}, "false"},
         {{"scaleGravityField", Default(false)}, "false"},
         {{"drawBodyCenters", Default(false)}, "false"},

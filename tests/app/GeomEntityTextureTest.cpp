@@ -55,8 +55,8 @@ TEST_F(GeomEntityTextureTest, TheTextureNameReachesOnlyTheSearchDirectories)
         {"an absolute path to a picture", outside, kRefused,
          "Failed to find image \"" + outside + "\""},
         {"the parent folder", "../x.png", kRefused, "Failed to find image \"../x.png\""},
-        {"the parent folder, backslashed", "..\\x.png", kRefused,
-         "Failed to find image \"../x.png\""},
+        {"the parent folder, backslashed", "..\\y.png", kRefused,
+         "Failed to find image \"../y.png\""},
         {"a drive letter", "C:/x.png", kRefused, "Failed to find image \"C:/x.png\""},
         {"the data texture again", "wood.png", 11, ""},
     };

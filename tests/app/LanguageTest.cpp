@@ -142,7 +142,7 @@ TEST_F(LanguageTest, WithoutEnglishEveryKeyIsBracketed)
     Write("Test.cfg", "A = \"a\";");
     Tables();
     EXPECT_EQ(util::StringList{"Error loading language English: Failed to open file \"" + Dir() +
-                               "English.cfg\""},
+                               "English.cfg\": No such file or directory"},
               Warnings());
     EXPECT_EQ("", Tables().GetName());
     m_log.Clear();
@@ -174,7 +174,8 @@ TEST_F(LanguageTest, AFailedLoadKeepsTheLanguageInUse)
         String warning;
     } rows[] = {
         {"a missing file", "Nope",
-         "Error loading language Nope: Failed to open file \"" + Dir() + "Nope.cfg\""},
+         "Error loading language Nope: Failed to open file \"" + Dir() +
+             "Nope.cfg\": No such file or directory"},
         {"a file that does not parse", "Broken", "Failed to load language Broken"},
         {"a name leading out", "../x", "Error loading language ../x: Bad language name"},
         {"a name with a folder", "sub/x", "Error loading language sub/x: Bad language name"},

@@ -4,6 +4,7 @@
 #include "app/files/Checksum.h"
 #include "app/files/SceneStatements.h"
 #include "app/files/Serializer.h"
+#include "rendering/ImageManager.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RunProgram.h"
@@ -210,6 +211,39 @@ TEST_F(SceneArchiveTest, AnArchiveHoldsTheTextTheTexturesOnceAndTheirChecksums)
     log.Clear();
     app::Serializer::VerifyChecksums(util::Zip::Open(path, 0));
     EXPECT_EQ(StringList(), log.Texts({logging::LOG_WARNING})) << "the archive vouches for itself";
+}
+
+// Many shapes may name one texture that is missing or refused: one warning for each name as
+// they take it (a missing one is looked for when first drawn), and one as the scene is saved.
+TEST_F(SceneArchiveTest, AMissingTextureWarnsOncePerName)
+{
+    rendering::ImageManager& images = *rendering::ImageManager::GetInstance();
+    images.ClearCache();
+    const struct
+    {
+        String name;
+        long findWarnings;
+    } rows[] = {
+        {"missing.png", 0},
+        {"../outside.png", 1},
+        {"/etc/hostname", 1},
+    };
+    testsupport::LogCapture log;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const auto& row : rows)
+            AddTexturedBox(row.name);
+    Save("scene.vxz");
+    const StringList warnings = log.Texts({logging::LOG_WARNING});
+    const auto count = [&](const String& warning)
+    { return std::count(warnings.begin(), warnings.end(), warning); };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(row.findWarnings, count("Failed to find image \"" + row.name + "\""))
+            << row.name << " in " << testing::PrintToString(warnings);
+        EXPECT_EQ(1, count("Failed to serialize texture \"" + row.name + "\""))
+            << row.name << " in " << testing::PrintToString(warnings);
+    }
+    images.ClearCache();
 }
 
 // A texture name comes from a scene file: only the image files of the search directories go

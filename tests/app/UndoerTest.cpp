@@ -2,6 +2,7 @@
 #include "SceneFixture.h"
 
 #include "app/App.h"
+#include "app/base/Settings.h"
 #include "app/files/Serializer.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
@@ -97,6 +98,7 @@ protected:
     ~UndoerTest() override
     {
         MaxUndo()->ResetToDefault();
+        MaxUndoMB()->ResetToDefault();
         // The restores of the snapshot steps left the scene's entities in the reader's tables.
         app::Serializer::GetInstance()->BeginReading();
     }
@@ -104,6 +106,10 @@ protected:
     static script::AttribHandle<unsigned> MaxUndo()
     {
         return app::App::GetInstance()->GetMaxUndoAttrib();
+    }
+    static script::AttribHandle<unsigned> MaxUndoMB()
+    {
+        return app::GetSettings().GetMaxUndoMBAttrib();
     }
     NotingStepPtr Step(const String& name) { return NotingStepPtr(new NotingStep(name, m_calls)); }
     // Does Step1 … Stepcount.
@@ -174,6 +180,53 @@ TEST_F(UndoerTest, LoweringMaxUndoKeepsTheStepsNearestThePresent)
     for (String& name : redone)
         name += ".Redo";
     EXPECT_EQ(redone, m_calls);
+}
+
+// Snapshots of 300 boxes, a few hundred kilobytes a step: the oldest steps go beyond
+// "maxUndoMB", the newest stay, "maxUndo" still counts, and the last step stays however large.
+TEST_F(UndoerTest, LargeSnapshotsStayWithinTheByteBudget)
+{
+    for (int i = 0; i < 300; ++i)
+        AddedBox(math::Vec2(2.0f * float(i), 0));
+    const struct
+    {
+        const char* name;
+        unsigned maxUndoMB;
+        unsigned maxUndo;
+    } rows[] = {
+        {"the bytes bound", 1, 35},
+        {"the steps bound", 1, 2},
+        {"one step beyond the budget", 0, 35},
+    };
+    const int pushes = 20;
+    for (const auto& row : rows)
+    {
+        MaxUndoMB() = row.maxUndoMB;
+        MaxUndo() = row.maxUndo;
+        StringList names;
+        for (int i = 1; i <= pushes; ++i)
+        {
+            names.push_back("Snapshot" + std::to_string(i));
+            m_undoer.PushSnapshot(app::SnapshotPtr(new app::Snapshot), names.back());
+        }
+        const uint64_t budget = uint64_t(row.maxUndoMB) << 20;
+        const uint64_t stepBytes = m_undoer.GetUndoTop()->GetByteSize();
+        ASSERT_LT(uint64_t(100000), stepBytes) << row.name;
+        const size_t fitting = std::max<size_t>(1, size_t(budget / stepBytes));
+        ASSERT_LT(fitting, size_t(pushes)) << row.name;
+        const size_t kept = std::min<size_t>(fitting, row.maxUndo);
+        EXPECT_EQ(StringList(names.end() - long(kept), names.end()),
+                  NamesOf(m_undoer.GetUndoStack()))
+            << row.name;
+        if (kept > 1)
+            EXPECT_LE(m_undoer.GetByteSize(), budget) << row.name;
+
+        // Undone, the steps keep within it on the redo stack.
+        while (m_undoer.GetUndoTop())
+            m_undoer.Undo();
+        EXPECT_EQ(kept, m_undoer.GetRedoStack().size()) << row.name;
+        MaxUndo() = 0;
+    }
 }
 
 // At "maxUndo" 0 only Do still runs its action and the change callbacks.

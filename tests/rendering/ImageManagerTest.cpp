@@ -172,6 +172,8 @@ TEST_F(ImageManagerTest, FailuresAreCachedAndWarnedOnceUntilTheCacheIsCleared)
 {
     WriteFile("data/textures/broken.png", "not a picture");
     const String brokenPath = WorkDir() + "data/textures/broken.png";
+    // An archive's picture, which lies in the work directory.
+    AddExtraFile("crate.png", "not a picture");
     testsupport::LogCapture log;
     for (int round = 0; round < 2; ++round)
     {
@@ -180,9 +182,11 @@ TEST_F(ImageManagerTest, FailuresAreCachedAndWarnedOnceUntilTheCacheIsCleared)
         {
             EXPECT_FALSE(Manager()->GetImage("ghost"));
             EXPECT_FALSE(Manager()->GetImage("broken"));
+            EXPECT_FALSE(Manager()->GetImage("crate.png", ImageManager::CONFINED));
         }
         EXPECT_EQ(1u, Count(log, "Failed to find image \"ghost\"")) << round;
         EXPECT_EQ(1u, Count(log, "Failed to load image \"" + brokenPath + "\"")) << round;
+        EXPECT_EQ(1u, Count(log, "Failed to load image \"" + WorkDir() + "crate.png\"")) << round;
         const bool loaderErrorLogged = std::any_of(
             log.Entries().begin(), log.Entries().end(),
             [&](const testsupport::LogCapture::Entry& e)
@@ -277,7 +281,11 @@ TEST_F(ImageManagerTest, ConfinedNamesStayInsideTheSearchDirectories)
           String("..\\outside.png"), String("\\etc\\x.png"), renderingtest::DataPath("rgba.png"),
           String("data/rgba.png"), String("config.cfg")})
     {
+        // Each name afresh (two rows differ only in their separators); asked twice, it warns
+        // once.
+        Manager()->ClearCache();
         testsupport::LogCapture log;
+        EXPECT_FALSE(Manager()->GetImage(name, confined)) << name;
         EXPECT_FALSE(Manager()->GetImage(name, confined)) << name;
         String shown = name;
         std::replace(shown.begin(), shown.end(), '\\', '/');

@@ -64,7 +64,7 @@ protected:
     static String FailedToOpen(const String& name, const String& file)
     {
         return "Failed to load shader \"" + name + "\": Failed to open file \"" +
-               ShaderManager::GetShaderDir() + file + "\"";
+               ShaderManager::GetShaderDir() + file + "\": No such file or directory";
     }
 
     static const Shader* Held(const ShaderHandle& handle) { return handle->m_resource.Get(); }

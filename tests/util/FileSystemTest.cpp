@@ -488,8 +488,15 @@ TEST_F(FileSystemTest, FileWrapperFailuresAreStandardErrorsWithFixedTexts)
         const char* signature;
         void (*fail)(const String& path, const String& missing);
     } cases[] = {
-        {"Failed to open file \"MISSING\"", "util::FILEWrapper::FILEWrapper(",
+        // The open failures end with the system's reason.
+        {"Failed to open file \"MISSING\": No such file or directory",
+         "util::FILEWrapper::FILEWrapper(",
          [](const String&, const String& missing) { util::FILEWrapper file(missing, "rb"); }},
+        {"Failed to open file \"PATH/inside\": Not a directory", "util::FILEWrapper::FILEWrapper(",
+         [](const String& path, const String&) { util::FILEWrapper file(path + "/inside", "rb"); }},
+        {"Failed to open file \"DIR\": Is a directory", "util::FILEWrapper::FILEWrapper(",
+         [](const String& path, const String&)
+         { util::FILEWrapper file(path.substr(0, path.rfind('/')) + "/.", "wb"); }},
         {"Failed to seek in FILE", "void util::FILEWrapper::Seek(int, int)",
          [](const String& path, const String&)
          {
@@ -513,9 +520,14 @@ TEST_F(FileSystemTest, FileWrapperFailuresAreStandardErrorsWithFixedTexts)
     for (const auto& c : cases)
     {
         String message = c.message;
-        const size_t placeholder = message.find("MISSING");
-        if (placeholder != String::npos)
-            message.replace(placeholder, 7, missing);
+        for (const auto& [placeholder, text] :
+             {std::make_pair(String("MISSING"), missing), std::make_pair(String("PATH"), path),
+              std::make_pair(String("DIR"), m_dir / ".")})
+        {
+            const size_t at = message.find(placeholder);
+            if (at != String::npos)
+                message.replace(at, placeholder.size(), text);
+        }
 
         testsupport::LogCapture log;
         try

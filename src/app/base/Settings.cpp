@@ -5,6 +5,8 @@
 #include "script/MirroredAttributes.h"
 #include "script/SceneCode.h"
 #include "script/Settings.h"
+#include "script/UserValues.h"
+#include "script/ValueConversions.h"
 
 namespace app
 {
@@ -40,6 +42,9 @@ script::AttribHandle<bool> CreateTrapUser(script::ClassObject* owner)
     return handle;
 }
 
+// Some 80 steps of a scene of 2 000 boxes; a quarter of what the entity budget allows.
+const unsigned kDefaultMaxUndoMB = 512;
+
 } // namespace
 
 Settings::Settings(script::ClassObject* app)
@@ -74,6 +79,7 @@ Settings::Settings(script::ClassObject* app)
       m_waterRefractiveIndex(script::CreateAttrib(app, "waterRefractiveIndex", 1.33f)),
       m_borderWidth(script::CreateAttrib(app, "borderWidth", 0.1f)),
       m_maxUndo(script::CreateAttrib(app, "maxUndo", 35u)),
+      m_maxUndoMB(script::CreateAttrib(app, "maxUndoMB", kDefaultMaxUndoMB)),
       m_autosaveTime(script::CreateAttrib(app, "autosaveTime", 300.0f)),
       m_autosaveEnable(script::CreateAttrib(app, "autosaveEnable", true)),
       m_chainDensityFactor(script::CreateAttrib(app, "chainDensityFactor", 1.0f)),
@@ -89,6 +95,13 @@ Settings::Settings(script::ClassObject* app)
       m_drawCables(script::CreateAttrib(app, "drawCables", false)),
       m_screenshotsWithAlpha(script::CreateAttrib(app, "screenshotsWithAlpha", false))
 {
+}
+
+uint64_t Settings::GetMaxUndoBytes() const
+{
+    const unsigned megabytes =
+        script::ObjectToValue<unsigned>(script::UserValueOf(*m_maxUndoMB.GetPtr()));
+    return uint64_t(megabytes) << 20;
 }
 
 void Settings::CreateGUIAttribs(script::ClassObject* gui)

@@ -5,6 +5,8 @@
 #include "math/Vector4.h"
 #include "script/TypedAttributes.h"
 
+#include <cstdint>
+
 namespace app
 {
 
@@ -60,6 +62,10 @@ public:
     // How many steps each of the undo service's stacks holds.
     unsigned GetMaxUndo() const { return m_maxUndo.Get(); }
     const script::AttribHandle<unsigned>& GetMaxUndoAttrib() const { return m_maxUndo; }
+    // "maxUndoMB": what the two stacks may hold together, in bytes. The user's value: a scene
+    // may set it too, but the history outlives the scene.
+    uint64_t GetMaxUndoBytes() const;
+    const script::AttribHandle<unsigned>& GetMaxUndoMBAttrib() const { return m_maxUndoMB; }
     // "autosaveEnable" and its period "autosaveTime" in seconds.
     bool IsAutosaveEnabled() const { return m_autosaveEnable.Get(); }
     math::real GetAutosaveTime() const { return m_autosaveTime.Get(); }
@@ -134,6 +140,7 @@ private:
     script::AttribHandle<float> m_waterRefractiveIndex;
     script::AttribHandle<float> m_borderWidth;
     script::AttribHandle<unsigned> m_maxUndo;
+    script::AttribHandle<unsigned> m_maxUndoMB;
     script::AttribHandle<float> m_autosaveTime;
     script::AttribHandle<bool> m_autosaveEnable;
     script::AttribHandle<float> m_chainDensityFactor;

@@ -34,6 +34,8 @@ std::set<util::String> CollectTexturePaths(const std::vector<EntityPtr>& entitie
     const rendering::ImageManager::Flags flags =
         rendering::ImageManager::INCLUDE_EXTRA_FILES | rendering::ImageManager::CONFINED;
     std::set<util::String> paths;
+    // Many entities may share one missing texture: one warning each name.
+    std::set<util::String> missing;
     for (const EntityPtr& entity : entities)
     {
         const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get());
@@ -41,10 +43,10 @@ std::set<util::String> CollectTexturePaths(const std::vector<EntityPtr>& entitie
             continue;
         const util::String name = shape->GetTextureName();
         const util::String path = rendering::ImageManager::FindImage(name, flags);
-        if (path.empty() || !IsStorableTexture(path))
-            logging::Log(logging::LOG_WARNING, "Failed to serialize texture \"" + name + "\"");
-        else
+        if (!path.empty() && IsStorableTexture(path))
             paths.insert(path);
+        else if (missing.insert(name).second)
+            logging::Log(logging::LOG_WARNING, "Failed to serialize texture \"" + name + "\"");
     }
     return paths;
 }

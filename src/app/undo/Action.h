@@ -3,6 +3,8 @@
 #include "util/Pointee.h"
 #include "util/String.h"
 
+#include <cstddef>
+
 namespace app
 {
 
@@ -18,6 +20,9 @@ public:
     virtual void Redo() { Do(); }
 
     const util::String& GetName() const { return m_name; }
+    // Roughly what the step holds, in bytes: the undo service keeps its history under a
+    // budget by it.
+    virtual size_t GetByteSize() const { return sizeof(Action) + m_name.size(); }
 
 private:
     util::String m_name;

@@ -24,4 +24,9 @@ void EraseEntities::Undo()
     m_snapshot->Restore();
 }
 
+size_t EraseEntities::GetByteSize() const
+{
+    return Action::GetByteSize() + (m_snapshot ? m_snapshot->GetByteSize() : 0);
+}
+
 } // namespace app

@@ -21,6 +21,7 @@ public:
     void Do() override;
     // Throws when no Do took its snapshot.
     void Undo() override;
+    size_t GetByteSize() const override;
 
 private:
     SnapshotPtr m_snapshot;

@@ -41,4 +41,9 @@ void SceneLoader::Undo()
     m_snapshot->Restore();
 }
 
+size_t SceneLoader::GetByteSize() const
+{
+    return Action::GetByteSize() + (m_snapshot ? m_snapshot->GetByteSize() : 0);
+}
+
 } // namespace app

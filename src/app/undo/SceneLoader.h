@@ -18,6 +18,7 @@ public:
     void Do() override;
     // Throws when no Do took its snapshot.
     void Undo() override;
+    size_t GetByteSize() const override;
 
 private:
     bool m_import;

@@ -36,4 +36,9 @@ void SimStart::Redo()
     SetRunning(true);
 }
 
+size_t SimStart::GetByteSize() const
+{
+    return Action::GetByteSize() + (m_snapshot ? m_snapshot->GetByteSize() : 0);
+}
+
 } // namespace app

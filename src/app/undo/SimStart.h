@@ -19,6 +19,7 @@ public:
     void Do() override;
     void Undo() override;
     void Redo() override;
+    size_t GetByteSize() const override;
 
 private:
     SnapshotPtr m_snapshot;

@@ -21,12 +21,21 @@
 #include "util/Assert.h"
 
 #include <exception>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace app
 {
 
 namespace
 {
+
+// The estimate's costs of the parts whose size it does not look into, in bytes.
+const size_t kValueBytes = 48;
+const size_t kEntryBytes = 48;
+const size_t kExpressionBytes = 256;
+const size_t kLinkBytes = 128;
 
 // A step of the restore that may fail alone: the failure is logged with the place of the
 // step, and the restore goes on.
@@ -83,11 +92,48 @@ void SetIfDiffers(script::AttribHandle<util::String>& attribute, const util::Str
         attribute->Set(value);
 }
 
+// What one script value and the values in it hold. A walk, not a recursion, since values come
+// from scene files; each object counts once, so that a list holding itself ends the walk.
+size_t EstimateValueBytes(const script::ObjectPtr& root)
+{
+    size_t bytes = 0;
+    std::vector<const script::Object*> pending = {root.Get()};
+    std::unordered_set<const script::Object*> seen;
+    while (!pending.empty())
+    {
+        const script::Object* object = pending.back();
+        pending.pop_back();
+        if (!object || !seen.insert(object).second)
+            continue;
+        bytes += kValueBytes;
+        using Text = script::Value<std::string>;
+        if (const Text* text = script::ObjectCast<const Text>(object))
+            bytes += text->GetValue().size();
+        else if (const script::List* list = script::ObjectCast<const script::List>(object))
+            for (const script::ObjectPtr& element : list->GetElements())
+            {
+                bytes += sizeof(element);
+                pending.push_back(element.Get());
+            }
+    }
+    return bytes;
+}
+
+size_t EstimateRecordBytes(const script::ReflectedSerializer& record)
+{
+    size_t bytes = sizeof(record);
+    for (const auto& [name, value] : record.GetValues())
+        bytes += kEntryBytes + name.size() + EstimateValueBytes(value);
+    for (const auto& entry : record.GetExpressions())
+        bytes += kEntryBytes + entry.first.size() + kExpressionBytes;
+    return bytes;
+}
+
 } // namespace
 
 Snapshot::RestoreHelper::~RestoreHelper() = default;
 
-Snapshot::Snapshot() : m_simTime(0), m_filterMask(127), m_filterRest(true)
+Snapshot::Snapshot() : m_simTime(0), m_filterMask(127), m_filterRest(true), m_byteSize(0)
 {
     EnsureCurrentVersion();
     m_simTime = physics::Simulation::GetInstance()->m_time;
@@ -100,6 +146,7 @@ Snapshot::Snapshot() : m_simTime(0), m_filterMask(127), m_filterRest(true)
     m_filterMask = filter.mask;
     m_filterRest = filter.rest;
     CaptureCode();
+    m_byteSize = EstimateBytes();
 }
 
 Snapshot::~Snapshot() = default;
@@ -179,6 +226,26 @@ void Snapshot::CaptureCode()
     CODE_ASSERT(list);
     for (const script::ExpressionPtr& statement : list->GetStatements())
         AddStatement(*m_code, statement);
+}
+
+size_t Snapshot::EstimateBytes() const
+{
+    size_t bytes = sizeof(*this);
+    for (const EntityState& state : m_entityStates)
+        bytes += sizeof(state) + sizeof(EntityPtr) + EstimateRecordBytes(*state.second);
+    bytes += m_restoreHelpers.size() * kLinkBytes;
+    bytes += (m_particlePositions.size() + m_particleVelocities.size()) * sizeof(math::Vec2);
+    bytes += (m_selected.size() + m_tracked.size() + m_gravity.size()) * kEntryBytes;
+    // The code's text is about as long as what its syntax tree holds.
+    try
+    {
+        bytes += m_code->ToCode().size();
+    }
+    catch (const std::exception&)
+    {
+        bytes += m_code->GetStatements().size() * kExpressionBytes;
+    }
+    return bytes;
 }
 
 // Attributes first, then the links, then the attributes again on the linked objects, and

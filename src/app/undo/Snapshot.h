@@ -47,6 +47,10 @@ public:
     // can be restored any number of times.
     void Restore();
 
+    // An estimate from what it holds, made once when taken: the records of the entities (a
+    // value they share with other snapshots counts in each), the links, the water, the code.
+    size_t GetByteSize() const { return m_byteSize; }
+
     static size_t CountLive() { return size_t(util::ClassTracker<Snapshot>::GetCount()); }
 
     const EntityList& GetEntities() const { return m_entities; }
@@ -61,6 +65,7 @@ private:
     void CaptureEntities();
     void CaptureLinks(const EntityPtr& entity);
     void CaptureCode();
+    size_t EstimateBytes() const;
 
     static void ClearWorld();
     void AddToScene(const EntityPtr& entity) const;
@@ -82,6 +87,7 @@ private:
     int m_filterMask;
     bool m_filterRest;
     script::CodeBlockPtr m_code;
+    size_t m_byteSize;
 };
 
 using SnapshotPtr = util::SharedPtr<Snapshot>;

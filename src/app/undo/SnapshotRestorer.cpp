@@ -21,4 +21,13 @@ void SnapshotRestorer::Undo()
     m_before->Restore();
 }
 
+size_t SnapshotRestorer::GetByteSize() const
+{
+    size_t bytes = Action::GetByteSize();
+    for (const SnapshotPtr* snapshot : {&m_before, &m_after})
+        if (*snapshot)
+            bytes += (*snapshot)->GetByteSize();
+    return bytes;
+}
+
 } // namespace app

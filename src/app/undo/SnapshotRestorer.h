@@ -17,6 +17,7 @@ public:
 
     void Do() override;
     void Undo() override;
+    size_t GetByteSize() const override;
 
 private:
     friend class Undoer;

@@ -6,6 +6,7 @@
 #include "util/Assert.h"
 #include "util/Callback.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -63,6 +64,7 @@ void ReleaseAll(ActionStack& stack)
 Undoer::Undoer()
 {
     GetSettings().GetMaxUndoAttrib()->AddCallback(util::MakeCallback(&Undoer::Trim, this));
+    GetSettings().GetMaxUndoMBAttrib()->AddCallback(util::MakeCallback(&Undoer::Trim, this));
     // Before the application goes at exit: what the steps hold may still reach it.
     ReleaseAtExit();
 }
@@ -156,6 +158,16 @@ void Undoer::Trim()
 {
     TrimBottom(m_undoStack);
     TrimBottom(m_redoStack);
+    TrimToBudget();
+}
+
+uint64_t Undoer::GetByteSize() const
+{
+    uint64_t bytes = 0;
+    for (const ActionStack* stack : {&m_undoStack, &m_redoStack})
+        for (const ActionPtr& action : *stack)
+            bytes += action->GetByteSize();
+    return bytes;
 }
 
 void Undoer::PushUndo(const ActionPtr& action)
@@ -172,6 +184,7 @@ void Undoer::PushBounded(ActionStack& stack, const ActionPtr& action)
 {
     stack.push_back(action);
     TrimBottom(stack);
+    TrimToBudget();
 }
 
 // "maxUndo" is read at every step. Each step dies after it left the stack, so that what its
@@ -182,6 +195,22 @@ void Undoer::TrimBottom(ActionStack& stack)
     {
         const ActionPtr dropped = std::move(stack.front());
         stack.pop_front();
+    }
+}
+
+// The oldest undo steps first, then the redo steps furthest from the present, until one step
+// is left.
+void Undoer::TrimToBudget()
+{
+    const uint64_t budget = GetSettings().GetMaxUndoBytes();
+    uint64_t bytes = GetByteSize();
+    while (bytes > budget && m_undoStack.size() + m_redoStack.size() > 1)
+    {
+        ActionStack& stack =
+            m_undoStack.size() > 1 || m_redoStack.empty() ? m_undoStack : m_redoStack;
+        const ActionPtr dropped = std::move(stack.front());
+        stack.pop_front();
+        bytes -= std::min(bytes, uint64_t(dropped->GetByteSize()));
     }
 }
 

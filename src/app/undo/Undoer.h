@@ -6,6 +6,7 @@
 #include "util/Singleton.h"
 #include "util/String.h"
 
+#include <cstdint>
 #include <deque>
 
 namespace app
@@ -15,12 +16,14 @@ namespace app
 using ActionStack = std::deque<ActionPtr>;
 
 // The undo service: the user's edits as two stacks of steps, each at most "maxUndo" of "App"
-// deep (0 records nothing). Undo and Redo move the very same action from one stack to the
-// other. An action that throws is logged and still recorded or moved: there is no rollback.
+// deep (0 records nothing), and both together within "maxUndoMB" by the steps' estimates. Undo and
+// Redo move the very same action from one stack to the other. An action that throws is logged and
+// still recorded or moved: there is no rollback.
 class Undoer : public util::Pointee, public util::Singleton<Undoer>
 {
 public:
-    // Trims both stacks whenever "maxUndo" changes; makes the application first if need be.
+    // Trims both stacks whenever "maxUndo" or "maxUndoMB" changes; makes the application first if
+    // need be.
     Undoer();
     // The change callbacks go first, then the redo stack, then the undo stack.
     ~Undoer() override;
@@ -43,8 +46,11 @@ public:
     // "maxUndo", read anew at every call.
     unsigned GetMaxUndo() const;
     // Drops the oldest undo steps, then the redo steps furthest from the top, down to
-    // "maxUndo"; runs no change callbacks.
+    // "maxUndo" and "maxUndoMB"; runs no change callbacks. The newest step stays whatever
+    // its size, since its edit is made already.
     void Trim();
+    // What the steps of both stacks hold, by their estimates.
+    uint64_t GetByteSize() const;
 
     const ActionStack& GetUndoStack() const { return m_undoStack; }
     const ActionStack& GetRedoStack() const { return m_redoStack; }
@@ -62,6 +68,7 @@ private:
     void PushRedo(const ActionPtr& action);
     void PushBounded(ActionStack& stack, const ActionPtr& action);
     void TrimBottom(ActionStack& stack);
+    void TrimToBudget();
     void EmptyRedo();
 
     ActionStack m_undoStack;
