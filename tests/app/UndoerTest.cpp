@@ -219,7 +219,9 @@ TEST_F(UndoerTest, LargeSnapshotsStayWithinTheByteBudget)
                   NamesOf(m_undoer.GetUndoStack()))
             << row.name;
         if (kept > 1)
+        {
             EXPECT_LE(m_undoer.GetByteSize(), budget) << row.name;
+        }
 
         // Undone, the steps keep within it on the redo stack.
         while (m_undoer.GetUndoTop())
