@@ -104,15 +104,15 @@ void Font::LoadWidths(const std::string& path)
         // A sheet that did not load shows the default texture, whose width is no sheet's.
         if (!rendering::UsableTexture(m_texture))
             THROW(std::runtime_error, "The font sheet did not load");
+        const uint32_t sheetWidth = m_texture->Get()->GetWidth();
+        if (sheetWidth == 0)
+            THROW(std::runtime_error, "The font sheet is 0 texels wide");
         for (math::real& width : m_widths)
         {
             unsigned char bytes[2] = {0, 0};
             file.ReadOrDie(bytes, bytesPerWidth);
             if (std::ferror(file.Get()))
                 THROW(FileReadException, "File \"" + path + "\" is corrupt.");
-            const uint32_t sheetWidth = m_texture->Get()->GetWidth();
-            if (sheetWidth == 0)
-                THROW(std::runtime_error, "The font sheet is 0 texels wide");
             width = math::real(bytes[0] + 256 * bytes[1]) * 16 / math::real(sheetWidth);
         }
     }
