@@ -3,10 +3,12 @@
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/IconButton.h"
+#include "app/widgets/MassSlider.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
 #include "app/widgets/UndoRedoButtons.h"
 #include "app/widgets/UndoRedoListButtons.h"
+#include "app/widgets/ZoomSlider.h"
 #include "gui/components/Label.h"
 
 #include <vector>
