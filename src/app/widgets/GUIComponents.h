@@ -1,7 +1,10 @@
 #pragma once
 
+#include "app/widgets/AttractTypeSelector.h"
+#include "app/widgets/CollideSetMenu.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
+#include "app/widgets/GUILevelChooser.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/MassSlider.h"
 #include "app/widgets/SeparatorLines.h"
