@@ -5,6 +5,7 @@
 #include "app/scene/Group.h"
 #include "app/widgets/AttractTypeSelector.h"
 #include "app/widgets/CollideSetMenu.h"
+#include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "script/TypedAttributes.h"
 
@@ -25,6 +26,8 @@ bool Prepare(benchmark::State& state)
         return false;
     }
     benchtext::UseSourceWorkDir();
+    // The world's own geometry takes the first ID, so the simulation comes before any shape.
+    physics::Simulation::GetInstance();
     return true;
 }
 
