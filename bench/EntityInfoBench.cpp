@@ -2,7 +2,6 @@
 #include "BenchScene.h"
 #include "SourceWorkDir.h"
 #include "app/entities/EnergyTotals.h"
-#include "app/entities/GeomEntity.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
 #include "app/widgets/EntityInfo.h"
@@ -22,23 +21,10 @@ namespace
 
 using benchscene::CountPer;
 
-// Every box of the scene, each moving and turning a little so that no term is zero; then
-// the particles.
+// The moving boxes, then the particles.
 app::GroupPtr MovingGroup(int boxes, int particles)
 {
-    benchscene::FillBoxes(boxes);
-    const app::GroupPtr group(new app::Group());
-    for (const app::EntityPtr& entity : app::Scene::GetInstance()->m_entityList)
-    {
-        const auto* shape = dynamic_cast<const app::GeomEntity*>(entity.Get());
-        if (!shape)
-            continue;
-        const physics::BodyPtr body = shape->GetBody();
-        body->m_vel = math::Vec2(1, 0.5f);
-        body->m_angVel = 0.25f;
-        body->Refresh();
-        group->Add(entity);
-    }
+    const app::GroupPtr group = benchscene::MovingBoxGroup(boxes);
     for (int i = 0; i < particles; ++i)
         group->AddParticle(physics::ParticlePtr(
             new physics::Particle(math::Vec2(float(i % 100) * 0.05f, float(i / 100) * 0.05f),
