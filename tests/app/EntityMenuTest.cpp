@@ -366,7 +366,7 @@ TEST_F(EntityMenuTest, TheEntriesShowTheirIconsAndOpenTheGroupsWindows)
               windows);
 }
 
-// Two labels over two selectors, side by side, the selectors showing the first chord's keys.
+// Two labels over two selectors, side by side, the selectors showing the chords' keys.
 TEST_F(EntityMenuTest, TheKeyPanelShowsTheDestroyAndMirrorKeys)
 {
     const app::EntityPtr first = Box(Vec2(0, 0)), second = Box(Vec2(2, 0));
