@@ -287,8 +287,9 @@ TEST_F(EntityMenuTest, AnEmptySelectionShowsTheBackgroundMenu)
     EXPECT_EQ(EntryTexts(*BackgroundMenu()), EntryTexts(*context->GetChildren().at(0)));
 }
 
-// Water carries no keys: the menu of a selection of water alone opens at every level, without
-// a key panel, and its water submenu opens the selection's water window.
+// The menu of a selection of water alone opens at every level, with the key panel (which has
+// no keys to show) at the advanced one, and its water submenu opens the selection's water
+// window.
 TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
 {
     const String erase = T("Erase"), clone = T("Clone"), mirror = T("Mirror"),
@@ -301,7 +302,7 @@ TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
     } rows[] = {
         {1, {erase, clone, mirror, selection, water}},
         {2, {erase, clone, mirror, selection, water, info}},
-        {3, {erase, clone, mirror, selection, water, info, script}},
+        {3, {erase, clone, mirror, selection, water, info, script, "keys"}},
     };
     const physics::ParticlePtr drop(new physics::Particle(Vec2(0, 0), Vec2(0, 0)));
     m_sim.AddParticle(drop);

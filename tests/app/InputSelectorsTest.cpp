@@ -681,6 +681,24 @@ protected:
     }
 };
 
+// Water alone has no chords: at the advanced level its panel shows the placeholder.
+TEST_F(KeyPanelTest, TheKeyPanelOfWaterAloneShowsNoneSelected)
+{
+    SetLevel(3);
+    const physics::ParticlePtr drop(new physics::Particle(Vec2(0, 0), Vec2(0, 0)));
+    Sim().AddParticle(drop);
+    m_scene.m_selection->AddParticle(drop);
+    const auto selectors = KeySelectors();
+    ASSERT_EQ(2u, selectors.size());
+    for (const auto& selector : selectors)
+    {
+        EXPECT_EQ(T("Button_NoneSelected"), Shown(*selector));
+        EXPECT_TRUE(Placeholder(*selector));
+    }
+    Clear();
+    Sim().ClearParticles();
+}
+
 // The selection drops an erased box at once, the menu is rebuilt only in the next frame: a
 // capture in between writes into the box the selector still holds.
 TEST_F(KeyPanelTest, AnErasedBoxOutlivesItsKeyPanel)

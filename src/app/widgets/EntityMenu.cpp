@@ -149,8 +149,7 @@ void AddEntries(const MenuManagerPtr& menu, const GroupPtr& group, const EntityF
         AddSubmenu(menu, "blank", "ScriptMenuButton", "ScriptMenu", WIDGET_SCRIPT_MENU, group);
     if (level >= 2 && ChainTool::CanUseAsChain(group))
         AddButton(menu, "chain", "UseAsChain", &UseSelectionAsChain, group);
-    // Water has no keys: a selection of water alone has nothing for the panel to show or set.
-    if ((level >= 3 || facts.keyBound) && anyEntity)
+    if (level >= 3 || facts.keyBound)
         menu->AddChild(MakeKeyPanel(facts));
 }
 
