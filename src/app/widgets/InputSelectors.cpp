@@ -15,6 +15,8 @@
 
 #include <SDL_keysym.h>
 
+#include <algorithm>
+
 namespace app
 {
 
@@ -91,7 +93,6 @@ int CommonToggleState(const ChordList& chords)
 DirSelector::DirSelector(const std::vector<FiniteGeomEntityPtr>& entities)
     : gui::Label(util::String(), kWhite), m_entities(entities), m_capturing(false)
 {
-    SetBorder(gui::LookAndFeel::GetInstance()->GetDefaultBorder());
     UpdateText();
     SetTranslatedTooltip(*this, "DirSelector");
 }
@@ -220,7 +221,8 @@ void ButtonSelector::OnKey(const input::KeyEvent& event)
     event.SetHandled(true);
 }
 
-// A click never becomes part of a chord; Escape keeps the chords as they were.
+// A click never becomes part of a chord; Escape keeps the chords as they were. A key held
+// down repeats its press: it is collected once.
 void ButtonSelector::OnPress(const input::KeyEvent& event)
 {
     if (IsMouseButton(event.key))
@@ -230,7 +232,7 @@ void ButtonSelector::OnPress(const input::KeyEvent& event)
         m_capturing = false;
         UpdateText();
     }
-    else
+    else if (std::find(m_keys.begin(), m_keys.end(), event.key) == m_keys.end())
         m_keys.push_back(event.key);
     event.SetHandled(true);
 }
