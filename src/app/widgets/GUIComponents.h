@@ -8,20 +8,13 @@
 #include "app/widgets/GUILevelChooser.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/InfoLabel.h"
+#include "app/widgets/InputSelectors.h"
 #include "app/widgets/MassSlider.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
 #include "app/widgets/UndoRedoButtons.h"
 #include "app/widgets/UndoRedoListButtons.h"
 #include "app/widgets/ZoomSlider.h"
-#include "gui/components/Label.h"
-
-#include <vector>
-
-namespace input
-{
-class ButtonInput;
-}
 
 namespace app
 {
@@ -35,20 +28,6 @@ class CloneButton : public IconButton
 public:
     explicit CloneButton(const GroupPtr& group);
     ~CloneButton() override;
-};
-
-// Shows the keys of the first of the chords it stands for. The chords belong to others, who
-// keep them alive while the selector lives.
-class ButtonSelector : public gui::Label
-{
-public:
-    explicit ButtonSelector(const std::vector<input::ButtonInput*>& inputs);
-    ~ButtonSelector() override;
-
-    void UpdateText();
-
-private:
-    std::vector<input::ButtonInput*> m_inputs;
 };
 
 } // namespace app
