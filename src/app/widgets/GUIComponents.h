@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/widgets/AttribTextfield.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/EntityInfo.h"
+#include "app/widgets/GroupCheckboxes.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/InfoLabel.h"
 #include "app/widgets/InputSelectors.h"
