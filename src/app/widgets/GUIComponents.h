@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/widgets/CSGOpRadioButton.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
+#include "app/widgets/IconAttribToggleButton.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
+#include "app/widgets/ToolIcon.h"
 #include "app/widgets/UndoRedoButtons.h"
 #include "app/widgets/UndoRedoListButtons.h"
 #include "gui/components/Label.h"
