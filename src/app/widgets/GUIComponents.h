@@ -2,7 +2,9 @@
 
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
+#include "app/widgets/EntityInfo.h"
 #include "app/widgets/IconButton.h"
+#include "app/widgets/InfoLabel.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
 #include "app/widgets/UndoRedoButtons.h"
