@@ -7,10 +7,8 @@
 #include "app/tools/Tools.h"
 #include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/Tooltip.h"
-#include "input/ButtonInput.h"
 #include "input/Events.h"
 #include "input/Key.h"
-#include "util/Assert.h"
 
 namespace app
 {
@@ -64,20 +62,6 @@ void CloneButton::OnDragEnd(const input::DragEvent& event)
     const CloneToolPtr tool = Tools::GetInstance()->GetCloneTool();
     tool->OnDragEnd(event);
     m_dragging = tool->IsDragging();
-}
-
-ButtonSelector::ButtonSelector(const std::vector<input::ButtonInput*>& inputs)
-    : gui::Label(util::String(), kWhite), m_inputs(inputs)
-{
-    CODE_ASSERT(!m_inputs.empty());
-    UpdateText();
-}
-
-ButtonSelector::~ButtonSelector() = default;
-
-void ButtonSelector::UpdateText()
-{
-    SetText(m_inputs.front()->KeysToString());
 }
 
 } // namespace app

@@ -1,22 +1,20 @@
 #pragma once
 
+#include "app/widgets/AttribTextfield.h"
+#include "app/widgets/CSGOpRadioButton.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/EntityInfo.h"
+#include "app/widgets/GroupCheckboxes.h"
+#include "app/widgets/IconAttribToggleButton.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/InfoLabel.h"
+#include "app/widgets/InputSelectors.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
+#include "app/widgets/ToolIcon.h"
 #include "app/widgets/UndoRedoButtons.h"
 #include "app/widgets/UndoRedoListButtons.h"
-#include "gui/components/Label.h"
-
-#include <vector>
-
-namespace input
-{
-class ButtonInput;
-}
 
 namespace app
 {
@@ -40,20 +38,6 @@ public:
 private:
     bool m_dragging;
     GroupPtr m_group;
-};
-
-// Shows the keys of the first of the chords it stands for. The chords belong to others, who
-// keep them alive while the selector lives.
-class ButtonSelector : public gui::Label
-{
-public:
-    explicit ButtonSelector(const std::vector<input::ButtonInput*>& inputs);
-    ~ButtonSelector() override;
-
-    void UpdateText();
-
-private:
-    std::vector<input::ButtonInput*> m_inputs;
 };
 
 } // namespace app
