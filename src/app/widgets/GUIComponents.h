@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/CodeWriter.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/IconButton.h"
