@@ -46,6 +46,19 @@ ObjectPtr Int(int value)
     return ObjectPtr(new script::Value<int>(value));
 }
 
+// A list in a list, `depth` levels deep.
+ObjectPtr NestedList(int depth)
+{
+    ObjectPtr list(new script::List());
+    for (int i = 1; i < depth; ++i)
+    {
+        const util::SharedPtr<script::List> outer(new script::List());
+        outer->GetElements().push_back(list);
+        list = outer;
+    }
+    return list;
+}
+
 int IntOf(const VariablePtr& var)
 {
     const auto* value = dynamic_cast<const script::Value<int>*>(var->GetValue().Get());
@@ -279,6 +292,8 @@ TEST_F(CodeWriterTest, AVariableIsShownAsTheCodeOfItsValue)
         {"a text", ObjectPtr(new script::Value<std::string>("a b")), "\"a b\""},
         {"a built-in function", intrinsic, "intrinsic"},
         {"no script form", ObjectPtr(new script::ErrorObject()), "Bad"},
+        {"a list", NestedList(2), "[[]]"},
+        {"nested too deeply to write", NestedList(int(script::Settings::s_maxNesting) + 1), "Bad"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.code, app::VariableCoder::VarToCode(Var("x", row.value))) << row.name;

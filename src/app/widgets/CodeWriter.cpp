@@ -91,10 +91,19 @@ util::String VariableCoder::VarToCode(const script::VariablePtr& var)
     CODE_ASSERT(obj);
     if (dynamic_cast<const script::AbstractIntrinsic*>(obj.Get()))
         return "intrinsic";
-    const script::ExpressionPtr tree = obj->ToExpression();
-    if (!tree)
+    // A value nested too deeply to write has no script form either: the frame goes on.
+    try
+    {
+        const script::ExpressionPtr tree = obj->ToExpression();
+        if (!tree)
+            return "Bad";
+        return tree->ToCode();
+    }
+    catch (const std::exception& e)
+    {
+        util::ReportSwallowed(e, WHERE);
         return "Bad";
-    return tree->ToCode();
+    }
 }
 
 void VariableCoder::Refresh()
