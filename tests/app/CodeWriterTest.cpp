@@ -18,6 +18,9 @@
 
 #include <vector>
 
+// Named, so that the small helpers here never meet those of another file in a unity batch.
+namespace codewritertest
+{
 namespace
 {
 
@@ -428,3 +431,4 @@ TEST_F(CodeWriterTest, ACoderSkipsVariablesWithoutAScopeAndMayHoldNone)
 }
 
 } // namespace
+} // namespace codewritertest
