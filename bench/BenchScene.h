@@ -5,8 +5,10 @@
 #include "app/entities/BoxEntity.h"
 #include "app/entities/Entity.h"
 #include "app/scene/Camera.h"
+#include "app/scene/Group.h"
 #include "app/scene/Scene.h"
 #include "physics/Simulation.h"
+#include "physics/body/Body.h"
 #include "physics/body/Box.h"
 #include "script/Parser.h"
 #include "support/CameraView.h"
@@ -77,6 +79,26 @@ inline void ShowToolView(testsupport::CameraView& view)
 {
     view.SetWindow(1200, 900);
     testsupport::CameraView::Show(math::Mat3(100, 0, 0, 0, -100, 0, 0, 0, 1));
+}
+
+// FillBoxes' boxes as one group, each moving and turning a little so that no term of a sum
+// over them is zero.
+inline app::GroupPtr MovingBoxGroup(int count)
+{
+    FillBoxes(count);
+    const app::GroupPtr group(new app::Group());
+    for (const app::EntityPtr& entity : app::Scene::GetInstance()->m_entityList)
+    {
+        const auto* shape = dynamic_cast<const app::GeomEntity*>(entity.Get());
+        if (!shape)
+            continue;
+        const physics::BodyPtr body = shape->GetBody();
+        body->m_vel = math::Vec2(1, 0.5f);
+        body->m_angVel = 0.25f;
+        body->Refresh();
+        group->Add(entity);
+    }
+    return group;
 }
 
 // The GUI point over the world point in the scene camera's view.

@@ -21,25 +21,6 @@ namespace
 
 using benchscene::CountPer;
 
-// Every box of the scene, each moving and turning a little so that no term is zero.
-app::GroupPtr BoxGroup(int count)
-{
-    benchscene::FillBoxes(count);
-    const app::GroupPtr group(new app::Group());
-    for (const app::EntityPtr& entity : app::Scene::GetInstance()->m_entityList)
-    {
-        const auto* shape = dynamic_cast<const app::GeomEntity*>(entity.Get());
-        if (!shape)
-            continue;
-        const physics::BodyPtr body = shape->GetBody();
-        body->m_vel = math::Vec2(1, 0.5f);
-        body->m_angVel = 0.25f;
-        body->Refresh();
-        group->Add(entity);
-    }
-    return group;
-}
-
 app::GroupPtr ParticleGroup(int count)
 {
     app::Scene::GetInstance()->ClearScene();
@@ -68,7 +49,7 @@ void RunSource(benchmark::State& state, const char* key, const app::GroupPtr& gr
 void BM_PlotSourceOfBoxes(benchmark::State& state, const char* key)
 {
     const int count = int(state.range(0));
-    const app::GroupPtr group = BoxGroup(count);
+    const app::GroupPtr group = benchscene::MovingBoxGroup(count);
     RunSource(state, key, group, count);
     app::Scene::GetInstance()->ClearScene();
 }
@@ -87,7 +68,7 @@ void BM_PlotEnergyAgainstCalculateEnergy(benchmark::State& state)
 {
     const int count = int(state.range(0));
     const int repeats = 10000 / count;
-    const app::GroupPtr group = BoxGroup(count);
+    const app::GroupPtr group = benchscene::MovingBoxGroup(count);
     const app::PlotSourcePtr source = app::AllPlotSources::GetInstance()->FindSource("Plot_Energy");
     double ours = 0;
     double peer = 0;

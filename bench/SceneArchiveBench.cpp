@@ -4,6 +4,7 @@
 #include "app/entities/BoxEntity.h"
 #include "app/files/Checksum.h"
 #include "app/files/SceneStatements.h"
+#include "physics/Simulation.h"
 #include "physics/body/Box.h"
 #include "script/ValueConversions.h"
 #include "util/FileSystem.h"
@@ -91,6 +92,8 @@ struct ArchiveWork
 {
     explicit ArchiveWork(int entityCount) : dir(TemporaryDir()), text(SceneText(entityCount))
     {
+        // The world's own geometry takes the first ID, so the simulation comes before boxes.
+        physics::Simulation::GetInstance();
         util::FileSystem* files = util::FileSystem::GetInstance();
         util::FileSystem::SetInstallDirFinder([](const util::String& path) { return path; });
         files->SetWorkDir(dir + "/");

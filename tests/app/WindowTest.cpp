@@ -3,6 +3,8 @@
 
 #include "app/widgets/PopupMessage.h"
 #include "app/widgets/TitleBar.h"
+#include "app/widgets/Widget.h"
+#include "app/widgets/WidgetFactory.h"
 #include "app/widgets/Window.h"
 #include "core/Subsystem.h"
 #include "gui/Border.h"
@@ -886,6 +888,97 @@ TEST_F(WindowTest, TheGUIDrawsTheResizeCursorAtThePointer)
     EXPECT_FALSE(Requested(window.Get()));
     EXPECT_NE(frame.pixels, away.pixels) << "no cursor of the window's any more";
     root.OnScreenResize(0, 0);
+}
+
+// A body that fills itself with pure red, registered once per process.
+const char* const kRedBody = "WindowTestRedBody";
+
+class RedBody : public gui::Component
+{
+public:
+    RedBody() : gui::Component(gui::LayoutPtr())
+    {
+        SetMinSize(Vec2(24, 12));
+        SetSize(Vec2(24, 12));
+    }
+    void DrawComp() override
+    {
+        rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
+        const math::Vec4 before = renderer.GetColor();
+        renderer.SetColor(math::Vec4(1, 0, 0, 1));
+        renderer.DrawRect(0, 0, GetSize().x, GetSize().y);
+        renderer.SetColor(before);
+    }
+};
+
+int CountRed(const apptest::Frame& frame)
+{
+    int red = 0;
+    for (int y = 0; y < apptest::kFrameHeight; ++y)
+        for (int x = 0; x < apptest::kFrameWidth; ++x)
+        {
+            const unsigned char* p = frame.At(x, y);
+            red += p[0] > 200 && p[1] < 40 && p[2] < 40;
+        }
+    return red;
+}
+
+int CountLit(const apptest::Frame& frame)
+{
+    int lit = 0;
+    for (int y = 0; y < apptest::kFrameHeight; ++y)
+        for (int x = 0; x < apptest::kFrameWidth; ++x)
+        {
+            const unsigned char* p = frame.At(x, y);
+            lit += p[0] + p[1] + p[2] > 0;
+        }
+    return lit;
+}
+
+// Shown, the body's red fills its place; minimised, only the title bar is drawn: not one red
+// pixel, yet the bar still is.
+TEST_F(WindowTest, AMinimizedWidgetDrawsItsTitleBarOnly)
+{
+    app::WidgetFactory& factory = *app::WidgetFactory::GetInstance();
+    if (!factory.HasMaker(kRedBody))
+        factory.RegisterMaker(
+            kRedBody, [](const app::GroupPtr&) { return gui::ComponentPtr(new RedBody); }, 0);
+    m_window.UseGUIProjection();
+    const app::WidgetPtr widget = app::Widget::Create("Red", kRedBody, app::GroupPtr());
+    widget->ValidateLayout();
+    At(1);
+    const auto draw = [&]
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        {
+            const rendering::MatrixScope matrix;
+            // The title bar's buttons make the window larger than the frame.
+            const Vec2 corner = OuterCorner(*widget) - ToGUI(*widget, Vec2(0, 0));
+            glTranslatef(1, 1, 0);
+            glScalef(0.4f, 0.4f, 1);
+            glTranslatef(-corner.x, -corner.y, 0);
+            widget->Draw();
+        }
+        return apptest::Frame::Read();
+    };
+    const apptest::Frame shown = draw();
+    EXPECT_GE(CountRed(shown), 100) << "the body is drawn";
+    const int shownLit = CountLit(shown);
+
+    widget->Minimize();
+    ASSERT_TRUE(widget->IsMinimized());
+    widget->ValidateLayout();
+    const apptest::Frame minimized = draw();
+    EXPECT_EQ(0, CountRed(minimized)) << "no body";
+    const int minimizedLit = CountLit(minimized);
+    EXPECT_GT(minimizedLit, 0) << "the title bar is still drawn";
+    EXPECT_GE(shownLit - minimizedLit, 100);
+
+    widget->Restore();
+    widget->ValidateLayout();
+    EXPECT_GE(CountRed(draw()), 100) << "restored";
+    GUI().RemoveWindow(widget);
 }
 
 } // namespace
