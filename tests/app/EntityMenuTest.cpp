@@ -287,8 +287,9 @@ TEST_F(EntityMenuTest, AnEmptySelectionShowsTheBackgroundMenu)
     EXPECT_EQ(EntryTexts(*BackgroundMenu()), EntryTexts(*context->GetChildren().at(0)));
 }
 
-// Water carries no keys: the menu of a selection of water alone opens at every level, without
-// a key panel, and its water submenu opens the selection's water window.
+// The menu of a selection of water alone opens at every level, with the key panel (which has
+// no keys to show) at the advanced one, and its water submenu opens the selection's water
+// window.
 TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
 {
     const String erase = T("Erase"), clone = T("Clone"), mirror = T("Mirror"),
@@ -301,7 +302,7 @@ TEST_F(EntityMenuTest, AMenuOfWaterAloneOpensAtEveryLevel)
     } rows[] = {
         {1, {erase, clone, mirror, selection, water}},
         {2, {erase, clone, mirror, selection, water, info}},
-        {3, {erase, clone, mirror, selection, water, info, script}},
+        {3, {erase, clone, mirror, selection, water, info, script, "keys"}},
     };
     const physics::ParticlePtr drop(new physics::Particle(Vec2(0, 0), Vec2(0, 0)));
     m_sim.AddParticle(drop);
@@ -366,7 +367,7 @@ TEST_F(EntityMenuTest, TheEntriesShowTheirIconsAndOpenTheGroupsWindows)
               windows);
 }
 
-// Two labels over two selectors, side by side, the selectors showing the first chord's keys.
+// Two labels over two selectors, side by side, the selectors showing the chords' keys.
 TEST_F(EntityMenuTest, TheKeyPanelShowsTheDestroyAndMirrorKeys)
 {
     const app::EntityPtr first = Box(Vec2(0, 0)), second = Box(Vec2(2, 0));

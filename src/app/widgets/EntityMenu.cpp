@@ -42,8 +42,10 @@ struct EntityFacts
     bool tracer = false;
     bool laserPen = false;
     bool keyBound = false;
-    std::vector<input::ButtonInput*> destroyInputs;
-    std::vector<input::ButtonInput*> mirrorInputs;
+    ChordList destroyInputs;
+    ChordList mirrorInputs;
+    // The selection may drop an entity before the menu's next rebuild: its selectors hold it.
+    OwnerList entities;
 };
 
 EntityFacts GatherFacts(const Group& group)
@@ -62,6 +64,7 @@ EntityFacts GatherFacts(const Group& group)
         facts.keyBound |= e->m_buttonDestroy.HasKeys() || e->m_buttonMirror.HasKeys();
         facts.destroyInputs.push_back(&e->m_buttonDestroy);
         facts.mirrorInputs.push_back(&e->m_buttonMirror);
+        facts.entities.push_back(entity);
     }
     return facts;
 }
@@ -86,8 +89,8 @@ gui::ComponentPtr MakeKeyPanel(const EntityFacts& facts)
     labels->AddChild(MakeKeyLabel("DestroyKey"));
     labels->AddChild(MakeKeyLabel("MirrorKey"));
     const gui::ComponentPtr selectors = MakeList(gui::Layout::Vertical);
-    selectors->AddChild(gui::ComponentPtr(new ButtonSelector(facts.destroyInputs)));
-    selectors->AddChild(gui::ComponentPtr(new ButtonSelector(facts.mirrorInputs)));
+    selectors->AddChild(gui::ComponentPtr(new ButtonSelector(facts.destroyInputs, facts.entities)));
+    selectors->AddChild(gui::ComponentPtr(new ButtonSelector(facts.mirrorInputs, facts.entities)));
     const gui::ComponentPtr row = MakeList(0);
     row->AddChild(labels);
     row->AddChild(selectors);
@@ -146,8 +149,7 @@ void AddEntries(const MenuManagerPtr& menu, const GroupPtr& group, const EntityF
         AddSubmenu(menu, "blank", "ScriptMenuButton", "ScriptMenu", WIDGET_SCRIPT_MENU, group);
     if (level >= 2 && ChainTool::CanUseAsChain(group))
         AddButton(menu, "chain", "UseAsChain", &UseSelectionAsChain, group);
-    // Water has no keys: a selection of water alone has nothing for the panel to show or set.
-    if ((level >= 3 || facts.keyBound) && anyEntity)
+    if (level >= 3 || facts.keyBound)
         menu->AddChild(MakeKeyPanel(facts));
 }
 

@@ -4,8 +4,6 @@
 #include "app/scene/Group.h"
 #include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/Tooltip.h"
-#include "input/ButtonInput.h"
-#include "util/Assert.h"
 
 namespace app
 {
@@ -27,19 +25,5 @@ CloneButton::CloneButton(const GroupPtr& group)
 }
 
 CloneButton::~CloneButton() = default;
-
-ButtonSelector::ButtonSelector(const std::vector<input::ButtonInput*>& inputs)
-    : gui::Label(util::String(), kWhite), m_inputs(inputs)
-{
-    CODE_ASSERT(!m_inputs.empty());
-    UpdateText();
-}
-
-ButtonSelector::~ButtonSelector() = default;
-
-void ButtonSelector::UpdateText()
-{
-    SetText(m_inputs.front()->KeysToString());
-}
 
 } // namespace app

@@ -6,18 +6,11 @@
 #include "app/widgets/EntityInfo.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/InfoLabel.h"
+#include "app/widgets/InputSelectors.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
 #include "app/widgets/UndoRedoButtons.h"
 #include "app/widgets/UndoRedoListButtons.h"
-#include "gui/components/Label.h"
-
-#include <vector>
-
-namespace input
-{
-class ButtonInput;
-}
 
 namespace app
 {
@@ -31,20 +24,6 @@ class CloneButton : public IconButton
 public:
     explicit CloneButton(const GroupPtr& group);
     ~CloneButton() override;
-};
-
-// Shows the keys of the first of the chords it stands for. The chords belong to others, who
-// keep them alive while the selector lives.
-class ButtonSelector : public gui::Label
-{
-public:
-    explicit ButtonSelector(const std::vector<input::ButtonInput*>& inputs);
-    ~ButtonSelector() override;
-
-    void UpdateText();
-
-private:
-    std::vector<input::ButtonInput*> m_inputs;
 };
 
 } // namespace app

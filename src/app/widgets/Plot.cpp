@@ -3,13 +3,19 @@
 #include "app/entities/EnergyTotals.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/scene/Group.h"
+#include "logging/Log.h"
 #include "physics/Simulation.h"
 #include "physics/body/Geom.h"
 #include "physics/water/Particle.h"
+#include "script/ReflectedSerializer.h"
 #include "util/Assert.h"
+#include "util/Profiler.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <new>
 
 namespace app
 {
@@ -321,6 +327,315 @@ PlotSourcePtr AllPlotSources::FindSource(const util::String& name) const
 {
     const SourceMap::const_iterator found = m_sourceMap.find(name);
     return found == m_sourceMap.end() ? PlotSourcePtr() : found->second;
+}
+
+} // namespace app
+
+namespace app
+{
+
+namespace
+{
+
+// Told while sampling, so it lets nothing out, not even a failure to build the text.
+void WarnSourceFailure(const Plot::SourcePtr& entry, const char* message) noexcept
+{
+    try
+    {
+        const char* name = entry && entry->m_source ? entry->m_source->GetName() : "NULL";
+        logging::Log(logging::LOG_WARNING,
+                     util::String("Plot source \"") + name + "\" failed: " + message);
+    }
+    catch (...)
+    {
+    }
+}
+
+util::StringList NamePair(const Plot::SourcePair& pair)
+{
+    return util::StringList{pair.x->GetName(), pair.y->GetName()};
+}
+
+} // namespace
+
+Plot::Source::Source(const PlotSourcePtr& source) : m_source(source) {}
+
+Plot::Source::~Source() = default;
+
+Plot::SimListener::SimListener(Plot* plot) : m_plot(plot) {}
+
+void Plot::SimListener::OnStep(int stage, math::real stepLength)
+{
+    if (stage == 1 && m_plot)
+        m_plot->UpdatePlot(stepLength);
+}
+
+Plot::Plot(const GroupPtr& group)
+    : gui::Component(gui::LayoutPtr()), m_group(group),
+      m_drawLegends(script::CreateAttrib(this, "drawLegends", false)),
+      m_drawAxes(script::CreateAttrib(this, "drawAxes", true))
+{
+    SetReflectedName("Plot");
+    m_simListener.Reset(new SimListener(this));
+    m_sources.resize(PLOT_NUM_AXES);
+    const PlotSourceList& all = AllPlotSources::GetInstance()->GetSourceList();
+    m_sources[0].push_back(SourcePtr(new Source(all.front())));
+    m_sources[1].push_back(SourcePtr(new Source(all.back())));
+    RebuildVisibles();
+    SetMinSize(math::Vec2(64, 64));
+    SetSize(math::Vec2(512, 512));
+    // Last, so that a construction that fails leaves no listener behind in the simulation.
+    physics::Simulation::GetInstance()->m_postIntListeners.insert(
+        physics::StepListenerPtr(m_simListener.Get()));
+}
+
+// The simulation may already be gone at the end of the process; then nobody calls.
+Plot::~Plot()
+{
+    m_simListener->m_plot = nullptr;
+    if (physics::Simulation* simulation = physics::Simulation::s_instance.Get())
+        simulation->m_postIntListeners.erase(physics::StepListenerPtr(m_simListener.Get()));
+}
+
+void Plot::UpdatePlot(float dt)
+{
+    const util::ProfileScope scope("Plot::UpdatePlot");
+    if (dt == 0)
+        return;
+    if (!m_group)
+    {
+        ClearSamples();
+        return;
+    }
+    const bool stored = SampleSources();
+    if (!stored || m_sources[0].empty() || m_sources[1].empty())
+        ClearSamples();
+}
+
+// After the first failure the others are still asked, so that each broken source is
+// reported, but keep no value: the sources before it give theirs back and the counts stay
+// as the curves pair them. Only storage that can grow no further clears the recording.
+bool Plot::SampleSources()
+{
+    size_t taken = 0;
+    bool failed = false;
+    bool outOfMemory = false;
+    for (const SourceList& axis : m_sources)
+        for (const SourcePtr& entry : axis)
+        {
+            try
+            {
+                Source& source = *entry;
+                const double value = source.m_source->GetValue(m_group);
+                if (failed)
+                    continue;
+                source.m_samples.push_back(value);
+                ++taken;
+                continue;
+            }
+            catch (const std::bad_alloc& e)
+            {
+                outOfMemory = true;
+                WarnSourceFailure(entry, e.what());
+            }
+            catch (const std::exception& e)
+            {
+                WarnSourceFailure(entry, e.what());
+            }
+            catch (...)
+            {
+                WarnSourceFailure(entry, "unknown exception");
+            }
+            failed = true;
+        }
+    if (!failed)
+        return true;
+    for (const SourceList& axis : m_sources)
+        for (const SourcePtr& entry : axis)
+            if (taken > 0)
+            {
+                entry->m_samples.pop_back();
+                --taken;
+            }
+    return !outOfMemory;
+}
+
+void Plot::AddSource(size_t axis, const PlotSourcePtr& source)
+{
+    CODE_ASSERT(axis < PLOT_NUM_AXES);
+    if (HasSource(axis, source))
+        return;
+    const int unit = source->GetUnit();
+    SourceList& entries = m_sources[axis];
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [unit](const SourcePtr& entry)
+                                 { return entry->m_source->GetUnit() != unit; }),
+                  entries.end());
+    entries.push_back(SourcePtr(new Source(source)));
+    RebuildVisibles();
+}
+
+void Plot::RemoveSource(size_t axis, const PlotSourcePtr& source)
+{
+    CODE_ASSERT(axis < PLOT_NUM_AXES);
+    const char* name = source->GetName();
+    SourceList& entries = m_sources[axis];
+    const SourceList::iterator found =
+        std::find_if(entries.begin(), entries.end(),
+                     [name](const SourcePtr& entry) { return entry->m_source->GetName() == name; });
+    if (found == entries.end())
+        return;
+    entries.erase(found);
+    RebuildVisibles();
+}
+
+bool Plot::HasSource(size_t axis, const PlotSourcePtr& source) const
+{
+    CODE_ASSERT(axis < PLOT_NUM_AXES);
+    const char* name = source->GetName();
+    for (const SourcePtr& entry : m_sources[axis])
+        if (entry->m_source->GetName() == name)
+            return true;
+    return false;
+}
+
+PlotSourceList Plot::GetPlotSourceList(size_t axis) const
+{
+    CODE_ASSERT(axis < PLOT_NUM_AXES);
+    PlotSourceList list;
+    for (const SourcePtr& entry : m_sources[axis])
+        list.push_back(entry->m_source);
+    return list;
+}
+
+const Plot::SourceList& Plot::GetSources(size_t axis) const
+{
+    CODE_ASSERT(axis < PLOT_NUM_AXES);
+    return m_sources[axis];
+}
+
+bool Plot::IsVisible(const SourcePair& pair) const
+{
+    const VisibleMap::const_iterator found = m_visibles.find(pair);
+    return found != m_visibles.end() && found->second;
+}
+
+void Plot::SetVisible(const SourcePair& pair, bool visible)
+{
+    m_visibles[pair] = visible;
+}
+
+void Plot::AddChangeCallback(const util::CallbackPtr& callback)
+{
+    m_changeCallbacks.Add(callback);
+}
+
+void Plot::RebuildVisibles()
+{
+    VisibleMap old;
+    old.swap(m_visibles);
+    for (const SourcePtr& x : m_sources[0])
+        for (const SourcePtr& y : m_sources[1])
+        {
+            const SourcePair pair(x->m_source, y->m_source);
+            const VisibleMap::const_iterator before = old.find(pair);
+            m_visibles.insert(std::make_pair(pair, before == old.end() || before->second));
+        }
+    m_changeCallbacks.CallAll();
+}
+
+void Plot::ClearSamples()
+{
+    for (const SourceList& axis : m_sources)
+        for (const SourcePtr& entry : axis)
+            entry->m_samples.clear();
+}
+
+// The visible curves in the order they are drawn, each pair once; pairs of sources no longer
+// on an axis (kept after SetVisible or a load) follow by name, so two saves read the same.
+void Plot::Serialize(script::ReflectedSerializer& serializer) const
+{
+    gui::Component::Serialize(serializer);
+    std::vector<util::StringList> sources(PLOT_NUM_AXES);
+    for (size_t axis = 0; axis < PLOT_NUM_AXES; ++axis)
+        for (const SourcePtr& entry : m_sources[axis])
+            sources[axis].push_back(entry->m_source->GetName());
+    serializer.Set("sources", sources);
+
+    std::vector<util::StringList> visible;
+    std::set<SourcePair> written;
+    for (const SourcePtr& x : m_sources[0])
+        for (const SourcePtr& y : m_sources[1])
+        {
+            const SourcePair pair(x->m_source, y->m_source);
+            if (IsVisible(pair) && written.insert(pair).second)
+                visible.push_back(NamePair(pair));
+        }
+    std::vector<util::StringList> others;
+    for (const VisibleMap::value_type& entry : m_visibles)
+        if (entry.second && !written.count(entry.first))
+            others.push_back(NamePair(entry.first));
+    std::sort(others.begin(), others.end());
+    visible.insert(visible.end(), others.begin(), others.end());
+    serializer.Set("visible", visible);
+}
+
+void Plot::Deserialize(const script::ReflectedSerializer& serializer)
+{
+    gui::Component::Deserialize(serializer);
+    if (serializer.Has("sources"))
+        DeserializeSources(serializer);
+    if (serializer.Has("visible"))
+        DeserializeVisibles(serializer);
+}
+
+// Duplicates and mixed units stay as the file has them.
+void Plot::DeserializeSources(const script::ReflectedSerializer& serializer)
+{
+    CODE_ASSERT(PLOT_NUM_AXES == m_sources.size());
+    const std::vector<util::StringList> lists =
+        serializer.Get<std::vector<util::StringList>>("sources");
+    if (lists.size() != PLOT_NUM_AXES)
+    {
+        logging::Log(logging::LOG_ERROR, "Bad source list");
+        return;
+    }
+    const AllPlotSources& registry = *AllPlotSources::GetInstance();
+    for (size_t axis = 0; axis < PLOT_NUM_AXES; ++axis)
+    {
+        m_sources[axis].clear();
+        for (const util::String& name : lists[axis])
+        {
+            const PlotSourcePtr source = registry.FindSource(name);
+            if (source)
+                m_sources[axis].push_back(SourcePtr(new Source(source)));
+            else
+                logging::Log(logging::LOG_WARNING, "Bad plot source: \"" + name + "\"");
+        }
+    }
+    RebuildVisibles();
+}
+
+// Exactly the listed pairs become visible; a pair naming an unknown source is dropped
+// silently, as its source was already reported with "sources".
+void Plot::DeserializeVisibles(const script::ReflectedSerializer& serializer)
+{
+    const std::vector<util::StringList> lists =
+        serializer.Get<std::vector<util::StringList>>("visible");
+    m_visibles.clear();
+    const AllPlotSources& registry = *AllPlotSources::GetInstance();
+    for (const util::StringList& names : lists)
+    {
+        if (names.size() != 2)
+        {
+            logging::Log(logging::LOG_WARNING, "Bad plot visibles");
+            continue;
+        }
+        const PlotSourcePtr x = registry.FindSource(names[0]);
+        const PlotSourcePtr y = registry.FindSource(names[1]);
+        if (x && y)
+            m_visibles.insert(std::make_pair(SourcePair(x, y), true));
+    }
 }
 
 } // namespace app

@@ -1,18 +1,30 @@
 #pragma once
 
+#include "gui/Component.h"
 #include "math/Vector2.h"
+#include "physics/StepListener.h"
+#include "script/TypedAttributes.h"
+#include "util/CallbackSet.h"
 #include "util/HashMap_Closed.h"
 #include "util/Hashers.h"
 #include "util/Pointee.h"
 #include "util/Singleton.h"
 #include "util/String.h"
+#include "util/VectorPOD.h"
 
+#include <cstddef>
+#include <map>
 #include <set>
 #include <vector>
 
 namespace physics
 {
 class AbstractBody;
+}
+
+namespace script
+{
+class ReflectedSerializer;
 }
 
 namespace app
@@ -176,5 +188,116 @@ private:
     PlotSourceList m_sourceList;
     SourceMap m_sourceMap;
 };
+
+// Axis 0 is the horizontal (x) axis, axis 1 the vertical (y) one.
+constexpr size_t PLOT_NUM_AXES = 2;
+
+// Records quantities of one entity group at every integrating simulation step. Every pair of
+// an x source and a y source is one curve; an axis holds sources of one unit when filled
+// through AddSource. Nothing samples but the simulation's step notification.
+class Plot : public gui::Component
+{
+public:
+    // One plot source on an axis and its samples, the oldest first.
+    class Source : public util::Pointee
+    {
+    public:
+        explicit Source(const PlotSourcePtr& source);
+        ~Source() override;
+
+        PlotSourcePtr m_source;
+        util::VectorPOD<double> m_samples;
+    };
+    using SourcePtr = util::SharedPtr<Source>;
+    using SourceList = std::vector<SourcePtr>;
+
+    // Samples its plot after every step that integrates. The plot clears the pointer when it
+    // dies, as the simulation may still hold the listener in a round under way.
+    class SimListener : public physics::StepListener
+    {
+    public:
+        explicit SimListener(Plot* plot);
+        void OnStep(int stage, math::real stepLength) override;
+
+        Plot* m_plot;
+    };
+
+    // One curve: the y quantity over the x quantity. Ordered by the addresses of the two
+    // sources, the x source first.
+    struct SourcePair
+    {
+        SourcePair(const PlotSourcePtr& xSource, const PlotSourcePtr& ySource)
+            : x(xSource), y(ySource)
+        {
+        }
+        bool operator<(const SourcePair& other) const
+        {
+            if (x < other.x)
+                return true;
+            if (other.x < x)
+                return false;
+            return y < other.y;
+        }
+
+        PlotSourcePtr x;
+        PlotSourcePtr y;
+    };
+    using VisibleMap = std::map<SourcePair, bool>;
+
+    // The group may be null. Time on x, total energy on y, sampled from now on.
+    explicit Plot(const GroupPtr& group);
+    // The listener leaves the simulation first.
+    ~Plot() override;
+
+    // One sample of every source for a step of that length; 0 takes none. No exception
+    // leaves it: a failing source is logged and the step's row taken back.
+    void UpdatePlot(float dt);
+    // Nothing for a source the axis holds; sources of another unit leave the axis.
+    void AddSource(size_t axis, const PlotSourcePtr& source);
+    // The first entry of the same name key; nothing, and no callback, without one.
+    void RemoveSource(size_t axis, const PlotSourcePtr& source);
+    // By name key.
+    bool HasSource(size_t axis, const PlotSourcePtr& source) const;
+    PlotSourceList GetPlotSourceList(size_t axis) const;
+    const SourceList& GetSources(size_t axis) const;
+
+    // False for a pair without an entry.
+    bool IsVisible(const SourcePair& pair) const;
+    // Makes the entry when missing; calls no change callback.
+    void SetVisible(const SourcePair& pair, bool visible);
+    const VisibleMap& GetVisibles() const { return m_visibles; }
+    // Called after every RebuildVisibles.
+    void AddChangeCallback(const util::CallbackPtr& callback);
+    // One entry per curve, keeping the flags of the pairs it had, new ones visible.
+    void RebuildVisibles();
+    void ClearSamples();
+
+    const GroupPtr& GetGroup() const { return m_group; }
+    bool GetDrawLegends() const { return m_drawLegends.Get(); }
+    bool GetDrawAxes() const { return m_drawAxes.Get(); }
+
+    // The attributes, then "sources" (the name keys of each axis) and "visible" (an [x, y]
+    // pair of keys per visible curve, in curve order).
+    void Serialize(script::ReflectedSerializer& serializer) const override;
+    // Unknown names are warned and skipped; a "sources" of another count than two lists is
+    // refused as a whole.
+    void Deserialize(const script::ReflectedSerializer& serializer) override;
+
+private:
+    void DeserializeSources(const script::ReflectedSerializer& serializer);
+    void DeserializeVisibles(const script::ReflectedSerializer& serializer);
+    // Asks every source once; false when one failed, whose partial row is then taken back.
+    bool SampleSources();
+
+    GroupPtr m_group;
+    std::vector<SourceList> m_sources;
+    util::SharedPtr<SimListener> m_simListener;
+    script::AttribHandle<bool> m_drawLegends;
+    script::AttribHandle<bool> m_drawAxes;
+    VisibleMap m_visibles;
+    util::CallbackSet m_changeCallbacks;
+};
+
+using PlotPtr = util::SharedPtr<Plot>;
 
 } // namespace app
