@@ -28,6 +28,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -187,6 +188,33 @@ void EndWithoutDestructors()
 {
     std::fflush(nullptr);
     std::_Exit(0);
+}
+
+// The first run enters a scratch directory, after which libFuzzer still reads and writes its
+// corpus and artefact paths: they are made absolute before that.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static std::vector<std::string> kept;
+    kept.reserve(size_t(*argc));
+    for (int i = 1; i < *argc; ++i)
+    {
+        const std::string argument = (*argv)[i];
+        const size_t equals = argument.find('=');
+        const bool pathFlag = argument.rfind("-artifact_prefix=", 0) == 0 ||
+                              argument.rfind("-exact_artifact_path=", 0) == 0;
+        if (!argument.empty() && argument[0] == '-' && !pathFlag)
+            continue;
+        const std::string path = pathFlag ? argument.substr(equals + 1) : argument;
+        if (path.empty() || path[0] == '/')
+            continue;
+        std::string absolute = fs::absolute(path).string();
+        // A prefix ending in "/" names a directory and must keep its slash.
+        if (path.back() == '/' && absolute.back() != '/')
+            absolute += '/';
+        kept.push_back(pathFlag ? argument.substr(0, equals + 1) + absolute : absolute);
+        (*argv)[i] = &kept.back()[0];
+    }
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

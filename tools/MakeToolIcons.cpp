@@ -1,7 +1,8 @@
 // Draws the tools' icons into a texture directory:
 //   vexo_maketoolicons TEXTURE_DIR
 // writes one 32 x 32 RGBA PNG per entry of kIcons, TEXTURE_DIR/<name>.png, the picture that the
-// pointer carries while the tool is active, the scale tool's four cursors, white double-headed
+// pointer carries while the tool is active, the boolean operations' and the simulation
+// switches' pictures, the scale tool's four cursors, white double-headed
 // arrows drawn centred on the pointer ("arrow_" and the directions they join), and the pictures
 // of the undo, redo, play and pause buttons. Each icon is a dark outline around a coloured figure
 // on a transparent ground, bold enough to read at 16 GUI units. A picture is a function of the
@@ -297,6 +298,75 @@ Paint CSG(float x, float y)
     return left || right ? Fill(kBlue) : kNone;
 }
 
+// The two discs of the boolean operations: the shape at the left, the tool shape at the right.
+bool InLeftDisc(float x, float y)
+{
+    return InDisc(x, y, -0.3f, 0, 0.55f);
+}
+
+bool InRightDisc(float x, float y)
+{
+    return InDisc(x, y, 0.3f, 0, 0.55f);
+}
+
+// The tool shape's outline, thin, where nothing is filled.
+bool OnRightRim(float x, float y)
+{
+    return InRing(x, y, 0.3f, 0, 0.49f, 0.55f);
+}
+
+// The shape split along the tool shape's outline, which shows red across it.
+Paint CSGCut(float x, float y)
+{
+    if (OnRightRim(x, y))
+        return InLeftDisc(x, y) ? Fill(kRed) : Fill(kGrey);
+    return InLeftDisc(x, y) ? Fill(kBlue) : kNone;
+}
+
+// Only the common part is kept.
+Paint CSGIntersection(float x, float y)
+{
+    if (InLeftDisc(x, y) && InRightDisc(x, y))
+        return Fill(kBlue);
+    const bool rim = InRing(x, y, -0.3f, 0, 0.49f, 0.55f) || OnRightRim(x, y);
+    return rim ? Fill(kGrey) : kNone;
+}
+
+// The tool shape taken out of the shape.
+Paint CSGDifference(float x, float y)
+{
+    if (InLeftDisc(x, y) && !InRightDisc(x, y))
+        return Fill(kBlue);
+    return OnRightRim(x, y) ? Fill(kGrey) : kNone;
+}
+
+// Both as one shape.
+Paint CSGUnion(float x, float y)
+{
+    return InLeftDisc(x, y) || InRightDisc(x, y) ? Fill(kBlue) : kNone;
+}
+
+// A ball over the arrow it falls along.
+Paint Gravity(float x, float y)
+{
+    if (InDisc(x, y, 0, 0.5f, 0.32f))
+        return Fill(kOrange);
+    return InArrow(x, y + 0.05f, 0, -1, 0.85f) ? Fill(kGrey) : kNone;
+}
+
+// Three gusts of wind, the middle one longest.
+Paint Air(float x, float y)
+{
+    const float rows[3][3] = {{0.45f, -0.75f, 0.45f}, {0, -0.85f, 0.8f}, {-0.45f, -0.6f, 0.55f}};
+    for (const auto& row : rows)
+    {
+        const float wave = row[0] + 0.1f * std::sin((x + 1) * 5);
+        if (x > row[1] && x < row[2] && std::fabs(y - wave) < 0.08f)
+            return Fill(kBlue);
+    }
+    return kNone;
+}
+
 // A round brush at the end of its broad stroke.
 Paint Brush(float x, float y)
 {
@@ -357,6 +427,12 @@ const IconJob kIcons[] = {
     {"cut", &Cut},
     {"csg", &CSG},
     {"brush", &Brush},
+    {"csg_cut", &CSGCut},
+    {"csg_intersection", &CSGIntersection},
+    {"csg_difference", &CSGDifference},
+    {"csg_union", &CSGUnion},
+    {"gravity", &Gravity},
+    {"air", &Air},
     {"arrow_north-west", &DoubleArrow<-1, 1>},
     {"arrow_north-south", &DoubleArrow<0, 1>},
     {"arrow_north-east", &DoubleArrow<1, 1>},

@@ -29,6 +29,10 @@ const char* const kIcons[] = {
     "plane",       "circle", "gears",  "box", "chain",  "tool_fixjoint", "hinge",
     "tool_tracer", "scale",  "cut",    "csg", "brush",
 };
+// The boolean operations' and the simulation switches' pictures, drawn by the same generator.
+const char* const kSwitchIcons[] = {
+    "csg_cut", "csg_intersection", "csg_difference", "csg_union", "gravity", "air",
+};
 // The scale tool's cursors, drawn by the same generator.
 const char* const kCursors[] = {
     "arrow_north-west",
@@ -65,6 +69,8 @@ protected:
         for (const char* name : kCursors)
             CopyTexture(name);
         for (const char* name : kButtonIcons)
+            CopyTexture(name);
+        for (const char* name : kSwitchIcons)
             CopyTexture(name);
         CopyTexture("spring");
         m_tools.SelectTool(m_tool);
@@ -169,6 +175,7 @@ TEST_F(ToolCursorTest, EveryIconAndCursorLoadsAsAnRGBATexture)
     std::vector<const char*> names(std::begin(kIcons), std::end(kIcons));
     names.insert(names.end(), std::begin(kCursors), std::end(kCursors));
     names.insert(names.end(), std::begin(kButtonIcons), std::end(kButtonIcons));
+    names.insert(names.end(), std::begin(kSwitchIcons), std::end(kSwitchIcons));
     for (const char* name : names)
     {
         const rendering::TextureProxy texture = rendering::TextureManager::GetInstance()->Load(
@@ -187,6 +194,8 @@ TEST(ToolIconsTest, TheGeneratorMakesTheCommittedIconsAndCursorsAgain)
     for (const char* name : kCursors)
         images.push_back({name, 32, 32});
     for (const char* name : kButtonIcons)
+        images.push_back({name, 32, 32});
+    for (const char* name : kSwitchIcons)
         images.push_back({name, 32, 32});
     apptest::ExpectRemade(VEXO_MAKETOOLICONS, images);
 }

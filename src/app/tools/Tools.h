@@ -41,6 +41,8 @@ public:
     ~Tools() override;
 
     ToolPtr GetActiveTool() const;
+    // The tool the active one falls back to once the momentary and override tools are gone.
+    const ToolPtr& GetSelectedTool() const { return m_selectedTool; }
     // The selected tool drops the override; the tool must not be null.
     void SelectTool(const ToolPtr& tool);
     // Null clears it.

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "app/widgets/AttribTextfield.h"
+#include "app/widgets/CSGOpRadioButton.h"
 #include "app/widgets/CodeWriter.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/EntityInfo.h"
+#include "app/widgets/GroupCheckboxes.h"
+#include "app/widgets/IconAttribToggleButton.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/InfoLabel.h"
 #include "app/widgets/InputSelectors.h"
 #include "app/widgets/SeparatorLines.h"
 #include "app/widgets/SimPlayPauseButton.h"
+#include "app/widgets/ToolIcon.h"
 #include "app/widgets/UndoRedoButtons.h"
 #include "app/widgets/UndoRedoListButtons.h"
 

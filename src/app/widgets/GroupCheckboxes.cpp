@@ -12,32 +12,15 @@ namespace app
 namespace
 {
 
-// The entities of the set that the scene still holds, as a new group.
-GroupPtr LiveGroup(const EntitySet& entities)
+// The entities of the set that the scene still holds.
+EntitySet InScene(const EntitySet& entities)
 {
     const Scene& scene = *Scene::GetInstance();
-    const GroupPtr group(new Group);
+    EntitySet held;
     for (const EntityPtr& entity : entities)
         if (scene.HasEntity(entity))
-            group->Add(entity);
-    return group;
-}
-
-bool HoldsAllLive(const GroupPtr& roleGroup, const EntitySet& entities)
-{
-    if (!roleGroup)
-        return false;
-    const Scene& scene = *Scene::GetInstance();
-    bool any = false;
-    for (const EntityPtr& entity : entities)
-    {
-        if (!scene.HasEntity(entity))
-            continue;
-        if (roleGroup->m_entities.find(entity) == roleGroup->m_entities.end())
-            return false;
-        any = true;
-    }
-    return any;
+            held.insert(entity);
+    return held;
 }
 
 } // namespace
@@ -58,10 +41,10 @@ void RoleGroupCheckbox::Click()
         SetRoleGroup(GroupPtr());
     else
     {
-        const GroupPtr group = LiveGroup(m_entities);
-        if (group->m_entities.empty())
+        const EntitySet held = InScene(m_entities);
+        if (held.empty())
             return;
-        SetRoleGroup(group);
+        SetRoleGroup(GroupPtr(new Group(held)));
     }
     ShowState();
 }
@@ -72,9 +55,28 @@ void RoleGroupCheckbox::Update(math::real dt)
     ShowState();
 }
 
+// Of the entities still in the scene: all in the group on, some mixed, none off. One pass
+// without a set of them, since it runs every frame.
 void RoleGroupCheckbox::ShowState()
 {
-    SetState(HoldsAllLive(GetRoleGroup(), m_entities) ? On : Off);
+    const GroupPtr& group = GetRoleGroup();
+    if (!group)
+    {
+        SetState(Off);
+        return;
+    }
+    const Scene& scene = *Scene::GetInstance();
+    bool any = false, all = true;
+    for (const EntityPtr& entity : m_entities)
+    {
+        if (!scene.HasEntity(entity))
+            continue;
+        if (group->m_entities.find(entity) != group->m_entities.end())
+            any = true;
+        else
+            all = false;
+    }
+    SetState(!any ? Off : all ? On : Mixed);
 }
 
 FollowObjectCheckbox::FollowObjectCheckbox(const util::String& label, const EntitySet& entities)
@@ -114,31 +116,46 @@ void GravityGroupCheckbox::SetRoleGroup(const GroupPtr& group)
 }
 
 DependantCheckbox::DependantCheckbox(const util::String& label, const AttribList& attribs,
-                                     const util::SharedPtr<gui::AbstractToggleButton>& dependency)
-    : gui::MultiAttribCheckbox(label, attribs), m_dependency(dependency.Get())
+                                     const gui::CheckboxPtr& master)
+    : gui::MultiAttribCheckbox(label, attribs), m_master(master)
 {
-    dependency->AddCallback(util::MakeCallback(&DependantCheckbox::FollowDependency, this));
-    FollowDependency();
+    if (!m_master)
+        return;
+    m_master->AddCallback(util::MakeCallback(&DependantCheckbox::FollowMaster, this));
+    FollowMaster();
 }
 
 DependantCheckbox::~DependantCheckbox() = default;
 
-void DependantCheckbox::FollowDependency()
+void DependantCheckbox::Update(math::real dt)
 {
-    const gui::AbstractToggleButton* dependency = m_dependency.Get();
-    m_enabled = dependency && dependency->GetState() == On;
+    FollowMaster();
+    gui::MultiAttribCheckbox::Update(dt);
 }
 
-util::SharedPtr<DependantCheckbox>
-MakeDependantCheckbox(const gui::ComponentPtr& parent, const util::String& key,
-                      const gui::MultiAttribCheckbox::AttribList& attribs,
-                      const util::SharedPtr<gui::AbstractToggleButton>& dependency)
+// A master that is unchecked or mixed disables the box; the bound values stay as they are.
+void DependantCheckbox::FollowMaster()
 {
-    const util::SharedPtr<DependantCheckbox> box(
-        new DependantCheckbox(Language::GetInstance()->Translate(key), attribs, dependency));
+    if (m_master)
+        m_enabled = m_master->GetState() == On;
+}
+
+gui::CheckboxPtr MakeDependantCheckbox(const gui::ComponentPtr& parent, const util::String& key,
+                                       const gui::MultiAttribCheckbox::AttribList& attribs,
+                                       const gui::CheckboxPtr& master)
+{
+    const gui::CheckboxPtr box(
+        new DependantCheckbox(Language::GetInstance()->Translate(key), attribs, master));
     SetTranslatedTooltip(*box, key);
     parent->AddChild(gui::ComponentPtr(box.Get()));
     return box;
+}
+
+gui::CheckboxPtr MakeDependantCheckboxFor(const gui::ComponentPtr& parent, const util::String& key,
+                                          const util::SharedPtr<script::TAttrib<bool>>& attrib,
+                                          const gui::CheckboxPtr& master)
+{
+    return MakeDependantCheckbox(parent, key, {attrib}, master);
 }
 
 } // namespace app

@@ -11,8 +11,9 @@ class Group;
 using GroupPtr = util::SharedPtr<Group>;
 
 // A check box of one role a group plays in the scene, for a set of entities copied when it is
-// made: on while the role's group holds every one of them still in the scene, which it shows
-// every frame. A click gives the role a new group of those entities, or takes it away.
+// made. Of those still in the scene, it shows every frame whether the role's group holds all
+// (on), some (mixed) or none (off). A click gives the role a new group of them, or takes the
+// role's group away.
 class RoleGroupCheckbox : public gui::Checkbox
 {
 public:
@@ -58,26 +59,33 @@ protected:
     void SetRoleGroup(const GroupPtr& group) override;
 };
 
-// A check box of the attributes that can be used only while its dependency is on; the
-// dependency is watched, not held.
+// A check box of the attributes that, given a master, is enabled only while the master is
+// checked. It follows the master every frame and at once on each change of its state; without
+// a master it is always as enabled as its owner leaves it.
 class DependantCheckbox : public gui::MultiAttribCheckbox
 {
 public:
     DependantCheckbox(const util::String& label, const AttribList& attribs,
-                      const util::SharedPtr<gui::AbstractToggleButton>& dependency);
+                      const gui::CheckboxPtr& master);
     ~DependantCheckbox() override;
 
-    void FollowDependency();
+    void Update(math::real dt) override;
+    void FollowMaster();
+
+    const gui::CheckboxPtr& GetMaster() const { return m_master; }
 
 private:
-    util::WeakPtr<gui::AbstractToggleButton> m_dependency;
+    gui::CheckboxPtr m_master;
 };
 
 // Labelled by the translation of the key, with its tooltip where the language has one, and
-// added to the parent.
-util::SharedPtr<DependantCheckbox>
-MakeDependantCheckbox(const gui::ComponentPtr& parent, const util::String& key,
-                      const gui::MultiAttribCheckbox::AttribList& attribs,
-                      const util::SharedPtr<gui::AbstractToggleButton>& dependency);
+// added to the parent. The master may be null.
+gui::CheckboxPtr MakeDependantCheckbox(const gui::ComponentPtr& parent, const util::String& key,
+                                       const gui::MultiAttribCheckbox::AttribList& attribs,
+                                       const gui::CheckboxPtr& master);
+// The same for one attribute.
+gui::CheckboxPtr MakeDependantCheckboxFor(const gui::ComponentPtr& parent, const util::String& key,
+                                          const util::SharedPtr<script::TAttrib<bool>>& attrib,
+                                          const gui::CheckboxPtr& master);
 
 } // namespace app

@@ -162,7 +162,7 @@ void AddRoleEntries(const MenuManagerPtr& menu, const Group& group, int level)
     if (level < 3)
         return;
     MakeDependantCheckbox(gui::ComponentPtr(menu.Get()), "TrackRotation", TrackRotationAttrib(),
-                          util::SharedPtr<gui::AbstractToggleButton>(follow.Get()));
+                          gui::CheckboxPtr(follow.Get()));
     const util::SharedPtr<GravityGroupCheckbox> gravity(
         new GravityGroupCheckbox(language.Translate("GravityGroup"), group.m_entities));
     SetTranslatedTooltip(*gravity, "GravityGroup");

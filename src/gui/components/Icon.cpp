@@ -18,8 +18,7 @@ const rendering::Texture::ImageType kStateImageType = {GL_RGBA, true, {0, 0, 1, 
 } // namespace
 
 Icon::Icon(const util::String& textureName)
-    : Component(LayoutPtr()),
-      m_texture(rendering::TextureManager::GetInstance()->Load(textureName, kIconImageType))
+    : Component(LayoutPtr()), m_texture(LoadIconTexture(textureName))
 {
     FitToTexture();
 }
@@ -61,6 +60,16 @@ void Icon::DrawComp()
     texture->Bind();
     rendering::Renderer::GetInstance()->DrawTexturedRect(0, 0, GetSize().x, GetSize().y, 1, 1);
     rendering::GL().BindTexture(GL_TEXTURE_2D, 0);
+}
+
+Icon::TextureHandle LoadIconTexture(const util::String& name)
+{
+    return rendering::TextureManager::GetInstance()->Load(name, kIconImageType);
+}
+
+rendering::Texture* IconTextureFromImage(const util::SharedPtr<rendering::ImageRGBA32>& image)
+{
+    return rendering::TextureFromImage(image, kIconImageType);
 }
 
 Icon::TextureHandle LoadStateTexture(const util::String& name)

@@ -5,8 +5,9 @@
 
 namespace rendering
 {
+class ImageRGBA32;
 class Texture;
-}
+} // namespace rendering
 
 namespace gui
 {
@@ -38,6 +39,12 @@ private:
 };
 
 using IconPtr = util::SharedPtr<Icon>;
+
+// The tools' pictures and others shown at their own size: mipmapped RGBA, clamped, every
+// filter linear. The second makes such a texture from an image in memory; null, logged, when
+// the upload fails.
+Icon::TextureHandle LoadIconTexture(const util::String& name);
+rendering::Texture* IconTextureFromImage(const util::SharedPtr<rendering::ImageRGBA32>& image);
 
 // The state pictures of check boxes and radio buttons: mipmapped RGBA, repeating, every filter
 // linear.
