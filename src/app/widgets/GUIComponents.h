@@ -23,12 +23,22 @@ namespace app
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 
-// The "Clone" entry of the entity menu: a click clones the group.
+// The "Clone" entry of the entity menu: a click clones the group beside it; a left drag
+// that starts on the button pulls a copy out into the scene through the clone tool, which
+// stays inactive meanwhile, and places it at the release.
 class CloneButton : public IconButton
 {
 public:
     explicit CloneButton(const GroupPtr& group);
     ~CloneButton() override;
+
+    void OnDragStart(const input::DragEvent& event) override;
+    void OnDrag(const input::DragEvent& event) override;
+    void OnDragEnd(const input::DragEvent& event) override;
+
+private:
+    bool m_dragging;
+    GroupPtr m_group;
 };
 
 } // namespace app

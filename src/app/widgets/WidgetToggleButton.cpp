@@ -5,8 +5,14 @@
 #include "app/scene/Group.h"
 #include "app/widgets/Tooltip.h"
 #include "app/widgets/Widget.h"
+#include "gui/Layout.h"
 #include "gui/components/Icon.h"
 #include "gui/components/Label.h"
+#include "rendering/GL.h"
+#include "rendering/Renderer.h"
+#include "util/Profiler2.h"
+
+#include <GL/gl.h>
 
 #include <algorithm>
 
@@ -18,7 +24,10 @@ namespace
 
 // A row, each entry centred across it and the row fitted to its content.
 const int kRowFlags = 0x1a;
+// The visibility button takes exactly its label's size, shrinking too.
+const int kFittedRowFlags = gui::Layout::FitContent;
 const math::Vec4 kWhite(1, 1, 1, 1);
+const math::Vec4 kHiddenRed(1, 0.1f, 0.1f, 1);
 const math::Vec2 kMaxIconSize(8, 16);
 
 // Shrunk to fit the box, keeping the picture's proportions.
@@ -54,6 +63,16 @@ WidgetToggleButton::WidgetToggleButton(const util::String& titleKey, const util:
 
 WidgetToggleButton::~WidgetToggleButton() = default;
 
+void WidgetToggleButton::Draw()
+{
+    const rendering::KeepColor kept;
+    const rendering::AttribScope current(GL_CURRENT_BIT);
+    const float t = GetShell().FindWidget(m_widgetID) ? 0.5f : 1.0f;
+    const math::Vec4& c = kept.Get();
+    rendering::Renderer::GetInstance()->SetColor(math::Vec4(c.x * t, c.y * t, c.z * t, c.w));
+    gui::Button::Draw();
+}
+
 void WidgetToggleButton::Click()
 {
     gui::AbstractButton::Click();
@@ -70,38 +89,47 @@ void WidgetToggleButton::OpenWidget()
     shell.CloseMenus();
     shell.SetWidgetsVisible(true);
     const WidgetPtr widget = Widget::CreateTranslated(m_titleKey, m_widgetID, GroupPtr());
-    if (m_placement)
-        m_placement(widget);
+    m_placement(widget);
     shell.AddWindow(widget);
 }
 
 WidgetVisibilityButton::WidgetVisibilityButton()
     : m_label(new gui::Label(Language::GetInstance()->Translate("HideWindows"), kWhite))
 {
-    SetListLayout(kRowFlags);
+    SetListLayout(kFittedRowFlags);
     AddChild(gui::ComponentPtr(m_label.Get()));
     // Shown until the first frame tells otherwise: the bar is built while the application
-    // itself is still being made.
+    // itself is still being made, and a hide before that frame must still change the label.
     gui::AbstractToggleButton::ApplyState(On);
 }
 
 WidgetVisibilityButton::~WidgetVisibilityButton() = default;
 
-void WidgetVisibilityButton::ApplyState(int state)
+void WidgetVisibilityButton::Draw()
 {
-    gui::AbstractToggleButton::ApplyState(state);
-    const bool visible = state == On;
-    m_label->SetText(Language::GetInstance()->Translate(visible ? "HideWindows" : "ShowWindows"));
-    DoLayout();
-    GetShell().SetWidgetsVisible(visible);
+    const rendering::KeepColor kept;
+    gui::AbstractToggleButton::Draw();
 }
 
 void WidgetVisibilityButton::Update(math::real dt)
 {
+    PROFILE2_SECTION("WidgetVisibilityButton::Update");
     gui::AbstractToggleButton::Update(dt);
-    const int state = GetShell().AreWidgetsVisible() ? On : Off;
-    if (state != GetState())
-        SetState(state);
+    SetState(GetShell().AreWidgetsVisible() ? On : Off);
+}
+
+void WidgetVisibilityButton::SetState(int state)
+{
+    if (state == GetState())
+        return;
+    const bool visible = state == On;
+    GetShell().SetWidgetsVisible(visible);
+    m_label->SetText(Language::GetInstance()->Translate(visible ? "HideWindows" : "ShowWindows"));
+    gui::TextStyle style = m_label->GetTextStyle();
+    style.color = visible ? kWhite : kHiddenRed;
+    m_label->SetTextStyle(style);
+    DoLayout();
+    gui::AbstractToggleButton::SetState(state);
 }
 
 } // namespace app
