@@ -3,6 +3,7 @@
 #include "app/widgets/AttractTypeSelector.h"
 #include "app/widgets/AttribTextfield.h"
 #include "app/widgets/CSGOpRadioButton.h"
+#include "app/widgets/CodeWriter.h"
 #include "app/widgets/CollideSetMenu.h"
 #include "app/widgets/ColorChooser.h"
 #include "app/widgets/ControlMakers.h"
