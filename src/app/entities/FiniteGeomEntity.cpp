@@ -1,6 +1,7 @@
 #include "app/entities/FiniteGeomEntity.h"
 
 #include "app/base/Shell.h"
+#include "app/entities/BodyMass.h"
 #include "app/entities/EnergyTotals.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
@@ -29,17 +30,6 @@ const char* const kAngVelKey = "angvel";
 const float kDefaultDensity = 2;
 const float kDefaultAirFrictionMult = 1;
 const float kDefaultControllerAcc = 11;
-
-// Infinite for a static shape, which no force moves.
-math::real OwnMass(const physics::Geom& geom)
-{
-    return geom.m_static ? math::REAL_INFINITY : geom.m_mass;
-}
-
-math::real OwnInertia(const physics::Geom& geom)
-{
-    return geom.m_static ? math::REAL_INFINITY : geom.m_inertia;
-}
 
 // NaN differs from everything, itself included.
 bool Differs(const math::Vec2& a, const math::Vec2& b)
@@ -120,7 +110,7 @@ void FiniteGeomEntity::ApplyControllerForce(math::real stepLength)
     if (m_controllerInvertY.Get())
         d.y = -d.y;
     const physics::Geom& geom = *GetGeom();
-    const math::real m = OwnMass(geom);
+    const math::real m = MassOf(geom);
     // A static shape's record would carry inf * 0 = NaN into every force sum.
     if (!std::isfinite(m))
         return;
@@ -204,7 +194,7 @@ void FiniteGeomEntity::AddEnergy(EnergyTotals& energy) const
     if (!body)
         return;
     const physics::Geom& geom = *GetGeom();
-    physics::AddBodyEnergy(energy, *body, geom.m_pos, OwnMass(geom), OwnInertia(geom));
+    physics::AddBodyEnergy(energy, *body, geom.m_pos, MassOf(geom), InertiaOf(geom));
 }
 
 void FiniteGeomEntity::CopyProperties(const Entity* other)

@@ -2,6 +2,7 @@
 // pivots and the merging of bodies.
 
 #include "app/base/Shell.h"
+#include "app/entities/BodyMass.h"
 #include "app/entities/CircleEntity.h"
 #include "app/entities/EnergyTotals.h"
 #include "app/entities/FiniteGeomEntity.h"
@@ -30,17 +31,6 @@ namespace
 // A plane's weight at the pointer: enough to centre a group of planes alone, too little to
 // move the centre of finite shapes.
 const double kPlaneWeight = 1.0 / (1 << 30);
-
-// What is held in place counts as infinitely heavy.
-math::real MassOf(const physics::AbstractBody& body)
-{
-    return body.m_static ? math::REAL_INFINITY : body.m_mass;
-}
-
-math::real InertiaOf(const physics::AbstractBody& body)
-{
-    return body.m_static ? math::REAL_INFINITY : body.m_inertia;
-}
 
 // Throws for a null member.
 const FiniteGeomEntity* AsFiniteGeom(const EntityPtr& entity)

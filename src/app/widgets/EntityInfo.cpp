@@ -1,6 +1,7 @@
 #include "app/widgets/EntityInfo.h"
 
 #include "app/base/Language.h"
+#include "app/entities/BodyMass.h"
 #include "app/entities/EnergyTotals.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "app/entities/HingeEntity.h"
@@ -55,17 +56,6 @@ struct Totals
     // About the world origin.
     math::real angularMomentum = 0;
 };
-
-// What is held in place counts as infinitely heavy.
-math::real MassOf(const physics::AbstractBody& body)
-{
-    return body.m_static ? math::REAL_INFINITY : body.m_mass;
-}
-
-math::real InertiaOf(const physics::AbstractBody& body)
-{
-    return body.m_static ? math::REAL_INFINITY : body.m_inertia;
-}
 
 // m (p x v): the angular momentum of a moving point mass about the origin.
 math::real OrbitalMomentum(math::real mass, const physics::AbstractBody& body)
