@@ -30,11 +30,6 @@ gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();

@@ -15,7 +15,6 @@ gui::ComponentPtr MakeBackgroundOptions();
 gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
 gui::ComponentPtr MakeMaterialOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group);
 gui::ComponentPtr MakeCSGMenu(const GroupPtr& group);
 gui::ComponentPtr MakeCollisionOptions(const GroupPtr& group);
 gui::ComponentPtr MakeSpringOptions(const GroupPtr& group);
