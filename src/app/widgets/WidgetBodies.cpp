@@ -10,11 +10,6 @@ gui::ComponentPtr MakeOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeBackgroundOptions()
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeColorOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();
@@ -31,11 +26,6 @@ gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
 }
 
 gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
@@ -61,11 +51,6 @@ gui::ComponentPtr MakeLaserPenOptions(const GroupPtr&)
 }
 
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
