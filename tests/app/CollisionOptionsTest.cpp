@@ -1,4 +1,4 @@
-#include "PanelFixture.h"
+#include "UndoControlsFixture.h"
 
 #include "app/base/FileNames.h"
 #include "app/entities/HingeEntity.h"
@@ -43,12 +43,12 @@ using util::String;
 
 // The collision, background and water panels in the program's English texts, over a scene
 // the test fills; the settings they change are given back.
-class CollisionOptionsTest : public apptest::PanelTest
+class CollisionOptionsTest : public apptest::UndoControlsTest
 {
 protected:
     void SetUp() override
     {
-        PanelTest::SetUp();
+        UndoControlsTest::SetUp();
         // The water panel's button shows the committed picture.
         Files()->WriteTextFile(
             WorkDir() + "data/textures/erasewater.png",
@@ -61,7 +61,7 @@ protected:
         for (const char* name : {"skyColor", "drawClouds"})
             app::App::GetInstance()->GetBackground().FindVariable(name)->ResetToDefault();
         app::App::GetInstance()->FindVariable("waterColor")->ResetToDefault();
-        PanelTest::TearDown();
+        UndoControlsTest::TearDown();
     }
 
     app::EntityPtr Added(const app::EntityPtr& entity)
@@ -315,7 +315,7 @@ TEST_F(CollisionOptionsTest, TheEraseButtonRemovesAllWaterAndClosesTheMenus)
         button = util::WeakPtr<gui::Component>(erase.Get());
         at = math::TransformPoint(math::Inverted(erase->GetTransform()), Vec2(2, 2));
     }
-    const size_t steps = app::Undoer::GetInstance()->GetUndoStack().size();
+    const size_t steps = History().GetUndoStack().size();
     input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(at, Vec2()));
     button.Get()->SetHovered(true);
     GUI().OnClick(input::ClickEvent(at, input::Key::MOUSE_LEFT, 1));
@@ -324,7 +324,7 @@ TEST_F(CollisionOptionsTest, TheEraseButtonRemovesAllWaterAndClosesTheMenus)
     EXPECT_EQ(entities, m_scene.m_entityList.size());
     EXPECT_TRUE(m_scene.m_entityList.end() !=
                 std::find(m_scene.m_entityList.begin(), m_scene.m_entityList.end(), box));
-    EXPECT_EQ(steps, app::Undoer::GetInstance()->GetUndoStack().size());
+    EXPECT_EQ(steps, History().GetUndoStack().size());
     EXPECT_FALSE(popup.Get());
     EXPECT_FALSE(button.Get());
     EXPECT_FALSE(oldMenu.Get());

@@ -1,4 +1,4 @@
-#include "PanelFixture.h"
+#include "UndoControlsFixture.h"
 
 #include "app/base/FileNames.h"
 #include "app/entities/CircleEntity.h"
@@ -41,7 +41,7 @@ const char* const kBoxKeys[] = {"GeomControllerReverseXY", "GeomControllerInvert
 const char* const kBoxAttribs[] = {"controllerReverseXY", "controllerInvertX", "controllerInvertY"};
 
 // The controller panel over shapes the test puts into the scene.
-class GeomControllerTest : public apptest::PanelTest
+class GeomControllerTest : public apptest::UndoControlsTest
 {
 protected:
     app::FiniteGeomEntityPtr AddedBox(float x)
@@ -169,24 +169,16 @@ TEST_F(GeomControllerTest, ADragOfTheSliderIsOneStepOverEveryShape)
     ASSERT_TRUE(body);
     body->DoLayout();
     gui::Slider& slider = *AccSlider(*body).GetSlider();
-    const Vec2 origin = -math::TransformPointAffine(slider.GetTransform(), Vec2(0, 0));
-    const math::real y = slider.GetSize().y / 2;
-    const Vec2 start = origin + Vec2(slider.ValueToPosition(), y);
-    const Vec2 end = origin + Vec2(slider.GetSize().x + 40, y);
-    const int left = input::Key::MOUSE_LEFT;
-    const size_t before = app::Undoer::GetInstance()->GetUndoStack().size();
-    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(start, Vec2()));
-    slider.OnDragStart(input::DragEvent(start, Vec2(), start, left));
-    slider.OnDrag(input::DragEvent(start, end - start, end, left));
-    slider.OnDragEnd(input::DragEvent(start, Vec2(), end, left));
+    const size_t before = History().GetUndoStack().size();
+    Drag(slider, slider.ValueToPosition(), slider.GetSize().x + 40);
 
     std::vector<float> accs;
     for (const app::EntityPtr& entity : group->m_entities)
         accs.push_back(Acc(*entity).Get());
     EXPECT_EQ((std::vector<float>{20, 20, 20}), accs);
-    ASSERT_EQ(before + 1, app::Undoer::GetInstance()->GetUndoStack().size());
-    EXPECT_EQ("UndoSliderChange", app::Undoer::GetInstance()->GetUndoTop()->GetName());
-    app::Undoer::GetInstance()->Undo();
+    ASSERT_EQ(before + 1, History().GetUndoStack().size());
+    EXPECT_EQ("UndoSliderChange", History().GetUndoTop()->GetName());
+    History().Undo();
     std::vector<float> undone;
     for (const app::EntityPtr& entity : m_scene.m_entityList)
         if (dynamic_cast<const app::FiniteGeomEntity*>(entity.Get()))
