@@ -13,7 +13,6 @@ using GroupPtr = util::SharedPtr<Group>;
 gui::ComponentPtr MakeOptions(const GroupPtr& group);
 gui::ComponentPtr MakeBackgroundOptions();
 gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group);
 gui::ComponentPtr MakeCSGMenu(const GroupPtr& group);
