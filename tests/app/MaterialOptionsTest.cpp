@@ -1,3 +1,4 @@
+#include "RemadeImages.h"
 #include "UndoControlsFixture.h"
 
 #include "app/entities/BoxEntity.h"
@@ -637,6 +638,43 @@ TEST_F(MaterialOptionsTest, ThePicturesAreDrawnInRowsWithTheirNamesBelow)
             }
         EXPECT_GT(white, 5);
     }
+}
+
+// Eight materials ship, four to a row: each parses, sets values inside the panel's ranges and
+// has its picture, which the generator makes again.
+TEST_F(MaterialOptionsTest, TheShippedMaterialsLoadAndStayInTheirRanges)
+{
+    const String shipped = VEXO_SOURCE_DIR "/materials/";
+    const util::StringList names = Files()->GetFiles(shipped, "*.cfg");
+    ASSERT_EQ(8u, names.size());
+    EXPECT_EQ(4u, app::MaterialColumns(names.size()));
+    std::vector<apptest::CommittedImage> pictures;
+    std::vector<String> kept;
+    for (const String& file : names)
+    {
+        SCOPED_TRACE(file);
+        kept.push_back(file.substr(0, file.size() - 4));
+        const util::SharedPtr<app::BoxEntity> box = AddedBox();
+        const String text = testsupport::ReadDiskFile(shipped + file);
+        ASSERT_EQ("(parsed)", ParseFailure(text));
+        script::Parser& parser = *script::Parser::GetInstance();
+        const testsupport::LogCapture log;
+        app::ApplyMaterial(GroupOf({box}), parser.ParseOrThrow(script::Tokenizer::Tokenize(text),
+                                                               parser.GetParseScope()));
+        EXPECT_EQ(util::StringList(), log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}));
+        const float density = Float(*box, "density")->Get();
+        EXPECT_TRUE(density >= 0.001f && density <= 100) << density;
+        const float friction = Float(*box, "friction")->Get();
+        EXPECT_TRUE(friction >= 0 && friction <= 2) << friction;
+        const float restitution = Float(*box, "restitution")->Get();
+        EXPECT_TRUE(restitution >= 0 && restitution <= 1) << restitution;
+    }
+    for (const String& name : kept)
+        pictures.push_back({name.c_str(), 64, 64});
+    const String program =
+        (std::filesystem::path(VEXO_MAKEMENUIMAGES).parent_path() / "vexo_makematerialimages")
+            .string();
+    apptest::ExpectRemade(program.c_str(), pictures, shipped);
 }
 
 } // namespace
