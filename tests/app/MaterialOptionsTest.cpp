@@ -481,6 +481,23 @@ TEST_F(MaterialOptionsTest, TheSlidersWriteAndFollowTheShapes)
     EXPECT_FLOAT_EQ(12, float(Slider(*panel, "Mass").GetValue()));
 }
 
+// Each drag of a slider, the mass slider made by hand among them, is one undo step.
+TEST_F(MaterialOptionsTest, EachSliderDragIsOneUndoStep)
+{
+    SetLevel(3);
+    const gui::ComponentPtr panel = app::MakeMaterialOptions(GroupOf({AddedBox(Vec2(2, 2))}));
+    ASSERT_TRUE(panel);
+    m_panel->AddChild(panel);
+    util::StringList steps;
+    for (const char* key : {"Density", "Mass", "Friction", "Restitution", "Attraction"})
+    {
+        gui::Slider& slider = *Slider(*panel, key).GetSlider();
+        Drag(slider, slider.GetSize().x * 0.3f, slider.GetSize().x * 0.7f);
+        steps.push_back("UndoSliderChange");
+        EXPECT_EQ(steps, Names(History().GetUndoStack())) << key;
+    }
+}
+
 // One step for the shapes of the group, none of its other members, and one undo takes the
 // whole material back.
 TEST_F(MaterialOptionsTest, ApplyingRunsTheCodeOnEveryShapeAsOneStep)
