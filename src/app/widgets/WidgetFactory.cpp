@@ -6,6 +6,7 @@
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/GeomController.h"
 #include "app/widgets/JointOptions.h"
+#include "app/widgets/MaterialOptions.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
 #include "app/widgets/SplashScreen.h"
