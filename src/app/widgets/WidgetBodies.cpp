@@ -35,11 +35,6 @@ gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();
@@ -96,21 +91,6 @@ gui::ComponentPtr MakeSimControl(const GroupPtr&)
 }
 
 gui::ComponentPtr MakeSimInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGToolOptions()
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGBrushToolOptions()
 {
     return gui::ComponentPtr();
 }

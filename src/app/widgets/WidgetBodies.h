@@ -16,7 +16,6 @@ gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
 gui::ComponentPtr MakeMaterialOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group);
-gui::ComponentPtr MakeCSGMenu(const GroupPtr& group);
 gui::ComponentPtr MakeCollisionOptions(const GroupPtr& group);
 gui::ComponentPtr MakeSpringOptions(const GroupPtr& group);
 gui::ComponentPtr MakeHingeOptions(const GroupPtr& group);
@@ -29,8 +28,5 @@ gui::ComponentPtr MakeFileMenu(const GroupPtr& group);
 gui::ComponentPtr MakeHelp(const GroupPtr& group);
 gui::ComponentPtr MakeSimControl(const GroupPtr& group);
 gui::ComponentPtr MakeSimInfo(const GroupPtr& group);
-gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr& group);
-gui::ComponentPtr MakeCSGToolOptions();
-gui::ComponentPtr MakeCSGBrushToolOptions();
 
 } // namespace app
