@@ -10,6 +10,7 @@
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
 #include "app/widgets/CSGOpRadioButton.h"
+#include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/ControlMakers.h"
 #include "app/widgets/GroupCheckboxes.h"
 #include "app/widgets/IconButton.h"
@@ -97,10 +98,11 @@ gui::ComponentPtr MakeCSGMenu(const GroupPtr& group)
 {
     const gui::ComponentPtr body = MakeBody(false);
     for (const auto& row : kOperations)
-        AddIconButton(body, row.icon, row.key,
-                      util::CallbackPtr(new util::Callback(
-                          boost::bind(&ApplyCSGAndSelectTool, row.op, group), group.Get())),
-                      util::String(), kWhite);
+        AddIconButton(
+            body, row.icon, row.key,
+            MakeCallback(boost::bind(&ApplyCSGAndSelectTool, row.op, boost::placeholders::_1),
+                         group),
+            util::String(), kWhite);
     return body;
 }
 
