@@ -13,15 +13,11 @@ using GroupPtr = util::SharedPtr<Group>;
 gui::ComponentPtr MakeOptions(const GroupPtr& group);
 gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
-gui::ComponentPtr MakeCSGMenu(const GroupPtr& group);
 gui::ComponentPtr MakeEntityInfo(const GroupPtr& group);
 gui::ComponentPtr MakeToolbar();
 gui::ComponentPtr MakeFileMenu(const GroupPtr& group);
 gui::ComponentPtr MakeHelp(const GroupPtr& group);
 gui::ComponentPtr MakeSimControl(const GroupPtr& group);
 gui::ComponentPtr MakeSimInfo(const GroupPtr& group);
-gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr& group);
-gui::ComponentPtr MakeCSGToolOptions();
-gui::ComponentPtr MakeCSGBrushToolOptions();
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/base/FileNames.h"
 #include "app/scene/Group.h"
+#include "app/widgets/CSGMenus.h"
 #include "app/widgets/CollisionOptions.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/GeomController.h"
