@@ -3,20 +3,28 @@
 #include "DrawFrame.h"
 #include "PlotFixture.h"
 
+#include "app/App.h"
 #include "app/widgets/PlotDrawing.h"
 #include "gui/FontFormater.h"
 #include "gui/LookAndFeel.h"
+#include "gui/Runtime.h"
 #include "rendering/Renderer.h"
 #include "rendering/RenderingTestHelpers.h"
 #include "rendering/ShaderManager.h"
 #include "script/ValueConversions.h"
+#include "support/FileSizeLimit.h"
 #include "support/GLWindow.h"
 #include "support/LogCapture.h"
+#include "support/RunProgram.h"
+#include "support/ScratchDir.h"
+
+#include <boost/filesystem.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -113,6 +121,13 @@ protected:
     {
         WorkDirTest::SetUp();
         ASSERT_TRUE(m_window.Open(kWindow, kWindow)) << m_window.Failure();
+        gui::SetWindowParamsSource(
+            []
+            {
+                core::WindowParams params;
+                params.resolution = math::Vec2i(kWindow, kWindow);
+                return params;
+            });
         rendering::SetGLLoaded();
         renderingtest::ForgetService<ShaderManager>();
         apptest::InstallFont();
@@ -125,6 +140,7 @@ protected:
     void TearDown() override
     {
         glDisable(GL_BLEND);
+        gui::SetWindowParamsSource(nullptr);
         renderingtest::ForgetService<ShaderManager>();
         ShaderManager::s_shadersOn = true;
         gui::LookAndFeel::s_instance = nullptr;
@@ -448,6 +464,168 @@ TEST_F(PlotPictureTest, AnAreaWithoutWidthOrHeightDrawsNothing)
     for (size_t i = 0; i < picture.pixels.size(); i += 4)
         lit += picture.pixels[i] | picture.pixels[i + 1] | picture.pixels[i + 2];
     EXPECT_EQ(0, lit);
+}
+
+// The PNG export: a plot of 300.4 x 200.6 units drawn afresh at the window's lower-left corner.
+class PlotImageTest : public PlotPictureTest
+{
+protected:
+    void TearDown() override
+    {
+        app::App::GetInstance()->FindVariable("screenshotsWithAlpha")->ResetToDefault();
+        PlotPictureTest::TearDown();
+    }
+
+    static apptest::PlotPtr ImagePlot()
+    {
+        const apptest::PlotPtr plot = TimePlot(apptest::Evenly(-1, 3, 40));
+        Show(*plot, "drawLegends", true);
+        plot->SetSize(math::Vec2(300.4f, 200.6f));
+        return plot;
+    }
+    static void UseAlpha(bool alpha)
+    {
+        app::App::GetInstance()
+            ->FindVariable("screenshotsWithAlpha")
+            ->SetValue(script::ToObject(alpha));
+    }
+    // Saves with the state checked before and after.
+    bool Save(app::Plot& plot, const String& path)
+    {
+        ShaderManager::s_shadersOn = false;
+        m_window.UsePixelProjection();
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const State before = State::Read();
+        const bool saved = plot.SaveImage(path);
+        GLint after[4];
+        glGetIntegerv(GL_VIEWPORT, after);
+        EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), std::vector<GLint>(after, after + 4));
+        EXPECT_EQ(before.Text(), State::Read().Text());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), glGetError());
+        return saved;
+    }
+    // Every pixel of the image as ImageMagick decodes it, top row first: r, g, b, a.
+    static std::vector<int> Decoded(const String& path, int width, int height)
+    {
+        const testsupport::ProgramResult text =
+            testsupport::RunProgram({"convert", path, "-depth", "8", "txt:-"});
+        EXPECT_EQ(0, text.exitCode);
+        std::vector<int> pixels(size_t(width) * height * 4, -1);
+        std::istringstream lines(text.output);
+        String line;
+        while (std::getline(lines, line))
+        {
+            int x = 0, y = 0, r = 0, g = 0, b = 0, a = 255;
+            if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) < 5 ||
+                x >= width || y >= height)
+                continue;
+            int* p = &pixels[size_t((y * width + x) * 4)];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = a;
+        }
+        return pixels;
+    }
+
+    testsupport::ScratchDir m_files;
+};
+
+TEST_F(PlotImageTest, ThePictureIsThePlotInWholePixelsWithAlphaWhenAsked)
+{
+    const apptest::PlotPtr plot = ImagePlot();
+    const struct
+    {
+        bool alpha;
+        const char* kind;
+        int background;
+    } rows[] = {{false, "24-bit RGB", 255}, {true, "32-bit RGB+alpha", 0}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.alpha ? "with alpha" : "without alpha");
+        UseAlpha(row.alpha);
+        const String path = m_files / "plot.png";
+        ASSERT_TRUE(Save(*plot, path));
+        const testsupport::ProgramResult checked = testsupport::RunProgram({"pngcheck", path});
+        EXPECT_EQ(0, checked.exitCode) << checked.output;
+        EXPECT_NE(String::npos, checked.output.find(String("(300x201, ") + row.kind))
+            << checked.output;
+        const testsupport::ProgramResult info =
+            testsupport::RunProgram({"convert", path, "info:-"});
+        EXPECT_NE(String::npos, info.output.find("PNG 300x201 ")) << info.output;
+        const std::vector<int> pixels = Decoded(path, 300, 201);
+        // The bottom-right corner is the background: no axis, curve or legend reaches it.
+        const int* corner = &pixels[size_t((200 * 300 + 299) * 4)];
+        EXPECT_EQ((std::vector<int>{0, 0, 0, row.background}),
+                  std::vector<int>(corner, corner + 4));
+        int opaque = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            opaque += pixels[i + 3] >= 200 && pixels[i] + pixels[i + 1] + pixels[i + 2] > 100;
+        EXPECT_LT(300, opaque) << "curve, axes and legend";
+    }
+}
+
+// The same plot drawn on screen into the same viewport, read back with glReadPixels, shows the
+// colours the file holds.
+TEST_F(PlotImageTest, TheFileHoldsWhatTheScreenShows)
+{
+    const apptest::PlotPtr plot = ImagePlot();
+    const String path = m_files / "plot.png";
+    ASSERT_TRUE(Save(*plot, path));
+    const std::vector<int> file = Decoded(path, 300, 201);
+
+    glViewport(0, 0, 300, 201);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 300, 201, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    plot->DrawPlot(300, 201);
+    std::vector<unsigned char> screen(size_t(300) * 201 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 300, 201, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    m_window.UsePixelProjection();
+    int differing = 0;
+    for (int y = 0; y < 201; ++y)
+        for (int x = 0; x < 300; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                const int shown = screen[size_t(((200 - y) * 300 + x) * 4 + c)];
+                const int saved = file[size_t((y * 300 + x) * 4 + c)];
+                if (std::abs(shown - saved) > 2 && differing++ < 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") channel " << c << ": "
+                                  << shown << " on screen, " << saved << " in the file";
+            }
+    EXPECT_EQ(0, differing);
+}
+
+// Larger than the window, the picture would hold undefined pixels: nothing is written. A write
+// cut short keeps the old file.
+TEST_F(PlotImageTest, APictureThatCannotBeMadeWholeWritesNothing)
+{
+    const apptest::PlotPtr plot = ImagePlot();
+    const String wide = m_files / "wide.png";
+    plot->SetSize(math::Vec2(kWindow + 1.0f, 100));
+    EXPECT_FALSE(Save(*plot, wide));
+    EXPECT_FALSE(boost::filesystem::exists(wide));
+    plot->SetSize(math::Vec2(100, kWindow + 1.0f));
+    EXPECT_FALSE(Save(*plot, wide));
+    EXPECT_FALSE(boost::filesystem::exists(wide));
+
+    plot->SetSize(math::Vec2(300.4f, 200.6f));
+    const String path = m_files / "kept.png";
+    const String old = "not a picture";
+    Files()->WriteTextFile(path, old);
+    {
+        const testsupport::FileSizeLimit limit(64);
+        EXPECT_FALSE(Save(*plot, path));
+    }
+    EXPECT_EQ(old, testsupport::ReadDiskFile(path));
+    EXPECT_FALSE(Save(*plot, m_files / "missing/plot.png"));
+    EXPECT_FALSE(boost::filesystem::exists(m_files / "missing"));
 }
 
 } // namespace

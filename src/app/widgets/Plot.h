@@ -294,6 +294,15 @@ public:
     // The curve's colour, the same in every run: it depends only on the two name keys.
     static math::Vec3 GetPairColor(const SourcePair& pair);
 
+    // The samples as comma-separated text: a line of the translated names, then one row per
+    // sample pair, oldest first, every source's newest samples paired as the curves pair them.
+    // False, with the old file kept, when it cannot be written.
+    bool ExportCSV(const util::String& path) const;
+    // The plot drawn afresh at its size in whole pixels into the window's drawing buffer and
+    // written as a PNG, with an alpha channel under "screenshotsWithAlpha". False, with the old
+    // file kept, when drawing, grabbing or writing fails or the picture does not fit the window.
+    bool SaveImage(const util::String& path);
+
     const GroupPtr& GetGroup() const { return m_group; }
     bool GetDrawLegends() const { return m_drawLegends.Get(); }
     bool GetDrawAxes() const { return m_drawAxes.Get(); }
