@@ -25,11 +25,6 @@ gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
 {
     return gui::ComponentPtr();
