@@ -10,22 +10,7 @@ gui::ComponentPtr MakeOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeBackgroundOptions()
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeColorOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
@@ -35,17 +20,7 @@ gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
