@@ -8,7 +8,9 @@
 // TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
 // TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png, those of the selection menu's entries
 // TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, that
-// of the water menu's erase button TEXTURE_DIR/erasewater.png,
+// of the water menu's erase button TEXTURE_DIR/erasewater.png, those of the geometry actions
+// TEXTURE_DIR/glue.png, TEXTURE_DIR/loosen.png, TEXTURE_DIR/liquify.png,
+// TEXTURE_DIR/gearify.png, TEXTURE_DIR/2circle.png and TEXTURE_DIR/2box.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -404,6 +406,93 @@ Paint LaserPenTilted(float x, float y)
     return WithOutline(inBody, x, y, kGrey);
 }
 
+// An orange block and a blue block held together by a yellow blob across their seam.
+Paint Glue(float x, float y)
+{
+    if (InDisc(x, y, 8, 8, 2.75f))
+        return {kYellow, 1};
+    const auto inBlocks = [](float px, float py)
+    { return px >= 1.5f && px <= 14.5f && py >= 3.5f && py <= 12.5f; };
+    if (inBlocks(x, y))
+        return {x < 8 ? kOrange : kBlue, 1};
+    return WithOutline(inBlocks, x, y, kGrey);
+}
+
+// The same blocks apart, a white arrow pointing away from the gap on either side.
+Paint Loosen(float x, float y)
+{
+    const auto inLeft = [](float px, float py)
+    { return px >= 1 && px <= 6 && py >= 8 && py <= 15; };
+    const auto inRight = [&](float px, float py) { return inLeft(16 - px, py); };
+    if (inLeft(x, y))
+        return {kOrange, 1};
+    if (inRight(x, y))
+        return {kBlue, 1};
+    const auto inArrows = [](float px, float py)
+    {
+        const float u = std::abs(px - 8), v = py - 4;
+        return (u <= 4 && u >= 1 && std::abs(v) <= 0.9f) ||
+               (u >= 4 && u <= 7 && std::abs(v) <= (7 - u) * 0.9f);
+    };
+    return WithOutline(inArrows, x, y);
+}
+
+// An orange block melting into blue water below.
+Paint Liquify(float x, float y)
+{
+    const float surface = 10 + 0.9f * std::sin(x * 0.9f);
+    if (y >= surface && y <= 14.5f && x >= 1 && x <= 15)
+        return {kWater, 1};
+    if (InDisc(x, y, 6, 8.5f, 1.25f) || InDisc(x, y, 10.5f, 7.75f, 1))
+        return {kWater, 1};
+    const auto inBlock = [](float px, float py)
+    { return px >= 4 && px <= 12 && py >= 1.5f && py <= 6.5f; };
+    return WithOutline(inBlock, x, y, kOrange);
+}
+
+// A white gear of eight cogs around a hole.
+Paint Gearify(float x, float y)
+{
+    const auto inGear = [](float px, float py)
+    {
+        const float r = std::hypot(px - 8, py - 8);
+        if (r <= 2)
+            return false;
+        if (r <= 5)
+            return true;
+        const float turn = std::atan2(py - 8, px - 8) / 0.785398f;
+        return r <= 7 && std::abs(turn - std::round(turn)) <= 0.22f;
+    };
+    return WithOutline(inGear, x, y);
+}
+
+// A white arrow from the upper left to the lower right, between two figures.
+bool InConversionArrow(float x, float y)
+{
+    return NearSegment(x, y, 6.5f, 6.5f, 10, 10, 0.6f) ||
+           NearSegment(x, y, 10, 10, 7.5f, 10, 0.6f) || NearSegment(x, y, 10, 10, 10, 7.5f, 0.6f);
+}
+
+// An orange box turned into a blue circle.
+Paint ToCircle(float x, float y)
+{
+    if (x >= 1 && x <= 6 && y >= 1 && y <= 6)
+        return {kOrange, 1};
+    if (InDisc(x, y, 12, 12, 3.25f))
+        return {kBlue, 1};
+    return WithOutline(&InConversionArrow, x, y);
+}
+
+// A blue circle turned into an orange box.
+Paint ToBox(float x, float y)
+{
+    if (InDisc(x, y, 3.75f, 3.75f, 3))
+        return {kBlue, 1};
+    if (x >= 9.5f && x <= 15 && y >= 9.5f && y <= 15)
+        return {kOrange, 1};
+    return WithOutline(&InConversionArrow, x, y);
+}
+
 Paint WordMark16(float x, float y)
 {
     const Paint emblem = Emblem(x, y, 0, 0, 16);
@@ -464,6 +553,12 @@ const ImageJob kImages[] = {
     {"save", 16, 16, &Save},
     {"tool_spring", 16, 16, &SpringBetween},
     {"tool_laserpen", 16, 16, &LaserPenTilted},
+    {"glue", 16, 16, &Glue},
+    {"loosen", 16, 16, &Loosen},
+    {"liquify", 16, 16, &Liquify},
+    {"gearify", 16, 16, &Gearify},
+    {"2circle", 16, 16, &ToCircle},
+    {"2box", 16, 16, &ToBox},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},

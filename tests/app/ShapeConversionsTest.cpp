@@ -1,4 +1,5 @@
 #include "Outlines.h"
+#include "SceneEntitiesOf.h"
 #include "ShellFixture.h"
 
 #include "app/entities/HingeEntity.h"
@@ -84,11 +85,7 @@ protected:
     // The scene's entities of the kind, in drawing order.
     template <class T> std::vector<util::SharedPtr<T>> Of() const
     {
-        std::vector<util::SharedPtr<T>> found;
-        for (const EntityPtr& entity : m_scene.m_entityList)
-            if (const auto typed = util::SharedPtrDynamicCast<T>(entity))
-                found.push_back(typed);
-        return found;
+        return SceneEntitiesOf<T>(m_scene);
     }
     static app::PolyEntityPtr MakePoly(const geom::SurfaceList& outline)
     {

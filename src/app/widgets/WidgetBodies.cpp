@@ -15,11 +15,6 @@ gui::ComponentPtr MakeColorOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
 {
     return gui::ComponentPtr();
