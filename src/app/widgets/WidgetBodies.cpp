@@ -15,11 +15,6 @@ gui::ComponentPtr MakeBackgroundOptions()
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeColorOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();

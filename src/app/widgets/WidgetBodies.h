@@ -12,7 +12,6 @@ using GroupPtr = util::SharedPtr<Group>;
 // gives null, so its window shows only its title bar. Those without a group never see one.
 gui::ComponentPtr MakeOptions(const GroupPtr& group);
 gui::ComponentPtr MakeBackgroundOptions();
-gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
 gui::ComponentPtr MakeMaterialOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group);

@@ -2,6 +2,7 @@
 
 #include "app/base/FileNames.h"
 #include "app/scene/Group.h"
+#include "app/widgets/ColorOptions.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
