@@ -10,11 +10,6 @@ gui::ComponentPtr MakeOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeBackgroundOptions()
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();
@@ -25,27 +20,12 @@ gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
