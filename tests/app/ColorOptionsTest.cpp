@@ -1,6 +1,5 @@
-#include "ContextMenuFixture.h"
 #include "DrawFrame.h"
-#include "PublishedSceneObjects.h"
+#include "UndoControlsFixture.h"
 
 #include "app/entities/CircleEntity.h"
 #include "app/entities/HingeEntity.h"
@@ -59,17 +58,6 @@ input::KeyEvent Key(int key, char character = 0, bool shift = false)
     return event;
 }
 
-// The GUI point of a component's local (0, 0).
-Vec2 OriginOf(const gui::Component& component)
-{
-    return math::TransformPointAffine(math::Inverted(component.GetTransform()), Vec2(0, 0));
-}
-
-void MoveMouse(const Vec2& at)
-{
-    input::Input::GetInstance()->OnMouseMove(input::MouseMoveEvent(at, Vec2()));
-}
-
 // The first label in the component or below it, depth first.
 const gui::Label* FirstLabel(const gui::Component& component)
 {
@@ -116,21 +104,13 @@ std::vector<String> Rows(const gui::Component& page)
 }
 
 // The colour page over groups of the scene's shapes, the texture "wood.png" at hand.
-class ColorOptionsTest : public apptest::ContextMenuTest
+class ColorOptionsTest : public apptest::UndoControlsTest
 {
 protected:
     void SetUp() override
     {
-        ContextMenuTest::SetUp();
-        renderingtest::ForgetService<app::Undoer>();
+        UndoControlsTest::SetUp();
         WritePictureAt(Files()->GetTextureDir() + "wood.png", 4, 4, 21);
-    }
-    void TearDown() override
-    {
-        MoveMouse(m_mouse);
-        app::Serializer::GetInstance()->BeginReading();
-        renderingtest::ForgetService<app::Undoer>();
-        ContextMenuTest::TearDown();
     }
 
     template <class T> static util::SharedPtr<T> Added(T* entity)
@@ -154,20 +134,18 @@ protected:
         circle->SetTextureName(texture);
         return circle;
     }
-    static app::GroupPtr GroupOf(const app::EntityList& entities)
-    {
-        const app::GroupPtr group(new app::Group("members"));
-        for (const app::EntityPtr& entity : entities)
-            group->Add(entity);
-        return group;
-    }
     static void SetLevel(int level)
     {
         GUI().FindVariable("level")->SetValue(script::ToObject(level));
     }
-    static gui::ComponentPtr PageFor(const app::GroupPtr& group)
+    // Built by the factory, in the fixture's panel when there is one.
+    gui::ComponentPtr PageFor(const app::GroupPtr& group)
     {
-        return app::WidgetFactory::GetInstance()->MakeBody("ColorOptions", group);
+        const gui::ComponentPtr page =
+            app::WidgetFactory::GetInstance()->MakeBody("ColorOptions", group);
+        if (page)
+            m_panel->AddChild(page);
+        return page;
     }
     // The page's child of the kind whose description is the text.
     template <class T = gui::Component>
@@ -209,7 +187,6 @@ protected:
         return *rows.at(rows.size() - 3);
     }
 
-    static app::Undoer& History() { return *app::Undoer::GetInstance(); }
     static size_t Steps() { return History().GetUndoStack().size(); }
     static String TopStep()
     {
@@ -237,18 +214,12 @@ protected:
     {
         field.m_keys->OnKey(event);
     }
-    // A left click at the GUI point, inside the field or not, the hover found from the root
-    // at the GUI's origin.
-    static void ClickAt(gui::Component& root, gui::TextBox& field, const Vec2& at)
+    // A left click at the GUI point, inside the field or not.
+    void ClickAt(gui::TextBox& field, const Vec2& at)
     {
-        MoveMouse(at);
-        gui::UpdateHoverTree(root, true, at);
+        PointAt(at);
         field.OnClick(input::ClickEvent(at, input::Key::MOUSE_LEFT, 1));
     }
-
-    const Vec2 m_mouse = input::Input::GetInstance()->GetMousePos();
-    // Snapshots write the scene as its text names it.
-    apptest::PublishedSceneObjects m_published;
 };
 
 // The controls by the kinds the group holds and the level, in the page's order; the texture
@@ -475,11 +446,11 @@ TEST_F(ColorOptionsTest, TheTextureFieldCommitsOneLineAndTheBoxTextIsLive)
     EXPECT_EQ("UndoTexture", TopStep());
     field->SetEditing(false);
 
-    const Vec2 inside = OriginOf(*field) + field->GetSize() / 2, outside = inside + Vec2(0, 500);
+    const Vec2 inside = MiddleOf(*field), outside = inside + Vec2(0, 500);
     const size_t steps = Steps();
-    ClickAt(*page, *field, inside);
+    ClickAt(*field, inside);
     ASSERT_TRUE(field->IsEditing());
-    ClickAt(*page, *field, outside);
+    ClickAt(*field, outside);
     ASSERT_FALSE(field->IsEditing());
     EXPECT_EQ(steps + 1, Steps());
 
@@ -517,14 +488,7 @@ TEST_F(ColorOptionsTest, TheTextSizeSliderIsLogarithmicAndOneStepPerDrag)
     EXPECT_TRUE(slider.IsLogarithmic());
     EXPECT_EQ((std::pair<double, double>(0.01, 100)), slider.GetRange());
 
-    const Vec2 origin = OriginOf(slider);
-    const Vec2 start = origin + Vec2(2, slider.GetSize().y / 2);
-    const Vec2 end = origin + Vec2(slider.GetSize().x * 0.75f, slider.GetSize().y / 2);
-    const int left = input::Key::MOUSE_LEFT;
-    MoveMouse(start);
-    slider.OnDragStart(input::DragEvent(start, Vec2(), start, left));
-    slider.OnDrag(input::DragEvent(start, end - start, end, left));
-    slider.OnDragEnd(input::DragEvent(start, Vec2(), end, left));
+    Drag(slider, 2, slider.GetSize().x * 0.75f);
     const float first = AttribOf<float>(*small, "textScale")->Get();
     EXPECT_GT(first, 1.0f);
     EXPECT_EQ(first, AttribOf<float>(*large, "textScale")->Get());
@@ -540,7 +504,7 @@ TEST_F(ColorOptionsTest, TheBrowserWindowOpensAtThePointerAndTexturesTheShapes)
     const auto circle = AddedCircle();
     const gui::ComponentPtr page = PageFor(GroupOf({box, circle}));
     OpenMenu();
-    MoveMouse(Vec2(10, 10));
+    PointAt(Vec2(10, 10));
     GridButton(*page, 0)->Click();
     ASSERT_EQ(1u, PopupCount()) << "the open menu gave way";
     const auto window =
@@ -575,6 +539,7 @@ TEST_F(ColorOptionsTest, TheButtonsStopWithTheirOwners)
     const gui::ButtonPtr browse = GridButton(*page, 0), fit = GridButton(*page, 1);
     const auto remover = Find<gui::Button>(*page, "button " + T("NoTexture"));
     ASSERT_TRUE(remover);
+    m_panel->RemoveChild(page);
     page = gui::ComponentPtr();
 
     browse->Click();
