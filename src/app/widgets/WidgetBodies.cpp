@@ -10,17 +10,7 @@ gui::ComponentPtr MakeOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
@@ -51,21 +41,6 @@ gui::ComponentPtr MakeSimControl(const GroupPtr&)
 }
 
 gui::ComponentPtr MakeSimInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGToolOptions()
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGBrushToolOptions()
 {
     return gui::ComponentPtr();
 }
