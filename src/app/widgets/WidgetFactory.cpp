@@ -4,6 +4,7 @@
 #include "app/scene/Group.h"
 #include "app/widgets/CSGMenus.h"
 #include "app/widgets/CollisionOptions.h"
+#include "app/widgets/ColorOptions.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/GeomController.h"
 #include "app/widgets/JointOptions.h"
