@@ -9,7 +9,6 @@
 #include "app/widgets/FiniteGeomActions.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/Widget.h"
-#include "app/widgets/WidgetBodies.h"
 #include "physics/body/Circle.h"
 #include "physics/body/WorldGeom.h"
 #include "physics/mesh/PolygonMeshFactories.h"

@@ -17,7 +17,6 @@
 #include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/ShapeConversions.h"
-#include "app/widgets/WidgetBodies.h"
 #include "gui/Component.h"
 #include "gui/Layout.h"
 #include "physics/Simulation.h"

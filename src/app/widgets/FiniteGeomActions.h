@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Forward.h"
 #include "physics/body/Geom.h"
 #include "util/Pointee.h"
 
@@ -9,8 +10,11 @@ namespace app
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 
-// The operations of the geometry actions menu (its body is MakeFiniteGeomActions of
-// WidgetBodies.h) on the bounded shapes of a group, as a rule the selection. Each works on the
+// The geometry actions menu of the group's bounded shapes: a column of the buttons whose
+// operation applies; null without a bounded shape.
+gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
+
+// Its operations on the bounded shapes of a group, as a rule the selection. Each works on the
 // group's present contents; one that changes the scene closes the menus and records one undo
 // step, and one that changes nothing leaves the menus open.
 

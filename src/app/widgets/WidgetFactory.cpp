@@ -6,6 +6,7 @@
 #include "app/widgets/CollisionOptions.h"
 #include "app/widgets/ColorOptions.h"
 #include "app/widgets/ContextMenu.h"
+#include "app/widgets/FiniteGeomActions.h"
 #include "app/widgets/GeomController.h"
 #include "app/widgets/JointOptions.h"
 #include "app/widgets/MaterialOptions.h"
