@@ -4,6 +4,7 @@
 #include "app/scene/Group.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
+#include "app/widgets/Options.h"
 #include "app/widgets/SelectionMenu.h"
 #include "app/widgets/SplashScreen.h"
 #include "app/widgets/ToolOptions.h"
