@@ -7,6 +7,7 @@
 #include "app/files/Serializer.h"
 #include "app/undo/Undoer.h"
 #include "gui/GUI.h"
+#include "gui/components/Slider.h"
 #include "gui/components/TextBox.h"
 #include "input/Events.h"
 #include "input/Input.h"
@@ -132,6 +133,21 @@ protected:
         PressAt(at);
         ReleaseAt(at);
         m_panel->OnClick(input::ClickEvent(at, input::Key::MOUSE_LEFT, 1));
+    }
+
+    // A left drag along the slider's middle line, from one local x to another.
+    void Drag(gui::Slider& slider, math::real fromX, math::real toX)
+    {
+        const math::Vec2 origin = CornerOf(slider);
+        const math::real y = slider.GetSize().y / 2;
+        const math::Vec2 start = origin + math::Vec2(fromX, y);
+        const math::Vec2 end = origin + math::Vec2(toX, y);
+        const int left = input::Key::MOUSE_LEFT;
+        PointAt(start);
+        slider.OnDragStart(input::DragEvent(start, math::Vec2(), start, left));
+        PointAt(end);
+        slider.OnDrag(input::DragEvent(start, end - start, end, left));
+        slider.OnDragEnd(input::DragEvent(start, math::Vec2(), end, left));
     }
 
     // Snapshots write the scene as its text names it.

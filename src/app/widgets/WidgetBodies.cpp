@@ -40,26 +40,6 @@ gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeSpringOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeHingeOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakePenOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeLaserPenOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
 {
     return gui::ComponentPtr();
