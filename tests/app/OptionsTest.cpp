@@ -105,7 +105,8 @@ void Describe(const gui::Component& control, const String& prefix, std::vector<S
         out.push_back(prefix + "chooser");
     else if (const auto* box = dynamic_cast<const gui::Checkbox*>(&control))
         out.push_back(prefix + box->GetLabel()->GetText());
-    else if (const auto* slider = dynamic_cast<const gui::LabeledSlider*>(&control))
+    else if (dynamic_cast<const gui::LabeledSlider*>(&control))
+        // The name's label leads the slider's first row.
         out.push_back(prefix + dynamic_cast<const gui::Label&>(
                                    *control.GetChildren().at(0)->GetChildren().at(0))
                                    .GetText());
