@@ -12,9 +12,9 @@
 namespace benchwindow
 {
 
-// The window a benchmark before may have made, else a small one of our own; false without a
-// display.
-inline bool UseWindow()
+// The window a benchmark before may have made, else one of our own of that size; false without
+// a display.
+inline bool UseWindow(int width = 640, int height = 480)
 {
     static int usable = -1;
     if (usable < 0)
@@ -28,7 +28,7 @@ inline bool UseWindow()
             // The polygon drawing's stencil and depth passes, as in the program's window.
             SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-            usable = SDL_SetVideoMode(640, 480, 32, SDL_OPENGL) != nullptr;
+            usable = SDL_SetVideoMode(width, height, 32, SDL_OPENGL) != nullptr;
         }
         usable = usable && glewInit() == GLEW_OK;
         if (usable)

@@ -7,7 +7,8 @@
 // the entity menu's entries TEXTURE_DIR/erase.png, TEXTURE_DIR/mirror.png,
 // TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
 // TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png, those of the selection menu's entries
-// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png,
+// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, that
+// of the water menu's erase button TEXTURE_DIR/erasewater.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -284,6 +285,18 @@ Paint Water(float x, float y)
     return WithOutline(inDrop, x, y, kWater);
 }
 
+// The water drop, moved up and left, with a small red cross over its lower right.
+Paint EraseWater(float x, float y)
+{
+    const auto inCross = [](float px, float py)
+    {
+        return NearSegment(px, py, 9.5f, 9.5f, 14, 14, 1) ||
+               NearSegment(px, py, 14, 9.5f, 9.5f, 14, 1);
+    };
+    const Paint cross = WithOutline(inCross, x, y, kRed);
+    return cross.alpha > 0 ? cross : Water(x + 1.5f, y + 1);
+}
+
 // A white zigzag between two grey end plates.
 Paint SpringCoil(float x, float y)
 {
@@ -443,6 +456,7 @@ const ImageJob kImages[] = {
     {"erase", 16, 16, &Erase},
     {"mirror", 16, 16, &Mirror},
     {"water", 16, 16, &Water},
+    {"erasewater", 16, 16, &EraseWater},
     {"springmenu", 16, 16, &SpringCoil},
     {"hingemenu", 16, 16, &HingeJoint},
     {"lasermenu", 16, 16, &LaserPen},

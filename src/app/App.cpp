@@ -393,6 +393,11 @@ void App::InvertSelection()
     m_appGUI->InvertSelection();
 }
 
+void App::EraseWater()
+{
+    m_appGUI->EraseWater();
+}
+
 bool App::ShouldDrawJoints() const
 {
     return m_appGUI->ShouldDrawJoints();

@@ -15,6 +15,7 @@ TEST(MenuImagesTest, TheGeneratorMakesTheCommittedPicturesAgain)
                                                    {"erase", 16, 16},
                                                    {"mirror", 16, 16},
                                                    {"water", 16, 16},
+                                                   {"erasewater", 16, 16},
                                                    {"springmenu", 16, 16},
                                                    {"hingemenu", 16, 16},
                                                    {"lasermenu", 16, 16},

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/files/Serializer.h"
+#include "app/scene/Group.h"
 #include "app/undo/Undoer.h"
 #include "gui/GUI.h"
 #include "gui/components/Slider.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace apptest
 {
@@ -94,6 +96,14 @@ protected:
         const NotingActionPtr action(new NotingAction(name, m_calls));
         History().Do(action);
         return action;
+    }
+    // A group of the entities, in no scene's group list.
+    static app::GroupPtr GroupOf(const std::vector<app::EntityPtr>& entities)
+    {
+        const app::GroupPtr group(new app::Group(util::String()));
+        for (const app::EntityPtr& entity : entities)
+            group->Add(entity);
+        return group;
     }
     static util::String TooltipOf(const gui::Component& component)
     {

@@ -129,6 +129,8 @@ public:
     virtual void RefreshEntityOptions() = 0;
     // Everything not selected but the ground plane selected instead, no step.
     virtual void InvertSelection() = 0;
+    // The menus close, then every water particle goes; no step, no question.
+    virtual void EraseWater() = 0;
     // Joints are shown while the simulation is paused, and while it runs when
     // "drawHingesWhenRunning" says so.
     virtual bool ShouldDrawJoints() const = 0;

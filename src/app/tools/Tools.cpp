@@ -365,4 +365,10 @@ util::SharedPtr<CSGBrushTool> Tools::GetCSGBrushTool() const
     return util::SharedPtrDynamicCast<CSGBrushTool>(m_csgBrushTool);
 }
 
+void Tools::SetCSGToolSlots(const ToolPtr& csgTool, const ToolPtr& csgBrushTool)
+{
+    m_csgTool = csgTool;
+    m_csgBrushTool = csgBrushTool;
+}
+
 } // namespace app

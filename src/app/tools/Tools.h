@@ -78,6 +78,9 @@ public:
     util::SharedPtr<CutTool> GetCutTool() const;
     util::SharedPtr<CSGTool> GetCSGTool() const;
     util::SharedPtr<CSGBrushTool> GetCSGBrushTool() const;
+    // The boolean tools' slots, for tests that put a tool of another class there; the hot
+    // keys keep the tools they had.
+    void SetCSGToolSlots(const ToolPtr& csgTool, const ToolPtr& csgBrushTool);
 
 private:
     // Replaces the active tool through the given change of the slots: the outgoing tool is

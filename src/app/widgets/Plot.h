@@ -2,6 +2,7 @@
 
 #include "gui/Component.h"
 #include "math/Vector2.h"
+#include "math/Vector3.h"
 #include "physics/StepListener.h"
 #include "script/TypedAttributes.h"
 #include "util/CallbackSet.h"
@@ -16,6 +17,11 @@
 #include <map>
 #include <set>
 #include <vector>
+
+namespace math
+{
+template <class T> struct TMatrix3;
+}
 
 namespace physics
 {
@@ -32,6 +38,7 @@ namespace app
 
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
+struct PlotBox;
 
 // The text an axis shows for a unit index: "s", "m", "m/s", "J", "Ns", "rad", "rad/s", "Js";
 // empty for any other index.
@@ -272,6 +279,30 @@ public:
     void RebuildVisibles();
     void ClearSamples();
 
+    // The base look, then the plot over the whole component.
+    void DrawComp() override;
+    // Curves, axes and legends fitted to a drawing area of w x h GUI pixels; nothing when
+    // either is 0.
+    void DrawPlot(float w, float h);
+    // One axis line with its ticks and labels; nothing without a unit shared by its sources.
+    void DrawAxis(size_t axis, const PlotBox& box, const math::TMatrix3<double>& m, float w,
+                  float h);
+    // The unit index all sources of the axis share; 8 without a source, 9 for mixed units.
+    int GetAxisUnit(size_t axis) const;
+    // The y quantity's text, " / ", the x quantity's text.
+    static util::String GetPairLabel(const SourcePair& pair);
+    // The curve's colour, the same in every run: it depends only on the two name keys.
+    static math::Vec3 GetPairColor(const SourcePair& pair);
+
+    // The samples as comma-separated text: a line of the translated names, then one row per
+    // sample pair, oldest first, every source's newest samples paired as the curves pair them.
+    // False, with the old file kept, when it cannot be written.
+    bool ExportCSV(const util::String& path) const;
+    // The plot drawn afresh at its size in whole pixels into the window's drawing buffer and
+    // written as a PNG, with an alpha channel under "screenshotsWithAlpha". False, with the old
+    // file kept, when drawing, grabbing or writing fails or the picture does not fit the window.
+    bool SaveImage(const util::String& path);
+
     const GroupPtr& GetGroup() const { return m_group; }
     bool GetDrawLegends() const { return m_drawLegends.Get(); }
     bool GetDrawAxes() const { return m_drawAxes.Get(); }
@@ -288,6 +319,8 @@ private:
     void DeserializeVisibles(const script::ReflectedSerializer& serializer);
     // Asks every source once; false when one failed, whose partial row is then taken back.
     bool SampleSources();
+    void DrawCurves(const math::TMatrix3<double>& m, bool shaders);
+    void DrawLegends();
 
     GroupPtr m_group;
     std::vector<SourceList> m_sources;

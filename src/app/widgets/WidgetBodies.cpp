@@ -5,17 +5,7 @@
 namespace app
 {
 
-gui::ComponentPtr MakeBackgroundOptions()
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeColorOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
@@ -25,27 +15,7 @@ gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
@@ -71,21 +41,6 @@ gui::ComponentPtr MakeSimControl(const GroupPtr&)
 }
 
 gui::ComponentPtr MakeSimInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGToolOptions()
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCSGBrushToolOptions()
 {
     return gui::ComponentPtr();
 }

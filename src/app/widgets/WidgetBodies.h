@@ -10,22 +10,13 @@ using GroupPtr = util::SharedPtr<Group>;
 
 // The bodies the widget factory makes by widget ID that no window has filled in yet: each
 // gives null, so its window shows only its title bar. Those without a group never see one.
-gui::ComponentPtr MakeBackgroundOptions();
 gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group);
-gui::ComponentPtr MakeCSGMenu(const GroupPtr& group);
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr& group);
 gui::ComponentPtr MakeEntityInfo(const GroupPtr& group);
-gui::ComponentPtr MakeWaterMenu(const GroupPtr& group);
 gui::ComponentPtr MakeToolbar();
 gui::ComponentPtr MakeFileMenu(const GroupPtr& group);
 gui::ComponentPtr MakeHelp(const GroupPtr& group);
 gui::ComponentPtr MakeSimControl(const GroupPtr& group);
 gui::ComponentPtr MakeSimInfo(const GroupPtr& group);
-gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr& group);
-gui::ComponentPtr MakeCSGToolOptions();
-gui::ComponentPtr MakeCSGBrushToolOptions();
 
 } // namespace app
