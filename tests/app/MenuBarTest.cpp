@@ -246,9 +246,10 @@ TEST_F(MenuBarTest, TheScriptMenuAndAboutBodiesAreRegistered)
     EXPECT_TRUE(factory.HasMaker("About"));
     EXPECT_EQ(0, factory.GetFlags("ScriptMenu"));
     const app::GroupPtr group(new app::Group("named"));
+    // A group without entities has nothing to edit.
     const gui::ComponentPtr menu = factory.MakeBody("ScriptMenu", group);
-    ASSERT_EQ(1u, menu->GetChildren().size());
-    EXPECT_EQ(group->GetDescription(), Text(*menu->GetChildren().at(0)));
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->GetChildren().empty());
     EXPECT_TRUE(app::MakeLayerFilterWidget());
 }
 

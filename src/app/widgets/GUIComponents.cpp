@@ -7,6 +7,7 @@
 #include "app/tools/Tools.h"
 #include "app/widgets/ContextMenuActions.h"
 #include "app/widgets/Tooltip.h"
+#include "gui/components/Label.h"
 #include "input/Events.h"
 #include "input/Key.h"
 
@@ -20,6 +21,14 @@ const math::real kMenuIconSize = 16;
 const math::Vec4 kWhite(1, 1, 1, 1);
 
 } // namespace
+
+gui::LabelPtr AddLabel(gui::Component& container, const util::String& key)
+{
+    const gui::LabelPtr label(new gui::Label(Language::GetInstance()->Translate(key), kWhite));
+    SetTranslatedTooltip(*label, key);
+    container.AddChild(label);
+    return label;
+}
 
 // The group owns the callback, so a button that outlives it does nothing.
 CloneButton::CloneButton(const GroupPtr& group)

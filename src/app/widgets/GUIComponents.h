@@ -28,6 +28,10 @@ namespace app
 class Group;
 using GroupPtr = util::SharedPtr<Group>;
 
+// A white label of the key's translation, explained by the key + "_Tooltip" where the
+// language has that text; added to the container.
+gui::LabelPtr AddLabel(gui::Component& container, const util::String& key);
+
 // The "Clone" entry of the entity menu: a click clones the group beside it; a left drag
 // that starts on the button pulls a copy out into the scene through the clone tool, which
 // stays inactive meanwhile, and places it at the release.

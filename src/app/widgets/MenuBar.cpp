@@ -123,9 +123,7 @@ util::SharedPtr<LayerFilterWidget> MakeLayerFilterWidget()
 
 gui::ComponentPtr MakeScriptMenu(const GroupPtr& group)
 {
-    const util::SharedPtr<ScriptMenu> menu(new ScriptMenu(group));
-    menu->Build();
-    return gui::ComponentPtr(menu.Get());
+    return gui::ComponentPtr(new ScriptMenu(group));
 }
 
 } // namespace app

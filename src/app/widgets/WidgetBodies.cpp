@@ -5,11 +5,6 @@
 namespace app
 {
 
-gui::ComponentPtr MakeOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
 {
     return gui::ComponentPtr();

@@ -10,7 +10,6 @@ using GroupPtr = util::SharedPtr<Group>;
 
 // The bodies the widget factory makes by widget ID that no window has filled in yet: each
 // gives null, so its window shows only its title bar. Those without a group never see one.
-gui::ComponentPtr MakeOptions(const GroupPtr& group);
 gui::ComponentPtr MakeEntityInfo(const GroupPtr& group);
 gui::ComponentPtr MakeToolbar();
 gui::ComponentPtr MakeFileMenu(const GroupPtr& group);

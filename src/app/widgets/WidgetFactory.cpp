@@ -11,6 +11,7 @@
 #include "app/widgets/JointOptions.h"
 #include "app/widgets/MaterialOptions.h"
 #include "app/widgets/MenuBar.h"
+#include "app/widgets/Options.h"
 #include "app/widgets/SelectionMenu.h"
 #include "app/widgets/SplashScreen.h"
 #include "app/widgets/ToolOptions.h"
