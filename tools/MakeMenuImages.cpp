@@ -7,7 +7,8 @@
 // the entity menu's entries TEXTURE_DIR/erase.png, TEXTURE_DIR/mirror.png,
 // TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
 // TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png, those of the selection menu's entries
-// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png,
+// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, the
+// 32 x 32 pan and zoom handles TEXTURE_DIR/navigator.png and TEXTURE_DIR/zoom.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -391,6 +392,45 @@ Paint LaserPenTilted(float x, float y)
     return WithOutline(inBody, x, y, kGrey);
 }
 
+// Four white arrows out of the middle of a 32 x 32 square: the view follows a drag.
+Paint Navigator(float x, float y)
+{
+    const auto inArrows = [](float px, float py)
+    {
+        const float u = px - 16, v = py - 16;
+        if ((std::abs(u) <= 1.75f && std::abs(v) <= 9) ||
+            (std::abs(v) <= 1.75f && std::abs(u) <= 9))
+            return true;
+        // Each head: from its base 8 out from the middle to its tip at 14.5.
+        const float along[] = {u, -u, v, -v};
+        const float across[] = {std::abs(v), std::abs(v), std::abs(u), std::abs(u)};
+        for (int i = 0; i < 4; ++i)
+            if (along[i] >= 8 && along[i] <= 14.5f && across[i] <= (14.5f - along[i]) * 0.85f)
+                return true;
+        return false;
+    };
+    return WithOutline(inArrows, x, y);
+}
+
+// A white magnifying glass over a faint blue lens with an orange grip: drag to zoom.
+Paint Magnifier(float x, float y)
+{
+    const float r = std::hypot(x - 13, y - 13);
+    const auto inRim = [](float px, float py)
+    {
+        const float rr = std::hypot(px - 13, py - 13);
+        return rr >= 7.5f && rr <= 10;
+    };
+    const Paint rim = WithOutline(inRim, x, y);
+    if (rim.alpha > 0)
+        return rim;
+    if (r < 7.5f)
+        return {kBlue, 0.35f};
+    if (NearSegment(x, y, 20.5f, 20.5f, 28, 28, 2.25f))
+        return {kOrange, 1};
+    return kNone;
+}
+
 Paint WordMark16(float x, float y)
 {
     const Paint emblem = Emblem(x, y, 0, 0, 16);
@@ -450,6 +490,8 @@ const ImageJob kImages[] = {
     {"save", 16, 16, &Save},
     {"tool_spring", 16, 16, &SpringBetween},
     {"tool_laserpen", 16, 16, &LaserPenTilted},
+    {"navigator", 32, 32, &Navigator},
+    {"zoom", 32, 32, &Magnifier},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},

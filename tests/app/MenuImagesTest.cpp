@@ -22,6 +22,8 @@ TEST(MenuImagesTest, TheGeneratorMakesTheCommittedPicturesAgain)
                                                    {"save", 16, 16},
                                                    {"tool_spring", 16, 16},
                                                    {"tool_laserpen", 16, 16},
+                                                   {"navigator", 32, 32},
+                                                   {"zoom", 32, 32},
                                                    {"logos/tarnelo_vexo_edition_16px", 68, 16},
                                                    {"logos/tarnelo_vexo_edition_stacked", 192, 144},
                                                    {"logos/orvanix", 124, 32},
