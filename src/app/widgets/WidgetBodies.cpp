@@ -65,37 +65,12 @@ gui::ComponentPtr MakeLaserPenOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeEntityInfo(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeToolbar()
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeFileMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeHelp(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeSimControl(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeSimInfo(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }

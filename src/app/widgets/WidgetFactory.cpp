@@ -5,6 +5,7 @@
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
+#include "app/widgets/SimControl.h"
 #include "app/widgets/SplashScreen.h"
 #include "app/widgets/ToolOptions.h"
 #include "app/widgets/WidgetBodies.h"
