@@ -1,5 +1,5 @@
 // Draws the menus' pictures and the logos into a texture directory:
-//   vexo_makemenuimages TEXTURE_DIR
+//   vexo_makemenuimages TEXTURE_DIR [LANGUAGE_DIR]
 // writes TEXTURE_DIR/down_arrow.png (16 x 16, the arrow of a menu that drops down),
 // TEXTURE_DIR/rightarrow.png (16 x 16, the arrow of a menu entry that opens beside itself),
 // the 16 x 16 icons of the background menu's entries TEXTURE_DIR/zoom2scene.png,
@@ -8,11 +8,15 @@
 // TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
 // TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png, those of the selection menu's entries
 // TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, the
-// 32 x 32 pan and zoom handles TEXTURE_DIR/navigator.png and TEXTURE_DIR/zoom.png,
+// 32 x 32 pan and zoom handles TEXTURE_DIR/navigator.png and TEXTURE_DIR/zoom.png, the File
+// menu's 16 x 16 TEXTURE_DIR/open.png, TEXTURE_DIR/clear.png, TEXTURE_DIR/new.png,
+// TEXTURE_DIR/erasewater.png, TEXTURE_DIR/fullscreen.png, TEXTURE_DIR/url.png and
+// TEXTURE_DIR/exit.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
-// (the maker's mark), all RGBA. A picture is a function of the point in pixels, x right and y
+// (the maker's mark), and with LANGUAGE_DIR the flag LANGUAGE_DIR/English.png (24 x 16), all
+// RGBA. A picture is a function of the point in pixels, x right and y
 // down from the top-left corner, answering its colour there or nothing; white figures get a
 // dark outline a pixel wide, and each texel is the mean of 4 x 4 samples. Letters come from a
 // 5 x 7 block font of the few letters the names need.
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -431,6 +436,126 @@ Paint Magnifier(float x, float y)
     return kNone;
 }
 
+// A yellow folder, its flap open above: a file to open.
+Paint OpenFolder(float x, float y)
+{
+    const auto inBack = [](float px, float py)
+    { return px >= 1.5f && px <= 13 && py >= 4 && py <= 13.5f && !(py < 5.5f && px > 6.5f); };
+    const auto inFlap = [](float px, float py)
+    {
+        if (py < 7 || py > 13.5f)
+            return false;
+        // The front leans right: its left edge runs from x 4 at the top to 1.5 at the bottom.
+        const float left = 4 - (py - 7) * 2.5f / 6.5f;
+        return px >= left && px <= left + 11.5f;
+    };
+    if (inFlap(x, y))
+        return {kYellow, 1};
+    return WithOutline(inBack, x, y, kOrange);
+}
+
+// A white sheet swept by a grey broom: the scene emptied.
+Paint ClearSheet(float x, float y)
+{
+    if (NearSegment(x, y, 14, 2, 8.5f, 9.5f, 0.9f))
+        return {kOrange, 1};
+    const auto inBristles = [](float px, float py) {
+        return py >= 9 && py <= 14.5f &&
+               std::abs(px - 7.5f + (py - 9) * 0.4f) <= 1 + (py - 9) * 0.5f;
+    };
+    if (inBristles(x, y))
+        return {kGrey, 1};
+    const auto inSheet = [](float px, float py)
+    { return px >= 2 && px <= 10 && py >= 1.5f && py <= 12; };
+    return WithOutline(inSheet, x, y);
+}
+
+// A white sheet with its corner folded and a green star: a new scene.
+Paint NewSheet(float x, float y)
+{
+    const float r = std::hypot(x - 11.5f, y - 11.5f);
+    const float angle = std::atan2(y - 11.5f, x - 11.5f);
+    if (r <= 2 + 1.75f * std::abs(std::cos(2.5f * angle)))
+        return {kGreen, 1};
+    const auto inSheet = [](float px, float py)
+    { return px >= 2.5f && px <= 11.5f && py >= 1.5f && py <= 14.5f && px - py <= 6.5f; };
+    if (x - y > 5 && x - y <= 6.5f && x >= 8 && y <= 6.5f)
+        return {kGrey, 1};
+    return WithOutline(inSheet, x, y);
+}
+
+// The water drop crossed out in red.
+Paint EraseWater(float x, float y)
+{
+    const auto inCross = [](float px, float py)
+    {
+        return NearSegment(px, py, 8, 8, 14.5f, 14.5f, 1.1f) ||
+               NearSegment(px, py, 14.5f, 8, 8, 14.5f, 1.1f);
+    };
+    const Paint cross = WithOutline(inCross, x, y, kRed);
+    if (cross.alpha > 0)
+        return cross;
+    return Water(x + 2, y + 1);
+}
+
+// Four white arrows into the corners: the whole screen.
+Paint Fullscreen(float x, float y)
+{
+    const auto inArrows = [](float px, float py)
+    {
+        const float u = std::abs(px - 8), v = std::abs(py - 8);
+        // A shaft along the diagonal and a head of two bars in the corner.
+        if (NearSegment(u, v, 1.5f, 1.5f, 6, 6, 0.8f))
+            return true;
+        return (u >= 3 && u <= 6.5f && v >= 5.5f && v <= 6.5f) ||
+               (v >= 3 && v <= 6.5f && u >= 5.5f && u <= 6.5f);
+    };
+    return WithOutline(inArrows, x, y);
+}
+
+// A blue globe with white meridian and parallels: a web page.
+Paint Globe(float x, float y)
+{
+    const float r = std::hypot(x - 8, y - 8);
+    if (r > 7)
+        return kNone;
+    if (r > 6.25f)
+        return {kOutlineColour, 1};
+    const float u = x - 8, v = y - 8;
+    const bool line = std::abs(u) <= 0.5f || std::abs(v) <= 0.5f ||
+                      std::abs(std::hypot(u * 2.2f, v) - 6.25f) <= 0.7f ||
+                      std::abs(std::abs(v) - 3.5f) <= 0.45f;
+    return line ? Paint{kWhite, 1} : Paint{kBlue, 1};
+}
+
+// A red power sign: the program ends.
+Paint PowerSign(float x, float y)
+{
+    const auto inSign = [](float px, float py)
+    {
+        const float r = std::hypot(px - 8, py - 8.5f);
+        const bool gap = py < 8 && std::abs(px - 8) < 2.5f;
+        return (r >= 4.5f && r <= 6 && !gap) || (std::abs(px - 8) <= 0.8f && py >= 1.5f && py <= 8);
+    };
+    return WithOutline(inSign, x, y, kRed);
+}
+
+// A blue field under a white saltire and cross with red bands in them, 24 x 16.
+Paint EnglishFlag(float x, float y)
+{
+    const float u = x - 12, v = y - 8;
+    if (std::abs(u) <= 1.25f || std::abs(v) <= 1.25f)
+        return {kRed, 1};
+    if (std::abs(u) <= 2.5f || std::abs(v) <= 2.5f)
+        return {kWhite, 1};
+    const float d1 = std::abs(u * 2 - v * 3) / 3.6f, d2 = std::abs(u * 2 + v * 3) / 3.6f;
+    if (std::min(d1, d2) <= 0.6f)
+        return {kRed, 1};
+    if (std::min(d1, d2) <= 1.6f)
+        return {kWhite, 1};
+    return {{0.1f, 0.2f, 0.55f}, 1};
+}
+
 Paint WordMark16(float x, float y)
 {
     const Paint emblem = Emblem(x, y, 0, 0, 16);
@@ -492,6 +617,13 @@ const ImageJob kImages[] = {
     {"tool_laserpen", 16, 16, &LaserPenTilted},
     {"navigator", 32, 32, &Navigator},
     {"zoom", 32, 32, &Magnifier},
+    {"open", 16, 16, &OpenFolder},
+    {"clear", 16, 16, &ClearSheet},
+    {"new", 16, 16, &NewSheet},
+    {"erasewater", 16, 16, &EraseWater},
+    {"fullscreen", 16, 16, &Fullscreen},
+    {"url", 16, 16, &Globe},
+    {"exit", 16, 16, &PowerSign},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},
@@ -505,9 +637,31 @@ void WriteAll(const std::string& outputDir)
                         tools::PaintSupersampled(job.width, job.height, kSamples, job.picture));
 }
 
+// The flags beside the language files.
+const ImageJob kFlags[] = {
+    {"English", 24, 16, &EnglishFlag},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3)
+    {
+        try
+        {
+            std::filesystem::create_directories(argv[2]);
+            for (const ImageJob& job : kFlags)
+                tools::WritePNG(
+                    std::string(argv[2]) + "/" + job.name + ".png", job.width, job.height,
+                    tools::PaintSupersampled(job.width, job.height, kSamples, job.picture));
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        --argc;
+    }
     return tools::RunImageTool(argc, argv, &WriteAll);
 }

@@ -393,6 +393,16 @@ void App::InvertSelection()
     m_appGUI->InvertSelection();
 }
 
+void App::EraseWater()
+{
+    m_appGUI->EraseWater();
+}
+
+void App::SetWindowMode()
+{
+    m_appGUI->SetWindowMode();
+}
+
 bool App::ShouldDrawJoints() const
 {
     return m_appGUI->ShouldDrawJoints();

@@ -159,6 +159,8 @@ public:
     void MakeSliderUndoable(const util::SharedPtr<gui::LabeledSlider>& slider) override;
     void RefreshEntityOptions() override;
     void InvertSelection() override;
+    void EraseWater() override;
+    void SetWindowMode() override;
     bool ShouldDrawJoints() const override;
 
     // A first run's start-up is done: the windows of the menu bar take their start layout.

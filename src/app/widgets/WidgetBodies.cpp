@@ -70,11 +70,6 @@ gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFileMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();

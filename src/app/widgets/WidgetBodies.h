@@ -23,7 +23,6 @@ gui::ComponentPtr MakeHingeOptions(const GroupPtr& group);
 gui::ComponentPtr MakePenOptions(const GroupPtr& group);
 gui::ComponentPtr MakeLaserPenOptions(const GroupPtr& group);
 gui::ComponentPtr MakeWaterMenu(const GroupPtr& group);
-gui::ComponentPtr MakeFileMenu(const GroupPtr& group);
 gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr& group);
 gui::ComponentPtr MakeCSGToolOptions();
 gui::ComponentPtr MakeCSGBrushToolOptions();

@@ -3,6 +3,7 @@
 #include "app/base/FileNames.h"
 #include "app/scene/Group.h"
 #include "app/widgets/ContextMenu.h"
+#include "app/widgets/FileMenu.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
 #include "app/widgets/SimControl.h"
