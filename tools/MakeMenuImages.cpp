@@ -7,11 +7,11 @@
 // the entity menu's entries TEXTURE_DIR/erase.png, TEXTURE_DIR/mirror.png,
 // TEXTURE_DIR/water.png, TEXTURE_DIR/springmenu.png, TEXTURE_DIR/hingemenu.png,
 // TEXTURE_DIR/lasermenu.png and TEXTURE_DIR/info.png, those of the selection menu's entries
-// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, the
-// 32 x 32 pan and zoom handles TEXTURE_DIR/navigator.png and TEXTURE_DIR/zoom.png, the File
-// menu's 16 x 16 TEXTURE_DIR/open.png, TEXTURE_DIR/clear.png, TEXTURE_DIR/new.png,
-// TEXTURE_DIR/erasewater.png, TEXTURE_DIR/fullscreen.png, TEXTURE_DIR/url.png and
-// TEXTURE_DIR/exit.png,
+// TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, that
+// of the water menu's erase button TEXTURE_DIR/erasewater.png, the 32 x 32 pan and zoom
+// handles TEXTURE_DIR/navigator.png and TEXTURE_DIR/zoom.png, the File menu's 16 x 16
+// TEXTURE_DIR/open.png, TEXTURE_DIR/clear.png, TEXTURE_DIR/new.png,
+// TEXTURE_DIR/fullscreen.png, TEXTURE_DIR/url.png and TEXTURE_DIR/exit.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
@@ -290,6 +290,18 @@ Paint Water(float x, float y)
     return WithOutline(inDrop, x, y, kWater);
 }
 
+// The water drop, moved up and left, with a small red cross over its lower right.
+Paint EraseWater(float x, float y)
+{
+    const auto inCross = [](float px, float py)
+    {
+        return NearSegment(px, py, 9.5f, 9.5f, 14, 14, 1) ||
+               NearSegment(px, py, 14, 9.5f, 9.5f, 14, 1);
+    };
+    const Paint cross = WithOutline(inCross, x, y, kRed);
+    return cross.alpha > 0 ? cross : Water(x + 1.5f, y + 1);
+}
+
 // A white zigzag between two grey end plates.
 Paint SpringCoil(float x, float y)
 {
@@ -484,20 +496,6 @@ Paint NewSheet(float x, float y)
     return WithOutline(inSheet, x, y);
 }
 
-// The water drop crossed out in red.
-Paint EraseWater(float x, float y)
-{
-    const auto inCross = [](float px, float py)
-    {
-        return NearSegment(px, py, 8, 8, 14.5f, 14.5f, 1.1f) ||
-               NearSegment(px, py, 14.5f, 8, 8, 14.5f, 1.1f);
-    };
-    const Paint cross = WithOutline(inCross, x, y, kRed);
-    if (cross.alpha > 0)
-        return cross;
-    return Water(x + 2, y + 1);
-}
-
 // Four white arrows into the corners: the whole screen.
 Paint Fullscreen(float x, float y)
 {
@@ -608,6 +606,7 @@ const ImageJob kImages[] = {
     {"erase", 16, 16, &Erase},
     {"mirror", 16, 16, &Mirror},
     {"water", 16, 16, &Water},
+    {"erasewater", 16, 16, &EraseWater},
     {"springmenu", 16, 16, &SpringCoil},
     {"hingemenu", 16, 16, &HingeJoint},
     {"lasermenu", 16, 16, &LaserPen},
@@ -620,7 +619,6 @@ const ImageJob kImages[] = {
     {"open", 16, 16, &OpenFolder},
     {"clear", 16, 16, &ClearSheet},
     {"new", 16, 16, &NewSheet},
-    {"erasewater", 16, 16, &EraseWater},
     {"fullscreen", 16, 16, &Fullscreen},
     {"url", 16, 16, &Globe},
     {"exit", 16, 16, &PowerSign},

@@ -6,6 +6,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/InfoLabel.h"
 #include "app/widgets/Menu.h"
+#include "app/widgets/TitleBar.h"
 #include "app/widgets/WebPages.h"
 #include "app/widgets/Widget.h"
 #include "app/widgets/Window.h"
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -83,7 +85,8 @@ protected:
     // The File window opened as the menu bar opens it.
     static app::WidgetPtr OpenFile()
     {
-        const app::WidgetPtr file = app::Widget::CreateTranslated("FileTitle", "File", nullptr);
+        const app::WidgetPtr file =
+            app::Widget::CreateTranslated("FileTitle", "File", app::GroupPtr());
         GUI().AddWindow(file);
         return file;
     }
@@ -128,7 +131,7 @@ TEST_F(FileMenuTest, TheEntriesFollowLevelTrapAndAddresses)
         std::vector<String> expected;
         for (int entry : row.entries)
             expected.push_back(Label(kKeys[entry - 1], kDots[entry - 1]));
-        const gui::ComponentPtr body = app::MakeFileMenu(nullptr);
+        const gui::ComponentPtr body = app::MakeFileMenu(app::GroupPtr());
         EXPECT_EQ(expected, EntryTexts(*body)) << "level " << row.level << ", trapped "
                                                << row.trapped << ", addresses " << row.addresses;
     }
@@ -138,7 +141,7 @@ TEST_F(FileMenuTest, TheEntriesFollowLevelTrapAndAddresses)
 TEST_F(FileMenuTest, TheEntriesLooks)
 {
     SetLevels(3, false);
-    const gui::ComponentPtr body = app::MakeFileMenu(nullptr);
+    const gui::ComponentPtr body = app::MakeFileMenu(app::GroupPtr());
     const gui::ComponentList& entries = body->GetChildren();
     ASSERT_EQ(14u, entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
@@ -163,25 +166,30 @@ TEST_F(FileMenuTest, TheEntriesLooks)
 TEST_F(FileMenuTest, EachEntryRemovesTheFileWindowAfterItsAction)
 {
     SetLevels(3, false);
-    bool openDuringReset = false;
-    app::Camera& camera = app::Scene::GetInstance()->GetCamera();
+    // The history's change is the clear's and the new scene's own step.
+    std::vector<String> openDuringStep;
     const gui::ComponentPtr owner(new gui::Component(gui::LayoutPtr()));
-    util::SharedPtrDynamicCast<script::TAttrib<float>>(camera.FindVariable("zoom"))
-        ->AddCallback(util::CallbackPtr(new util::Callback(
-            [&] { openDuringReset = bool(GUI().FindWidget("File")); }, owner.Get())));
+    History().GetChangeCallbacks().Add(util::CallbackPtr(new util::Callback(
+        [&] { openDuringStep.push_back(GUI().FindWidget("File") ? "open" : "gone"); },
+        owner.Get())));
     for (size_t i = 0; i < std::size(kKeys); ++i)
     {
         const String key = kKeys[i];
         if (key == "ChangeLanguage" || key == "Exit" || key == "ToggleFullscreen")
             continue;
-        camera.SetZoom(300);
+        openDuringStep.clear();
+        AddedBoxGroup();
         const app::WidgetPtr file = OpenFile();
         auto& entry = dynamic_cast<gui::AbstractButton&>(*file->GetBody()->GetChildren().at(i));
         entry.Click();
         EXPECT_FALSE(GUI().FindWidget("File")) << key;
-        if (key == "ResetView")
-            EXPECT_TRUE(openDuringReset);
-        Recorded();
+        if (key == "ClearScene" || key == "NewScene")
+        {
+            EXPECT_FALSE(openDuringStep.empty()) << key;
+            EXPECT_EQ(std::vector<String>(openDuringStep.size(), "open"), openDuringStep) << key;
+        }
+        if (key == "FindMoreScenes" || key == "CheckForUpdates" || key == "BuyProduct")
+            EXPECT_NE("", Recorded()) << key;
         Clear();
     }
 

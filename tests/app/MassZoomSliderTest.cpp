@@ -66,20 +66,6 @@ protected:
         return placed;
     }
     static app::Camera& Camera() { return app::Scene::GetInstance()->GetCamera(); }
-    // A left drag along the slider's middle line, from one local x to another.
-    void Drag(gui::Slider& slider, math::real fromX, math::real toX)
-    {
-        const Vec2 origin = CornerOf(slider);
-        const math::real y = slider.GetSize().y / 2;
-        const Vec2 start = origin + Vec2(fromX, y);
-        const Vec2 end = origin + Vec2(toX, y);
-        const int left = input::Key::MOUSE_LEFT;
-        PointAt(start);
-        slider.OnDragStart(input::DragEvent(start, Vec2(), start, left));
-        PointAt(end);
-        slider.OnDrag(input::DragEvent(start, end - start, end, left));
-        slider.OnDragEnd(input::DragEvent(start, Vec2(), end, left));
-    }
     // The knob's place at each end of the track.
     static math::real LeftEnd() { return 5; }
     static math::real RightEnd(const gui::Slider& slider) { return slider.GetSize().x - 5; }

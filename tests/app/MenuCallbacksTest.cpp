@@ -48,21 +48,24 @@ protected:
     }
 };
 
-TEST_F(MenuCallbacksTest, AGroupCallbackRunsTheFunctionOnItsGroupUntilTheGroupDies)
+TEST_F(MenuCallbacksTest, AGroupCallbackKeepsItsGroupForAsLongAsItLives)
 {
     util::CallbackPtr byReference, byValue;
+    util::WeakPtr<app::Group> watched;
     {
         const app::GroupPtr group(new app::Group("parts"));
+        watched = group.Get();
         byReference = app::MakeCallback(&ByReference, group);
         byValue = app::MakeCallback(&ByValue, group);
-        EXPECT_EQ(1, group->GetRefCount()) << "the callbacks keep no reference";
-        byReference->Call();
-        byValue->Call();
-        EXPECT_EQ((std::vector<String>{"reference parts", "value parts"}), s_calls);
     }
+    // The group copy a panel is built for is held by nothing else.
     byReference->Call();
     byValue->Call();
-    EXPECT_EQ(2u, s_calls.size()) << "inert once the group died";
+    EXPECT_EQ((std::vector<String>{"reference parts", "value parts"}), s_calls);
+    byReference = util::CallbackPtr();
+    ASSERT_TRUE(watched.Get()) << "the other callback still holds it";
+    byValue = util::CallbackPtr();
+    EXPECT_FALSE(watched.Get()) << "the last callback gave it back";
 }
 
 TEST_F(MenuCallbacksTest, AGroupCallbackForNoGroupFailsItsAssertion)

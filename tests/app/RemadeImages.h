@@ -11,7 +11,7 @@
 namespace apptest
 {
 
-// A committed RGBA picture under data/textures, by name without ".png".
+// A committed RGBA picture, by name without ".png".
 struct CommittedImage
 {
     const char* name;
@@ -19,9 +19,11 @@ struct CommittedImage
     size_t height;
 };
 
-// Runs the image program into a scratch folder: each committed picture is a sound RGBA PNG
-// of its size, and the program makes it again pixel for pixel.
-inline void ExpectRemade(const char* program, const std::vector<CommittedImage>& images)
+// Runs the image program into a scratch folder: each committed picture of the directory
+// (data/textures unless given) is a sound RGBA PNG of its size, and the program makes it again
+// pixel for pixel.
+inline void ExpectRemade(const char* program, const std::vector<CommittedImage>& images,
+                         const util::String& directory = VEXO_SOURCE_DIR "/data/textures/")
 {
     testsupport::ScratchDir scratch;
     const testsupport::ProgramResult run = testsupport::RunProgram({program, scratch.Path()});
@@ -30,7 +32,7 @@ inline void ExpectRemade(const char* program, const std::vector<CommittedImage>&
     {
         SCOPED_TRACE(image.name);
         const util::String file = util::String(image.name) + ".png";
-        const util::String committed = util::String(VEXO_SOURCE_DIR "/data/textures/") + file;
+        const util::String committed = directory + file;
         EXPECT_EQ("", renderingtest::PngCheck(committed));
         EXPECT_EQ(6u, renderingtest::ColourType(testsupport::ReadDiskFile(committed))) << "RGBA";
         const util::String rgba = renderingtest::DecodeWithConvert(committed);

@@ -5,8 +5,10 @@
 
 #include "app/App.h"
 #include "app/files/Serializer.h"
+#include "app/scene/Group.h"
 #include "app/undo/Undoer.h"
 #include "gui/GUI.h"
+#include "gui/components/Slider.h"
 #include "gui/components/TextBox.h"
 #include "input/Events.h"
 #include "input/Input.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace apptest
 {
@@ -94,6 +97,14 @@ protected:
         History().Do(action);
         return action;
     }
+    // A group of the entities, in no scene's group list.
+    static app::GroupPtr GroupOf(const std::vector<app::EntityPtr>& entities)
+    {
+        const app::GroupPtr group(new app::Group(util::String()));
+        for (const app::EntityPtr& entity : entities)
+            group->Add(entity);
+        return group;
+    }
     static util::String TooltipOf(const gui::Component& component)
     {
         const auto* box = dynamic_cast<const gui::TextBox*>(component.GetTooltip().Get());
@@ -132,6 +143,21 @@ protected:
         PressAt(at);
         ReleaseAt(at);
         m_panel->OnClick(input::ClickEvent(at, input::Key::MOUSE_LEFT, 1));
+    }
+
+    // A left drag along the slider's middle line, from one local x to another.
+    void Drag(gui::Slider& slider, math::real fromX, math::real toX)
+    {
+        const math::Vec2 origin = CornerOf(slider);
+        const math::real y = slider.GetSize().y / 2;
+        const math::Vec2 start = origin + math::Vec2(fromX, y);
+        const math::Vec2 end = origin + math::Vec2(toX, y);
+        const int left = input::Key::MOUSE_LEFT;
+        PointAt(start);
+        slider.OnDragStart(input::DragEvent(start, math::Vec2(), start, left));
+        PointAt(end);
+        slider.OnDrag(input::DragEvent(start, end - start, end, left));
+        slider.OnDragEnd(input::DragEvent(start, math::Vec2(), end, left));
     }
 
     // Snapshots write the scene as its text names it.

@@ -129,7 +129,7 @@ public:
     virtual void RefreshEntityOptions() = 0;
     // Everything not selected but the ground plane selected instead, no step.
     virtual void InvertSelection() = 0;
-    // The menus close, then every water particle goes; no step.
+    // The menus close, then every water particle goes; no step, no question.
     virtual void EraseWater() = 0;
     // Full screen at the desktop's size, or back to a resizable window.
     virtual void SetWindowMode() = 0;

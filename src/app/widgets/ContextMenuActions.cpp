@@ -103,8 +103,9 @@ bool HoldsSelectedParticle(const Group& group, const Group& selection)
     return false;
 }
 
-// The owner is alive whenever the callback runs, so the plain pointer is safe.
-void RunOnGroup(const boost::function<void(GroupPtr&)>& action, Group* group)
+// A copy for each call, so that an action taking the group by reference cannot change the
+// one the callback holds.
+void RunOnGroup(const boost::function<void(GroupPtr&)>& action, const GroupPtr& group)
 {
     GroupPtr held(group);
     action(held);
@@ -116,7 +117,7 @@ util::CallbackPtr MakeCallback(const boost::function<void(GroupPtr&)>& action,
                                const GroupPtr& group)
 {
     return util::CallbackPtr(
-        new util::Callback(boost::bind(&RunOnGroup, action, group.Get()), group.Get()));
+        new util::Callback(boost::bind(&RunOnGroup, action, group), group.Get()));
 }
 
 template void CloseMenusAndCall<Camera>(void (Camera::*)(GroupPtr), Camera*, GroupPtr);

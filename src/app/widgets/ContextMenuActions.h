@@ -37,9 +37,9 @@ bool IsWholeGroup();
 // selected particle.
 bool SelectionInUserGroup();
 
-// A callback running the action on the group, owned by the group: once the group has died it
-// does nothing, and it never keeps the group alive. The action takes the group by reference
-// or by value.
+// A callback running the action on the group, owned by the group. It keeps its reference, so
+// the group lives as long as the callback: a panel's fresh copy of its widget's group stays
+// usable after the panel is built. The action takes the group by reference or by value.
 util::CallbackPtr MakeCallback(const boost::function<void(GroupPtr&)>& action,
                                const GroupPtr& group);
 

@@ -10,17 +10,7 @@ gui::ComponentPtr MakeOptions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeBackgroundOptions()
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeColorOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }
@@ -30,42 +20,7 @@ gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr&)
     return gui::ComponentPtr();
 }
 
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
 gui::ComponentPtr MakeCSGMenu(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeSpringOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeHingeOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakePenOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeLaserPenOptions(const GroupPtr&)
-{
-    return gui::ComponentPtr();
-}
-
-gui::ComponentPtr MakeWaterMenu(const GroupPtr&)
 {
     return gui::ComponentPtr();
 }

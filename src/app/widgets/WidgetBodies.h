@@ -11,18 +11,9 @@ using GroupPtr = util::SharedPtr<Group>;
 // The bodies the widget factory makes by widget ID that no window has filled in yet: each
 // gives null, so its window shows only its title bar. Those without a group never see one.
 gui::ComponentPtr MakeOptions(const GroupPtr& group);
-gui::ComponentPtr MakeBackgroundOptions();
 gui::ComponentPtr MakeColorOptions(const GroupPtr& group);
-gui::ComponentPtr MakeMaterialOptions(const GroupPtr& group);
 gui::ComponentPtr MakeFiniteGeomActions(const GroupPtr& group);
-gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group);
 gui::ComponentPtr MakeCSGMenu(const GroupPtr& group);
-gui::ComponentPtr MakeCollisionOptions(const GroupPtr& group);
-gui::ComponentPtr MakeSpringOptions(const GroupPtr& group);
-gui::ComponentPtr MakeHingeOptions(const GroupPtr& group);
-gui::ComponentPtr MakePenOptions(const GroupPtr& group);
-gui::ComponentPtr MakeLaserPenOptions(const GroupPtr& group);
-gui::ComponentPtr MakeWaterMenu(const GroupPtr& group);
 gui::ComponentPtr MakeDirectCSGMenu(const GroupPtr& group);
 gui::ComponentPtr MakeCSGToolOptions();
 gui::ComponentPtr MakeCSGBrushToolOptions();

@@ -2,8 +2,12 @@
 
 #include "app/base/FileNames.h"
 #include "app/scene/Group.h"
+#include "app/widgets/CollisionOptions.h"
 #include "app/widgets/ContextMenu.h"
 #include "app/widgets/FileMenu.h"
+#include "app/widgets/GeomController.h"
+#include "app/widgets/JointOptions.h"
+#include "app/widgets/MaterialOptions.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/SelectionMenu.h"
 #include "app/widgets/SimControl.h"
