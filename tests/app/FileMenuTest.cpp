@@ -355,8 +355,8 @@ TEST_F(FileMenuTest, TheLinksOpenTheirPagesWithTheQuery)
 TEST_F(FileMenuTest, TheQueryValuesAreEncoded)
 {
     const String dir = Files()->GetLanguageDir();
-    const String pwned = WorkDir() + "pwned";
-    const String names[] = {"a&b #c", "$(touch " + pwned + ")", "x=y+z%20"};
+    // The opener runs in the test's directory: a shell would make the file there.
+    const String names[] = {"a&b #c", "$(touch pwned)", "x=y+z%20"};
     for (const String& name : names)
     {
         Files()->WriteTextFile(dir + name + ".cfg", "Exit = \"Quit\";\n");
@@ -377,7 +377,8 @@ TEST_F(FileMenuTest, TheQueryValuesAreEncoded)
                   parsed.output)
             << url;
     }
-    EXPECT_NE(0, access(pwned.c_str(), F_OK));
+    EXPECT_NE(0, access("pwned", F_OK));
+    EXPECT_NE(0, access((WorkDir() + "pwned").c_str(), F_OK));
     EXPECT_EQ("%24%28touch%20%2F", app::PercentEncode("$(touch /"));
 }
 

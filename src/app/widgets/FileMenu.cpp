@@ -61,6 +61,12 @@ math::real FlagWidth(const rendering::TexturePtr& texture)
     return std::min(width, kFlagColumn);
 }
 
+// The runtime core is asked when the entry is clicked: making the menu must not make it.
+void RequestExit()
+{
+    core::Subsystem::GetInstance()->Exit();
+}
+
 void OpenPage(const util::String& address)
 {
     if (!address.empty())
@@ -119,8 +125,7 @@ gui::ComponentPtr MakeFileMenu(const GroupPtr&)
         owned(&OpenFindMoreScenesPage), "...");
     add(!trapped && !pages.update.empty(), "url", "CheckForUpdates", owned(&OpenUpdatePage), "...");
     add(!trapped && !pages.product.empty(), "url", "BuyProduct", owned(&OpenProductPage), "...");
-    add(!trapped, "exit", "Exit",
-        util::MakeCallback(&core::Subsystem::Exit, core::Subsystem::GetInstance()), "", kRed);
+    add(!trapped, "exit", "Exit", owned(&RequestExit), "", kRed);
     for (const util::SharedPtr<gui::AbstractButton>& entry : entries)
         body->AddChild(entry);
     return body;
