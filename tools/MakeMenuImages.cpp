@@ -1,5 +1,5 @@
 // Draws the menus' pictures and the logos into a texture directory:
-//   vexo_makemenuimages TEXTURE_DIR
+//   vexo_makemenuimages TEXTURE_DIR [LANGUAGE_DIR]
 // writes TEXTURE_DIR/down_arrow.png (16 x 16, the arrow of a menu that drops down),
 // TEXTURE_DIR/rightarrow.png (16 x 16, the arrow of a menu entry that opens beside itself),
 // the 16 x 16 icons of the background menu's entries TEXTURE_DIR/zoom2scene.png,
@@ -10,18 +10,22 @@
 // TEXTURE_DIR/save.png, TEXTURE_DIR/tool_spring.png and TEXTURE_DIR/tool_laserpen.png, that
 // of the water menu's erase button TEXTURE_DIR/erasewater.png, those of the geometry actions
 // TEXTURE_DIR/glue.png, TEXTURE_DIR/loosen.png, TEXTURE_DIR/liquify.png,
-// TEXTURE_DIR/gearify.png, TEXTURE_DIR/2circle.png and TEXTURE_DIR/2box.png,
+// TEXTURE_DIR/gearify.png, TEXTURE_DIR/2circle.png and TEXTURE_DIR/2box.png, the 32 x 32 pan
+// and zoom handles TEXTURE_DIR/navigator.png and TEXTURE_DIR/zoom.png, the File menu's 16 x 16
+// TEXTURE_DIR/open.png, TEXTURE_DIR/clear.png, TEXTURE_DIR/new.png,
+// TEXTURE_DIR/fullscreen.png, TEXTURE_DIR/url.png and TEXTURE_DIR/exit.png,
 // TEXTURE_DIR/logos/tarnelo_vexo_edition_16px.png (the product's emblem and word mark, 16
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
-// (the maker's mark), all RGBA. A picture is a function of the point in pixels, x right and y
-// down from the top-left corner, answering its colour there or nothing; white figures get a
+// (the maker's mark), and with LANGUAGE_DIR the flag LANGUAGE_DIR/English.png (24 x 16), all
+// RGBA. A picture is a function of the point in pixels, x right and y down from the top-left corner, answering its colour there or nothing; white figures get a
 // dark outline a pixel wide, and each texel is the mean of 4 x 4 samples. Letters come from a
 // 5 x 7 block font of the few letters the names need.
 #include "ImageTool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -493,6 +497,151 @@ Paint ToBox(float x, float y)
     return WithOutline(&InConversionArrow, x, y);
 }
 
+// Four white arrows out of the middle of a 32 x 32 square: the view follows a drag.
+Paint Navigator(float x, float y)
+{
+    const auto inArrows = [](float px, float py)
+    {
+        const float u = px - 16, v = py - 16;
+        if ((std::abs(u) <= 1.75f && std::abs(v) <= 9) ||
+            (std::abs(v) <= 1.75f && std::abs(u) <= 9))
+            return true;
+        // Each head: from its base 8 out from the middle to its tip at 14.5.
+        const float along[] = {u, -u, v, -v};
+        const float across[] = {std::abs(v), std::abs(v), std::abs(u), std::abs(u)};
+        for (int i = 0; i < 4; ++i)
+            if (along[i] >= 8 && along[i] <= 14.5f && across[i] <= (14.5f - along[i]) * 0.85f)
+                return true;
+        return false;
+    };
+    return WithOutline(inArrows, x, y);
+}
+
+// A white magnifying glass over a faint blue lens with an orange grip: drag to zoom.
+Paint Magnifier(float x, float y)
+{
+    const float r = std::hypot(x - 13, y - 13);
+    const auto inRim = [](float px, float py)
+    {
+        const float rr = std::hypot(px - 13, py - 13);
+        return rr >= 7.5f && rr <= 10;
+    };
+    const Paint rim = WithOutline(inRim, x, y);
+    if (rim.alpha > 0)
+        return rim;
+    if (r < 7.5f)
+        return {kBlue, 0.35f};
+    if (NearSegment(x, y, 20.5f, 20.5f, 28, 28, 2.25f))
+        return {kOrange, 1};
+    return kNone;
+}
+
+// A yellow folder, its flap open above: a file to open.
+Paint OpenFolder(float x, float y)
+{
+    const auto inBack = [](float px, float py)
+    { return px >= 1.5f && px <= 13 && py >= 4 && py <= 13.5f && !(py < 5.5f && px > 6.5f); };
+    const auto inFlap = [](float px, float py)
+    {
+        if (py < 7 || py > 13.5f)
+            return false;
+        // The front leans right: its left edge runs from x 4 at the top to 1.5 at the bottom.
+        const float left = 4 - (py - 7) * 2.5f / 6.5f;
+        return px >= left && px <= left + 11.5f;
+    };
+    if (inFlap(x, y))
+        return {kYellow, 1};
+    return WithOutline(inBack, x, y, kOrange);
+}
+
+// A white sheet swept by a grey broom: the scene emptied.
+Paint ClearSheet(float x, float y)
+{
+    if (NearSegment(x, y, 14, 2, 8.5f, 9.5f, 0.9f))
+        return {kOrange, 1};
+    const auto inBristles = [](float px, float py) {
+        return py >= 9 && py <= 14.5f &&
+               std::abs(px - 7.5f + (py - 9) * 0.4f) <= 1 + (py - 9) * 0.5f;
+    };
+    if (inBristles(x, y))
+        return {kGrey, 1};
+    const auto inSheet = [](float px, float py)
+    { return px >= 2 && px <= 10 && py >= 1.5f && py <= 12; };
+    return WithOutline(inSheet, x, y);
+}
+
+// A white sheet with its corner folded and a green star: a new scene.
+Paint NewSheet(float x, float y)
+{
+    const float r = std::hypot(x - 11.5f, y - 11.5f);
+    const float angle = std::atan2(y - 11.5f, x - 11.5f);
+    if (r <= 2 + 1.75f * std::abs(std::cos(2.5f * angle)))
+        return {kGreen, 1};
+    const auto inSheet = [](float px, float py)
+    { return px >= 2.5f && px <= 11.5f && py >= 1.5f && py <= 14.5f && px - py <= 6.5f; };
+    if (x - y > 5 && x - y <= 6.5f && x >= 8 && y <= 6.5f)
+        return {kGrey, 1};
+    return WithOutline(inSheet, x, y);
+}
+
+// Four white arrows into the corners: the whole screen.
+Paint Fullscreen(float x, float y)
+{
+    const auto inArrows = [](float px, float py)
+    {
+        const float u = std::abs(px - 8), v = std::abs(py - 8);
+        // A shaft along the diagonal and a head of two bars in the corner.
+        if (NearSegment(u, v, 1.5f, 1.5f, 6, 6, 0.8f))
+            return true;
+        return (u >= 3 && u <= 6.5f && v >= 5.5f && v <= 6.5f) ||
+               (v >= 3 && v <= 6.5f && u >= 5.5f && u <= 6.5f);
+    };
+    return WithOutline(inArrows, x, y);
+}
+
+// A blue globe with white meridian and parallels: a web page.
+Paint Globe(float x, float y)
+{
+    const float r = std::hypot(x - 8, y - 8);
+    if (r > 7)
+        return kNone;
+    if (r > 6.25f)
+        return {kOutlineColour, 1};
+    const float u = x - 8, v = y - 8;
+    const bool line = std::abs(u) <= 0.5f || std::abs(v) <= 0.5f ||
+                      std::abs(std::hypot(u * 2.2f, v) - 6.25f) <= 0.7f ||
+                      std::abs(std::abs(v) - 3.5f) <= 0.45f;
+    return line ? Paint{kWhite, 1} : Paint{kBlue, 1};
+}
+
+// A red power sign: the program ends.
+Paint PowerSign(float x, float y)
+{
+    const auto inSign = [](float px, float py)
+    {
+        const float r = std::hypot(px - 8, py - 8.5f);
+        const bool gap = py < 8 && std::abs(px - 8) < 2.5f;
+        return (r >= 4.5f && r <= 6 && !gap) || (std::abs(px - 8) <= 0.8f && py >= 1.5f && py <= 8);
+    };
+    return WithOutline(inSign, x, y, kRed);
+}
+
+// A blue field under a white saltire and cross with red bands in them, 24 x 16.
+Paint EnglishFlag(float x, float y)
+{
+    const float u = x - 12, v = y - 8;
+    if (std::abs(u) <= 1.25f || std::abs(v) <= 1.25f)
+        return {kRed, 1};
+    if (std::abs(u) <= 2.5f || std::abs(v) <= 2.5f)
+        return {kWhite, 1};
+    const float d1 = std::abs(u * 2 - v * 3) / 3.6f, d2 = std::abs(u * 2 + v * 3) / 3.6f;
+    if (std::min(d1, d2) <= 0.6f)
+        return {kRed, 1};
+    if (std::min(d1, d2) <= 1.6f)
+        return {kWhite, 1};
+    return {{0.1f, 0.2f, 0.55f}, 1};
+}
+
 Paint WordMark16(float x, float y)
 {
     const Paint emblem = Emblem(x, y, 0, 0, 16);
@@ -559,6 +708,14 @@ const ImageJob kImages[] = {
     {"gearify", 16, 16, &Gearify},
     {"2circle", 16, 16, &ToCircle},
     {"2box", 16, 16, &ToBox},
+    {"navigator", 32, 32, &Navigator},
+    {"zoom", 32, 32, &Magnifier},
+    {"open", 16, 16, &OpenFolder},
+    {"clear", 16, 16, &ClearSheet},
+    {"new", 16, 16, &NewSheet},
+    {"fullscreen", 16, 16, &Fullscreen},
+    {"url", 16, 16, &Globe},
+    {"exit", 16, 16, &PowerSign},
     {"logos/tarnelo_vexo_edition_16px", 68, 16, &WordMark16},
     {"logos/tarnelo_vexo_edition_stacked", kStackedWidth, kStackedHeight, &WordMarkStacked},
     {"logos/orvanix", 124, 32, &MakerMark},
@@ -572,9 +729,31 @@ void WriteAll(const std::string& outputDir)
                         tools::PaintSupersampled(job.width, job.height, kSamples, job.picture));
 }
 
+// The flags beside the language files.
+const ImageJob kFlags[] = {
+    {"English", 24, 16, &EnglishFlag},
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3)
+    {
+        try
+        {
+            std::filesystem::create_directories(argv[2]);
+            for (const ImageJob& job : kFlags)
+                tools::WritePNG(
+                    std::string(argv[2]) + "/" + job.name + ".png", job.width, job.height,
+                    tools::PaintSupersampled(job.width, job.height, kSamples, job.picture));
+        }
+        catch (const std::exception& e)
+        {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        --argc;
+    }
     return tools::RunImageTool(argc, argv, &WriteAll);
 }

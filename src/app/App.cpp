@@ -398,6 +398,11 @@ void App::EraseWater()
     m_appGUI->EraseWater();
 }
 
+void App::SetWindowMode()
+{
+    m_appGUI->SetWindowMode();
+}
+
 bool App::ShouldDrawJoints() const
 {
     return m_appGUI->ShouldDrawJoints();

@@ -160,6 +160,7 @@ public:
     void RefreshEntityOptions() override;
     void InvertSelection() override;
     void EraseWater() override;
+    void SetWindowMode() override;
     bool ShouldDrawJoints() const override;
 
     // A first run's start-up is done: the windows of the menu bar take their start layout.

@@ -484,10 +484,10 @@ TEST_F(AppGUITest, TheScriptFormHoldsTheSettingsAndTheFreeWindows)
               "    pos = [120.0, 90.0]\n"
               "};\n"
               "Scene.addWidget {\n"
-              "    size = [188.0, 78.0];\n"
+              "    size = [372.0, 558.0];\n"
               "    title = \"File\";\n"
               "    widgetID = \"File\";\n"
-              "    minimized = true;\n"
+              "    minimized = false;\n"
               "    pos = [0.0, 0.0]\n"
               "}",
               m_gui.ToExpression()->ToCode());

@@ -4,6 +4,8 @@
 
 #include "app/App.h"
 #include "app/AppGUI.h"
+#include "app/tools/Tools.h"
+#include "app/widgets/GrayedTextureLoader.h"
 #include "app/widgets/MenuBar.h"
 #include "app/widgets/Widget.h"
 #include "app/widgets/WidgetToggleButton.h"
@@ -55,12 +57,18 @@ protected:
                 testsupport::ReadDiskFile(util::String(VEXO_SOURCE_DIR "/data/textures/") +
                                           picture + ".png"));
         Clear();
+        m_tool = app::Tools::GetInstance()->GetSelectedTool();
         // A bar of this test's pictures and font.
         GUI().Rebuild();
     }
     void TearDown() override
     {
         Clear();
+        // A toolbar selects the move tool and grays its pictures with this test's textures.
+        if (m_tool)
+            app::Tools::GetInstance()->SelectTool(m_tool);
+        m_tool = app::ToolPtr();
+        renderingtest::ForgetService<app::GrayedTextureLoader>();
         GUI().SetWidgetsVisible(true);
         GUI().FindVariable("level")->ResetToDefault();
         gui::LookAndFeel::s_instance = nullptr;
@@ -91,6 +99,9 @@ protected:
             open.push_back({window->GetWidgetID(), window->GetPosition()});
         return open;
     }
+
+private:
+    app::ToolPtr m_tool;
 };
 
 } // namespace apptest

@@ -425,6 +425,28 @@ TEST_F(ToolIconTest, WithoutAContextMenuTheRefreshOpensOneForThePanel)
 // Under a border of insets 3, 4, 5 and 6 (left, top, right, bottom), the content from (3, 4):
 // the selected icon at its picture's colour whatever the colour around, framed 2 wide inside
 // its 40 x 42 outer box; the other at 0.6 of the grayed picture, unframed.
+// A closing toolbar opens nothing: the selected icon takes the selection with it instead of
+// handing it to a neighbour, whose options would open the entity menu.
+TEST_F(ToolIconTest, ADyingSelectedIconLeavesTheGroupWithoutASelection)
+{
+    Clear();
+    ASSERT_EQ(m_moveIcon.Get(), m_group->GetSelected());
+    m_panel->RemoveChild(m_moveIcon);
+    m_moveIcon = app::ToolIconPtr();
+    EXPECT_EQ(nullptr, m_group->GetSelected());
+    EXPECT_EQ(0, m_made);
+    EXPECT_FALSE(GUI().FindWidget("EntityOptions"));
+    EXPECT_EQ(Tools().GetMoveTool(), Tools().GetSelectedTool());
+
+    // Without the move tool's icon nothing is selected; the icon of a tool chosen later takes
+    // the selection at the next frame.
+    Frame();
+    EXPECT_EQ(nullptr, m_group->GetSelected());
+    Tools().SelectTool(Tools().GetBoxTool());
+    Frame();
+    EXPECT_EQ(m_boxIcon.Get(), m_group->GetSelected());
+}
+
 TEST_F(ToolIconTest, TheSelectedIconIsFramedAndTheOtherGrayedAndDimmed)
 {
     WriteSolidPicture("rotate", Pixel(200, 100, 50, 255));

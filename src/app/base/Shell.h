@@ -131,6 +131,8 @@ public:
     virtual void InvertSelection() = 0;
     // The menus close, then every water particle goes; no step, no question.
     virtual void EraseWater() = 0;
+    // Full screen at the desktop's size, or back to a resizable window.
+    virtual void SetWindowMode() = 0;
     // Joints are shown while the simulation is paused, and while it runs when
     // "drawHingesWhenRunning" says so.
     virtual bool ShouldDrawJoints() const = 0;

@@ -7,6 +7,7 @@
 #include "gui/components/Button.h"
 #include "gui/components/LabeledSlider.h"
 #include "gui/components/MultiAttribSlider.h"
+#include "gui/components/TextBox.h"
 #include "script/TypedAttributes.h"
 
 namespace app
@@ -80,6 +81,13 @@ MakeAttribCheckbox(const util::String& key, const util::SharedPtr<script::TAttri
         box->m_middleClickState = attrib->GetDefaultValue();
     SetTranslatedTooltip(*box, key);
     return box;
+}
+
+void MakeReadOnly(gui::TextBox& box)
+{
+    box.SetEditing(false);
+    box.m_editOnClick = false;
+    box.m_editOnDrag = false;
 }
 
 } // namespace app

@@ -13,6 +13,7 @@ class AttribCheckbox;
 class Button;
 class LabeledSlider;
 class Slider;
+class TextBox;
 } // namespace gui
 
 namespace script
@@ -58,5 +59,8 @@ MakeMultiAttribSlider(const gui::ComponentPtr& container, const util::String& ke
 // caller adds it.
 util::SharedPtr<gui::AttribCheckbox>
 MakeAttribCheckbox(const util::String& key, const util::SharedPtr<script::TAttrib<bool>>& attrib);
+
+// Shown, never edited: neither a click nor a drag places a cursor or selects.
+void MakeReadOnly(gui::TextBox& box);
 
 } // namespace app

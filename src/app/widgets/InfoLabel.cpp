@@ -1,5 +1,6 @@
 #include "app/widgets/InfoLabel.h"
 
+#include "app/widgets/ControlMakers.h"
 #include "gui/LookAndFeel.h"
 #include "physics/Simulation.h"
 
@@ -8,9 +9,7 @@ namespace app
 
 InfoLabel::InfoLabel() : gui::TextBox(util::String())
 {
-    SetEditing(false);
-    m_editOnClick = false;
-    m_editOnDrag = false;
+    MakeReadOnly(*this);
     const gui::TextStyle fixed = gui::LookAndFeel::GetInstance()->GetFixedTextStyle();
     SetTextStyle(fixed);
     // A text draws with the font it was made with; the style alone only sizes the glyphs.

@@ -7,6 +7,7 @@
 #include "app/files/Serializer.h"
 #include "app/scene/Group.h"
 #include "app/scene/Scene.h"
+#include "app/widgets/ControlMakers.h"
 #include "app/widgets/Dialogs.h"
 #include "app/widgets/PopupPlacement.h"
 #include "app/widgets/Tooltip.h"
@@ -93,14 +94,6 @@ util::CallbackPtr MakeSaveAction(const SaveFunction& save, const gui::ComponentP
             save(texts[0], texts[1], texts[2]);
         },
         body.Get()));
-}
-
-// Shown, never edited nor selected.
-void MakeReadOnly(gui::TextBox& box)
-{
-    box.SetEditing(false);
-    box.m_editOnClick = false;
-    box.m_editOnDrag = false;
 }
 
 // Runs the save's steps; a failure is reported at the caller's place and logged for the kind

@@ -56,7 +56,13 @@ ToolIcon::ToolIcon(const gui::RadioGroupPtr& group, const util::String& nameKey,
     AddCallback(MakeShellCallback(&Shell::CloseMenus));
 }
 
-ToolIcon::~ToolIcon() = default;
+// The selection goes with the icon: handed on, a sibling of a closing toolbar would show its
+// options and open the entity menu.
+ToolIcon::~ToolIcon()
+{
+    if (GetGroup()->GetSelected() == this)
+        GetGroup()->Select(nullptr);
+}
 
 // Follows the switcher: the selected tool's icon acts as if clicked, a lent tool's icon only
 // shows itself selected.
