@@ -18,9 +18,10 @@
 // pixels tall, for the menu bar), TEXTURE_DIR/logos/tarnelo_vexo_edition_stacked.png (the same
 // stacked with the edition's name, for the splash screen) and TEXTURE_DIR/logos/orvanix.png
 // (the maker's mark), and with LANGUAGE_DIR the flag LANGUAGE_DIR/English.png (24 x 16), all
-// RGBA. A picture is a function of the point in pixels, x right and y down from the top-left corner, answering its colour there or nothing; white figures get a
-// dark outline a pixel wide, and each texel is the mean of 4 x 4 samples. Letters come from a
-// 5 x 7 block font of the few letters the names need.
+// RGBA. A picture is a function of the point in pixels, x right and y down from the top-left
+// corner, answering its colour there or nothing; white figures get a dark outline a pixel wide, and
+// each texel is the mean of 4 x 4 samples. Letters come from a 5 x 7 block font of the few letters
+// the names need.
 #include "ImageTool.h"
 
 #include <algorithm>

@@ -189,7 +189,9 @@ TEST_F(FileMenuTest, EachEntryRemovesTheFileWindowAfterItsAction)
             EXPECT_EQ(std::vector<String>(openDuringStep.size(), "open"), openDuringStep) << key;
         }
         if (key == "FindMoreScenes" || key == "CheckForUpdates" || key == "BuyProduct")
+        {
             EXPECT_NE("", Recorded()) << key;
+        }
         Clear();
     }
 
