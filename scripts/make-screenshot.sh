@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes doc/screenshot.png, the README's picture: the Release program on an X server of its
-# own, started from a scratch work directory, with a line run in its console, taken by the
-# program's own "screenshot" command. Argument: the display to use (default a random one).
+# own, started from a scratch work directory as on a first start (the Welcome scene and its
+# windows), a few seconds into the simulation, taken from the window by ImageMagick's import
+# (the program's own screenshot command needs the console, which would show in the picture).
+# Argument: the display to use (default a random one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display="${1:-:$((200 + RANDOM % 100))}"
@@ -22,8 +24,10 @@ trap cleanup EXIT
 
 cp build/release/vexo autoexec.cfg "$work/"
 ln -s "$PWD/data" "$work/data"
-# The console at once, without its slide and fade, and no drawn pointer in the picture.
-printf 'Console.fade = false;\nConsole.scroll = false;\nGUI.cursor = false;\n' >"$work/config.cfg"
+# A copy: the program saves the scene into scenes/ when it ends.
+cp -r scenes "$work/scenes"
+# No drawn pointer in the picture.
+printf 'GUI.cursor = false;\n' >"$work/config.cfg"
 
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -34,23 +38,15 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 vexo_pid=$!
 # The caption says "Starting ..." until start-up is done.
 window="$(timeout 60 xdotool search --sync --name '^Vexo v' | head -n 1)"
-sleep 1
-xdotool key --window "$window" F11
-sleep 0.5
-# The start-up log names the scratch directory: cleared, the picture is the same on every run.
-for line in 'Console.clear' 'Console.print(6 * 7)' 'Console.print([1, 2] + [3, 4])' 'Console.print(System.maxFPS)'; do
-  xdotool type --window "$window" --delay 40 "$line"
-  xdotool key --window "$window" Return
+# The menu bar's Tools and Simulation entries open the toolbar and the simulation control;
+# Space starts the simulation, and the water settles and the laser finds its prism meanwhile.
+sleep 2
+for x in 73 139; do
+  xdotool mousemove --window "$window" "$x" 16 click 1
+  sleep 0.5
 done
-xdotool type --window "$window" --delay 40 'System.screenshot'
-xdotool key --window "$window" Return
-
-# Written under a temporary name first: the picture counts once it has its own.
-for _ in $(seq 300); do
-  shot="$(find "$work/screenshots" -name '*.png' 2>/dev/null | head -n 1)"
-  [ -n "$shot" ] && break
-  sleep 0.1
-done
-[ -n "$shot" ] || { echo "no screenshot was written" >&2; exit 1; }
-cp "$shot" doc/screenshot.png
+xdotool mousemove --window "$window" 790 590
+xdotool key --window "$window" space
+sleep 5
+import -window "$window" doc/screenshot.png
 echo "wrote doc/screenshot.png"
