@@ -464,16 +464,11 @@ protected:
                 gui + picture + ".png",
                 testsupport::ReadDiskFile(util::String(VEXO_SOURCE_DIR "/data/textures/gui/") +
                                           picture + ".png"));
-        m_window.UseGUIProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        apptest::BeginGUIDraw(m_window);
     }
     void TearDown() override
     {
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        rendering::Renderer::GetInstance()->SetColor(math::Vec4(1, 1, 1, 1));
+        apptest::EndGUIDraw();
         AttribCheckboxesTest::TearDown();
     }
     static apptest::Frame DrawAtOrigin(gui::Component& component)

@@ -633,18 +633,14 @@ protected:
     void SetUp() override
     {
         ColorChooserTest::SetUp();
-        m_window.UseGUIProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        apptest::BeginGUIDraw(m_window);
         rendering::Renderer& renderer = *rendering::Renderer::GetInstance();
         renderer.SetColor(Vec4(0, 0, 0, 0));
         renderer.SetColor(Vec4(1, 1, 1, 1));
     }
     void TearDown() override
     {
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
+        apptest::EndGUIDraw();
         ColorChooserTest::TearDown();
     }
 

@@ -562,17 +562,13 @@ protected:
     void SetUp() override
     {
         ColorOptionsTest::SetUp();
-        m_window.UseGUIProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        apptest::BeginGUIDraw(m_window);
         rendering::Renderer::GetInstance()->SetColor(Vec4(0, 0, 0, 0));
         rendering::Renderer::GetInstance()->SetColor(kWhite);
     }
     void TearDown() override
     {
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
+        apptest::EndGUIDraw();
         ColorOptionsTest::TearDown();
     }
 

@@ -402,15 +402,11 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        m_window.UseGUIProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        apptest::BeginGUIDraw(m_window);
     }
     void TearDown() override
     {
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
+        apptest::EndGUIDraw();
         if (m_red)
             glDeleteTextures(1, &m_red);
         ControlsTest::TearDown();

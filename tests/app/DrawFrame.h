@@ -7,8 +7,10 @@
 #include "math/Matrix3.h"
 #include "math/Vector2.h"
 #include "rendering/PNGManager.h"
+#include "rendering/Renderer.h"
 #include "rendering/ShaderManager.h"
 #include "support/CameraView.h"
+#include "support/GLWindow.h"
 #include "support/ScratchDir.h"
 #include "util/FileSystem.h"
 #include "util/Profiler.h"
@@ -92,6 +94,23 @@ struct GLState
         return text.str();
     }
 };
+
+// The GUI's own draw state on the test window: its projection, texturing and alpha blending.
+inline void BeginGUIDraw(const testsupport::GLWindow& window)
+{
+    window.UseGUIProjection();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Gives back what BeginGUIDraw changed, and the current colour white again.
+inline void EndGUIDraw()
+{
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    rendering::Renderer::GetInstance()->SetColor(math::Vec4(1, 1, 1, 1));
+}
 
 // How many times the profiler entered scopes of this name, anywhere under the node.
 inline int CountCalls(const util::Profiler::Node* node, const std::string& name)

@@ -505,16 +505,11 @@ protected:
     void SetUp() override
     {
         UndoListsTest::SetUp();
-        m_window.UseGUIProjection();
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        apptest::BeginGUIDraw(m_window);
     }
     void TearDown() override
     {
-        glDisable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        rendering::Renderer::GetInstance()->SetColor(math::Vec4(1, 1, 1, 1));
+        apptest::EndGUIDraw();
         UndoListsTest::TearDown();
     }
 
