@@ -73,6 +73,13 @@ MakeMultiAttribSlider(const gui::ComponentPtr& container, const util::String& ke
     return MakeAttribSlider(container, key, slider, logarithmic, lowEndValue, highEndValue);
 }
 
+void SetSliderUnit(gui::LabeledSlider& slider, const util::String& unit, double displayScale)
+{
+    slider.SetUnit(unit);
+    slider.m_displayScale = displayScale;
+    slider.UpdateText();
+}
+
 util::SharedPtr<gui::AttribCheckbox>
 MakeAttribCheckbox(const util::String& key, const util::SharedPtr<script::TAttrib<bool>>& attrib)
 {

@@ -55,6 +55,9 @@ MakeMultiAttribSlider(const gui::ComponentPtr& container, const util::String& ke
                       double max, const FloatAttribList& attribs, bool logarithmic,
                       std::optional<double> lowEndValue = std::nullopt,
                       std::optional<double> highEndValue = std::nullopt);
+// The unit after the slider's value and the scale it is shown at (a typed value is divided by
+// it), the text written anew with them.
+void SetSliderUnit(gui::LabeledSlider& slider, const util::String& unit, double displayScale = 1);
 // A check box bound to the attribute both ways, its default the middle click's state; the
 // caller adds it.
 util::SharedPtr<gui::AttribCheckbox>

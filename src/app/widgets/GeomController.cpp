@@ -61,10 +61,8 @@ gui::ComponentPtr MakeFiniteGeomController(const GroupPtr& group)
     body->AddChild(gui::ComponentPtr(
         new gui::Label(Language::GetInstance()->Translate("GeomControllerMenu"), kWhite)));
     body->AddChild(gui::ComponentPtr(new DirSelector(shapes)));
-    const util::SharedPtr<gui::LabeledSlider> acc =
-        MakeMultiAttribSlider(body, "GeomControllerAcc", 0, kMaxAcc, accs, false);
-    acc->SetUnit(kAccUnit);
-    acc->UpdateText();
+    SetSliderUnit(*MakeMultiAttribSlider(body, "GeomControllerAcc", 0, kMaxAcc, accs, false),
+                  kAccUnit);
     AddCheckbox(body, "GeomControllerReverseXY", reverseXY);
     AddCheckbox(body, "GeomControllerInvertX", invertX);
     AddCheckbox(body, "GeomControllerInvertY", invertY);

@@ -36,21 +36,14 @@ gui::ComponentPtr MakePage()
         new gui::Component(gui::LayoutPtr(new gui::ListLayout(gui::Layout::Vertical, kSpacing))));
 }
 
-void SetUnit(gui::LabeledSlider& slider, const char* unit, double displayScale = 1)
-{
-    slider.SetUnit(unit);
-    slider.m_displayScale = displayScale;
-    slider.UpdateText();
-}
-
 void AddSlider(const gui::ComponentPtr& page, const char* key, double min, double max,
                const FloatAttribList& attribs, bool logarithmic, const char* unit = "",
                std::optional<double> lowEnd = std::nullopt,
                std::optional<double> highEnd = std::nullopt, double displayScale = 1)
 {
-    const auto slider =
-        MakeMultiAttribSlider(page, key, min, max, attribs, logarithmic, lowEnd, highEnd);
-    SetUnit(*slider, unit, displayScale);
+    SetSliderUnit(
+        *MakeMultiAttribSlider(page, key, min, max, attribs, logarithmic, lowEnd, highEnd), unit,
+        displayScale);
 }
 
 void AddCheckbox(const gui::ComponentPtr& page, const char* key, const BoolAttribList& attribs)

@@ -141,23 +141,17 @@ gui::ComponentPtr MakeMaterialGrid(const GroupPtr& group)
     return grid;
 }
 
-void SetUnit(const util::SharedPtr<gui::LabeledSlider>& slider, const util::String& unit)
-{
-    slider->SetUnit(unit);
-    slider->UpdateText();
-}
-
 void AddPhysicalControls(const gui::ComponentPtr& panel, const MaterialTargets& targets)
 {
     panel->AddChild(gui::ComponentPtr(new HorizontalLine()));
     if (!targets.density.empty())
-        SetUnit(MakeMultiAttribSlider(panel, "Density", 0.001, 100, targets.density, true),
-                " kg/m\xB2");
+        SetSliderUnit(*MakeMultiAttribSlider(panel, "Density", 0.001, 100, targets.density, true),
+                      " kg/m\xB2");
     if (targets.finite.size() == 1)
-        SetUnit(MakeAttribSlider(panel, "Mass",
-                                 util::SharedPtr<gui::Slider>(new MassSlider(targets.finite[0])),
-                                 true),
-                " kg");
+        SetSliderUnit(*MakeAttribSlider(
+                          panel, "Mass",
+                          util::SharedPtr<gui::Slider>(new MassSlider(targets.finite[0])), true),
+                      " kg");
     MakeMultiAttribSlider(panel, "Friction", 0, 2, targets.friction, false);
     MakeMultiAttribSlider(panel, "Restitution", 0, 1, targets.restitution, false);
 }

@@ -75,11 +75,8 @@ void AddSlider(const gui::ComponentPtr& page, const char* key, double min, doubl
                const FloatAttribPtr& attrib, bool logarithmic, const util::String& unit,
                double displayScale = 1, std::optional<double> lowEndValue = std::nullopt)
 {
-    const util::SharedPtr<gui::LabeledSlider> slider =
-        MakeMultiAttribSlider(page, key, min, max, {attrib}, logarithmic, lowEndValue);
-    slider->SetUnit(unit);
-    slider->m_displayScale = displayScale;
-    slider->UpdateText();
+    SetSliderUnit(*MakeMultiAttribSlider(page, key, min, max, {attrib}, logarithmic, lowEndValue),
+                  unit, displayScale);
 }
 
 gui::ComponentPtr MakeSimulationPage(int level)

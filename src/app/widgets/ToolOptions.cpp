@@ -39,13 +39,11 @@ gui::ComponentPtr MakeList(int flags)
 void AddLengthSlider(const gui::ComponentPtr& panel, const char* key,
                      const util::SharedPtr<script::TAttrib<float>>& attrib)
 {
-    const util::SharedPtr<gui::LabeledSlider> slider =
-        AddLabeledSlider(panel, key,
-                         util::SharedPtr<gui::Slider>(
-                             new gui::MultiAttribSlider(kMinGearSize, kMaxGearSize, {attrib})),
-                         true);
-    slider->SetUnit(" m");
-    slider->UpdateText();
+    SetSliderUnit(*AddLabeledSlider(panel, key,
+                                    util::SharedPtr<gui::Slider>(new gui::MultiAttribSlider(
+                                        kMinGearSize, kMaxGearSize, {attrib})),
+                                    true),
+                  " m");
 }
 
 } // namespace
