@@ -47,7 +47,10 @@ real ParameterAlong(Vec2 point, Vec2 a, Vec2 b)
 
 } // namespace
 
-GeomCutter::GeomCutter(const geom::SurfaceList& surfaces) : m_surfaces(surfaces) {}
+GeomCutter::GeomCutter(const geom::SurfaceList& surfaces)
+    : m_surfaces(surfaces), m_index(m_surfaces)
+{
+}
 
 bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List& rest)
 {
@@ -68,7 +71,7 @@ bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List
         const Vec2 q = cutVecs[(i + 1) % n];
         real t;
         int contour, edge;
-        if (!CSG::FindNearestCrossing(m_surfaces, p, q, tmin, &t, &contour, &edge, inside,
+        if (!FindFirstSurfaceCrossing(m_index, p, q, tmin, &t, &contour, &edge, inside ? 1 : 0,
                                       skipContour, skipEdge))
         {
             m_cutPoints.push_back(q);
