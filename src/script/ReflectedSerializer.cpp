@@ -1,6 +1,5 @@
 #include "script/ReflectedSerializer.h"
 
-#include "script/Attributes.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
@@ -100,8 +99,7 @@ void SerializeAttributes(ReflectedSerializer& serializer, const Reflected& objec
     for (const ClassObject::VariableMap::Entry& entry : object.GetVariableMap())
     {
         const Variable& var = *entry.second;
-        const AbstractAttrib* attribute = dynamic_cast<const AbstractAttrib*>(&var);
-        if (attribute && attribute->IsDefault())
+        if (var.IsDefault())
             continue;
         serializer.SetObject(var.GetName(), var.GetValue());
     }
