@@ -4,6 +4,7 @@
 #include "script/ValueConversions.h"
 #include "support/LogCapture.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -136,11 +137,15 @@ using testsupport::TreeValue;
 using testsupport::UnwritableNode;
 
 // "" when the call written from the table gives the text and the warnings that printing its
-// tree gives; otherwise both sides.
+// tree gives; otherwise both sides. A tree is made whole before it prints, so its warnings
+// come in another order.
 util::String CallWritingDifference(const ReflectedSerializer& table)
 {
-    const auto failures = [](const testsupport::LogCapture& log) {
-        return util::Join(log.Texts({logging::LOG_WARNING, logging::LOG_ERROR}), "\n");
+    const auto failures = [](const testsupport::LogCapture& log)
+    {
+        util::StringList texts = log.Texts({logging::LOG_WARNING, logging::LOG_ERROR});
+        std::sort(texts.begin(), texts.end());
+        return util::Join(texts, "\n");
     };
     util::String direct;
     util::String directLog;
