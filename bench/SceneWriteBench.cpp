@@ -1,4 +1,5 @@
 #include "AgainstPeer.h"
+#include "BenchScene.h"
 #include "app/App.h"
 #include "app/base/FileInfo.h"
 #include "app/entities/BoxEntity.h"
@@ -18,9 +19,11 @@
 #include "script/Parser.h"
 #include "script/Reflected.h"
 #include "script/ReflectedSerializer.h"
+#include "util/FileSystem.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -189,6 +192,55 @@ BENCHMARK(BM_SaveScene)
     ->Args({10000, 100000})
     ->UseManualTime()
     ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Saving a scene of boxes against its floor: the same bytes written as the save writes a file,
+// to a temporary name, synced and renamed. The ratio must stay flat across the series.
+void BM_SaveBoxesAgainstFileWrite(benchmark::State& state)
+{
+    benchscene::PublishSceneObjects();
+    benchscene::FillBoxes(int(state.range(0)));
+    const std::string base = "/tmp/vexo_bench_" + std::to_string(getpid());
+    const std::string scenePath = base + "_boxes.vxn";
+    const std::string floorPath = base + "_boxes_floor.vxn";
+    app::Serializer& serializer = *app::Serializer::GetInstance();
+    serializer.SaveScene(scenePath);
+    const util::String text = app::Serializer::MakeSceneText();
+    util::FileSystem& files = *util::FileSystem::GetInstance();
+    // The wall clock too: the floor is mostly the wait for the disk, which processor time
+    // leaves out.
+    std::vector<double> oursWall;
+    std::vector<double> floorWall;
+    const auto timed = [](std::vector<double>& seconds, auto work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        seconds.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    benchpeer::RunAgainstPeer(
+        state, [&] { timed(oursWall, [&] { serializer.SaveScene(scenePath); }); },
+        [&] { timed(floorWall, [&] { files.WriteTextFile(floorPath, text); }); });
+    const double oursWallMedian = benchpeer::Median(oursWall);
+    const double floorWallMedian = benchpeer::Median(floorWall);
+    state.counters["ours_wall_ms"] = oursWallMedian * 1e3;
+    state.counters["peer_wall_ms"] = floorWallMedian * 1e3;
+    state.counters["wall_ratio"] = floorWallMedian > 0 ? oursWallMedian / floorWallMedian : 0;
+    if (files.ReadTextFile(scenePath) != text)
+        state.SkipWithError("the save wrote other bytes than its floor");
+    state.counters["bytes"] = double(text.size());
+    std::remove(scenePath.c_str());
+    std::remove(floorPath.c_str());
+    app::Scene::GetInstance()->ClearScene();
+    app::Scene::GetInstance()->RemoveAllEntities();
+}
+BENCHMARK(BM_SaveBoxesAgainstFileWrite)
+    ->ArgName("boxes")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -20,7 +20,7 @@ public:
 
     void SetValue(const ObjectPtr& value) override;
     // Whether the current value counts as the attribute's default.
-    virtual bool IsDefault() const = 0;
+    bool IsDefault() const override = 0;
     // Derives the native value from the script value, calling a function of no arguments.
     virtual void CalcValueFromObject() = 0;
 

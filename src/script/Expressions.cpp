@@ -9,6 +9,7 @@
 #include "script/Variable.h"
 #include "util/LexCast.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -189,12 +190,18 @@ template <> void Literal<float>::AppendCodeOf(util::String& code, const float& v
         code += "-inf";
         return;
     }
+    if (std::isnan(value))
+    {
+        code += "NaN";
+        return;
+    }
+    // The text of a finite value is plain digits, so from_chars reads it as FromString does.
     util::String text = util::ToString(value);
-    if (!std::isnan(value) && util::FromString<float>(text) != value)
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    if (float(back) != value)
         text = util::ToStringWithPrecision(value, 9);
-    const bool special = util::EqualsNoCase(text, "+inf") || util::EqualsNoCase(text, "-inf") ||
-                         util::EqualsNoCase(text, "NaN");
-    if (!special && text.find_first_of(".eE") == util::String::npos)
+    if (text.find_first_of(".eE") == util::String::npos)
         text += ".0";
     code += text;
 }

@@ -217,25 +217,55 @@ ExpressionPtr List::ToExpression() const
     return declaration;
 }
 
-// The elements are checked first, so that a list with any other element is written by its
-// tree, which reports what it leaves out.
-bool List::AppendPlainCode(util::String& code) const
+namespace
 {
-    for (const ObjectPtr& element : m_elements)
-        if (!element ||
-            !element->IsKind(KIND_BOOL | KIND_INT | KIND_FLOAT | KIND_STRING | KIND_NULL))
+
+const uint32_t kPlainKinds = KIND_BOOL | KIND_INT | KIND_FLOAT | KIND_STRING | KIND_NULL;
+
+// Numbers, texts, flags, nulls and lists of them, as deep as a walk may go: past that the
+// guard throws what the list's tree would.
+bool HoldsPlainValues(const List& list)
+{
+    const ValueNestingGuard nesting;
+    for (const ObjectPtr& element : list.GetElements())
+    {
+        if (!element)
             return false;
+        const List* inner = ObjectCast<const List>(element.Get());
+        if (inner ? !HoldsPlainValues(*inner) : !element->IsKind(kPlainKinds))
+            return false;
+    }
+    return true;
+}
+
+// A list that HoldsPlainValues, with the separators its tree gives.
+void AppendPlainList(util::String& code, const List& list)
+{
     code += '[';
     const util::String separator = ", ";
     ItemJoiner joiner(code, separator);
-    for (const ObjectPtr& element : m_elements)
+    for (const ObjectPtr& element : list.GetElements())
     {
         const size_t start = code.size();
-        element->AppendPlainCode(code);
+        if (const List* inner = ObjectCast<const List>(element.Get()))
+            AppendPlainList(code, *inner);
+        else
+            element->AppendPlainCode(code);
         joiner.EndItem(start);
     }
     joiner.Finish();
     code += ']';
+}
+
+} // namespace
+
+// The elements are checked first, so that a list with any other element is written by its
+// tree, which reports what it leaves out.
+bool List::AppendPlainCode(util::String& code) const
+{
+    if (!HoldsPlainValues(*this))
+        return false;
+    AppendPlainList(code, *this);
     return true;
 }
 

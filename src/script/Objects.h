@@ -71,7 +71,7 @@ public:
     // The value as a syntax tree; null when it has no code form.
     virtual ExpressionPtr ToExpression() const = 0;
     // Appends the code form of a value that needs no syntax tree to give it (numbers, texts,
-    // flags, null and flat lists of them); false, with nothing appended, for any other.
+    // flags, null and lists of them); false, with nothing appended, for any other.
     virtual bool AppendPlainCode(util::String& code) const;
     // The user-visible text.
     virtual util::String ToString() const = 0;
@@ -252,7 +252,7 @@ public:
     const ObjectList& GetElements() const { return m_elements; }
 
     ExpressionPtr ToExpression() const override;
-    // Only a list of numbers, texts, flags and nulls.
+    // Only a list of numbers, texts, flags, nulls and lists of them.
     bool AppendPlainCode(util::String& code) const override;
     util::String ToString() const override;
     ObjectPtr Call(const ObjectList& args, const Settings& settings) override;

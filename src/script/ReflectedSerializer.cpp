@@ -1,6 +1,5 @@
 #include "script/ReflectedSerializer.h"
 
-#include "script/Attributes.h"
 #include "script/Expressions.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
@@ -91,6 +90,59 @@ ExpressionPtr ReflectedSerializer::ToFunctionCall(const util::String& function) 
     return ExpressionPtr(new FunctionCall(head, tail));
 }
 
+namespace
+{
+
+// "name = value"; a value whose tree is null gives nothing.
+void AppendValueEntry(util::String& code, const util::String& name, const ObjectPtr& value)
+{
+    const size_t start = code.size();
+    code += name;
+    code += " = ";
+    if (value->AppendPlainCode(code))
+        return;
+    code.resize(start);
+    const ExpressionPtr tree = value->ToExpression();
+    if (tree)
+        AppendStatementCode(code, ExpressionPtr(new Assignment(
+                                      IdentifierPtr(new Identifier(ExpressionPtr(), name)), tree)));
+}
+
+} // namespace
+
+// Framed and joined as the literal of ToCodeBlock writes its body.
+void ReflectedSerializer::AppendBlockCode(util::String& code) const
+{
+    code += '{';
+    const size_t body = code.size();
+    const util::String separator = ";\n";
+    ItemJoiner joiner(code, separator);
+    for (const ValueMap::Entry& entry : m_values)
+    {
+        const size_t start = code.size();
+        AppendValueEntry(code, entry.first, entry.second);
+        joiner.EndItem(start);
+    }
+    for (const ExpressionMap::Entry& entry : m_expressions)
+    {
+        const size_t start = code.size();
+        AppendStatementCode(
+            code, ExpressionPtr(new Assignment(
+                      IdentifierPtr(new Identifier(ExpressionPtr(), entry.first)), entry.second)));
+        joiner.EndItem(start);
+    }
+    joiner.Finish();
+    FrameBody(code, body);
+    code += '}';
+}
+
+void ReflectedSerializer::AppendCallCode(util::String& code, const util::String& function) const
+{
+    code += function;
+    code += ' ';
+    AppendBlockCode(code);
+}
+
 namespace SerializeTo
 {
 
@@ -100,8 +152,7 @@ void SerializeAttributes(ReflectedSerializer& serializer, const Reflected& objec
     for (const ClassObject::VariableMap::Entry& entry : object.GetVariableMap())
     {
         const Variable& var = *entry.second;
-        const AbstractAttrib* attribute = dynamic_cast<const AbstractAttrib*>(&var);
-        if (attribute && attribute->IsDefault())
+        if (var.IsDefault())
             continue;
         serializer.SetObject(var.GetName(), var.GetValue());
     }

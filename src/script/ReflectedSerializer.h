@@ -50,6 +50,11 @@ public:
     ExpressionPtr ToCodeBlock() const;
     // The creator call, for example Scene.addGroup {name = "x"; ...}.
     ExpressionPtr ToFunctionCall(const util::String& function) const;
+    // The texts of those trees appended to `code`, written from the table: only values
+    // without a plain code form and the expressions go through trees. The function must be
+    // written as its code reads ("Scene.addGroup").
+    void AppendBlockCode(util::String& code) const;
+    void AppendCallCode(util::String& code, const util::String& function) const;
 
 private:
     ValueMap m_values;

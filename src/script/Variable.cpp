@@ -143,6 +143,11 @@ bool Variable::HasDefaultValue() const
 
 void Variable::ResetToDefault() {}
 
+bool Variable::IsDefault() const
+{
+    return false;
+}
+
 util::WeakPtr<ClassObject> Variable::GetOwner() const
 {
     return m_owner;

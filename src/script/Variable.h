@@ -23,6 +23,9 @@ public:
     virtual void SetValue(const ObjectPtr& value);
     virtual bool HasDefaultValue() const;
     virtual void ResetToDefault();
+    // Whether the value is one that a reader gets back without it being written: an
+    // attribute's default; never for a plain variable.
+    virtual bool IsDefault() const;
 
     const util::String& GetName() const { return m_name; }
     // ClassObject::HashName of the name, for the scope that takes the variable.

@@ -389,6 +389,23 @@ protected:
     String m_reloadedTextures;
 };
 
+// The random scenes' texts, written straight from their tables, are what their statement
+// trees print.
+TEST_F(SceneRoundTripTest, RandomScenesAreWrittenAsTheirTreesPrint)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed)
+    {
+        std::mt19937 random(seed);
+        m_scene.ClearScene();
+        m_scene.RemoveAllEntities();
+        m_scene.m_selection->m_entities.clear();
+        m_sim.ClearParticles();
+        BuildScene(random);
+        ASSERT_FALSE(HasFatalFailure()) << "seed " << seed;
+        EXPECT_EQ("", SceneTreeDifference()) << "seed " << seed;
+    }
+}
+
 // Saved in either form and loaded back, every scene is written as the same text again and
 // is the same world: attributes, bodies by membership, joint and hook ends, chains, water,
 // groups, filter, view, "my" and the textures' bytes.

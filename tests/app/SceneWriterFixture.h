@@ -5,16 +5,21 @@
 
 #include "app/App.h"
 #include "app/base/FileInfo.h"
+#include "app/files/Serializer.h"
+#include "app/files/StatementSink.h"
 #include "app/scene/Scene.h"
 #include "app/widgets/Widget.h"
 #include "physics/Simulation.h"
+#include "script/Expressions.h"
 #include "script/Parser.h"
 #include "script/Reflected.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace apptest
@@ -82,6 +87,30 @@ public:
             if (statement.compare(0, head.size() + 1, head + " ") == 0)
                 return statement;
         return util::String();
+    }
+
+    // "" when a text written at once is what the same statements print as trees; otherwise
+    // where the two part.
+    static util::String TreeDifference(const util::String& text,
+                                       const std::function<void(app::StatementSink&)>& statements)
+    {
+        const script::CodeBlockPtr block(new script::CodeBlock());
+        app::StatementTrees trees(block);
+        statements(trees);
+        const util::String printed = app::JoinStatements(*block);
+        const util::String written = text.substr(text.find("\n\n") + 2);
+        if (written == printed)
+            return util::String();
+        size_t at = 0;
+        while (at < written.size() && at < printed.size() && written[at] == printed[at])
+            ++at;
+        return "apart at " + std::to_string(at) + ":\nwritten: " + written.substr(at, 80) +
+               "\nprinted: " + printed.substr(at, 80);
+    }
+    static util::String SceneTreeDifference()
+    {
+        return TreeDifference(app::Serializer::MakeSceneText(), [](app::StatementSink& out)
+                              { app::Serializer::WriteSceneStatements(out); });
     }
 
 protected:

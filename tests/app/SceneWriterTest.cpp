@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <sys/stat.h>
@@ -75,6 +76,100 @@ size_t CountEntries(const util::String& statement)
          at = statement.find("\n    ", at + 1))
         ++count;
     return count;
+}
+
+// The scene and Vexolet texts are written straight from the attribute tables: byte for byte
+// what the printer gives of their statement trees, for every kind of statement and value.
+TEST_F(SceneWriterTest, TheTextsAreWhatTheirStatementTreesPrint)
+{
+    const auto run = [](const char* code) { script::Parser::GetInstance()->ExecuteCode(code); };
+    const auto set = [](const app::EntityPtr& entity, const char* name, const char* code)
+    {
+        const script::VariablePtr variable = entity->FindVariable(name);
+        ASSERT_TRUE(variable) << name;
+        variable->SetValue(script::Parser::GetInstance()->ExecuteCode(code));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> build;
+    } rows[] = {
+        {"no entities", [] {}},
+        {"every kind of entity",
+         [&]
+         {
+             m_scene.AddEntity(MakeGround());
+             const auto sign = AddedBox(Vec2(0, 1), Vec2(2, 1));
+             set(sign, "text", R"("Keep \"out\"\n\tplease \\")");
+             set(sign, "textColor", "[1.0, 0.0, 0.0, 1.0]");
+             const auto wheel = MakeCircle(Vec2(3, 0), 0.5f);
+             m_scene.AddEntity(wheel);
+             const util::SharedPtr<app::HingeEntity> hinge(new app::HingeEntity(0.5f));
+             const util::SharedPtr<app::TracerEntity> pen(new app::TracerEntity(0.25f));
+             m_scene.AddEntity(hinge);
+             m_scene.AddEntity(pen);
+             hinge->AttachToGeoms(Vec2(0.5f, 1), Vec2(3, 0));
+             hinge->m_buttonForward.SetKey(275);
+             pen->AttachAt(Vec2(3.25f, 0));
+             run("Scene.addPolygon {surfaces = [[[-2.0, -2.0], [2.0, -2.0], [2.0, 2.0], "
+                 "[-2.0, 2.0]], [[-1.0, -1.0], [-1.0, 1.0], [1.0, 1.0], [1.0, -1.0]]]}");
+             run("Scene.addSpring {geom0 = -1; world0pos = [0.0, 5.0]; geom1 = -1; "
+                 "world1pos = [0.0, 2.5]}");
+             run("Scene.addFixjoint {geom0 = 0; geom0pos = [1.0, 1.0]; geom1 = 0; "
+                 "geom1pos = [2.0, 2.0]}");
+             run("Scene.addLaserPen {geom = -1; pos = [10.0, 20.0]; rotation = 0.5}");
+         }},
+        {"reals, texts and code",
+         [&]
+         {
+             const auto box = AddedBox(Vec2(-0.0f, 1e30f));
+             set(box, "onCollide", "(e)=>{hits = hits + 1; last = {e.other}}");
+             set(box, "text", R"("tab\tquote\"\r")");
+             box->GetGeom()->m_vel = Vec2(std::numeric_limits<float>::denorm_min(), -1e-38f);
+             run("Scene.my.reals := [NaN, +inf, -inf, -0.0, 1e30, 1e-40, 16777217.0, 0.1]");
+             run("Scene.my.text := \"a \\\"b\\\"\\\\c\\nd\\te\"");
+             run("Scene.my.nested := [[1, [2.5, \"x\"]], [], [[[]]]]");
+             run("Scene.my.handler := (a)=>{a + 1; b = {2; 3}}");
+             run("Scene.my.mixed := [1, {2}, true, null]");
+         }},
+        {"groups, water and a window",
+         [&]
+         {
+             const auto saved = AddedBox(Vec2(0, 0));
+             const auto selected = AddedBox(Vec2(4, 0));
+             const physics::ParticlePtr drop = MakeParticle(Vec2(1, 2));
+             drop->m_vel = Vec2(0.5f, -1);
+             m_sim.AddParticle(drop);
+             m_sim.AddParticle(MakeParticle(Vec2(-0.5f, 0.125f)));
+             const app::GroupPtr bridge = MakeGroup({saved}, "bridge");
+             bridge->AddParticle(drop);
+             m_scene.AddGroup(bridge);
+             m_scene.AddGroup(MakeGroup({}, "empty"));
+             m_scene.m_selection->Add(selected);
+             m_app.GetGUI().AddWindow(app::Widget::Create("Energy", "plot", bridge));
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        m_scene.ClearScene();
+        m_scene.RemoveAllEntities();
+        m_scene.m_selection->m_entities.clear();
+        m_sim.ClearParticles();
+        row.build();
+        ASSERT_FALSE(HasFatalFailure()) << row.name;
+        EXPECT_EQ("", SceneTreeDifference()) << row.name;
+        const app::GroupPtr all(new app::Group());
+        for (const app::EntityPtr& entity : m_scene.m_entityList)
+            all->Add(entity);
+        for (const physics::ParticlePtr& particle : m_sim.GetParticles())
+            all->AddParticle(particle);
+        EXPECT_EQ("", TreeDifference(app::Serializer::SerializeVexolet(all),
+                                     [&](app::StatementSink& out)
+                                     { app::Serializer::WriteVexoletStatements(out, all); }))
+            << row.name;
+        for (const app::WidgetPtr& window : app::WidgetList(m_app.GetGUI().GetWidgets()))
+            m_app.GetGUI().RemoveWindow(window);
+    }
 }
 
 TEST_F(SceneWriterTest, GeometriesComeFirstAndJointEndsNameWrittenShapesByID)

@@ -462,28 +462,8 @@ TEST_F(ParserServiceTest, ObjectsAreWrittenInTheirOwnForm)
     EXPECT_EQ("CfgBinder -> {bind(1, 2)}", m_parser.RootScopeToCode());
 }
 
-// A node whose text cannot be written.
-class UnwritableNode : public script::Expression
-{
-public:
-    script::ObjectPtr Evaluate(const script::ReflectedPtr&, const script::Settings&) const override
-    {
-        return script::ObjectPtr();
-    }
-    util::String ToCode() const override { throw std::runtime_error("no text"); }
-};
-
-// A value whose code form is the given tree.
-class TreeValue : public script::Object
-{
-public:
-    explicit TreeValue(const script::ExpressionPtr& tree) : m_tree(tree) {}
-    script::ExpressionPtr ToExpression() const override { return m_tree; }
-    util::String ToString() const override { return "tree"; }
-
-private:
-    const script::ExpressionPtr m_tree;
-};
+using testsupport::TreeValue;
+using testsupport::UnwritableNode;
 
 // The configuration writer writes the members themselves, not their syntax tree: every kind of
 // member gives the text and the reports its tree gives, nested or at the top.

@@ -2,6 +2,11 @@
 #include "ScriptTestHelpers.h"
 #include "script/Attributes.h"
 #include "script/ValueConversions.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -126,6 +131,124 @@ TEST_F(ReflectedSerializerTest, HandlerIsWrittenOnlyWhenNotDefault)
     object->Serialize(second);
     EXPECT_TRUE(second.Has("onCollide"));
     handler->SetValue(ObjectPtr(new script::NullObject()));
+}
+
+using testsupport::TreeValue;
+using testsupport::UnwritableNode;
+
+// "" when the call written from the table gives the text and the warnings that printing its
+// tree gives; otherwise both sides. A tree is made whole before it prints, so its warnings
+// come in another order.
+util::String CallWritingDifference(const ReflectedSerializer& table)
+{
+    const auto failures = [](const testsupport::LogCapture& log)
+    {
+        util::StringList texts = log.Texts({logging::LOG_WARNING, logging::LOG_ERROR});
+        std::sort(texts.begin(), texts.end());
+        return util::Join(texts, "\n");
+    };
+    util::String direct;
+    util::String directLog;
+    {
+        const testsupport::LogCapture log;
+        table.AppendCallCode(direct, "Scene.addBox");
+        directLog = failures(log);
+    }
+    util::String tree;
+    util::String treeLog;
+    {
+        const testsupport::LogCapture log;
+        tree = table.ToFunctionCall("Scene.addBox")->ToCode();
+        treeLog = failures(log);
+    }
+    if (direct == tree && directLog == treeLog)
+        return util::String();
+    return "written:\n" + direct + "\n" + directLog + "\nprinted:\n" + tree + "\n" + treeLog;
+}
+
+TEST(ReflectedSerializerWriting, TablesAreWrittenAsTheirTreesPrintThem)
+{
+    const auto value = [](auto v) { return ObjectPtr(new script::Value<decltype(v)>(v)); };
+    const auto list = [](script::ObjectList elements)
+    {
+        const script::ListPtr made(new script::List());
+        made->GetElements() = elements;
+        return ObjectPtr(made);
+    };
+    const auto point = [&](float x, float y) { return list({value(x), value(y)}); };
+    const auto function = [](util::StringList names, const char* body)
+    {
+        return ObjectPtr(new script::Function(script::ReflectedPtr(), names,
+                                              script::Parser::GetInstance()->Parse(body)));
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(ReflectedSerializer&)> fill;
+    } cases[] = {
+        {"empty", [](ReflectedSerializer&) {}},
+        {"one entry, on one line", [&](ReflectedSerializer& t) { t.SetObject("a", value(1)); }},
+        {"integers",
+         [&](ReflectedSerializer& t)
+         {
+             for (int i : {0, 7, -7, 2147483647, -2147483647 - 1})
+                 t.SetObject("i" + util::ToString(i), value(i));
+         }},
+        {"reals",
+         [&](ReflectedSerializer& t)
+         {
+             int n = 0;
+             for (float f :
+                  {2.0f, 0.1f, -0.0f, 9.8f, 1e20f, -1e-7f, 1.0f / 3, 103.21731567382812f,
+                   16777217.0f, 1.17549435e-38f, 1e-45f, std::numeric_limits<float>::max(), inf,
+                   -inf, std::numeric_limits<float>::quiet_NaN()})
+                 t.SetObject("f" + util::ToString(n++), value(f));
+         }},
+        {"texts, flags and null",
+         [&](ReflectedSerializer& t)
+         {
+             t.SetObject("text", value(std::string("q\"b\\t\tn\n;x\r")));
+             t.SetObject("empty", value(std::string()));
+             t.SetObject("yes", value(true));
+             t.SetObject("no", value(false));
+             t.SetObject("nothing", ObjectPtr(new script::NullObject()));
+         }},
+        {"lists",
+         [&](ReflectedSerializer& t)
+         {
+             t.SetObject("none", list({}));
+             t.SetObject("flat", list({value(1), value(-2.5f), value(std::string("s")), value(true),
+                                       ObjectPtr(new script::NullObject())}));
+             t.SetObject("surfaces", list({list({point(0, 0), point(1, 0.5f), point(-0.0f, 2)}),
+                                           list({point(0.25f, 0.25f)}), list({})}));
+             t.SetObject("withVoid", list({value(1), ObjectPtr(new script::Void()), value(2)}));
+             t.SetObject("withNull", list({value(1), ObjectPtr()}));
+             t.SetObject("withObject",
+                         list({value(1), ObjectPtr(new script::Reflected("L", nullptr))}));
+             t.SetObject("withFunction", list({point(1, 2), function({}, "1")}));
+         }},
+        {"code",
+         [&](ReflectedSerializer& t)
+         {
+             t.SetObject("onCollide", function({"e"}, "c = e; c + 1"));
+             t.SetObject("short", function({}, "1"));
+             t.SetObject("nested", function({}, "{x = 1; y = {2; 3}}"));
+             t.SetObject("void", ObjectPtr(new script::Void()));
+             t.SetObject("unprintable",
+                         ObjectPtr(new TreeValue(script::ExpressionPtr(new UnwritableNode()))));
+             t.SetExpression("contents",
+                             script::Parser::GetInstance()->Parse("{label = \"a\"; size = 2}"));
+             t.SetExpression("broken", script::ExpressionPtr(new UnwritableNode()));
+             t.SetObject("after", value(4));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        ReflectedSerializer table;
+        c.fill(table);
+        EXPECT_EQ("", CallWritingDifference(table)) << c.name;
+    }
 }
 
 // A record read from a block keeps the block's nested functions, whose closure is the

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 
 namespace testsupport
 {
@@ -115,6 +116,29 @@ protected:
     script::ReflectedPtr m_root;
     script::Parser& m_parser = *script::Parser::GetInstance();
     script::Settings m_settings;
+};
+
+// A node whose text cannot be written.
+class UnwritableNode : public script::Expression
+{
+public:
+    script::ObjectPtr Evaluate(const script::ReflectedPtr&, const script::Settings&) const override
+    {
+        return script::ObjectPtr();
+    }
+    util::String ToCode() const override { throw std::runtime_error("no text"); }
+};
+
+// A value whose code form is the given tree.
+class TreeValue : public script::Object
+{
+public:
+    explicit TreeValue(const script::ExpressionPtr& tree) : m_tree(tree) {}
+    script::ExpressionPtr ToExpression() const override { return m_tree; }
+    util::String ToString() const override { return "tree"; }
+
+private:
+    const script::ExpressionPtr m_tree;
 };
 
 } // namespace testsupport

@@ -21,6 +21,8 @@
 #include "util/String.h"
 
 #include <stdexcept>
+#include <typeinfo>
+#include <utility>
 
 namespace app
 {
@@ -28,77 +30,100 @@ namespace app
 namespace
 {
 
-template <class T> bool Is(const EntityPtr& entity)
+template <class T> bool Is(const Entity& entity)
 {
-    return dynamic_cast<const T*>(entity.Get()) != nullptr;
+    return dynamic_cast<const T*>(&entity) != nullptr;
 }
 
-// Empty for an entity that is no geometry entity.
-util::String GetGeomCreator(const EntityPtr& entity)
+// What the text makes of one class of entity: the creator of its geometry pass or of its
+// joint and pen pass, empty for none.
+struct EntityKind
 {
+    util::String geomCreator;
+    util::String jointCreator;
+    bool isGeom = false;
+};
+
+EntityKind FindKind(const Entity& entity)
+{
+    EntityKind kind;
+    kind.isGeom = Is<GeomEntity>(entity);
     if (Is<PlaneEntity>(entity))
-        return "addPlane";
-    if (Is<CircleEntity>(entity))
-        return "addCircle";
-    if (Is<PolyEntity>(entity))
-        return "addPolygon";
-    if (Is<BoxEntity>(entity))
-        return "addBox";
-    return util::String();
+        kind.geomCreator = "addPlane";
+    else if (Is<CircleEntity>(entity))
+        kind.geomCreator = "addCircle";
+    else if (Is<PolyEntity>(entity))
+        kind.geomCreator = "addPolygon";
+    else if (Is<BoxEntity>(entity))
+        kind.geomCreator = "addBox";
+    if (Is<FixJointEntity>(entity))
+        kind.jointCreator = "addFixjoint";
+    else if (Is<HingeEntity>(entity))
+        kind.jointCreator = "addHinge";
+    else if (Is<SpringEntity>(entity))
+        kind.jointCreator = "addSpring";
+    else if (Is<TracerEntity>(entity))
+        kind.jointCreator = "addPen";
+    else if (Is<LaserPenEntity>(entity))
+        kind.jointCreator = "addLaserPen";
+    return kind;
 }
 
-// Empty for an entity that is neither a joint nor a pen.
-util::String GetJointCreator(const EntityPtr& entity)
+// The kinds by class, each found by its casts once: a scene holds a few classes many times
+// over.
+class KindTable
 {
-    if (Is<FixJointEntity>(entity))
-        return "addFixjoint";
-    if (Is<HingeEntity>(entity))
-        return "addHinge";
-    if (Is<SpringEntity>(entity))
-        return "addSpring";
-    if (Is<TracerEntity>(entity))
-        return "addPen";
-    if (Is<LaserPenEntity>(entity))
-        return "addLaserPen";
-    return util::String();
-}
+public:
+    const EntityKind& Of(const Entity& entity)
+    {
+        const std::type_info& type = typeid(entity);
+        for (const auto& [known, kind] : m_kinds)
+            if (*known == type)
+                return kind;
+        m_kinds.emplace_back(&type, FindKind(entity));
+        return m_kinds.back().second;
+    }
+
+private:
+    std::vector<std::pair<const std::type_info*, EntityKind>> m_kinds;
+};
 
 // The shapes the text itself makes, and the world's.
-physics::GeomSet CollectWrittenGeoms(const std::vector<EntityPtr>& entities)
+physics::GeomSet CollectWrittenGeoms(const std::vector<EntityPtr>& entities, KindTable& kinds)
 {
     physics::GeomSet written;
     for (const EntityPtr& entity : entities)
-        if (const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get()))
-            if (shape->GetGeom())
-                written.insert(shape->GetGeom());
+        if (kinds.Of(*entity).isGeom)
+            if (const physics::GeomPtr& geom = static_cast<const GeomEntity&>(*entity).GetGeom())
+                written.insert(geom);
     written.insert(physics::GeomPtr(physics::Simulation::GetInstance()->GetWorldGeom()));
     return written;
 }
 
 } // namespace
 
-void SerializeEntityList(const script::CodeBlockPtr& block, const std::vector<EntityPtr>& entities)
+void SerializeEntityList(StatementSink& out, const std::vector<EntityPtr>& entities)
 {
     Scene::GetInstance()->NormalizeZDepths();
-    const physics::GeomSet written = CollectWrittenGeoms(entities);
+    KindTable kinds;
+    const physics::GeomSet written = CollectWrittenGeoms(entities, kinds);
     for (const EntityPtr& entity : entities)
     {
-        const util::String creator = GetGeomCreator(entity);
+        const util::String& creator = kinds.Of(*entity).geomCreator;
         if (!creator.empty())
-            Serializer::SerializeEntity(block, creator, entity, written);
+            Serializer::SerializeEntity(out, creator, entity, written);
     }
     for (const EntityPtr& entity : entities)
     {
-        const util::String creator = GetJointCreator(entity);
-        if (!creator.empty())
-            Serializer::SerializeEntity(block, creator, entity, written);
-        else if (!Is<GeomEntity>(entity))
+        const EntityKind& kind = kinds.Of(*entity);
+        if (!kind.jointCreator.empty())
+            Serializer::SerializeEntity(out, kind.jointCreator, entity, written);
+        else if (!kind.isGeom)
             logging::Log(logging::LOG_ERROR, "Bad Entity");
     }
 }
 
-void SerializeParticleList(const script::CodeBlockPtr& block,
-                           const std::vector<physics::ParticlePtr>& particles)
+void SerializeParticleList(StatementSink& out, const std::vector<physics::ParticlePtr>& particles)
 {
     if (particles.empty())
         return;
@@ -114,7 +139,7 @@ void SerializeParticleList(const script::CodeBlockPtr& block,
     script::ReflectedSerializer water;
     water.SetObject("vecs", script::ToObject(positions));
     water.SetObject("vels", script::ToObject(velocities));
-    block->AddStatement(water.ToFunctionCall("Scene.addWater"));
+    out.AddCall("Scene.addWater", water);
 }
 
 void WriteSceneText(const util::String& text, const util::String& path,

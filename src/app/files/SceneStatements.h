@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/entities/Entity.h"
+#include "app/files/StatementSink.h"
 #include "physics/Forward.h"
 #include "script/Objects.h"
 
@@ -13,9 +14,8 @@ struct ArchiveWriter;
 
 // The statements of one container, the whole scene's (entity list, particle list) or a
 // group's (entity set, particle set), visited in the container's order.
-void SerializeEntityList(const script::CodeBlockPtr& block, const std::vector<EntityPtr>& entities);
-void SerializeParticleList(const script::CodeBlockPtr& block,
-                           const std::vector<physics::ParticlePtr>& particles);
+void SerializeEntityList(StatementSink& out, const std::vector<EntityPtr>& entities);
+void SerializeParticleList(StatementSink& out, const std::vector<physics::ParticlePtr>& particles);
 // ".vxn" as a text file, ".vxz" as an archive with the entities' textures; either replaces
 // the old file only when written whole. Other endings throw.
 void WriteSceneText(const util::String& text, const util::String& path,
@@ -39,24 +39,47 @@ template <class Container> std::vector<EntityPtr> ToEntityVector(const Container
 
 // Renumbers the scene's depths, then appends the geometry statements before the joints and
 // pens that refer to them.
+inline void SerializeEntities(StatementSink& out, const std::vector<EntityPtr>& entities)
+{
+    SerializeEntityList(out, entities);
+}
+template <class Container> void SerializeEntities(StatementSink& out, const Container& entities)
+{
+    SerializeEntityList(out, ToEntityVector(entities));
+}
 template <class Container>
 void SerializeEntities(const script::CodeBlockPtr& block, const Container& entities)
 {
-    SerializeEntityList(block, ToEntityVector(entities));
+    StatementTrees trees(block);
+    SerializeEntities(trees, entities);
 }
 
 // At most one "Scene.addWater" statement.
-template <class Container>
-void SerializeWater(const script::CodeBlockPtr& block, const Container& particles)
+inline void SerializeWater(StatementSink& out, const std::vector<physics::ParticlePtr>& particles)
+{
+    SerializeParticleList(out, particles);
+}
+template <class Container> void SerializeWater(StatementSink& out, const Container& particles)
 {
     std::vector<physics::ParticlePtr> list;
     list.reserve(particles.size());
     for (const physics::ParticlePtr& particle : particles)
         list.push_back(particle);
-    SerializeParticleList(block, list);
+    SerializeParticleList(out, list);
+}
+template <class Container>
+void SerializeWater(const script::CodeBlockPtr& block, const Container& particles)
+{
+    StatementTrees trees(block);
+    SerializeWater(trees, particles);
 }
 
 // The entities name the textures an archive carries with the text.
+inline void WriteSceneFile(const util::String& text, const util::String& path,
+                           const std::vector<EntityPtr>& entities)
+{
+    WriteSceneText(text, path, entities);
+}
 template <class Container>
 void WriteSceneFile(const util::String& text, const util::String& path, const Container& entities)
 {

@@ -9,6 +9,7 @@
 #include "app/entities/JointEntity.h"
 #include "app/entities/PolyEntity.h"
 #include "app/files/SceneStatements.h"
+#include "app/files/StatementSink.h"
 #include "app/scene/Background.h"
 #include "app/scene/Camera.h"
 #include "app/scene/Chain.h"
@@ -53,12 +54,12 @@ script::ExpressionPtr SerializeNamed(const script::ClassObject& object,
     return Serializer::MakeIndirection(object, Serializer::MakeAssignmentBlock(variables));
 }
 
-void AppendStatements(script::CodeBlock& block, const script::ExpressionPtr& statements)
+void AppendStatements(StatementSink& out, const script::ExpressionPtr& statements)
 {
     const script::CodeBlock* list = dynamic_cast<const script::CodeBlock*>(statements.Get());
     CODE_ASSERT(list);
     for (const script::ExpressionPtr& statement : list->GetStatements())
-        block.AddStatement(statement);
+        out.Add(statement);
 }
 
 // "Scene.my.x := value" for every variable of "my" with a text form; the others (and those
@@ -99,7 +100,7 @@ void AppendUserVariables(script::CodeBlock& block)
     }
 }
 
-void AppendFilter(script::CodeBlock& block)
+void AppendFilter(StatementSink& out)
 {
     const LayerFilter& filter = Scene::GetInstance()->m_filter;
     if (filter.mask == 127 && filter.rest)
@@ -107,7 +108,7 @@ void AppendFilter(script::CodeBlock& block)
     script::ReflectedSerializer table;
     table.SetObject("mask", script::ToObject(int(filter.mask)));
     table.SetObject("rest", script::ToObject(filter.rest));
-    block.AddStatement(table.ToFunctionCall("Scene.setFilter"));
+    out.AddCall("Scene.setFilter", table);
 }
 
 void AppendJointEnds(script::ReflectedSerializer& table, const JointEntity& joint,
@@ -176,15 +177,23 @@ util::SharedPtr<script::FunctionCall> AsCall(const script::ExpressionPtr& expres
     return util::SharedPtrDynamicCast<script::FunctionCall>(expression);
 }
 
+const util::String kGroupHead = "Scene.addGroup";
+const util::String kWidgetHead = "Scene.addWidget";
+
 // A snapshot brings its water back in no group; a file names the water of its groups.
-util::SharedPtr<script::FunctionCall> GroupStatement(const Group& group, bool withWater)
+void WriteGroup(script::ReflectedSerializer& table, const Group& group, bool withWater)
 {
-    script::ReflectedSerializer table;
     group.WriteName(table);
     table.SetObject("entityIDs", EntityIDsOf(group));
     if (withWater && !group.m_particles.empty())
         table.SetObject("water", WaterPositionsOf(group));
-    return AsCall(table.ToFunctionCall("Scene.addGroup"));
+}
+
+void AppendGroup(StatementSink& out, const Group& group)
+{
+    script::ReflectedSerializer table;
+    WriteGroup(table, group, true);
+    out.AddCall(kGroupHead, table);
 }
 
 } // namespace
@@ -251,19 +260,30 @@ void Serializer::SaveScene(const util::String& path)
 
 util::String Serializer::MakeSceneText()
 {
+    util::String text = kSceneHeader + Meta::GetInstance()->GetFullName() + "\n\n";
+    StatementText out(text);
+    WriteSceneStatements(out);
+    out.Finish();
+    return text;
+}
+
+void Serializer::WriteSceneStatements(StatementSink& out)
+{
     Scene& scene = *Scene::GetInstance();
-    const script::CodeBlockPtr block(new script::CodeBlock());
-    AppendStatements(*block, GetVarList(false, true));
-    AppendFilter(*block);
-    SerializeEntities(block, scene.m_entityList);
-    SerializeWater(block, physics::Simulation::GetInstance()->GetParticles());
+    AppendStatements(out, GetVarList(false, true));
+    AppendFilter(out);
+    SerializeEntities(out, scene.m_entityList);
+    SerializeWater(out, physics::Simulation::GetInstance()->GetParticles());
     for (const GroupPtr& group : scene.m_groups)
         if (group->m_isUserGroup)
-            block->AddStatement(GroupStatement(*group, true));
+            AppendGroup(out, *group);
     for (const WidgetPtr& widget : GetShell().GetWidgets())
         if (widget->GetGroup())
-            block->AddStatement(SerializeWidget(widget));
-    return kSceneHeader + Meta::GetInstance()->GetFullName() + "\n\n" + JoinStatements(*block);
+        {
+            script::ReflectedSerializer table;
+            widget->Serialize(table);
+            out.AddCall(kWidgetHead, table);
+        }
 }
 
 script::ExpressionPtr Serializer::GetVarList(bool complete, bool withView)
@@ -349,7 +369,9 @@ script::ExpressionPtr Serializer::MakeIndirection(const script::ClassObject& obj
 util::SharedPtr<script::FunctionCall> Serializer::SerializeGroup(GroupPtr group)
 {
     CODE_ASSERT(group);
-    return GroupStatement(*group, false);
+    script::ReflectedSerializer table;
+    WriteGroup(table, *group, false);
+    return AsCall(table.ToFunctionCall(kGroupHead));
 }
 
 util::SharedPtr<script::FunctionCall> Serializer::SerializeWidget(util::SharedPtr<Widget> widget)
@@ -357,13 +379,21 @@ util::SharedPtr<script::FunctionCall> Serializer::SerializeWidget(util::SharedPt
     CODE_ASSERT(widget);
     script::ReflectedSerializer table;
     widget->Serialize(table);
-    return AsCall(table.ToFunctionCall("Scene.addWidget"));
+    return AsCall(table.ToFunctionCall(kWidgetHead));
 }
 
 void Serializer::SerializeEntity(script::CodeBlockPtr block, const util::String& creator,
                                  EntityPtr entity, const physics::GeomSet& written)
 {
-    CODE_ASSERT(block && entity);
+    CODE_ASSERT(block);
+    StatementTrees trees(block);
+    SerializeEntity(trees, creator, entity, written);
+}
+
+void Serializer::SerializeEntity(StatementSink& out, const util::String& creator,
+                                 const EntityPtr& entity, const physics::GeomSet& written)
+{
+    CODE_ASSERT(entity);
     script::ReflectedSerializer table;
     if (const JointEntity* joint = dynamic_cast<const JointEntity*>(entity.Get()))
         AppendJointEnds(table, *joint, written);
@@ -372,7 +402,7 @@ void Serializer::SerializeEntity(script::CodeBlockPtr block, const util::String&
     if (const PolyEntity* poly = dynamic_cast<const PolyEntity*>(entity.Get()))
         table.SetObject("surfaces", script::ToObject(poly->GetPolygon()->GetMesh()->GetSurfaces()));
     entity->Serialize(table);
-    block->AddStatement(table.ToFunctionCall("Scene." + creator));
+    out.AddCall("Scene." + creator, table);
 }
 
 namespace
@@ -401,16 +431,24 @@ std::vector<util::SharedPtr<T>> InListOrder(const Set& members,
 util::String Serializer::SerializeVexolet(GroupPtr group)
 {
     CODE_ASSERT(group);
+    util::String text = kVexoletHeader + Meta::GetInstance()->GetFullName() + "\n\n";
+    StatementText out(text);
+    WriteVexoletStatements(out, group);
+    out.Finish();
+    return text;
+}
+
+void Serializer::WriteVexoletStatements(StatementSink& out, const GroupPtr& group)
+{
+    CODE_ASSERT(group);
     const Scene& scene = *Scene::GetInstance();
-    const script::CodeBlockPtr block(new script::CodeBlock());
-    block->AddStatement(SerializeFileInfo(false));
-    SerializeEntities(block, InListOrder(group->m_entities, scene.m_entityList));
+    out.Add(SerializeFileInfo(false));
+    SerializeEntities(out, InListOrder(group->m_entities, scene.m_entityList));
     SerializeWater(
-        block, InListOrder(group->m_particles, physics::Simulation::GetInstance()->GetParticles()));
+        out, InListOrder(group->m_particles, physics::Simulation::GetInstance()->GetParticles()));
     for (const GroupPtr& other : scene.m_groups)
         if (other->m_isUserGroup && other != scene.m_selection && other->SharesMembers(group))
-            block->AddStatement(GroupStatement(*other, true));
-    return kVexoletHeader + Meta::GetInstance()->GetFullName() + "\n\n" + JoinStatements(*block);
+            AppendGroup(out, *other);
 }
 
 void Serializer::SaveVexolet(GroupPtr group, const util::String& path)

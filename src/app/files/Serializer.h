@@ -33,6 +33,7 @@ class GeomEntity;
 class Group;
 class HookEntity;
 class JointEntity;
+class StatementSink;
 class Widget;
 using GroupPtr = util::SharedPtr<Group>;
 
@@ -110,6 +111,8 @@ public:
     void SaveScene(const util::String& path);
     // The scene's text: header, settings, filter, entities, water, groups, bound widgets.
     static util::String MakeSceneText();
+    // Its statements after the header.
+    static void WriteSceneStatements(StatementSink& out);
 
     // The settings statements; complete writes every file text and fade setting, withView
     // the camera and the background.
@@ -131,8 +134,12 @@ public:
     // Appends "Scene." + creator {...}; ends on written geometries go by geometry ID.
     static void SerializeEntity(script::CodeBlockPtr block, const util::String& creator,
                                 EntityPtr entity, const physics::GeomSet& written);
+    static void SerializeEntity(StatementSink& out, const util::String& creator,
+                                const EntityPtr& entity, const physics::GeomSet& written);
 
     static util::String SerializeVexolet(GroupPtr group);
+    // Its statements after the header.
+    static void WriteVexoletStatements(StatementSink& out, const GroupPtr& group);
     void SaveVexolet(GroupPtr group, const util::String& path);
 
     // The PNG of a 512 x 512 picture of the scene, by the painter; empty without one.
