@@ -1,3 +1,4 @@
+#include "AgainstPeer.h"
 #include "BenchScene.h"
 
 #include "app/entities/BoxEntity.h"
@@ -226,6 +227,69 @@ BENCHMARK(BM_SceneSaveAndLoad)
     ->Args({10000, 100000})
     ->UseManualTime()
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// A scene of boxes only, loaded from its text file (".vxn") against what reading and parsing
+// the same file costs: the load's time over the parse's is what making the entities adds.
+void BM_BoxSceneLoad(benchmark::State& state)
+{
+    benchscene::PublishSceneObjects();
+    const WorkDir work;
+    const int boxes = int(state.range(0));
+    app::Serializer& serializer = *app::Serializer::GetInstance();
+    const std::string path = work.dir + "/boxes.vxn";
+    benchscene::FillBoxes(boxes);
+    serializer.SaveScene(path);
+    app::Scene::GetInstance()->RemoveAllEntities();
+    const auto load = [&] { serializer.Load(path, false); };
+    const auto readAndParse = [&]
+    {
+        const util::String text = util::FileSystem::GetInstance()->ReadTextFile(path);
+        benchmark::DoNotOptimize(
+            script::Parser::GetInstance()->ParseSceneCode(text, "boxes", path).Get());
+    };
+    benchpeer::RunAgainstPeer(state, load, readAndParse);
+    if (int(app::Scene::GetInstance()->m_entityList.size()) != boxes)
+        state.SkipWithError("the loaded scene is not the saved one");
+    benchscene::CountPer(state, "per_box", boxes);
+    app::Scene::GetInstance()->RemoveAllEntities();
+    serializer.BeginReading();
+}
+BENCHMARK(BM_BoxSceneLoad)
+    ->ArgName("boxes")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// An empty scene loaded over a loaded scene of boxes, against the same load over an empty
+// scene: what the old scene's going costs the next load.
+void BM_EmptyLoadAfterBigScene(benchmark::State& state)
+{
+    benchscene::PublishSceneObjects();
+    const WorkDir work;
+    const int boxes = int(state.range(0));
+    app::Serializer& serializer = *app::Serializer::GetInstance();
+    const std::string big = work.dir + "/boxes.vxn";
+    const std::string empty = work.dir + "/empty.vxn";
+    benchscene::FillBoxes(boxes);
+    serializer.SaveScene(big);
+    app::Scene::GetInstance()->RemoveAllEntities();
+    serializer.SaveScene(empty);
+    const auto loadEmpty = [&] { serializer.Load(empty, false); };
+    benchpeer::RunAgainstPeer(state, loadEmpty, loadEmpty, [&] { serializer.Load(big, false); });
+    if (!app::Scene::GetInstance()->m_entityList.empty())
+        state.SkipWithError("the empty scene is not empty");
+    serializer.BeginReading();
+}
+BENCHMARK(BM_EmptyLoadAfterBigScene)
+    ->ArgName("boxes")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
