@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace script
@@ -25,49 +24,11 @@ enum NativeMode
 };
 int s_nativeMode = kScript;
 
-// The variables scene code made: they hold no value of the user's.
-std::unordered_set<const Variable*>& SceneMade()
-{
-    static std::unordered_set<const Variable*> s_variables;
-    return s_variables;
-}
-
 // The user's values of the variables that scene code set since.
 std::unordered_map<const Variable*, ObjectPtr>& UserValues()
 {
     static std::unordered_map<const Variable*, ObjectPtr> s_values;
     return s_values;
-}
-
-void Forget(const Variable* variable)
-{
-    if (!SceneMade().empty())
-        SceneMade().erase(variable);
-    if (!UserValues().empty())
-        UserValues().erase(variable);
-}
-
-// The first value scene code sets keeps the user's aside; the user's next value ends that.
-void NoteSetter(const Variable* variable, const ObjectPtr& current)
-{
-    if (s_nativeMode == kEcho)
-        return;
-    if (!SceneCode::IsRunning() || s_nativeMode == kProgram)
-        Forget(variable);
-    else if (SceneMade().find(variable) == SceneMade().end())
-        UserValues().emplace(variable, current);
-}
-
-// The value UserValuesOnly lets the variable write; null for none.
-const ObjectPtr& ValueToWrite(const Variable& variable)
-{
-    static const ObjectPtr s_none;
-    if (!s_userValuesOnly)
-        return variable.GetValue();
-    if (SceneMade().count(&variable))
-        return s_none;
-    const auto kept = UserValues().find(&variable);
-    return kept != UserValues().end() ? kept->second : variable.GetValue();
 }
 
 } // namespace
@@ -99,8 +60,42 @@ bool UserValuesOnly::IsActive()
 
 const ObjectPtr& UserValueOf(const Variable& variable)
 {
-    const auto kept = UserValues().find(&variable);
-    return kept != UserValues().end() ? kept->second : variable.GetValue();
+    if (!variable.m_keepsUserValue)
+        return variable.GetValue();
+    return UserValues().find(&variable)->second;
+}
+
+void Variable::ForgetSceneOrigin()
+{
+    m_sceneMade = false;
+    if (!m_keepsUserValue)
+        return;
+    UserValues().erase(this);
+    m_keepsUserValue = false;
+}
+
+// The first value scene code sets keeps the user's aside; the user's next value ends that.
+void Variable::NoteSetter(const ObjectPtr& current)
+{
+    if (s_nativeMode == kEcho)
+        return;
+    if (!SceneCode::IsRunning() || s_nativeMode == kProgram)
+        ForgetSceneOrigin();
+    else if (!m_sceneMade && !m_keepsUserValue)
+    {
+        UserValues().emplace(this, current);
+        m_keepsUserValue = true;
+    }
+}
+
+const ObjectPtr& Variable::ValueToWrite() const
+{
+    static const ObjectPtr s_none;
+    if (!s_userValuesOnly)
+        return m_value;
+    if (m_sceneMade)
+        return s_none;
+    return UserValueOf(*this);
 }
 
 Variable::Variable(const util::String& name, const ObjectPtr& value, bool isConstant)
@@ -110,15 +105,15 @@ Variable::Variable(const util::String& name, const ObjectPtr& value, bool isCons
 
 Variable::Variable(const util::String& name, const ObjectPtr& value, bool isConstant,
                    uint32_t nameHash)
-    : m_name(name), m_value(value), m_isConstant(isConstant), m_nameHash(nameHash)
+    : m_name(name), m_value(value), m_isConstant(isConstant), m_sceneMade(SceneCode::IsRunning()),
+      m_nameHash(nameHash)
 {
-    if (SceneCode::IsRunning())
-        SceneMade().insert(this);
 }
 
 Variable::~Variable()
 {
-    Forget(this);
+    if (m_keepsUserValue)
+        UserValues().erase(this);
     ReleaseIteratively(m_value);
 }
 
@@ -128,7 +123,7 @@ void Variable::SetValue(const ObjectPtr& value)
 {
     if (value == m_value)
         return;
-    NoteSetter(this, m_value);
+    NoteSetter(m_value);
     ObjectPtr old = m_value;
     m_value = value;
     if ((old && old->IsKind(KIND_CLASS_OBJECT)) || (value && value->IsKind(KIND_CLASS_OBJECT)))
@@ -215,7 +210,7 @@ bool IsBeingWritten(const ClassObject* object)
 // would write itself without end; it is left out, and the rest still reads back.
 ExpressionPtr Variable::ToExpression() const
 {
-    const ObjectPtr& value = ValueToWrite(*this);
+    const ObjectPtr& value = ValueToWrite();
     if (!value && s_userValuesOnly)
         return ExpressionPtr();
     const IdentifierPtr id(new Identifier(ExpressionPtr(), m_name));
@@ -246,7 +241,7 @@ ExpressionPtr Variable::ToExpression() const
 
 bool Variable::AppendStatement(util::String& code) const
 {
-    const ObjectPtr& value = ValueToWrite(*this);
+    const ObjectPtr& value = ValueToWrite();
     if (!value && s_userValuesOnly)
         return false;
     value.Check();

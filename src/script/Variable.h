@@ -56,14 +56,26 @@ public:
     bool AppendStatement(util::String& code) const;
 
 private:
+    friend const ObjectPtr& UserValueOf(const Variable& variable);
+
     bool AppendObjectStatement(const ClassObject& object, util::String& code) const;
     bool AppendTreeStatement(util::String& code) const;
+    // What scene code did to the variable: made it, or set it over the user's value.
+    void NoteSetter(const ObjectPtr& current);
+    void ForgetSceneOrigin();
+    // The value UserValuesOnly lets the variable write; null for none.
+    const ObjectPtr& ValueToWrite() const;
 
 protected:
     util::WeakPtr<ClassObject> m_owner;
     const util::String m_name;
     ObjectPtr m_value;
     const bool m_isConstant;
+    // Flags rather than sets of every variable: a loaded scene makes millions of them.
+    // Made by scene code: it holds no value of the user's.
+    bool m_sceneMade;
+    // Scene code set it since: the user's value is kept aside in a table.
+    bool m_keepsUserValue = false;
     const uint32_t m_nameHash;
 };
 
