@@ -503,9 +503,11 @@ void Scene::TakeOutOfSimulation(const EntityPtr& entity)
     entity->SetOwner(util::WeakPtr<script::ClassObject>());
 }
 
+// The shapes and bodies leave the simulation's lists together, not one search of them each.
 void Scene::RemoveAllEntities()
 {
     const EntityList entities = m_entityList;
+    const physics::RemovalBatch batch(*physics::Simulation::GetInstance());
     for (size_t i = entities.size(); i-- > 0;)
         RemoveEntity(entities[i]);
 }
