@@ -6,6 +6,8 @@
 #include "util/Callback.h"
 #include "util/CallbackSet.h"
 
+#include <memory>
+
 namespace script
 {
 
@@ -71,8 +73,15 @@ protected:
 private:
     void StoreScriptForm();
 
-    util::CallbackSet m_callbacks;
-    util::CallbackArgSet<T> m_argCallbacks;
+    struct Callbacks
+    {
+        util::CallbackSet plain;
+        util::CallbackArgSet<T> withOldValue;
+    };
+
+    // Made with the first callback: most attributes never get one, and a loaded scene has
+    // millions of attributes.
+    std::unique_ptr<Callbacks> m_callbacks;
     bool m_hasDefaultValue;
     T m_defaultValue;
     // Set while the script form of the native value is stored: converting it back could
@@ -210,18 +219,24 @@ template <class T> T TAttrib<T>::GetDefaultValue() const
 
 template <class T> void TAttrib<T>::AddCallback(const util::CallbackPtr& callback)
 {
-    m_callbacks.Add(callback);
+    if (!m_callbacks)
+        m_callbacks.reset(new Callbacks());
+    m_callbacks->plain.Add(callback);
 }
 
 template <class T> void TAttrib<T>::AddArgCallback(const ArgCallbackPtr& callback)
 {
-    m_argCallbacks.Add(callback);
+    if (!m_callbacks)
+        m_callbacks.reset(new Callbacks());
+    m_callbacks->withOldValue.Add(callback);
 }
 
 template <class T> void TAttrib<T>::CallCallbacks(const T& oldValue)
 {
-    m_callbacks.CallAll();
-    m_argCallbacks.CallAll(oldValue);
+    if (!m_callbacks)
+        return;
+    m_callbacks->plain.CallAll();
+    m_callbacks->withOldValue.CallAll(oldValue);
 }
 
 template <class T> void TAttrib<T>::StoreScriptForm()
