@@ -3,9 +3,13 @@
 #include "app/scene/SplitIntoIslands.h"
 #include "physics/body/Body.h"
 #include "physics/body/Box.h"
+#include "physics/body/Circle.h"
 #include "physics/body/Plane.h"
+#include "physics/collision/NarrowPhase.h"
 
+#include <cmath>
 #include <map>
+#include <random>
 #include <string>
 
 namespace apptest
@@ -78,6 +82,90 @@ protected:
 const Vec2 kUnit(1, 1);
 const Vec2 kPlane(0, 0);
 
+// The islands as the first version found them, each geometry tested against every island
+// built so far: the answer, in content and order, that the faster search must give.
+app::IslandList OracleIslands(const physics::GeomList& geoms)
+{
+    app::IslandList found;
+    physics::GeomList unbounded;
+    for (const physics::GeomPtr& geom : geoms)
+    {
+        if (!std::isfinite(geom->Area()))
+        {
+            unbounded.push_back(geom);
+            continue;
+        }
+        std::vector<size_t> hits;
+        for (size_t i = 0; i < found.size(); ++i)
+            for (const physics::GeomPtr& member : found[i])
+                if (physics::GeomsOverlap(geom.Get(), member.Get()))
+                {
+                    hits.push_back(i);
+                    break;
+                }
+        if (hits.empty())
+            found.push_back(physics::GeomList{geom});
+        else if (hits.size() == 1)
+            found[hits.front()].push_back(geom);
+        else
+        {
+            physics::GeomList merged;
+            for (size_t index : hits)
+                merged.insert(merged.end(), found[index].begin(), found[index].end());
+            for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
+            {
+                if (*hit + 1 != found.size())
+                    found[*hit] = std::move(found.back());
+                found.pop_back();
+            }
+            merged.push_back(geom);
+            found.push_back(std::move(merged));
+        }
+    }
+    app::IslandList islands;
+    if (!unbounded.empty())
+        islands.push_back(std::move(unbounded));
+    for (physics::GeomList& island : found)
+        islands.push_back(std::move(island));
+    return islands;
+}
+
+// Boxes turned at random and circles, of sizes from slivers to large, scattered so that
+// islands form, split and merge; now and then a plane.
+physics::GeomList RandomShapes(unsigned seed, int count, float area)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> place(0, area), size(0.05f, 2.5f), turn(0, 6.3f);
+    physics::GeomList geoms;
+    for (int i = 0; i < count; ++i)
+    {
+        const Vec2 at(place(random), place(random));
+        physics::GeomPtr geom;
+        switch (random() % 8)
+        {
+        case 0:
+            geom = physics::GeomPtr(new physics::Circle(0.5f * size(random), at));
+            break;
+        case 1:
+            if (random() % 4 == 0)
+            {
+                geom = physics::GeomPtr(new physics::Plane(math::Vec3(0, 1, -at.y)));
+                break;
+            }
+            [[fallthrough]];
+        default:
+        {
+            geom = physics::GeomPtr(new physics::Box(Vec2(size(random), size(random)), at));
+            const float angle = turn(random);
+            geom->SetTransform(physics::Transform(std::cos(angle), std::sin(angle), at.x, at.y),
+                               angle);
+        }
+        }
+        geoms.push_back(geom);
+    }
+    return geoms;
+}
+
 TEST_F(IslandTest, OverlapsJoinGeometriesIntoIslandsWithPlanesFirst)
 {
     struct Row
@@ -138,6 +226,30 @@ TEST_F(IslandTest, OverlapsJoinGeometriesIntoIslandsWithPlanesFirst)
             EXPECT_EQ(row.first, Names(fromList.front())) << row.name;
             EXPECT_EQ(row.first, Names(fromSet.front())) << row.name << " (set)";
         }
+    }
+}
+
+// The same islands, members in the same order, as the first version's search.
+TEST_F(IslandTest, IslandsEqualThoseOfTestingEveryIsland)
+{
+    const struct
+    {
+        unsigned seed;
+        int count;
+        float area;
+    } rows[] = {
+        {1, 2, 2},      {2, 10, 3},     {3, 30, 6},    {4, 60, 8},   {5, 100, 10},
+        {6, 100, 30},   {7, 200, 12},   {8, 300, 20},  {9, 300, 60}, {10, 400, 15},
+        {11, 500, 100}, {12, 50, 0.5f}, {13, 250, 25}, {14, 120, 4}, {15, 80, 40},
+    };
+    for (const auto& row : rows)
+    {
+        const physics::GeomList geoms = RandomShapes(row.seed, row.count, row.area);
+        const app::IslandList expected = OracleIslands(geoms);
+        app::IslandList islands;
+        app::SplitIntoIslands(geoms, islands);
+        EXPECT_EQ(expected, islands) << "seed " << row.seed << ", " << expected.size()
+                                     << " islands expected, " << islands.size() << " found";
     }
 }
 

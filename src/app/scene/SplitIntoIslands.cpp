@@ -1,5 +1,6 @@
 #include "app/scene/SplitIntoIslands.h"
 
+#include "math/BoundingBox2.h"
 #include "physics/Simulation.h"
 #include "physics/body/Body.h"
 #include "physics/collision/NarrowPhase.h"
@@ -9,75 +10,236 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace app
 {
 namespace
 {
 
-// The indices, ascending, of the islands that hold a geometry overlapping the given one.
-void FindOverlappingIslands(const IslandList& islands, const physics::GeomPtr& geom,
-                            std::vector<size_t>& hits)
+// Boxes are grown by this share of their larger side before they are compared, so that the
+// outlines' rounding rules out no pair the exact test would join.
+const math::real kBoxMargin = 0.05f;
+
+using GeomRefList = std::vector<const physics::GeomPtr*>;
+using PairList = std::vector<std::pair<int, int>>;
+
+math::real Along(const math::Vec2& v, int axis)
 {
-    hits.clear();
-    for (size_t i = 0; i < islands.size(); ++i)
-        for (const physics::GeomPtr& member : islands[i])
-            if (physics::GeomsOverlap(geom.Get(), member.Get()))
+    return axis == 0 ? v.x : v.y;
+}
+
+math::BoundingBox2 GrownBox(const physics::Geom& geom)
+{
+    math::BoundingBox2 box = geom.GetBoundingBox();
+    const math::Vec2 size = box.max - box.min;
+    const math::real grow = kBoxMargin * std::max(size.x, size.y) + 1e-4f;
+    box.min -= math::Vec2(grow, grow);
+    box.max += math::Vec2(grow, grow);
+    return box;
+}
+
+// The pairs (later, earlier) of the given order whose boxes meet: a sweep along the axis on
+// which the boxes lie further apart, the other axis tested on the pairs it finds. A box that
+// is not finite pairs with every other.
+void FindBoxPairs(const std::vector<math::BoundingBox2>& boxes, PairList& pairs)
+{
+    std::vector<int> order, wild;
+    math::BoundingBox2 centres;
+    for (int i = 0; i < int(boxes.size()); ++i)
+        if (boxes[i].IsFinite())
+        {
+            order.push_back(i);
+            centres.Add(0.5f * (boxes[i].min + boxes[i].max));
+        }
+        else
+            wild.push_back(i);
+    const math::Vec2 spread = centres.max - centres.min;
+    const int axis = spread.y > spread.x ? 1 : 0;
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return Along(boxes[a].min, axis) < Along(boxes[b].min, axis); });
+    std::vector<int> active;
+    for (int i : order)
+    {
+        const math::BoundingBox2& box = boxes[i];
+        size_t kept = 0;
+        for (int j : active)
+        {
+            if (Along(boxes[j].max, axis) < Along(box.min, axis))
+                continue;
+            active[kept++] = j;
+            if (math::BoundingBox2::Intersects(box, boxes[j]))
+                pairs.emplace_back(std::max(i, j), std::min(i, j));
+        }
+        active.resize(kept);
+        active.push_back(i);
+    }
+    for (int w : wild)
+        for (int i = 0; i < int(boxes.size()); ++i)
+            if (i != w && (boxes[i].IsFinite() || i < w))
+                pairs.emplace_back(std::max(i, w), std::min(i, w));
+}
+
+// For each geometry, the earlier ones whose boxes meet its own, as one list cut at starts[i].
+struct Candidates
+{
+    std::vector<int> starts;
+    std::vector<int> earlier;
+};
+
+void FindCandidates(const GeomRefList& geoms, Candidates& candidates)
+{
+    std::vector<math::BoundingBox2> boxes;
+    boxes.reserve(geoms.size());
+    for (const physics::GeomPtr* geom : geoms)
+        boxes.push_back(GrownBox(**geom));
+    PairList pairs;
+    FindBoxPairs(boxes, pairs);
+    std::vector<int>& starts = candidates.starts;
+    starts.assign(geoms.size() + 1, 0);
+    for (const std::pair<int, int>& pair : pairs)
+        ++starts[pair.first + 1];
+    for (size_t i = 1; i < starts.size(); ++i)
+        starts[i] += starts[i - 1];
+    std::vector<int> filled(starts.begin(), starts.end() - 1);
+    candidates.earlier.resize(pairs.size());
+    for (const std::pair<int, int>& pair : pairs)
+        candidates.earlier[filled[pair.first]++] = pair.second;
+}
+
+// The islands as geometries join them one by one in the given order: one that overlaps no
+// island starts one at the end of the list, one that overlaps one island joins it at its
+// end, and one that overlaps several joins them, in the order of their places, into one
+// island at the end of the list, each place they left taken by the last island. A
+// union-find tells the island of a geometry; each island is a chain of its members.
+class IslandBuilder
+{
+public:
+    explicit IslandBuilder(const GeomRefList& geoms)
+        : m_geoms(geoms), m_parent(geoms.size()), m_next(geoms.size(), -1), m_head(geoms.size()),
+          m_tail(geoms.size()), m_place(geoms.size())
+    {
+    }
+
+    // The candidates are the earlier geometries whose boxes meet; one of an island already
+    // hit needs no test.
+    void Place(int geom, const int* candidate, const int* end)
+    {
+        m_parent[geom] = geom;
+        m_hits.clear();
+        for (; candidate != end; ++candidate)
+        {
+            const int place = m_place[FindRoot(*candidate)];
+            if (std::find(m_hits.begin(), m_hits.end(), place) == m_hits.end() &&
+                m_overlap.Overlap(m_geoms[geom]->Get(), m_geoms[*candidate]->Get()))
+                m_hits.push_back(place);
+        }
+        std::sort(m_hits.begin(), m_hits.end());
+        if (m_hits.empty())
+        {
+            m_head[geom] = m_tail[geom] = geom;
+            PushIsland(geom);
+        }
+        else if (m_hits.size() == 1)
+            Append(m_islands[m_hits.front()], geom);
+        else
+        {
+            const int root = MergeHits();
+            Append(root, geom);
+            PushIsland(root);
+        }
+    }
+
+    void Gather(IslandList& islands) const
+    {
+        for (int root : m_islands)
+        {
+            islands.emplace_back();
+            for (int member = m_head[root]; member >= 0; member = m_next[member])
+                islands.back().push_back(*m_geoms[member]);
+        }
+    }
+
+private:
+    int FindRoot(int geom)
+    {
+        while (m_parent[geom] != geom)
+        {
+            m_parent[geom] = m_parent[m_parent[geom]];
+            geom = m_parent[geom];
+        }
+        return geom;
+    }
+
+    void Append(int root, int geom)
+    {
+        m_parent[geom] = root;
+        m_next[m_tail[root]] = geom;
+        m_tail[root] = geom;
+    }
+
+    void PushIsland(int root)
+    {
+        m_place[root] = int(m_islands.size());
+        m_islands.push_back(root);
+    }
+
+    // The hit islands chained into the first, and taken out of the list.
+    int MergeHits()
+    {
+        const int root = m_islands[m_hits.front()];
+        for (size_t i = 1; i < m_hits.size(); ++i)
+        {
+            const int other = m_islands[m_hits[i]];
+            m_next[m_tail[root]] = m_head[other];
+            m_tail[root] = m_tail[other];
+            m_parent[other] = root;
+        }
+        for (auto hit = m_hits.rbegin(); hit != m_hits.rend(); ++hit)
+        {
+            if (size_t(*hit) + 1 != m_islands.size())
             {
-                hits.push_back(i);
-                break;
+                m_islands[*hit] = m_islands.back();
+                m_place[m_islands[*hit]] = *hit;
             }
-}
-
-// Joins the hit islands into one, taking them out of the list: each removed place is filled
-// by the last island.
-physics::GeomList MergeIslands(IslandList& islands, const std::vector<size_t>& hits)
-{
-    physics::GeomList merged;
-    for (size_t index : hits)
-        merged.insert(merged.end(), islands[index].begin(), islands[index].end());
-    for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
-    {
-        if (*hit + 1 != islands.size())
-            islands[*hit] = std::move(islands.back());
-        islands.pop_back();
+            m_islands.pop_back();
+        }
+        return root;
     }
-    return merged;
-}
 
-// One geometry joins the islands it overlaps, or starts one.
-void PlaceGeom(const physics::GeomPtr& geom, IslandList& islands, std::vector<size_t>& hits)
-{
-    FindOverlappingIslands(islands, geom, hits);
-    if (hits.empty())
-        islands.push_back(physics::GeomList{geom});
-    else if (hits.size() == 1)
-        islands[hits.front()].push_back(geom);
-    else
-    {
-        physics::GeomList merged = MergeIslands(islands, hits);
-        merged.push_back(geom);
-        islands.push_back(std::move(merged));
-    }
-}
+    const GeomRefList& m_geoms;
+    physics::OverlapTest m_overlap;
+    std::vector<int> m_parent;
+    std::vector<int> m_next;
+    // Of roots: their island's first and last member and its place in m_islands.
+    std::vector<int> m_head;
+    std::vector<int> m_tail;
+    std::vector<int> m_place;
+    std::vector<int> m_islands;
+    std::vector<int> m_hits;
+};
 
 template <class Geoms> void SplitGeomsIntoIslands(const Geoms& geoms, IslandList& islands)
 {
-    IslandList found;
-    found.reserve(geoms.size());
+    GeomRefList finite;
     physics::GeomList unbounded;
-    std::vector<size_t> hits;
     for (const physics::GeomPtr& geom : geoms)
     {
         if (!std::isfinite(geom->Area()))
             unbounded.push_back(geom);
         else
-            PlaceGeom(geom, found, hits);
+            finite.push_back(&geom);
     }
+    Candidates candidates;
+    FindCandidates(finite, candidates);
+    IslandBuilder builder(finite);
+    const int* earlier = candidates.earlier.data();
+    for (size_t i = 0; i < finite.size(); ++i)
+        builder.Place(int(i), earlier + candidates.starts[i], earlier + candidates.starts[i + 1]);
     if (!unbounded.empty())
         islands.push_back(std::move(unbounded));
-    for (physics::GeomList& island : found)
-        islands.push_back(std::move(island));
+    builder.Gather(islands);
 }
 
 // Each form has a section of its own: one per instantiation.

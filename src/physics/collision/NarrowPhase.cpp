@@ -465,23 +465,31 @@ void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContac
 
 bool GeomsOverlap(AbstractGeom* a, AbstractGeom* b)
 {
-    const Collider collider;
-    FastContactList list;
-    bool touch = false;
+    return OverlapTest().Overlap(a, b);
+}
+
+OverlapTest::OverlapTest() = default;
+
+OverlapTest::~OverlapTest()
+{
+    DeleteContacts(m_contacts);
+}
+
+bool OverlapTest::Overlap(AbstractGeom* a, AbstractGeom* b)
+{
     try
     {
-        collider.Collide(a, b, list, true);
+        m_collider.Collide(a, b, m_contacts, true);
     }
     catch (...)
     {
-        DeleteContacts(list);
+        DeleteContacts(m_contacts);
         throw;
     }
-    for (Contact* contact : list)
-    {
+    bool touch = false;
+    for (const Contact* contact : m_contacts)
         touch = touch || contact->m_depth > 0.005f;
-        util::SafeDelete(contact);
-    }
+    DeleteContacts(m_contacts);
     return touch;
 }
 

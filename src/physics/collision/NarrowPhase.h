@@ -111,6 +111,22 @@ void CollidePlanes(const PlaneSet& planes, const SweptGeomSet& geoms, FastContac
 // the filter says. Neither may be of the never-colliding type.
 bool GeomsOverlap(AbstractGeom* a, AbstractGeom* b);
 
+// GeomsOverlap for many pairs in a row, with one collider and one contact list for them all.
+class OverlapTest
+{
+public:
+    OverlapTest();
+    ~OverlapTest();
+    OverlapTest(const OverlapTest&) = delete;
+    OverlapTest& operator=(const OverlapTest&) = delete;
+
+    bool Overlap(AbstractGeom* a, AbstractGeom* b);
+
+private:
+    const Collider m_collider;
+    FastContactList m_contacts;
+};
+
 inline bool Collider::Overlaps(AbstractGeom* a, AbstractGeom* b)
 {
     return GeomsOverlap(a, b);
