@@ -134,6 +134,16 @@ constexpr GLFunctions MakeForwarders()
     gl.PointSize = [](GLfloat size) { glPointSize(size); };
     gl.Viewport = [](GLint x, GLint y, GLsizei width, GLsizei height)
     { glViewport(x, y, width, height); };
+    gl.GetFloatv = [](GLenum name, GLfloat* values) { glGetFloatv(name, values); };
+    gl.EnableClientState = [](GLenum array) { glEnableClientState(array); };
+    gl.DisableClientState = [](GLenum array) { glDisableClientState(array); };
+    gl.ClientActiveTextureARB = [](GLenum unit) { glClientActiveTextureARB(unit); };
+    gl.VertexPointer = [](GLint size, GLenum type, GLsizei stride, const void* pointer)
+    { glVertexPointer(size, type, stride, pointer); };
+    gl.TexCoordPointer = [](GLint size, GLenum type, GLsizei stride, const void* pointer)
+    { glTexCoordPointer(size, type, stride, pointer); };
+    gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count)
+    { glDrawArrays(mode, first, count); };
     return gl;
 }
 

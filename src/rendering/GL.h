@@ -107,6 +107,16 @@ struct GLFunctions
     void (*PointSize)(float size);
     // The thumbnail of a saved scene draws into a viewport of its own.
     void (*Viewport)(int x, int y, int width, int height);
+
+    // Batched entities: client-side vertex arrays drawn in one call, under the matrices read
+    // back with GetFloatv (GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX).
+    void (*GetFloatv)(unsigned int name, float* values);
+    void (*EnableClientState)(unsigned int array);
+    void (*DisableClientState)(unsigned int array);
+    void (*ClientActiveTextureARB)(unsigned int unit);
+    void (*VertexPointer)(int size, unsigned int type, int stride, const void* pointer);
+    void (*TexCoordPointer)(int size, unsigned int type, int stride, const void* pointer);
+    void (*DrawArrays)(unsigned int mode, int first, int count);
 };
 
 // GL_TEXTURE_2D, for the inline binds of headers that include no GL header.

@@ -110,7 +110,12 @@ rendering::Texture* MakeCircleTexture(bool cake)
 void DrawCircleQuad(real radius)
 {
     if (radius > 0)
-        DrawTexturedSquare(kDomain * radius);
+        DrawTexturedSquare(CircleQuadHalfSide(radius));
+}
+
+real CircleQuadHalfSide(real radius)
+{
+    return kDomain * radius;
 }
 
 void DrawTexturedSquare(real h)

@@ -109,6 +109,11 @@ void Entity::JoinNumberedGroup(int number)
 
 void Entity::Update(math::real) {}
 
+bool Entity::DrawInto(EntityBatch&, const EntityDrawInfo&)
+{
+    return false;
+}
+
 bool Entity::IsAlive() const
 {
     return true;

@@ -2,6 +2,8 @@
 
 #include "app/scene/SceneDrawer.h"
 
+#include "app/entities/EntityBatch.h"
+
 #include "app/base/Settings.h"
 #include "app/base/Shell.h"
 #include "app/entities/MultMatrix.h"
@@ -73,7 +75,8 @@ SceneDrawer::SceneDrawer(real isoLevel)
       m_blobTexture(SpriteHandle(&MakeBlobTexture)), m_ringTexture(SpriteHandle(&MakeRingTexture)),
       m_waterShader(rendering::ShaderManager::GetInstance()->GetShader("water")),
       m_marchingSquares(new util::MarchingSquares(physics::g_waterSettings.radius,
-                                                  4 * physics::g_waterSettings.radius, isoLevel))
+                                                  4 * physics::g_waterSettings.radius, isoLevel)),
+      m_batch(new EntityBatch)
 {
 }
 

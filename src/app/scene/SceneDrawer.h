@@ -10,6 +10,7 @@
 #include "rendering/TextureManager.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,7 @@ class MarchingSquares;
 namespace app
 {
 
+class EntityBatch;
 class ExtraDraw;
 class ForceRenderingAttribs;
 struct ArrowStyle;
@@ -85,6 +87,8 @@ public:
 
 private:
     OverlayPainter m_overlayPainter;
+    // The entity pass's runs of entities drawn together.
+    std::unique_ptr<EntityBatch> m_batch;
 
     // The entities to draw: those the layer filter shows inside the view, and the transform
     // preview's wherever they are.
