@@ -81,13 +81,14 @@ void AddTexture(ArchiveWriter& writer, const util::String& path)
     std::vector<char> bytes;
     util::FileSystem::GetInstance()->ReadFile(path, bytes, true);
     if (!bytes.empty())
-        writer.AddMember(GetMemberName(path), bytes.data(), bytes.size());
+        writer.AddMember(GetMemberName(path), std::move(bytes));
 }
 
 void AddMembers(ArchiveWriter& writer, const util::String& text,
                 const std::vector<EntityPtr>& entities)
 {
-    writer.AddMember(kSceneMember, text.data(), text.size());
+    // The text outlives the archive's closing.
+    writer.AddLastingMember(kSceneMember, text.data(), text.size());
     util::VectorPOD<char> thumbnail;
     Serializer::MakeThumbnail(thumbnail);
     if (!thumbnail.empty())
