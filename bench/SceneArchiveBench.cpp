@@ -18,6 +18,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -275,6 +276,9 @@ void BM_ArchiveThumbnailAgainstLibpng(benchmark::State& state)
     png_image again;
     if (DecodeRGB(thumbnail, again) != pixels)
         state.SkipWithError("the thumbnail's pixels changed between drawings");
+    // Both encoders choose the same filters at the same level: the files are the same too.
+    state.counters["same_file"] =
+        std::equal(thumbnail.begin(), thumbnail.end(), peer.begin(), peer.end()) ? 1 : 0;
     state.counters["ours_bytes"] = double(thumbnail.size());
     state.counters["peer_bytes"] = double(peer.size());
     app::Scene::GetInstance()->ClearScene();
