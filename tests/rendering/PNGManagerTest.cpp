@@ -43,7 +43,7 @@ String EncodeWithLibpngDefaults(const std::vector<unsigned char>& pixels, int wi
 {
     String out;
     const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
-    std::vector<png_bytep> rows(size_t(height));
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[size_t(height - 1 - y)] = const_cast<png_bytep>(pixels.data() + size_t(y) * rowBytes);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
