@@ -11,8 +11,9 @@
 namespace benchcore
 {
 
-// The runtime core with a window, in a work directory of its own, made once per run.
-inline core::Subsystem* WindowedCore()
+// The runtime core with a window, in a work directory of its own, made once per run: the first
+// call's size holds for the rest of it.
+inline core::Subsystem* WindowedCore(const math::Vec2i& resolution = math::Vec2i(320, 240))
 {
     static core::Subsystem* system = nullptr;
     if (system)
@@ -24,7 +25,7 @@ inline core::Subsystem* WindowedCore()
     setenv("SDL_VIDEODRIVER", "x11", 1);
     system = core::Subsystem::GetInstance();
     core::WindowParams params;
-    params.resolution = math::Vec2i(320, 240);
+    params.resolution = resolution;
     system->CreateWindow(params);
     return system;
 }

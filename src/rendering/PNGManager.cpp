@@ -32,6 +32,85 @@ enum class EncodeResult
     FAILED
 };
 
+// A filtered byte's part of a row's cost: its distance from zero read as a signed byte.
+inline unsigned Cost(int filtered)
+{
+    const unsigned v = unsigned(filtered) & 0xFF;
+    return v < 128 ? v : 256 - v;
+}
+
+// libpng's Paeth predictor of a byte from its left, upper and upper-left neighbours.
+inline int PaethPredictor(int a, int b, int c)
+{
+    const int p = b - c, q = a - c;
+    const int pa = p < 0 ? -p : p, pb = q < 0 ? -q : q, pc = p + q < 0 ? -(p + q) : p + q;
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// The filter that libpng's default choice gives a row after the first: the least cost summed
+// over the row, the earlier of none, sub, up, average and Paeth on a tie. One pass for all
+// five, where libpng makes five.
+int ChooseRowFilter(png_const_bytep row, png_const_bytep above, size_t length, size_t bpp)
+{
+    unsigned none = 0, sub = 0, up = 0, average = 0, paeth = 0;
+    // The first pixel has nothing on its left: its left neighbours count as zero.
+    for (size_t i = 0; i < bpp; ++i)
+    {
+        const int x = row[i], b = above[i];
+        none += Cost(x);
+        sub += Cost(x);
+        up += Cost(x - b);
+        average += Cost(x - b / 2);
+        paeth += Cost(x - b);
+    }
+    for (size_t i = bpp; i < length; ++i)
+    {
+        const int x = row[i], a = row[i - bpp], b = above[i], c = above[i - bpp];
+        none += Cost(x);
+        sub += Cost(x - a);
+        up += Cost(x - b);
+        average += Cost(x - (a + b) / 2);
+        paeth += Cost(x - PaethPredictor(a, b, c));
+    }
+    const struct
+    {
+        unsigned sum;
+        int filter;
+    } candidates[] = {{sub, PNG_FILTER_SUB},
+                      {up, PNG_FILTER_UP},
+                      {average, PNG_FILTER_AVG},
+                      {paeth, PNG_FILTER_PAETH}};
+    unsigned least = none;
+    int chosen = PNG_FILTER_NONE;
+    for (const auto& candidate : candidates)
+        if (candidate.sum < least)
+        {
+            least = candidate.sum;
+            chosen = candidate.filter;
+        }
+    return chosen;
+}
+
+// The rows, top first, with the filters libpng would choose. libpng chooses the first row's
+// itself, which also keeps all filters open for the rows after it; a picture one pixel wide
+// or high, where libpng drops some filters, is left to libpng whole.
+void WriteRows(png_structp png, png_bytep* rows, int width, int height, size_t bpp)
+{
+    if (width < 2 || height < 2)
+    {
+        png_write_image(png, rows);
+        return;
+    }
+    const size_t length = size_t(width) * bpp;
+    png_write_row(png, rows[0]);
+    for (int y = 1; y < height; ++y)
+    {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE,
+                       ChooseRowFilter(rows[y], rows[y - 1], length, bpp));
+        png_write_row(png, rows[y]);
+    }
+}
+
 // All libpng work. libpng reports errors by a long jump back into this function, so nothing
 // here may have a destructor.
 EncodeResult Encode(png_bytep* rows, int width, int height, bool alpha, Output* output)
@@ -55,8 +134,9 @@ EncodeResult Encode(png_bytep* rows, int width, int height, bool alpha, Output* 
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                  alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_write_info(png, info);
+    WriteRows(png, rows, width, height, alpha ? 4 : 3);
+    png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return EncodeResult::DONE;
 }

@@ -365,8 +365,7 @@ bool Zip::FindMember(const String& name, uint64_t& index) const
 
 void Zip::AddFile(const String& name, const void* data, size_t size)
 {
-    zip* archive = GetArchive();
-    ZipWrapper* wrapper = ZipWrapper::GetInstance();
+    GetArchive();
     // The library reads the copy only when the archive is closed and frees it then; an empty
     // member needs none.
     void* copy = nullptr;
@@ -377,10 +376,23 @@ void Zip::AddFile(const String& name, const void* data, size_t size)
             throw std::bad_alloc();
         std::memcpy(copy, data, size);
     }
-    zip_source* source = wrapper->m_sourceBuffer(archive, copy, size, copy ? 1 : 0);
+    AddSource(name, copy, size, copy != nullptr);
+}
+
+void Zip::AddLastingFile(const String& name, const void* data, size_t size)
+{
+    AddSource(name, data, size, false);
+}
+
+void Zip::AddSource(const String& name, const void* data, size_t size, bool owned)
+{
+    zip* archive = GetArchive();
+    ZipWrapper* wrapper = ZipWrapper::GetInstance();
+    zip_source* source = wrapper->m_sourceBuffer(archive, data, size, owned ? 1 : 0);
     if (!source)
     {
-        std::free(copy);
+        if (owned)
+            std::free(const_cast<void*>(data));
         THROW(ZipException, "Failed to create zip source buffer");
     }
     const int64_t index = wrapper->m_add(archive, name.c_str(), source);

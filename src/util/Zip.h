@@ -105,6 +105,9 @@ public:
 
     // The member name is stored as given ("mapp/hello.txt"); the bytes are copied at once.
     void AddFile(const String& name, const void* data, size_t size);
+    // The same without the copy, for bytes that stay as they are until the archive is closed
+    // or discarded.
+    void AddLastingFile(const String& name, const void* data, size_t size);
     // Members added from now on carry this modification time instead of the present one, so
     // that the same members make the same bytes.
     void SetMemberTime(time_t time);
@@ -135,6 +138,8 @@ private:
     void BuildNameTable();
     bool FindMember(const String& name, uint64_t& index) const;
     void ReadMember(const String& name, VectorPOD<char>& bytes);
+    // Adds a member over the bytes, which the zip library frees when it owns them.
+    void AddSource(const String& name, const void* data, size_t size, bool owned);
     // Puts a new archive in its target's place once the zip library has written it.
     void CommitNewArchive();
 

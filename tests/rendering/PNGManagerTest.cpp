@@ -4,9 +4,12 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <vector>
 
 namespace
@@ -26,6 +29,60 @@ String Encode(const void* pixels, int width, int height, bool alpha)
     util::VectorPOD<char> out;
     PNGManager::GetInstance()->SavePNG(pixels, width, height, alpha, out);
     return String(out.begin(), out.end());
+}
+
+void AppendBytes(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<String*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+// libpng left to its defaults, as its own programs write: the buffer's rows handed over whole,
+// bottom row last.
+String EncodeWithLibpngDefaults(const std::vector<unsigned char>& pixels, int width, int height,
+                                bool alpha)
+{
+    String out;
+    const size_t rowBytes = size_t(width) * (alpha ? 4 : 3);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[size_t(height - 1 - y)] = const_cast<png_bytep>(pixels.data() + size_t(y) * rowBytes);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return "libpng failed";
+    }
+    png_set_write_fn(png, &out, &AppendBytes, nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Pictures whose rows favour each of the five filters somewhere: flat areas, a gradient
+// each way, a disc's edges and noise.
+std::vector<unsigned char> MixedPicture(int width, int height, int channels)
+{
+    std::mt19937 random(5);
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * size_t(channels));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            unsigned char* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels)];
+            const int dx = x - width / 2, dy = y - height / 2;
+            const bool disc = dx * dx + dy * dy < width * height / 8;
+            for (int k = 0; k < channels; ++k)
+                p[k] = (unsigned char)(disc ? 200 - 40 * k : 7 * x + 3 * y * k);
+            if (y % 11 == 5)
+                p[0] = (unsigned char)random();
+            if (x > width * 3 / 4)
+                p[1] = (unsigned char)(y * 255 / std::max(height - 1, 1));
+        }
+    return pixels;
 }
 
 class PNGManagerTest : public renderingtest::WorkDirTest
@@ -89,6 +146,32 @@ TEST_F(PNGManagerTest, BuffersEncodeAsPNGsThatDecodeBottomRowLast)
         EXPECT_EQ(c.alpha, image->HasAlpha()) << c.label;
 
         EXPECT_EQ(png, Encode(pixels.data(), c.width, 2, c.alpha)) << c.label << ": not stable";
+    }
+}
+
+// Our encoder picks each row's filter itself; the file must still be byte for byte libpng's.
+TEST_F(PNGManagerTest, EncodedBytesAreThoseOfLibpngsDefaults)
+{
+    const struct
+    {
+        const char* label;
+        int width, height;
+        bool alpha;
+        bool flat;
+    } cases[] = {{"mixed rgb", 67, 45, false, false},       {"mixed rgba", 40, 33, true, false},
+                 {"flat rgb", 16, 9, false, true},          {"one pixel wide", 1, 20, false, false},
+                 {"one row", 30, 1, true, false},           {"two by two", 2, 2, false, false},
+                 {"thumbnail size", 512, 512, false, false}};
+    for (const auto& c : cases)
+    {
+        const int channels = c.alpha ? 4 : 3;
+        std::vector<unsigned char> pixels = MixedPicture(c.width, c.height, channels);
+        if (c.flat)
+            std::fill(pixels.begin(), pixels.end(), 90);
+        const String ours = Encode(pixels.data(), c.width, c.height, c.alpha);
+        const String theirs = EncodeWithLibpngDefaults(pixels, c.width, c.height, c.alpha);
+        EXPECT_EQ(theirs.size(), ours.size()) << c.label;
+        EXPECT_TRUE(theirs == ours) << c.label;
     }
 }
 

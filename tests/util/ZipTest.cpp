@@ -147,6 +147,27 @@ TEST_F(ZipTest, ArchiveWrittenHereIsSoundForTheZipTools)
     EXPECT_EQ(expectedNames, archive.Get()->GetContentList());
 }
 
+// The uncopied form reads the caller's bytes only as the archive closes.
+TEST_F(ZipTest, AnUncopiedMemberHoldsItsBytesAsTheyAreAtTheClose)
+{
+    const String path = m_dir / "lasting.vxz";
+    String text = NoiseBytes(70000, 3);
+    const String copied = text;
+    util::SharedPtr<Zip> archive = Zip::Open(path, kCreateNew);
+    archive->AddLastingFile("scene.vxn", text.data(), text.size());
+    archive->AddLastingFile("empty.bin", nullptr, 0);
+    archive->AddFile("copy.bin", text.data(), text.size());
+    std::fill(text.begin(), text.begin() + 100, '#');
+    archive->Close();
+
+    const testsupport::ProgramResult test = RunProgram({"unzip", "-t", path});
+    EXPECT_EQ(0, test.exitCode) << test.output;
+    EXPECT_TRUE(RunProgram({"unzip", "-p", path, "scene.vxn"}).output == text);
+    EXPECT_TRUE(RunProgram({"unzip", "-p", path, "copy.bin"}).output == copied);
+    EXPECT_EQ((StringList{"scene.vxn", "empty.bin", "copy.bin"}),
+              Lines(RunProgram({"zipinfo", "-1", path}).output));
+}
+
 TEST_F(ZipTest, ArchiveMadeByZipReadsBackWithoutRegardToCase)
 {
     const String scene = "Scene.add(\"box\");\n";

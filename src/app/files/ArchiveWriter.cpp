@@ -5,6 +5,8 @@
 #include "util/LexCast.h"
 #include "util/Zip.h"
 
+#include <utility>
+
 namespace app
 {
 
@@ -18,6 +20,27 @@ ArchiveWriter::~ArchiveWriter() = default;
 
 void ArchiveWriter::AddMember(const util::String& name, const void* data, size_t size)
 {
+    CheckMemberSize(name, size);
+    m_archive->AddFile(name, data, size);
+    m_checksums << MakeChecksumLine(name, data, size);
+}
+
+void ArchiveWriter::AddLastingMember(const util::String& name, const void* data, size_t size)
+{
+    CheckMemberSize(name, size);
+    m_archive->AddLastingFile(name, data, size);
+    m_checksums << MakeChecksumLine(name, data, size);
+}
+
+void ArchiveWriter::AddMember(const util::String& name, std::vector<char> bytes)
+{
+    m_keptBytes.push_back(std::move(bytes));
+    const std::vector<char>& kept = m_keptBytes.back();
+    AddLastingMember(name, kept.data(), kept.size());
+}
+
+void ArchiveWriter::CheckMemberSize(const util::String& name, size_t size)
+{
     if (size > util::Zip::MAX_MEMBER_SIZE)
         THROW(std::runtime_error, "\"" + name + "\" would take " + util::ToString(uint64_t(size)) +
                                       " bytes, more than the " +
@@ -28,8 +51,6 @@ void ArchiveWriter::AddMember(const util::String& name, const void* data, size_t
                                       util::ToString(util::Zip::MAX_ARCHIVE_SIZE) +
                                       " bytes a scene archive may have to load again");
     m_bytes += size;
-    m_archive->AddFile(name, data, size);
-    m_checksums << MakeChecksumLine(name, data, size);
 }
 
 util::String MakeChecksumLine(const util::String& name, const void* data, size_t size)

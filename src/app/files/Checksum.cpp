@@ -29,7 +29,21 @@ uint32_t CalcChecksum(const void* data, size_t size, uint32_t startA, uint32_t s
     while (size > 0)
     {
         const size_t block = std::min(size, kBlockLength);
-        for (const unsigned char* end = bytes + block; bytes != end; ++bytes)
+        const unsigned char* const end = bytes + block;
+        // Sixteen bytes at a time, as the compiler can spread them over a vector: B gains 16 A
+        // and each byte as often as the sums it enters.
+        for (; end - bytes >= 16; bytes += 16)
+        {
+            uint32_t sum = 0, weighted = 0;
+            for (uint32_t k = 0; k < 16; ++k)
+            {
+                sum += bytes[k];
+                weighted += (16 - k) * bytes[k];
+            }
+            b += 16 * a + weighted;
+            a += sum;
+        }
+        for (; bytes != end; ++bytes)
         {
             a += *bytes;
             b += a;

@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace app
@@ -34,19 +35,23 @@ std::set<util::String> CollectTexturePaths(const std::vector<EntityPtr>& entitie
     const rendering::ImageManager::Flags flags =
         rendering::ImageManager::INCLUDE_EXTRA_FILES | rendering::ImageManager::CONFINED;
     std::set<util::String> paths;
-    // Many entities may share one missing texture: one warning each name.
-    std::set<util::String> missing;
+    // Many entities share a few textures: each name is looked up on disk, or warned about,
+    // once.
+    std::set<util::String> names;
     for (const EntityPtr& entity : entities)
     {
         const GeomEntity* shape = dynamic_cast<const GeomEntity*>(entity.Get());
-        if (!shape || shape->GetTextureName().empty())
+        if (!shape)
             continue;
-        const util::String name = shape->GetTextureName();
+        util::String name = shape->GetTextureName();
+        if (name.empty() || names.count(name))
+            continue;
         const util::String path = rendering::ImageManager::FindImage(name, flags);
         if (!path.empty() && IsStorableTexture(path))
             paths.insert(path);
-        else if (missing.insert(name).second)
+        else
             logging::Log(logging::LOG_WARNING, "Failed to serialize texture \"" + name + "\"");
+        names.insert(std::move(name));
     }
     return paths;
 }
@@ -76,13 +81,14 @@ void AddTexture(ArchiveWriter& writer, const util::String& path)
     std::vector<char> bytes;
     util::FileSystem::GetInstance()->ReadFile(path, bytes, true);
     if (!bytes.empty())
-        writer.AddMember(GetMemberName(path), bytes.data(), bytes.size());
+        writer.AddMember(GetMemberName(path), std::move(bytes));
 }
 
 void AddMembers(ArchiveWriter& writer, const util::String& text,
                 const std::vector<EntityPtr>& entities)
 {
-    writer.AddMember(kSceneMember, text.data(), text.size());
+    // The text outlives the archive's closing.
+    writer.AddLastingMember(kSceneMember, text.data(), text.size());
     util::VectorPOD<char> thumbnail;
     Serializer::MakeThumbnail(thumbnail);
     if (!thumbnail.empty())

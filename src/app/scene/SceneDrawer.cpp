@@ -42,6 +42,9 @@ using scene_drawing::SetColor;
 namespace
 {
 
+// How many entities ahead the culling fetches.
+const size_t kCullAhead = 8;
+
 // A black fade colour switches the trail off.
 bool IsBlack(const math::Vec3& color)
 {
@@ -103,10 +106,21 @@ void SceneDrawer::Cull()
         const Scene& scene = *Scene::GetInstance();
         m_visibleBox = scene.GetCamera().GetVisibleBox();
         m_visibleEntities.clear();
-        for (const EntityPtr& entity : scene.m_entityList)
-            if ((scene.PassesFilter(entity) && entity->IntersectsBox(m_visibleBox)) ||
+        // The bounds first: most entities of a large scene lie outside the view, and the
+        // filter would fetch each one's shape for nothing.
+        const EntityList& entities = scene.m_entityList;
+        const size_t count = entities.size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // The entities lie apart in memory: one some places ahead is fetched while this
+            // one is tested.
+            if (i + kCullAhead < count)
+                __builtin_prefetch(entities[i + kCullAhead].Get());
+            const EntityPtr& entity = entities[i];
+            if ((entity->IntersectsBox(m_visibleBox) && scene.PassesFilter(entity)) ||
                 (m_transformPreview && Contains(m_transformPreview->group, entity)))
                 m_visibleEntities.push_back(entity);
+        }
     }
     m_useWaterShader =
         rendering::ShaderManager::s_shadersOn && rendering::UsableShader(m_waterShader);
