@@ -171,6 +171,47 @@ util::String CallScope::MakeName() const
     return NameFor(*m_literal);
 }
 
+// The literal's names are distinct unless it said otherwise; a duplicate fails AddVariable's
+// assertion.
+void CallScope::AddParameters(const ObjectList& args)
+{
+    const util::StringList& names = m_literal->GetArgNames();
+    const std::vector<uint32_t>& hashes = m_literal->GetArgHashes();
+    const bool distinct = m_literal->HasDistinctArgNames();
+    m_params.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const VariablePtr var(new Variable(names[i], args[i], true, hashes[i]));
+        if (distinct)
+            AddAbsentVariable(var);
+        else
+            AddVariable(var);
+        m_params.push_back(var.Get());
+    }
+    m_paramStamp = GetStamp();
+}
+
+bool CallScope::Recycle()
+{
+    if (GetRefCount() != 1 || m_running || GetStamp() != m_paramStamp || !GetInfixList().empty() ||
+        CountObservers() != m_params.size())
+        return false;
+    for (const Variable* var : m_params)
+        if (var->GetRefCount() != 1)
+            return false;
+    for (Variable* var : m_params)
+        var->Unbind();
+    return true;
+}
+
+void CallScope::Reuse(ClassObject* owner, const ObjectList& args)
+{
+    if (GetOwnerPtr() != owner)
+        m_owner = owner;
+    for (size_t i = 0; i < m_params.size(); ++i)
+        m_params[i]->Rebind(args[i]);
+}
+
 // A scope held only here dies with the hold; one with other holders is looked over unless its
 // call still runs.
 void CallScope::Release(ReflectedPtr& scope)

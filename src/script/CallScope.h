@@ -26,6 +26,16 @@ public:
     // call lets go of it.
     void SetRunning(bool running) { m_running = running; }
 
+    // The parameters of the call, one member each, in the order of the literal's names.
+    void AddParameters(const ObjectList& args);
+    // Lets go of what the scope holds as its end would, when nothing can tell the scope was
+    // kept: held by the caller alone, watched only by its parameters, no member added or
+    // removed since them and no operator declared. False, and nothing changes, otherwise.
+    bool Recycle();
+    // A recycled scope as a new call's scope: the same members, the arguments as values.
+    // The arguments are not null.
+    void Reuse(ClassObject* owner, const ObjectList& args);
+
     // How many values the look-over visits at most; a larger scope is left to its holders.
     static const size_t s_maxVisits = 10000;
 
@@ -71,6 +81,10 @@ protected:
 private:
     const FunctionDeclarationPtr m_literal;
     bool m_running = false;
+    // Held by the members.
+    std::vector<Variable*> m_params;
+    // The stamp once the parameters were in; 0 when they failed.
+    uint64_t m_paramStamp = 0;
 };
 
 template <> struct KindOf<CallScope>

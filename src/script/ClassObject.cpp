@@ -6,8 +6,9 @@ namespace script
 {
 
 uint64_t ClassObject::s_scopeEpoch = 0;
+uint64_t ClassObject::s_stamps = 0;
 
-ClassObject::ClassObject()
+ClassObject::ClassObject() : m_stamp(++s_stamps)
 {
     AddKind(KIND_CLASS_OBJECT);
 }

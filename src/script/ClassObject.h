@@ -68,6 +68,10 @@ public:
     // A variable whose value was or is now a scope changed it: chains of names through the
     // variable may lead elsewhere.
     static void OnScopeValueChange() { ++s_scopeEpoch; }
+    // Changes with every member added or removed and every owner link set, call scopes too;
+    // no two scopes, nor one scope before and after a change, ever share a stamp, so a scope
+    // and its stamp name one state of its members.
+    uint64_t GetStamp() const { return m_stamp; }
 
     // In bucket order.
     VariableList GetVariables() const;
@@ -104,9 +108,10 @@ protected:
 private:
     Variable* FindMemberPtr(const util::String& name, uint32_t hash) const;
     bool IsInOwnerChainOf(const ClassObject* scope) const;
-    // Call scopes are new with every call; lookups look into them every time.
-    void OnScopeChange() const
+    // Call scopes are new with every call; the epoch leaves them out.
+    void OnScopeChange()
     {
+        m_stamp = ++s_stamps;
         if (!IsKind(KIND_CALL_SCOPE))
             ++s_scopeEpoch;
     }
@@ -115,7 +120,9 @@ private:
     // The bits of the members' names: a lookup passes a scope without the name's bit at once.
     // Bits of removed members stay until the scope is empty; they only cost a probe.
     uint64_t m_nameBits = 0;
+    uint64_t m_stamp;
     static uint64_t s_scopeEpoch;
+    static uint64_t s_stamps;
 };
 
 template <> struct KindOf<ClassObject>

@@ -339,11 +339,48 @@ void Function::ForgetCallScope()
     CallScope::Release(m_callScope);
 }
 
+namespace
+{
+// Recursion deeper than the call depth allows cannot happen; scopes past it are let go.
+const size_t kMaxSpareScopes = 64;
+} // namespace
+
+// The latest scope first, which the function alone holds: a function called again and again
+// keeps the one scope it kept before.
+ReflectedPtr Function::TakeSpareScope(const ObjectList& args)
+{
+    for (const ObjectPtr& arg : args)
+        if (!arg)
+            return ReflectedPtr();
+    ReflectedPtr scope;
+    if (m_callScope && static_cast<CallScope&>(*m_callScope).Recycle())
+        scope = std::move(m_callScope);
+    else if (!m_spareScopes.empty())
+    {
+        scope = std::move(m_spareScopes.back());
+        m_spareScopes.pop_back();
+    }
+    else
+        return scope;
+    static_cast<CallScope&>(*scope).Reuse(m_closure.Get(), args);
+    return scope;
+}
+
+void Function::LetGoOfScope(ReflectedPtr& scope)
+{
+    if (scope && m_spareScopes.size() < kMaxSpareScopes &&
+        static_cast<CallScope&>(*scope).Recycle())
+    {
+        m_spareScopes.push_back(std::move(scope));
+        return;
+    }
+    CallScope::Release(scope);
+}
+
 ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
 {
     const util::ProfileScope profile(kCallLabel);
-    const util::StringList& argNames = GetArgNames();
-    if (args.size() != argNames.size())
+    if (args.size() != GetArgNames().size())
         THROW(ScriptException, "Wrong number of arguments to function");
     const SceneCode::Scope scene(m_sceneMark);
     // Held here: a recursive call replaces the latest call scope while this one still runs.
@@ -351,7 +388,7 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
     // held by the function until the next call or the function's end.
     struct Hold
     {
-        const Function& function;
+        Function& function;
         ReflectedPtr scope;
         ~Hold()
         {
@@ -359,23 +396,21 @@ ObjectPtr Function::Call(const ObjectList& args, const Settings& settings)
             if (function.m_callScope == scope)
                 scope.Reset(nullptr);
             else
-                CallScope::Release(scope);
+                function.LetGoOfScope(scope);
         }
-    } hold{*this, ReflectedPtr(new CallScope(m_literal, m_closure.Get()))};
-    static_cast<CallScope&>(*hold.scope).SetRunning(true);
+    };
+    ReflectedPtr taken = TakeSpareScope(args);
+    const bool reused = bool(taken);
+    if (!reused)
+        taken = ReflectedPtr(new CallScope(m_literal, m_closure.Get()));
+    Hold hold{*this, std::move(taken)};
+    CallScope& scope = static_cast<CallScope&>(*hold.scope);
+    scope.SetRunning(true);
     ReflectedPtr previous = m_callScope;
     m_callScope = hold.scope;
-    CallScope::Release(previous);
-    const std::vector<uint32_t>& argHashes = m_literal->GetArgHashes();
-    const bool distinct = m_literal->HasDistinctArgNames();
-    for (size_t i = 0; i < argNames.size(); ++i)
-    {
-        const VariablePtr var(new Variable(argNames[i], args[i], true, argHashes[i]));
-        if (distinct)
-            hold.scope->AddAbsentVariable(var);
-        else
-            hold.scope->AddVariable(var);
-    }
+    LetGoOfScope(previous);
+    if (!reused)
+        scope.AddParameters(args);
     return GetBody()->Evaluate(hold.scope, settings);
 }
 

@@ -304,12 +304,19 @@ public:
                                  const Settings& settings);
 
 private:
+    // A recycled scope of an earlier call made ready for the arguments; null for none.
+    ReflectedPtr TakeSpareScope(const ObjectList& args);
+    // Lets go of a call scope: one that would die is kept for a later call if it can be.
+    void LetGoOfScope(ReflectedPtr& scope);
+
     // The argument names and the body; never changed.
     const FunctionDeclarationPtr m_literal;
     const int m_argCount;
     // Set on functions made by scene code: they run as scene code wherever they are called.
     const SceneMarkPtr m_sceneMark;
     ReflectedPtr m_callScope;
+    // Scopes of ended calls that no one can reach, as many as calls of the function nested.
+    std::vector<ReflectedPtr> m_spareScopes;
 };
 
 using FunctionPtr = util::SharedPtr<Function>;

@@ -157,6 +157,20 @@ void Variable::SetOwner(ClassObject* owner)
         m_value->SetOwner(owner);
 }
 
+void Variable::Unbind()
+{
+    Forget(this);
+    ReleaseIteratively(m_value);
+}
+
+void Variable::Rebind(const ObjectPtr& value)
+{
+    if (SceneCode::IsRunning())
+        SceneMade().insert(this);
+    m_value = value;
+    SetOwner(m_owner.Get());
+}
+
 IdentifierPtr Variable::ToIdentifier() const
 {
     util::LockPtr<ClassObject> owner(m_owner);

@@ -37,6 +37,12 @@ public:
     // The same without a handle of its own, which would register with the owner once more.
     void SetOwner(ClassObject* owner);
 
+    // For a scope kept for reuse: lets go of the value as the variable's end would, and the
+    // value is null until Rebind.
+    void Unbind();
+    // The value given as a new variable of the name would take it in the same owner.
+    void Rebind(const ObjectPtr& value);
+
     // Names the variable from the root scope; null without an owner.
     IdentifierPtr ToIdentifier() const;
     // The statement that recreates the variable; null when its value has no code form.

@@ -68,6 +68,14 @@ public:
     }
     int32_t GetRefCount() const { return m_refCount; }
     bool HasObservers() const { return m_firstObserver != nullptr; }
+    // Walks the list: for objects that are watched by few.
+    size_t CountObservers() const
+    {
+        size_t count = 0;
+        for (const PointeeObserver* o = m_firstObserver; o; o = o->m_next)
+            ++count;
+        return count;
+    }
 
     // Objects constructed and not yet destroyed; work items die on pool threads. The counts
     // of other threads are in once they were handed over (FlushThreadCounts).

@@ -307,3 +307,53 @@ TEST_F(CallScopeTest, NamesFoundAgainFollowTheScopesAsTheyChange)
     EXPECT_TRUE(
         Logged("Cannot find identifier \"nope\" in \"[function closure: (x)=>{x + nope}]\""));
 }
+
+// A call may run in the scope of an ended call of the same function, and a name may keep the
+// member it found in a call's scope: each program must print what fresh scopes and fresh
+// searches give, whatever the calls before kept, bound or took away.
+TEST_F(CallScopeTest, ScopesOfEndedCallsServeLaterCallsUnseen)
+{
+    const struct
+    {
+        const char* program;
+        const char* printed;
+    } rows[] = {
+        // Recursion: nested calls take scopes of their own, later ones those that ended.
+        {"fr = (n)=>{n < 2 ? {n} : {fr(n - 1) + fr(n - 2)}}; [fr(10), fr(1), fr(12)]",
+         "[55, 1, 144]"},
+        {"cnt = (n)=>{n > 0 ? {cnt(n - 1) + 1} : {0}}; [cnt(20), cnt(3), cnt(20)]", "[20, 3, 20]"},
+        // A closure keeps the scope of its call; the calls after it get others.
+        {"mka = (n)=>{(x)=>{x + n}}; a1 = mka(1); a2 = mka(2); mka(3); a3 = mka(3); "
+         "[a1(10), a2(10), a3(10), mka(4)(10)]",
+         "[11, 12, 13, 14]"},
+        // A call's own variable is new in every call.
+        {"lc = (n)=>{m := n * 2; m + n}; [lc(1), lc(2), lc(3)]", "[3, 6, 9]"},
+        // Shadowed names: the parameter, the outer name, a branch's own.
+        {"ov = 5; sh = (a)=>{a > 0 ? {ov + a} : {ov := 1; ov}}; [sh(1), sh(0), sh(2), ov]",
+         "[6, 1, 7, 5]"},
+        {"pv = 3; ps = (pv)=>{pv + 1}; [ps(1), pv, ps(pv)]", "[2, 3, 4]"},
+        // A function redefined between calls, and a name defined after the call that missed it.
+        {"rd = (n)=>{n}; use = (n)=>{rd(n) + 1}; r1 = use(1); rd = (n)=>{n * 100}; [r1, use(1)]",
+         "[2, 101]"},
+        {"gx = (n)=>{n + late}; gx(1); late = 1; r1 = gx(1); late = 10; [r1, gx(1)]", "[2, 11]"},
+        // Arguments keep their own values after the scope that held them served again.
+        {"idf = (x)=>{x}; l1 = idf([1, 2]); l2 = idf([3]); [l1, l2, idf(\"s\")]",
+         "[[1, 2], [3], \"s\"]"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.printed, Eval(row.program)) << row.program;
+    EXPECT_FALSE(Logged("already declared"));
+
+    // A call that failed on its arguments between two that ran.
+    EXPECT_EQ("3", Eval("wa = (a, b)=>{a - b}; wa(5, 2)"));
+    EXPECT_EQ("error: Wrong number of arguments to function", Eval("wa(1)"));
+    EXPECT_EQ("4", Eval("wa(7, 3)"));
+
+    // A variable of the outer scope taken away after calls found it.
+    EXPECT_EQ("2", Eval("dl = 1; rdl = (n)=>{n + dl}; rdl(1)"));
+    m_root->RemoveVariable("dl");
+    m_log.Clear();
+    EXPECT_EQ("error", Eval("rdl(1)"));
+    EXPECT_TRUE(Logged("Cannot find identifier \"dl\" in \"[function closure: (n)=>{n + dl}]\""));
+    EXPECT_EQ("5", Eval("dl = 4; rdl(1)"));
+}

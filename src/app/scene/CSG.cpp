@@ -55,67 +55,131 @@ double Cross(const Exact& v, const Exact& w)
 
 } // namespace
 
+namespace
+{
+
+// The search along the segment a->b for its first crossing with the edges of one contour, one
+// edge at a time; edges are tried in rising order, so a tie keeps the lower edge.
+class SegmentSearch
+{
+public:
+    SegmentSearch(const Vec2List& contour, Vec2 a, Vec2 b, real minT, int direction, int skipEdge)
+        : m_points(contour.data()), m_n(int(contour.size())), m_a(a), m_b(b), m_d(Minus(b, a)),
+          m_minT(minT), m_entering(direction == 0), m_skipEdge(skipEdge)
+    {
+    }
+
+    void TryEdge(int i)
+    {
+        const Vec2 p = m_points[i];
+        const Vec2 q = m_points[i + 1 == m_n ? 0 : i + 1];
+        if (i == m_skipEdge || SamePoint(q, m_a) || SamePoint(p, m_b))
+            return;
+        const Exact e = Minus(q, p);
+        const double denominator = Cross(e, m_d);
+        if ((denominator > 0) != m_entering)
+            return;
+        const Exact pa = Minus(p, m_a);
+        const double sideOfP = Cross(m_d, pa);
+        if ((sideOfP > 0) == (Cross(m_d, Minus(q, m_a)) > 0))
+            return;
+        if ((Cross(e, Minus(m_a, p)) > 0) == (Cross(e, Minus(m_b, p)) > 0))
+            return;
+        const real t = ClampUnit(real(Cross(e, pa) / denominator));
+        if (t < m_minT || t >= bestT)
+            return;
+        bestT = t;
+        bestU = ClampUnit(real(sideOfP / denominator));
+        bestEdge = i;
+    }
+
+    // Writes the outputs that are given; false when no edge crossed.
+    bool Report(real* tOut, real* uOut, int* edgeOut) const
+    {
+        if (bestEdge < 0)
+            return false;
+        if (tOut)
+            *tOut = bestT;
+        if (uOut)
+            *uOut = bestU;
+        if (edgeOut)
+            *edgeOut = bestEdge;
+        return true;
+    }
+
+    real bestT = math::REAL_INFINITY;
+    real bestU = 0;
+    int bestEdge = -1;
+
+private:
+    const Vec2* m_points;
+    int m_n;
+    Vec2 m_a, m_b;
+    Exact m_d;
+    real m_minT;
+    bool m_entering;
+    int m_skipEdge;
+};
+
+real LargestMagnitude(Vec2 p)
+{
+    return std::max(std::fabs(p.x), std::fabs(p.y));
+}
+
+// Every edge that crosses the segment, as the exact tests judge it, meets the segment's box;
+// the margin covers the roundings of points far apart in magnitude.
+void SearchNear(const Vec2List& contour, const geom::EdgeRunBoxes& boxes, real largest,
+                SegmentSearch& search, Vec2 a, Vec2 b)
+{
+    const real margin = 1e-9f * (largest + std::max(LargestMagnitude(a), LargestMagnitude(b)));
+    const Vec2 lo(std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin);
+    const Vec2 hi(std::max(a.x, b.x) + margin, std::max(a.y, b.y) + margin);
+    const Vec2* points = contour.data();
+    const int n = int(contour.size());
+    boxes.ForEachEdgeNear(lo, hi,
+                          [&](int i)
+                          {
+                              const Vec2 p = points[i];
+                              const Vec2 q = points[i + 1 == n ? 0 : i + 1];
+                              if (std::max(p.x, q.x) < lo.x || std::min(p.x, q.x) > hi.x ||
+                                  std::max(p.y, q.y) < lo.y || std::min(p.y, q.y) > hi.y)
+                                  return;
+                              search.TryEdge(i);
+                          });
+}
+
+} // namespace
+
 bool FindFirstCrossing(bool closed, const Vec2List& contour, Vec2 a, Vec2 b, real minT, real* tOut,
                        real* uOut, int* edgeOut, int direction, int skipEdge)
 {
     const int n = int(contour.size());
     if (n == 0)
         return false;
-    const Vec2* points = contour.data();
     const int edges = closed ? n : n - 1;
-    const bool entering = direction == 0;
-    const Exact d = Minus(b, a);
-    real bestT = math::REAL_INFINITY;
-    real bestU = 0;
-    int bestEdge = -1;
+    SegmentSearch search(contour, a, b, minT, direction, skipEdge);
     for (int i = 0; i < edges; ++i)
-    {
-        const Vec2 p = points[i];
-        const Vec2 q = points[i + 1 == n ? 0 : i + 1];
-        if (i == skipEdge || SamePoint(q, a) || SamePoint(p, b))
-            continue;
-        const Exact e = Minus(q, p);
-        const double denominator = Cross(e, d);
-        if ((denominator > 0) != entering)
-            continue;
-        const Exact pa = Minus(p, a);
-        const double sideOfP = Cross(d, pa);
-        if ((sideOfP > 0) == (Cross(d, Minus(q, a)) > 0))
-            continue;
-        if ((Cross(e, Minus(a, p)) > 0) == (Cross(e, Minus(b, p)) > 0))
-            continue;
-        const real t = ClampUnit(real(Cross(e, pa) / denominator));
-        if (t < minT || t >= bestT)
-            continue;
-        bestT = t;
-        bestU = ClampUnit(real(sideOfP / denominator));
-        bestEdge = i;
-    }
-    if (bestEdge < 0)
-        return false;
-    if (tOut)
-        *tOut = bestT;
-    if (uOut)
-        *uOut = bestU;
-    if (edgeOut)
-        *edgeOut = bestEdge;
-    return true;
+        search.TryEdge(i);
+    return search.Report(tOut, uOut, edgeOut);
 }
 
-bool FindFirstSurfaceCrossing(const geom::SurfaceList& surfaces, Vec2 a, Vec2 b, real minT,
-                              real* tOut, int* contourOut, int* edgeOut, int direction,
-                              int skipContour, int skipEdge)
+namespace
+{
+
+// The crossing with the smallest t over every contour; search(c, skip, t, edge) asks contour c.
+// Ties keep the lower contour.
+template <class SearchContour>
+bool FirstOverContours(int count, SearchContour search, real* tOut, int* contourOut, int* edgeOut,
+                       int skipContour, int skipEdge)
 {
     real bestT = math::REAL_INFINITY;
     int bestContour = -1;
     int bestEdge = -1;
-    for (int c = 0; c < int(surfaces.size()); ++c)
+    for (int c = 0; c < count; ++c)
     {
         real t;
         int edge;
-        const int skip = c == skipContour ? skipEdge : -1;
-        if (FindFirstCrossing(true, surfaces[c], a, b, minT, &t, nullptr, &edge, direction, skip) &&
-            t < bestT)
+        if (search(c, c == skipContour ? skipEdge : -1, &t, &edge) && t < bestT)
         {
             bestT = t;
             bestContour = c;
@@ -131,6 +195,41 @@ bool FindFirstSurfaceCrossing(const geom::SurfaceList& surfaces, Vec2 a, Vec2 b,
     if (edgeOut)
         *edgeOut = bestEdge;
     return true;
+}
+
+} // namespace
+
+bool FindFirstSurfaceCrossing(const geom::SurfaceList& surfaces, Vec2 a, Vec2 b, real minT,
+                              real* tOut, int* contourOut, int* edgeOut, int direction,
+                              int skipContour, int skipEdge)
+{
+    return FirstOverContours(
+        int(surfaces.size()),
+        [&](int c, int skip, real* t, int* edge) {
+            return FindFirstCrossing(true, surfaces[c], a, b, minT, t, nullptr, edge, direction,
+                                     skip);
+        },
+        tOut, contourOut, edgeOut, skipContour, skipEdge);
+}
+
+bool FindFirstCrossing(const CrossingIndex& index, int contour, Vec2 a, Vec2 b, real minT,
+                       real* tOut, real* uOut, int* edgeOut, int direction, int skipEdge)
+{
+    const Vec2List& points = index.GetSurfaces()[contour];
+    SegmentSearch search(points, a, b, minT, direction, skipEdge);
+    SearchNear(points, index.GetBoxes(contour), index.GetLargest(), search, a, b);
+    return search.Report(tOut, uOut, edgeOut);
+}
+
+bool FindFirstSurfaceCrossing(const CrossingIndex& index, Vec2 a, Vec2 b, real minT, real* tOut,
+                              int* contourOut, int* edgeOut, int direction, int skipContour,
+                              int skipEdge)
+{
+    return FirstOverContours(
+        int(index.GetSurfaces().size()),
+        [&](int c, int skip, real* t, int* edge)
+        { return FindFirstCrossing(index, c, a, b, minT, t, nullptr, edge, direction, skip); },
+        tOut, contourOut, edgeOut, skipContour, skipEdge);
 }
 
 namespace
@@ -172,11 +271,13 @@ util::String UnionText(const char* start, real r, real a, real b)
            ", areaB=" + util::ToString(b) + ")";
 }
 
-// The pieces of a cut hold the area of what was cut, within 1 %.
-void CheckCutArea(const SurfaceList& a, const CutPieceList& pieces, size_t firstPiece)
+// The pieces of a cut and the slivers it dropped hold the area of what was cut, within 1 %:
+// a jagged outline cut across drops thousands of slivers, which may add up to more.
+void CheckCutArea(const SurfaceList& a, const CutPieceList& pieces, size_t firstPiece,
+                  double dropped)
 {
     const double area = std::fabs(geom::CalcArea(a));
-    double sum = 0;
+    double sum = dropped;
     for (size_t i = firstPiece; i < pieces.size(); ++i)
         sum += std::fabs(geom::CalcArea(pieces[i].surfaces));
     CSG::Fail(area - area / 100 < sum, "Cut produced too small output");
@@ -202,15 +303,6 @@ void CutOutInside(const SurfaceList& a, const Vec2List& line, CutPieceList& out)
         (geom::AllPointsInPolygon(line, a[h]) ? inner : outer).surfaces.push_back(a[h]);
     out.push_back(outer);
     out.push_back(inner);
-}
-
-// One step of the cutter: the pieces of the first entry and exit, and the line behind them.
-bool CutOnce(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& pieces,
-             Vec2List& rest)
-{
-    GeomCutter cutter(a);
-    Vec2List path = line;
-    return cutter.cut(path, closed, pieces, rest);
 }
 
 // One crossing found from its two edges lands on two points a few roundings apart.
@@ -311,33 +403,132 @@ void CSG::Fail(bool ok, const util::String& message)
         THROW(BadCoderException, message);
 }
 
-void CSG::RemoveSmallPolygons(const SurfaceList& reference, CutPieceList& pieces)
+namespace
+{
+
+// Drops the pieces below 1e-5 of the reference area, moving the last piece into each gap;
+// areas receives the areas of the pieces kept, in their new order, and dropped the sum of the
+// others.
+void DropSlivers(real referenceArea, CutPieceList& pieces, std::vector<real>& areas,
+                 double& dropped)
 {
     PROFILE2_SECTION("RemoveSmallPolygons");
-    const real threshold = 0.00001f * geom::CalcArea(reference);
+    const real threshold = 0.00001f * referenceArea;
+    areas.clear();
     for (size_t i = 0; i < pieces.size();)
     {
-        if (geom::CalcArea(pieces[i].surfaces) < threshold)
+        const real area = geom::CalcArea(pieces[i].surfaces);
+        if (area < threshold)
         {
+            dropped += std::fabs(area);
             pieces[i] = std::move(pieces.back());
             pieces.pop_back();
         }
         else
+        {
+            areas.push_back(area);
             ++i;
+        }
     }
+}
+
+// The rest of a cut's line: its first point, then the points of the unrolled line from index
+// next on. Every rest is a tail of the line that the first cut unrolled, so the levels of the
+// recursion share that line instead of each holding a copy of its rest.
+struct LineTail
+{
+    Vec2 start;
+    size_t next;
+};
+
+// One recursive cut: the line that every tail belongs to, the pieces it keeps and the area of
+// the slivers it dropped.
+struct RecursiveCutState
+{
+    Vec2List line;
+    CutPieceList& out;
+    double dropped;
+};
+
+bool CutPieceAlong(CutPiece& piece, real area, LineTail tail, RecursiveCutState& state);
+
+// Each piece, in order, cut along the tail; a piece that the tail misses is kept whole.
+void CutEachAlong(CutPieceList& pieces, const std::vector<real>& areas, LineTail tail,
+                  RecursiveCutState& state)
+{
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!CutPieceAlong(pieces[i], areas[i], tail, state))
+            state.out.push_back(std::move(pieces[i]));
+}
+
+// The first cut of the piece along the tail; false when the tail misses it.
+bool CutOnceAlong(const SurfaceList& piece, LineTail tail, const Vec2List& line,
+                  CutPieceList& pieces, LineTail& restTail)
+{
+    Vec2List path;
+    path.reserve(1 + line.size() - tail.next);
+    path.push_back(tail.start);
+    for (size_t j = tail.next; j < line.size(); ++j)
+        path.push_back(line[j]);
+    Vec2List rest;
+    GeomCutter cutter(piece);
+    if (!cutter.cut(path, false, pieces, rest))
+        return false;
+    // rest is the exit point and the points of path after the exit's segment; path[i] is
+    // line[next + i - 1].
+    restTail = {rest[0], tail.next + path.size() - rest.size()};
+    return true;
+}
+
+// A piece whose area is known cut along the tail, its pieces cut again along the rest.
+bool CutPieceAlong(CutPiece& piece, real area, LineTail tail, RecursiveCutState& state)
+{
+    CutPieceList pieces;
+    LineTail restTail;
+    if (!CutOnceAlong(piece.surfaces, tail, state.line, pieces, restTail))
+        return false;
+    // Its pieces replace it: only they stay held while the recursion goes deeper.
+    SurfaceList().swap(piece.surfaces);
+    std::vector<real> areas;
+    DropSlivers(area, pieces, areas, state.dropped);
+    CutEachAlong(pieces, areas, restTail, state);
+    return true;
+}
+
+// RecursiveCut, adding the area of the slivers it drops to dropped.
+bool CutAndDrop(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& out,
+                double& dropped)
+{
+    RecursiveCutState state{line, out, dropped};
+    CutPieceList pieces;
+    Vec2List rest;
+    {
+        GeomCutter cutter(a);
+        if (!cutter.cut(state.line, closed, pieces, rest))
+            return false;
+    }
+    // rest is the exit point and the points of the unrolled line after the exit's segment.
+    const LineTail tail{rest[0], state.line.size() - rest.size() + 1};
+    std::vector<real> areas;
+    DropSlivers(geom::CalcArea(a), pieces, areas, state.dropped);
+    CutEachAlong(pieces, areas, tail, state);
+    dropped = state.dropped;
+    return true;
+}
+
+} // namespace
+
+void CSG::RemoveSmallPolygons(const SurfaceList& reference, CutPieceList& pieces)
+{
+    std::vector<real> areas;
+    double dropped = 0;
+    DropSlivers(geom::CalcArea(reference), pieces, areas, dropped);
 }
 
 bool CSG::RecursiveCut(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& out)
 {
-    CutPieceList pieces;
-    Vec2List rest;
-    if (!CutOnce(a, line, closed, pieces, rest))
-        return false;
-    RemoveSmallPolygons(a, pieces);
-    for (const CutPiece& piece : pieces)
-        if (!RecursiveCut(piece.surfaces, rest, false, out))
-            out.push_back(piece);
-    return true;
+    double dropped = 0;
+    return CutAndDrop(a, line, closed, out, dropped);
 }
 
 bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& out)
@@ -345,9 +536,10 @@ bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPi
     const util::ProfileScope scope("CSG::Cut_s_v");
     const size_t oldSize = out.size();
     bool cut;
+    double dropped = 0;
     {
         const util::ProfileScope recursion("RecursiveCut");
-        cut = RecursiveCut(a, line, closed, out);
+        cut = CutAndDrop(a, line, closed, out, dropped);
     }
     if (!cut && closed)
     {
@@ -362,7 +554,7 @@ bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPi
         return false;
     }
     if (out.size() > oldSize)
-        CheckCutArea(a, out, oldSize);
+        CheckCutArea(a, out, oldSize, dropped);
     // An open line may leave a slit, two contours joined; a closed one splits them again.
     if (closed)
         CheckPieces(out, oldSize);
@@ -456,12 +648,13 @@ bool CSG::Subtract_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out
     return true;
 }
 
-bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA, int contourB,
+bool CSG::TraceOutline(const CrossingIndex& a, const CrossingIndex& b, int contourA, int contourB,
                        int startSide, int startEdge, real startT, int skipEdge, Vec2List& outline,
                        CrossingSet& visited)
 {
     const util::ProfileScope scope("TraceOutline");
-    const Vec2List* contours[2] = {&a[contourA], &b[contourB]};
+    const CrossingIndex* sides[2] = {&a, &b};
+    const Vec2List* contours[2] = {&a.GetSurfaces()[contourA], &b.GetSurfaces()[contourB]};
     const int indices[2] = {contourA, contourB};
     int s = startSide, i = startEdge, k = skipEdge;
     real t = startT;
@@ -480,7 +673,8 @@ bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA,
             outline.push_back(p0 + (p1 - p0) * t);
         real crossingT, u;
         int j;
-        if (FindFirstCrossing(true, *contours[1 - s], p0, p1, minT, &crossingT, &u, &j, 0, k))
+        if (FindFirstCrossing(*sides[1 - s], indices[1 - s], p0, p1, minT, &crossingT, &u, &j, 0,
+                              k))
         {
             const CrossingKey key = KeyOf(s, indices[s], i % n, indices[1 - s], j);
             if (visited.find(key) != visited.end())
@@ -506,12 +700,13 @@ bool CSG::TraceOutline(const SurfaceList& a, const SurfaceList& b, int contourA,
     return false;
 }
 
-bool CSG::TraceSurface(const SurfaceList& a, const SurfaceList& b, int side, int c,
+bool CSG::TraceSurface(const CrossingIndex& a, const CrossingIndex& b, int side, int c,
                        CrossingSet& visited, SurfaceList& result)
 {
     const util::ProfileScope scope("TraceSurface");
-    const Vec2List& contour = (side == 0 ? a : b)[c];
-    const SurfaceList& other = side == 0 ? b : a;
+    const Vec2List& contour = (side == 0 ? a : b).GetSurfaces()[c];
+    const CrossingIndex& otherIndex = side == 0 ? b : a;
+    const SurfaceList& other = otherIndex.GetSurfaces();
     const int n = int(contour.size());
     int i = 0;
     real t = 0;
@@ -522,7 +717,8 @@ bool CSG::TraceSurface(const SurfaceList& a, const SurfaceList& b, int side, int
         const Vec2 p1 = contour[(i + 1) % n];
         real crossingT;
         int otherContour, j;
-        if (FindFirstSurfaceCrossing(other, p0, p1, t, &crossingT, &otherContour, &j, 0, -1, -1))
+        if (FindFirstSurfaceCrossing(otherIndex, p0, p1, t, &crossingT, &otherContour, &j, 0, -1,
+                                     -1))
         {
             crossed = true;
             const CrossingKey key = KeyOf(side, c, i % n, otherContour, j);
@@ -561,9 +757,10 @@ bool CSG::Union_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out)
     geom::AssertGoodPolygon(b);
     int startSide, startEdge;
     FindStart(a, b, startSide, startEdge);
+    const CrossingIndex indexA(a), indexB(b);
     CrossingSet visited;
     Vec2List outline;
-    if (TraceOutline(a, b, 0, 0, startSide, startEdge, 0, -1, outline, visited))
+    if (TraceOutline(indexA, indexB, 0, 0, startSide, startEdge, 0, -1, outline, visited))
         RemoveSpikes(outline);
     else
     {
@@ -582,7 +779,7 @@ bool CSG::Union_s_s(const SurfaceList& a, const SurfaceList& b, Surfaces& out)
         const SurfaceList& other = side == 0 ? b : a;
         for (int c = 0; c < int(own.size()); ++c)
         {
-            const bool crossed = TraceSurface(a, b, side, c, visited, result);
+            const bool crossed = TraceSurface(indexA, indexB, side, c, visited, result);
             // A hole that crosses nothing stays, unless the other polygon fills it.
             if (c > 0 && !crossed && !geom::AllPointsInSurface(other, own[c]))
                 result.push_back(own[c]);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/scene/CrossingIndex.h"
 #include "app/scene/CutPiece.h"
 #include "geom/Poly.h"
 #include "physics/mesh/PolygonMesh.h"
@@ -39,6 +40,14 @@ bool FindFirstCrossing(bool closed, const math::Vec2List& contour, math::Vec2 a,
 // The same over every contour of the list, each closed; the skipped edge applies to the
 // skipped contour only. Ties keep the lower contour.
 bool FindFirstSurfaceCrossing(const geom::SurfaceList& surfaces, math::Vec2 a, math::Vec2 b,
+                              math::real minT, math::real* tOut, int* contourOut, int* edgeOut,
+                              int direction, int skipContour, int skipEdge);
+
+// The searches above on an indexed list, with the same results: contour of the index.
+bool FindFirstCrossing(const CrossingIndex& index, int contour, math::Vec2 a, math::Vec2 b,
+                       math::real minT, math::real* tOut, math::real* uOut, int* edgeOut,
+                       int direction, int skipEdge);
+bool FindFirstSurfaceCrossing(const CrossingIndex& index, math::Vec2 a, math::Vec2 b,
                               math::real minT, math::real* tOut, int* contourOut, int* edgeOut,
                               int direction, int skipContour, int skipEdge);
 
@@ -100,12 +109,12 @@ public:
 
     // Appends one contour to result for every closed walk along the outside of both that starts
     // at a crossing where contour c of the side enters the other polygon; true when it crosses.
-    static bool TraceSurface(const geom::SurfaceList& a, const geom::SurfaceList& b, int side,
-                             int c, CrossingSet& visited, geom::SurfaceList& result);
+    static bool TraceSurface(const CrossingIndex& a, const CrossingIndex& b, int side, int c,
+                             CrossingSet& visited, geom::SurfaceList& result);
     // Walks along contour contourA of a and contourB of b (side 0 and 1), switching to the other
     // at every crossing into it; true when the walk came back to a crossing it passed, or, from
     // a start at t 0 or less, to its start after switching.
-    static bool TraceOutline(const geom::SurfaceList& a, const geom::SurfaceList& b, int contourA,
+    static bool TraceOutline(const CrossingIndex& a, const CrossingIndex& b, int contourA,
                              int contourB, int startSide, int startEdge, math::real startT,
                              int skipEdge, math::Vec2List& outline, CrossingSet& visited);
 

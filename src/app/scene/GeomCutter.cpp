@@ -47,7 +47,10 @@ real ParameterAlong(Vec2 point, Vec2 a, Vec2 b)
 
 } // namespace
 
-GeomCutter::GeomCutter(const geom::SurfaceList& surfaces) : m_surfaces(surfaces) {}
+GeomCutter::GeomCutter(const geom::SurfaceList& surfaces)
+    : m_surfaces(surfaces), m_index(m_surfaces)
+{
+}
 
 bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List& rest)
 {
@@ -68,7 +71,7 @@ bool GeomCutter::cut(Vec2List& cutVecs, bool closed, CutPieceList& out, Vec2List
         const Vec2 q = cutVecs[(i + 1) % n];
         real t;
         int contour, edge;
-        if (!CSG::FindNearestCrossing(m_surfaces, p, q, tmin, &t, &contour, &edge, inside,
+        if (!FindFirstSurfaceCrossing(m_index, p, q, tmin, &t, &contour, &edge, inside ? 1 : 0,
                                       skipContour, skipEdge))
         {
             m_cutPoints.push_back(q);
@@ -142,14 +145,15 @@ void GeomCutter::surfaceCut(int s, int entryEdge, int exitEdge, CutPieceList& ou
     const int holes = int(m_surfaces.size());
     if (s == 0)
     {
-        CutPiece pieceA({left}, 0), pieceB({right}, 1);
+        CutPiece pieceA(std::move(left), 0), pieceB(std::move(right), 1);
         for (int h = 1; h < holes; ++h)
         {
             const Vec2List& hole = m_surfaces[h];
-            (geom::AllPointsInPolygon(left, hole) ? pieceA : pieceB).surfaces.push_back(hole);
+            (geom::AllPointsInPolygon(pieceA.surfaces[0], hole) ? pieceA : pieceB)
+                .surfaces.push_back(hole);
         }
-        out.push_back(pieceA);
-        out.push_back(pieceB);
+        out.push_back(std::move(pieceA));
+        out.push_back(std::move(pieceB));
         return;
     }
     // The path left hole s and came back into it: one loop encloses the other. Both run along
@@ -163,16 +167,17 @@ void GeomCutter::surfaceCut(int s, int entryEdge, int exitEdge, CutPieceList& ou
         swapped = true;
     }
     CutPiece pieceA({m_surfaces[0], left}, swapped ? 1 : 0);
-    CutPiece pieceB({right}, swapped ? 0 : 1);
+    CutPiece pieceB(std::move(right), swapped ? 0 : 1);
     for (int h = 1; h < holes; ++h)
     {
         if (h == s)
             continue;
         const Vec2List& hole = m_surfaces[h];
-        (geom::AllPointsInPolygon(right, hole) ? pieceB : pieceA).surfaces.push_back(hole);
+        (geom::AllPointsInPolygon(pieceB.surfaces[0], hole) ? pieceB : pieceA)
+            .surfaces.push_back(hole);
     }
-    out.push_back(pieceA);
-    out.push_back(pieceB);
+    out.push_back(std::move(pieceA));
+    out.push_back(std::move(pieceB));
 }
 
 // Crossings on two contours: the path, walked there and back, joins them into one.
@@ -199,7 +204,7 @@ void GeomCutter::connectSurfaces(int entryContour, int entryEdge, int exitContou
         else if (c != higher)
             piece.surfaces.push_back(m_surfaces[c]);
     }
-    out.push_back(piece);
+    out.push_back(std::move(piece));
 }
 
 } // namespace app

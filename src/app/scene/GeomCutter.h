@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/scene/CrossingIndex.h"
 #include "app/scene/CutPiece.h"
 #include "geom/Poly.h"
 
@@ -13,6 +14,9 @@ class GeomCutter
 {
 public:
     explicit GeomCutter(const geom::SurfaceList& surfaces);
+    // The index points into the cutter's own copy.
+    GeomCutter(const GeomCutter&) = delete;
+    GeomCutter& operator=(const GeomCutter&) = delete;
 
     // True when the line entered and left the piece: then the pieces are appended to out and
     // rest holds the exit point and the line's points after it. A closed line is unrolled by
@@ -31,6 +35,8 @@ private:
                          CutPieceList& out);
 
     geom::SurfaceList m_surfaces;
+    // The crossing search walks the line's segments one by one against the same piece.
+    CrossingIndex m_index;
     math::Vec2List m_cutPoints;
 };
 
