@@ -1,6 +1,7 @@
 #include "physics/EventManager.h"
 #include "physics/IntegratePositionWork.h"
 #include "physics/Simulation.h"
+#include "physics/body/ShapeChanges.h"
 #include "physics/collision/BroadPhase.h"
 #include "physics/water/SPH.h"
 #include "threads/PhaseWork.h"
@@ -150,6 +151,7 @@ StepContext Simulation::MakeStepContext() const
 void Simulation::Step(bool full)
 {
     const util::ProfileScope scope("Simu::Step");
+    const ShapeChanges::StepScope shapeChanges;
     StepContext step = MakeStepContext();
     if (full)
         FlushBadStuff();

@@ -1,6 +1,7 @@
 #include "physics/body/Box.h"
 
 #include "physics/body/Constants.h"
+#include "physics/body/ShapeChanges.h"
 
 #include <cmath>
 
@@ -51,6 +52,7 @@ void Box::SetLocalBox(const math::OBB2D& box)
 
 void Box::SetHalfExtents(const math::Vec2& halfExtents)
 {
+    ShapeChanges::Count();
     m_localBox.halfExtents = halfExtents;
     m_worldBox.halfExtents = halfExtents;
 }

@@ -1,6 +1,7 @@
 #include "physics/body/Circular.h"
 
 #include "physics/body/Constants.h"
+#include "physics/body/ShapeChanges.h"
 
 #include <cmath>
 
@@ -14,6 +15,12 @@ Circular::Circular(int type, math::real radius, const math::Vec2& position)
 }
 
 Circular::~Circular() = default;
+
+void Circular::SetRadius(math::real radius)
+{
+    ShapeChanges::Count();
+    m_radius = radius;
+}
 
 math::BoundingBox2 Circular::GetBoundingBox() const
 {
