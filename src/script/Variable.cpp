@@ -159,14 +159,14 @@ void Variable::SetOwner(ClassObject* owner)
 
 void Variable::Unbind()
 {
-    Forget(this);
+    ForgetSceneOrigin();
     ReleaseIteratively(m_value);
 }
 
 void Variable::Rebind(const ObjectPtr& value)
 {
     if (SceneCode::IsRunning())
-        SceneMade().insert(this);
+        m_sceneMade = true;
     m_value = value;
     SetOwner(m_owner.Get());
 }

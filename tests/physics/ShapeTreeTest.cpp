@@ -27,7 +27,7 @@ public:
     int32_t m_leaf = ShapeTree::kNull;
 };
 
-const float kInf = math::REAL_INFINITY;
+const float kNoBound = math::REAL_INFINITY;
 
 class ShapeTreeTest : public ::testing::Test
 {
@@ -132,7 +132,8 @@ TEST_F(ShapeTreeTest, QueriesFindEveryShapeTheyMeetThroughInsertionsMovesAndRemo
     ExpectQueriesAnswer("one left");
     RemoveAt(0);
     EXPECT_EQ(0, m_tree.GetHeight());
-    EXPECT_TRUE(Queried(BoundingBox2(Vec2(-kInf, -kInf), Vec2(kInf, kInf))).empty());
+    EXPECT_TRUE(
+        Queried(BoundingBox2(Vec2(-kNoBound, -kNoBound), Vec2(kNoBound, kNoBound))).empty());
 }
 
 // A shape gone bad, its box not finite, is found everywhere, so that its own test decides.
