@@ -132,12 +132,15 @@ protected:
             for (int mode = app::SEARCH_SELECTED; mode <= app::SEARCH_ALL; ++mode)
             {
                 app::FiniteGeomEntList found;
-                m_scene.FindGeomsCrossingLine({points[i], points[i + 1], points[i + 2]}, found,
-                                              mode);
+                math::Vec2List line;
+                for (size_t k = i; k < i + 3; ++k)
+                    line.push_back(points[k]);
+                m_scene.FindGeomsCrossingLine(line, found, mode);
                 const Vec2& c = points[i];
-                m_scene.FindIntersectingFiniteGeoms(
-                    {{c, c + Vec2(3, 0), c + Vec2(3, 3), c + Vec2(0, 3)}}, found, mode,
-                    app::EntitySet());
+                geom::SurfaceList square(1);
+                for (const Vec2& corner : {c, c + Vec2(3, 0), c + Vec2(3, 3), c + Vec2(0, 3)})
+                    square[0].push_back(corner);
+                m_scene.FindIntersectingFiniteGeoms(square, found, mode, app::EntitySet());
                 keep(found);
             }
         }

@@ -71,9 +71,13 @@ protected:
             const BoundingBox2 grown(box.min - Vec2(0.2f, 0.2f), box.max + Vec2(0.2f, 0.2f));
             const bool inFound = found.count(shape.get()) != 0;
             if (meets(box))
+            {
                 EXPECT_TRUE(inFound) << what;
+            }
             if (!meets(grown) && grown.IsFinite())
+            {
                 EXPECT_FALSE(inFound) << what;
+            }
         }
     }
     void ExpectQueriesAnswer(const char* phase)
