@@ -1,7 +1,6 @@
 #include "physics/EventManager.h"
 #include "physics/IntegratePositionWork.h"
 #include "physics/Simulation.h"
-#include "physics/body/ShapeChanges.h"
 #include "physics/collision/BroadPhase.h"
 #include "physics/water/SPH.h"
 #include "threads/PhaseWork.h"
@@ -151,7 +150,6 @@ StepContext Simulation::MakeStepContext() const
 void Simulation::Step(bool full)
 {
     const util::ProfileScope scope("Simu::Step");
-    const ShapeChanges::StepScope shapeChanges;
     StepContext step = MakeStepContext();
     if (full)
         FlushBadStuff();

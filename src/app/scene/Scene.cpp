@@ -114,7 +114,7 @@ Scene::Scene()
       m_title(script::CreateAttrib(this, "title", util::String())),
       m_author(script::CreateAttrib(this, "author", util::String())),
       m_description(script::CreateAttrib(this, "description", util::String())),
-      m_camera(new Camera), m_selectionChanged(false), m_entityListVersion(0)
+      m_camera(new Camera), m_selectionChanged(false)
 {
     SetReflectedName("Scene");
     // The most entities a load reads; what a scene sets it to does not count (a setting of
@@ -343,7 +343,6 @@ void Scene::RemoveEveryEntity()
 {
     EntityList doomed;
     doomed.swap(m_entityList);
-    ++m_entityListVersion;
     for (const EntityPtr& entity : doomed)
         m_entitySet.erase(entity);
     CODE_ASSERT(m_entityList.empty());
@@ -391,7 +390,6 @@ void Scene::AddEntity(EntityPtr entity)
         return;
     }
     m_entityList.push_back(entity);
-    ++m_entityListVersion;
     m_entitySet.insert(entity);
     CODE_ASSERT(m_entityList.size() == m_entitySet.size());
     const bool isNew = entity->GetZDepth() == math::REAL_INFINITY;
@@ -453,7 +451,6 @@ void Scene::PlaceByDepth()
             if (!(m_entityList[i]->GetZDepth() > m_entityList[i + 1]->GetZDepth()))
                 break;
             std::swap(m_entityList[i], m_entityList[i + 1]);
-            ++m_entityListVersion;
         }
         return;
     }
@@ -487,7 +484,6 @@ void Scene::EraseFromList(const EntityPtr& entity)
         std::find(m_entityList.rbegin(), m_entityList.rend(), entity);
     if (found != m_entityList.rend())
         m_entityList.erase(std::next(found).base());
-    ++m_entityListVersion;
 }
 
 // A failure in the simulation is reported and the removal goes on.
@@ -524,7 +520,6 @@ bool Scene::HasEntity(const EntityPtr& entity) const
 void Scene::SortByZDepth()
 {
     std::stable_sort(m_entityList.begin(), m_entityList.end(), CompareZDepth);
-    ++m_entityListVersion;
 }
 
 void Scene::NormalizeZDepths()
@@ -713,7 +708,6 @@ void Scene::RemoveEntities(const EntitySet& doomedSet, const char* where)
                                       [&doomedSet](const EntityPtr& entity)
                                       { return doomedSet.find(entity) != doomedSet.end(); }),
                        m_entityList.end());
-    ++m_entityListVersion;
     for (const EntityPtr& entity : doomed)
         m_entitySet.erase(entity);
     CODE_ASSERT(m_entityList.size() == m_entitySet.size());

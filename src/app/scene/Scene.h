@@ -2,7 +2,6 @@
 
 #include "app/entities/Entity.h"
 #include "app/scene/LayerFilter.h"
-#include "app/scene/PickIndex.h"
 #include "geom/Poly.h"
 #include "math/Mat2D.h"
 #include "math/Matrix3.h"
@@ -318,11 +317,6 @@ private:
     void RemoveDead(const EntitySet& dead);
     void ResetGravityRotationOffset();
     void CallSelectionCallbacks();
-    // The positions in the list of the entities that may meet the box, ascending.
-    // Valid until the next search.
-    const std::vector<uint32_t>& CandidatesIn(const math::BoundingBox2& box) const;
-    EntityList EntitiesAt(const math::Vec2& point, math::real zMin, math::real zMax,
-                          bool selectedFirst, const std::vector<uint32_t>& candidates) const;
     bool IsConsidered(const EntityPtr& entity, int mode) const;
     // The finite shape of an entity that the filter, the mode and the box let through.
     FiniteGeomEntity* Candidate(const EntityPtr& entity, int mode,
@@ -340,11 +334,6 @@ private:
     void ReplaceScaled(GeomEntity& old, const GeomEntityPtr& replacement, const GroupPtr& group,
                        const math::Mat3& m);
     void ScaleJointsAndHooks(const GroupPtr& group, const math::Mat3& m, const GeomMap& geomMap);
-
-    // Changes with every change of m_entityList.
-    uint64_t m_entityListVersion;
-    mutable PickIndex m_pickIndex;
-    mutable std::vector<uint32_t> m_allPositions;
 };
 
 } // namespace app

@@ -68,7 +68,6 @@ void Scene::ReorderGroup(const GroupPtr& group, bool toFront)
     EntityList& last = toFront ? moved : others;
     first.insert(first.end(), last.begin(), last.end());
     m_entityList.swap(first);
-    ++m_entityListVersion;
     NormalizeZDepths();
 }
 

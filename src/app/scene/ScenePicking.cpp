@@ -82,34 +82,16 @@ bool IntersectsFiniteGeom(const geom::SurfaceList& surfaces, const FiniteGeomEnt
 
 // ---- points ----
 
-const std::vector<uint32_t>& Scene::CandidatesIn(const math::BoundingBox2& box) const
-{
-    if (PickIndex::s_walkWholeList)
-    {
-        m_allPositions = AllPositions(m_entityList);
-        return m_allPositions;
-    }
-    return m_pickIndex.Candidates(m_entityList, m_entityListVersion, box);
-}
-
 EntityList Scene::GetEntitiesAt(const math::Vec2& point, math::real zMin, math::real zMax,
                                 bool selectedFirst) const
 {
     util::ProfileScope scope("GetEntitiesAt");
-    return EntitiesAt(point, zMin, zMax, selectedFirst,
-                      CandidatesIn(math::BoundingBox2(point, point)));
-}
-
-// The candidates are walked from the top of the list down, as the list itself would be.
-EntityList Scene::EntitiesAt(const math::Vec2& point, math::real zMin, math::real zMax,
-                             bool selectedFirst, const std::vector<uint32_t>& candidates) const
-{
     EntityList selected;
     EntityList others;
     const EntitySet& selection = m_selection->m_entities;
-    for (size_t i = candidates.size(); i-- > 0;)
+    for (size_t i = m_entityList.size(); i-- > 0;)
     {
-        const EntityPtr& entity = m_entityList[candidates[i]];
+        const EntityPtr& entity = m_entityList[i];
         const math::real depth = entity->GetZDepth();
         if (!(zMin < depth && depth < zMax) || !entity->HitTest(point) || !PassesFilter(entity))
             continue;
@@ -128,26 +110,11 @@ EntityList Scene::GetEntitiesAtPoint(const math::Vec2& point, math::real zMax,
     return GetEntitiesAt(point, -math::REAL_INFINITY, zMax, selectedFirst);
 }
 
-// The first hit from the top, or with selectedFirst the first selected one if any.
 EntityPtr Scene::GetEntityAt(const math::Vec2& point, bool selectedFirst) const
 {
     util::ProfileScope scope("GetEntityAt");
-    const std::vector<uint32_t>& candidates = CandidatesIn(math::BoundingBox2(point, point));
-    const EntitySet& selection = m_selection->m_entities;
-    const EntityPtr* firstOther = nullptr;
-    for (size_t i = candidates.size(); i-- > 0;)
-    {
-        const EntityPtr& entity = m_entityList[candidates[i]];
-        const math::real depth = entity->GetZDepth();
-        if (!(-math::REAL_INFINITY < depth && depth < math::REAL_INFINITY) ||
-            !entity->HitTest(point) || !PassesFilter(entity))
-            continue;
-        if (!selectedFirst || selection.find(entity) != selection.end())
-            return entity;
-        if (!firstOther)
-            firstOther = &entity;
-    }
-    return firstOther ? *firstOther : EntityPtr();
+    const EntityList entities = GetEntitiesAtPoint(point, math::REAL_INFINITY, selectedFirst);
+    return entities.empty() ? EntityPtr() : entities.front();
 }
 
 physics::GeomList Scene::FindGeomsAt(const math::Vec2& point, math::real zMin,
@@ -262,10 +229,9 @@ int Scene::CrossingLine(const math::Vec2List& polyline, FiniteGeomEntList& out, 
     const math::BoundingBox2 box = BoxOf(polyline);
     int appended = 0;
     geom::SurfaceList outline;
-    const std::vector<uint32_t> candidates = CandidatesIn(box);
-    for (const uint32_t position : candidates)
+    for (const EntityPtr& entity : m_entityList)
     {
-        FiniteGeomEntity* shape = Candidate(m_entityList[position], mode, box);
+        FiniteGeomEntity* shape = Candidate(entity, mode, box);
         if (!shape)
             continue;
         outline.clear();
@@ -297,10 +263,8 @@ int Scene::IntersectingSurface(const geom::SurfaceList& surface, FiniteGeomEntLi
 {
     const math::BoundingBox2 box = OuterBox(surface);
     int appended = 0;
-    const std::vector<uint32_t> candidates = CandidatesIn(box);
-    for (const uint32_t position : candidates)
+    for (const EntityPtr& entity : m_entityList)
     {
-        const EntityPtr& entity = m_entityList[position];
         if (exclude.find(entity) != exclude.end())
             continue;
         FiniteGeomEntity* shape = Candidate(entity, mode, box);
@@ -323,10 +287,9 @@ int Scene::TouchingGeom(const physics::GeomPtr& geom, const math::BoundingBox2& 
                         FiniteGeomEntList& out, int mode) const
 {
     int appended = 0;
-    const std::vector<uint32_t> candidates = CandidatesIn(box);
-    for (const uint32_t position : candidates)
+    for (const EntityPtr& entity : m_entityList)
     {
-        FiniteGeomEntity* shape = Candidate(m_entityList[position], mode, box);
+        FiniteGeomEntity* shape = Candidate(entity, mode, box);
         if (!shape || shape->GetGeom() == geom)
             continue;
         if (physics::Collider::Overlaps(geom.Get(), shape->GetGeom().Get()))

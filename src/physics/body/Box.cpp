@@ -1,7 +1,6 @@
 #include "physics/body/Box.h"
 
 #include "physics/body/Constants.h"
-#include "physics/body/ShapeChanges.h"
 
 #include <cmath>
 
@@ -52,7 +51,6 @@ void Box::SetLocalBox(const math::OBB2D& box)
 
 void Box::SetHalfExtents(const math::Vec2& halfExtents)
 {
-    ShapeChanges::Count();
     m_localBox.halfExtents = halfExtents;
     m_worldBox.halfExtents = halfExtents;
 }

@@ -1,7 +1,6 @@
 #include "physics/body/Circular.h"
 
 #include "physics/body/Constants.h"
-#include "physics/body/ShapeChanges.h"
 
 #include <cmath>
 
@@ -15,12 +14,6 @@ Circular::Circular(int type, math::real radius, const math::Vec2& position)
 }
 
 Circular::~Circular() = default;
-
-void Circular::SetRadius(math::real radius)
-{
-    ShapeChanges::Count();
-    m_radius = radius;
-}
 
 math::BoundingBox2 Circular::GetBoundingBox() const
 {

@@ -13,7 +13,7 @@ public:
 
     math::real GetRadius() const { return m_radius; }
     // The caller updates the body's mass.
-    void SetRadius(math::real radius);
+    void SetRadius(math::real radius) { m_radius = radius; }
 
     math::BoundingBox2 GetBoundingBox() const override;
     // Points on the circle are outside.

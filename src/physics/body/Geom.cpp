@@ -2,7 +2,6 @@
 
 #include "physics/body/Body.h"
 #include "physics/body/Constants.h"
-#include "physics/body/ShapeChanges.h"
 #include "physics/body/WorldSettings.h"
 
 #include <cmath>
@@ -61,7 +60,6 @@ math::real Geom::IntersectSegment(const math::Vec2& a, const math::Vec2& b) cons
 
 void Geom::SetTransform(const Transform& transform, math::real angle)
 {
-    ShapeChanges::Count();
     m_worldTransform = transform;
     m_worldTransformInv = math::Inverse(transform);
     // A NaN on either side counts as a change.

@@ -2,7 +2,6 @@
 
 #include "geom/Intersection.h"
 #include "physics/body/Constants.h"
-#include "physics/body/ShapeChanges.h"
 #include "physics/mesh/PolygonMeshFactories.h"
 #include "util/Assert.h"
 
@@ -112,7 +111,6 @@ void Polygon::SetScale(real s)
 
 void Polygon::ApplyShape(real scale, const Mat2& rotation)
 {
-    ShapeChanges::Count();
     m_scale = scale;
     m_rotation = rotation;
     m_stale = STALE_ALL;

@@ -2,7 +2,6 @@
 
 #include "logging/Log.h"
 #include "physics/body/Plane.h"
-#include "physics/body/ShapeChanges.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,9 +52,7 @@ float BroadPhase::KeyValue(uint32_t key)
 
 BroadPhase::BroadPhase()
     : m_margin(0), m_count(0), m_added(0), m_capacity(kInitialCapacity),
-      m_entries(kInitialCapacity), m_isNew(kInitialCapacity),
-      m_treeLeaf(kInitialCapacity, ShapeTree::kNull), m_treeVersion(0),
-      m_treeChanges(ShapeChanges::GetCount())
+      m_entries(kInitialCapacity), m_isNew(kInitialCapacity)
 {
     m_axes[0].resize(2 * kInitialCapacity);
     m_axes[1].resize(2 * kInitialCapacity);
@@ -90,7 +87,6 @@ void BroadPhase::AddEntry(AbstractGeom* geom)
         m_capacity *= 2;
         m_entries.resize(m_capacity);
         m_isNew.resize(m_capacity);
-        m_treeLeaf.resize(m_capacity, ShapeTree::kNull);
         m_axes[0].resize(2 * size_t(m_capacity));
         m_axes[1].resize(2 * size_t(m_capacity));
     }
@@ -111,11 +107,6 @@ void BroadPhase::AddEntry(AbstractGeom* geom)
     const uint32_t tag =
         index | (geom->GetType() == AbstractGeom::TYPE_PARTICLE ? kParticleBit : 0);
     const math::BoundingBox2 box = geom->GetBoundingBox();
-    if (!(tag & kParticleBit))
-    {
-        m_treeLeaf[index] = m_tree.Insert(box, geom);
-        ++m_treeVersion;
-    }
     m_axes[0][2 * n] = {tag, SortKey(box.min.x)};
     m_axes[0][2 * n + 1] = {tag | kUpperBit, SortKey(box.max.x)};
     m_axes[1][2 * n] = {tag, SortKey(box.min.y)};
@@ -127,23 +118,6 @@ void BroadPhase::RemoveGeom(AbstractGeom* geom)
 {
     if (Untrack(geom))
         RemoveEntry(geom);
-}
-
-const ShapeTree& BroadPhase::GetShapeTree()
-{
-    const uint64_t changes = ShapeChanges::GetCount();
-    if (changes == m_treeChanges)
-        return m_tree;
-    m_treeChanges = changes;
-    m_tree.ForEachLeaf([this](int32_t leaf)
-                       { m_tree.Move(leaf, m_tree.GetGeom(leaf)->GetBoundingBox()); });
-    return m_tree;
-}
-
-bool BroadPhase::IsInShapeTree(const AbstractGeom* geom) const
-{
-    const auto found = m_entryOfGeom.find(const_cast<AbstractGeom*>(geom));
-    return found != m_entryOfGeom.end() && m_treeLeaf[found->second] != ShapeTree::kNull;
 }
 
 // Moving each shape's end points out one by one would cost the length of the lists per shape.
@@ -201,12 +175,6 @@ uint32_t BroadPhase::FreeEntry(AbstractGeom* geom)
     {
         m_isNew[index] = 0;
         --m_added;
-    }
-    if (m_treeLeaf[index] != ShapeTree::kNull)
-    {
-        m_tree.Remove(m_treeLeaf[index]);
-        m_treeLeaf[index] = ShapeTree::kNull;
-        ++m_treeVersion;
     }
     m_entries[index].geometry = nullptr;
     m_freeEntries.push(index);

@@ -2,7 +2,6 @@
 
 #include "math/Math.h"
 #include "physics/Forward.h"
-#include "physics/collision/ShapeTree.h"
 #include "util/HashMap_Closed.h"
 #include "util/HashSet_Closed.h"
 #include "util/Pointee.h"
@@ -67,13 +66,6 @@ public:
     // Both lists on the standard output, for debugging.
     void Dump() const;
 
-    // The tree of the solid shapes' boxes, every leaf brought up to its shape when any shape
-    // has changed since the last call.
-    const ShapeTree& GetShapeTree();
-    bool IsInShapeTree(const AbstractGeom* geom) const;
-    // Counts the shapes that entered and left the tree.
-    uint64_t GetShapeTreeVersion() const { return m_treeVersion; }
-
     const GeomPairSet& GetPairs() const { return m_pairs; }
     const SweptGeomSet& GetSweptGeoms() const { return m_sweptGeoms; }
     const PlaneSet& GetPlanes() const { return m_planes; }
@@ -122,12 +114,6 @@ private:
     std::vector<char> m_isNew;
     // The shapes open along x during the batch update's sweep, kept across updates.
     std::vector<uint32_t> m_open;
-    // Per slot: the shape's leaf, ShapeTree::kNull for a particle and a free slot.
-    std::vector<int32_t> m_treeLeaf;
-    ShapeTree m_tree;
-    uint64_t m_treeVersion;
-    // The count of shape changes the tree's leaves were last brought up to.
-    uint64_t m_treeChanges;
 };
 
 } // namespace physics
