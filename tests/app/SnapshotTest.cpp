@@ -734,8 +734,8 @@ TEST_F(SnapshotTest, AHistoryOfSharedSnapshotsRestoresEveryStep)
     } edits[] = {
         {[&]
          {
-             app::GroupPtr moved = MakeGroup({m_shapes[1]});
-             m_scene.TransformGroup(moved, math::TMat2D<float>(1, 0, any(random), 0), true);
+             m_scene.TransformGroup(MakeGroup({m_shapes[1]}),
+                                    math::TMat2D<float>(1, 0, any(random), 0), true);
          },
          true},
         {[&]
@@ -753,10 +753,8 @@ TEST_F(SnapshotTest, AHistoryOfSharedSnapshotsRestoresEveryStep)
         {[&] { m_tracers[1]->m_size = 0.3f + 0.1f * any(random); }, true},
         {[&] { m_scene.RemoveEntity(m_hinge); }, true},
         {[&] { AddedBox(Vec2(any(random) * 5, 20)); }, true},
-        {[&]
-         {
-             physics::BodyPtr body = BodyOf(m_shapes[5]);
-             ASSERT_TRUE(MakeGroup({m_shapes[5], m_shapes[9]})->GlueGeoms(body));
+        {[&] {
+             ASSERT_TRUE(MakeGroup({m_shapes[5], m_shapes[9]})->GlueGeoms(BodyOf(m_shapes[5])));
          },
          false},
         {[&] { m_spring->m_localPos[1] += Vec2(0.1f, 0); }, true},
@@ -818,10 +816,7 @@ TEST_F(SnapshotTest, AnEditCopiesOnlyTheRecordsItChanged)
          entities - 1, links},
         {"a box moved",
          [&]
-         {
-             app::GroupPtr moved = MakeGroup({boxes[7]});
-             m_scene.TransformGroup(moved, math::TMat2D<float>(1, 0, 1, 0), true);
-         },
+         { m_scene.TransformGroup(MakeGroup({boxes[7]}), math::TMat2D<float>(1, 0, 1, 0), true); },
          entities - 1, links},
         {"a trail point", [&] { pen->m_trail.push_back(pen->m_trail.back()); }, entities,
          links - 1},
@@ -868,7 +863,7 @@ TEST(SnapshotRecordTest, RecordsAreTheSameOnlyWithTheSameNamesOrderAndValues)
          {{"a", ToObject(util::String("x"))}},
          {{"a", ToObject(util::String("y"))}},
          false},
-        {"a longer list", {{"a", list}}, {{"a", ToObject(math::Vec4(1, 2, 0, 0))}}, false},
+        {"a longer list", {{"a", list}}, {{"a", ToObject(Vec4(1, 2, 0, 0))}}, false},
         {"another name", {{"a", ToObject(1)}}, {{"b", ToObject(1)}}, false},
         {"another spelling", {{"a", ToObject(1)}}, {{"A", ToObject(1)}}, false},
         {"one more", {{"a", ToObject(1)}}, {{"a", ToObject(1)}, {"b", ToObject(2)}}, false},

@@ -188,7 +188,7 @@ TEST_F(UndoerTest, LoweringMaxUndoKeepsTheStepsNearestThePresent)
 // "maxUndoMB", the newest stay, "maxUndo" still counts, and the last step stays however large.
 TEST_F(UndoerTest, LargeSnapshotsStayWithinTheByteBudget)
 {
-    app::GroupPtr boxes(new app::Group());
+    const app::GroupPtr boxes(new app::Group());
     for (int i = 0; i < 300; ++i)
         boxes->Add(AddedBox(math::Vec2(2.0f * float(i), 0)));
     const struct
