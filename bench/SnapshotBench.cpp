@@ -15,8 +15,8 @@
 
 // Capture and restore of scenes of boxes and of water: the time per entity or particle should
 // stay flat across each series. Memory: seventy snapshots (two per undo step at "maxUndo" 35)
-// of ten pens with full trails against one; a snapshot holds the trails of the one before
-// while they are unchanged, so the seventy should cost little more than one.
+// of ten pens with full trails against one; a snapshot copies every trail, so the seventy
+// should cost some seventy times the trails of one.
 namespace
 {
 

@@ -1,5 +1,4 @@
 #include "BenchScene.h"
-#include "app/entities/GeomEntity.h"
 #include "app/scene/Scene.h"
 #include "app/undo/Snapshot.h"
 #include "app/undo/Undoer.h"
@@ -8,13 +7,10 @@
 
 #include <malloc.h>
 
-#include <cmath>
-
 // The undo service on scenes of boxes: recording a step (the after-snapshot it takes and, once
 // the history is full, the oldest step it drops), undoing and redoing one; the time per box
-// should stay flat across each series. Memory: a full history of "maxUndo" (35) steps, each
-// moving one box of the 10 000-box scene, against one snapshot of it; each step keeps two
-// snapshots, some seventy, which share what the step did not change.
+// should stay flat across each series. Memory: a full history of "maxUndo" (35) steps on the
+// 10 000-box scene against one snapshot of it; each step keeps two snapshots, so some seventy.
 namespace
 {
 
@@ -101,19 +97,6 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
-// One box moved a little, as a tool's drag would, and recorded.
-void MoveOneBoxAndRecord(app::Undoer& undoer, size_t step)
-{
-    const app::SnapshotPtr before(new app::Snapshot);
-    const app::EntityList& entities = app::Scene::GetInstance()->m_entityList;
-    const auto& box = dynamic_cast<const app::GeomEntity&>(*entities[step % entities.size()]);
-    const physics::GeomPtr& geom = box.GetGeom();
-    const physics::Transform at = geom->GetWorldTransform();
-    geom->SetTransform(physics::Transform(at.cos, at.sin, at.tx + 0.1f, at.ty),
-                       std::atan2(at.sin, at.cos));
-    undoer.PushSnapshot(before, "UndoMove");
-}
-
 // Heap bytes that one snapshot of the scene holds, and that a full history holds.
 void BM_UndoHistoryMemory(benchmark::State& state)
 {
@@ -132,7 +115,7 @@ void BM_UndoHistoryMemory(benchmark::State& state)
         malloc_trim(0);
         before = HeapInUse();
         while (undoer.GetUndoStack().size() < undoer.GetMaxUndo())
-            MoveOneBoxAndRecord(undoer, undoer.GetUndoStack().size());
+            Record(undoer);
         history = HeapInUse() - before;
         steps = undoer.GetUndoStack().size();
     }

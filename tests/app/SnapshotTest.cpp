@@ -20,7 +20,6 @@
 #include "app/undo/JointInfo.h"
 #include "app/undo/PenInfo.h"
 #include "app/undo/Snapshot.h"
-#include "app/undo/SnapshotSharing.h"
 #include "physics/body/Body.h"
 #include "physics/body/Polygon.h"
 #include "physics/body/WorldGeom.h"
@@ -34,9 +33,7 @@
 
 #include <algorithm>
 #include <functional>
-#include <numeric>
 #include <random>
-#include <set>
 #include <sstream>
 #include <typeinfo>
 #include <vector>
@@ -269,27 +266,6 @@ protected:
                 kinds.push_back("chain");
         }
         return kinds;
-    }
-
-    // How many of the later snapshot's records and links are the earlier one's own.
-    struct Shared
-    {
-        size_t records;
-        size_t links;
-    };
-    static Shared CountShared(const app::Snapshot& earlier, const app::Snapshot& later)
-    {
-        std::set<const void*> held;
-        for (const app::Snapshot::EntityState& state : earlier.GetEntityStates())
-            held.insert(state.second.Get());
-        for (const app::Snapshot::RestoreHelperPtr& link : earlier.GetRestoreHelpers())
-            held.insert(link.Get());
-        Shared shared = {0, 0};
-        for (const app::Snapshot::EntityState& state : later.GetEntityStates())
-            shared.records += held.count(state.second.Get());
-        for (const app::Snapshot::RestoreHelperPtr& link : later.GetRestoreHelpers())
-            shared.links += held.count(link.Get());
-        return shared;
     }
 
     apptest::PublishedSceneObjects m_published;
@@ -709,174 +685,6 @@ TEST_F(SnapshotTest, AnEntityThatFailsToEnterKeepsNoOtherOut)
         EXPECT_TRUE(Holds(first)) << row.name;
         EXPECT_FALSE(Holds(failing)) << row.name;
         EXPECT_TRUE(Holds(last)) << row.name;
-    }
-}
-
-// Each snapshot of a history shares with the one before what did not change; whatever way
-// the world changed between them, every snapshot restores exactly its own step's world.
-TEST_F(SnapshotTest, AHistoryOfSharedSnapshotsRestoresEveryStep)
-{
-    std::mt19937 random(7);
-    BuildScene(random);
-    ASSERT_FALSE(HasFailure());
-    std::uniform_real_distribution<float> any(-1, 1);
-    const auto step = [&]
-    {
-        m_sim.m_running = true;
-        m_sim.SingleStep();
-        m_sim.m_running = false;
-    };
-    // Local edits leave all but the records of a few entities and links as they were.
-    const struct
-    {
-        std::function<void()> edit;
-        bool local;
-    } edits[] = {
-        {[&]
-         {
-             m_scene.TransformGroup(MakeGroup({m_shapes[1]}),
-                                    math::TMat2D<float>(1, 0, any(random), 0), true);
-         },
-         true},
-        {[&]
-         {
-             math::Vec4 color(1, any(random), 0, 1);
-             m_shapes[2]->SetColor(color);
-         },
-         true},
-        // As a script's assignment writes it.
-        {[&] { m_shapes[4]->FindVariable("opaqueBorders")->SetValue(script::ToObject(false)); },
-         true},
-        {step, false},
-        {[&] { m_tracers[1]->m_trail.pop_front(); }, true},
-        {[&] { m_tracers[0]->m_trail.back().position.x += 0.5f; }, true},
-        {[&] { m_tracers[1]->m_size = 0.3f + 0.1f * any(random); }, true},
-        {[&] { m_scene.RemoveEntity(m_hinge); }, true},
-        {[&] { AddedBox(Vec2(any(random) * 5, 20)); }, true},
-        {[&] {
-             ASSERT_TRUE(MakeGroup({m_shapes[5], m_shapes[9]})->GlueGeoms(BodyOf(m_shapes[5])));
-         },
-         false},
-        {[&] { m_spring->m_localPos[1] += Vec2(0.1f, 0); }, true},
-        {[&] { GeomOf(m_shapes[7])->m_angVel = any(random); }, true},
-        {[] {}, true},
-    };
-    const size_t kinds = sizeof(edits) / sizeof(edits[0]);
-    std::vector<util::String> worlds;
-    std::vector<app::SnapshotPtr> history;
-    for (size_t i = 0; i < 35; ++i)
-    {
-        worlds.push_back(Describe());
-        history.push_back(app::SnapshotPtr(new app::Snapshot));
-        if (i > 0 && edits[(i - 1) % kinds].local)
-        {
-            const Shared shared = CountShared(*history[i - 1], *history[i]);
-            EXPECT_LE(history[i]->GetEntityStates().size(), shared.records + 3) << "step " << i;
-            EXPECT_LE(history[i]->GetRestoreHelpers().size(), shared.links + 3) << "step " << i;
-        }
-        edits[i % kinds].edit();
-        ASSERT_FALSE(HasFailure()) << "step " << i;
-    }
-    std::vector<size_t> order(history.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::shuffle(order.begin(), order.end(), random);
-    for (size_t i : order)
-    {
-        history[i]->Restore();
-        EXPECT_EQ(worlds[i], Describe()) << "step " << i;
-    }
-}
-
-// An edit of one entity gives the next snapshot a record of that entity alone; a pen's
-// trail is shared while it stays, and copied once it grew.
-TEST_F(SnapshotTest, AnEditCopiesOnlyTheRecordsItChanged)
-{
-    std::vector<util::SharedPtr<app::BoxEntity>> boxes;
-    for (int i = 0; i < 20; ++i)
-        boxes.push_back(AddedBox(Vec2(2.0f * float(i), 0)));
-    const auto pen = AddHook(new app::TracerEntity(0.2f), boxes[3]->GetGeom(), Vec2(0, 0));
-    std::mt19937 random(3);
-    FillTrail(*pen, 1000, random);
-    const size_t entities = m_scene.m_entityList.size();
-    const size_t links = m_sim.GetSolidBodies().size() + 2;
-    const struct
-    {
-        const char* name;
-        std::function<void()> edit;
-        size_t sharedRecords;
-        size_t sharedLinks;
-    } rows[] = {
-        {"nothing", [] {}, entities, links},
-        {"a colour",
-         [&]
-         {
-             math::Vec4 red(1, 0, 0, 1);
-             boxes[5]->SetColor(red);
-         },
-         entities - 1, links},
-        {"a box moved",
-         [&]
-         { m_scene.TransformGroup(MakeGroup({boxes[7]}), math::TMat2D<float>(1, 0, 1, 0), true); },
-         entities - 1, links},
-        {"a trail point", [&] { pen->m_trail.push_back(pen->m_trail.back()); }, entities,
-         links - 1},
-    };
-    app::SnapshotPtr before(new app::Snapshot);
-    for (const auto& row : rows)
-    {
-        const util::String world = Describe();
-        row.edit();
-        const app::SnapshotPtr after(new app::Snapshot);
-        ASSERT_EQ(links, after->GetRestoreHelpers().size()) << row.name;
-        const Shared shared = CountShared(*before, *after);
-        EXPECT_EQ(row.sharedRecords, shared.records) << row.name;
-        EXPECT_EQ(row.sharedLinks, shared.links) << row.name;
-        const size_t held = after->GetByteSize();
-        const app::SnapshotPtr again(new app::Snapshot);
-        EXPECT_GT(held, after->GetByteSize()) << row.name << ": a third holder of the records";
-        before->Restore();
-        EXPECT_EQ(world, Describe()) << row.name;
-        after->Restore();
-        before = after;
-    }
-}
-
-// Records are the same only when a reader could not tell them apart.
-TEST(SnapshotRecordTest, RecordsAreTheSameOnlyWithTheSameNamesOrderAndValues)
-{
-    using script::ToObject;
-    const script::ObjectPtr list = ToObject(Vec2(1, 2));
-    const struct
-    {
-        const char* name;
-        std::vector<std::pair<const char*, script::ObjectPtr>> first, second;
-        bool same;
-    } rows[] = {
-        {"equal values",
-         {{"a", ToObject(1.5f)}, {"b", list}},
-         {{"a", ToObject(1.5f)}, {"b", ToObject(Vec2(1, 2))}},
-         true},
-        {"another number", {{"a", ToObject(1.5f)}}, {{"a", ToObject(1.25f)}}, false},
-        {"minus zero", {{"a", ToObject(0.0f)}}, {{"a", ToObject(-0.0f)}}, false},
-        {"an int for a float", {{"a", ToObject(1.0f)}}, {{"a", ToObject(1)}}, false},
-        {"another text",
-         {{"a", ToObject(util::String("x"))}},
-         {{"a", ToObject(util::String("y"))}},
-         false},
-        {"a longer list", {{"a", list}}, {{"a", ToObject(Vec4(1, 2, 0, 0))}}, false},
-        {"another name", {{"a", ToObject(1)}}, {{"b", ToObject(1)}}, false},
-        {"another spelling", {{"a", ToObject(1)}}, {{"A", ToObject(1)}}, false},
-        {"one more", {{"a", ToObject(1)}}, {{"a", ToObject(1)}, {"b", ToObject(2)}}, false},
-    };
-    for (const auto& row : rows)
-    {
-        script::ReflectedSerializer first, second;
-        for (const auto& [name, value] : row.first)
-            first.SetObject(name, value);
-        for (const auto& [name, value] : row.second)
-            second.SetObject(name, value);
-        EXPECT_EQ(row.same, app::SameRecord(first, second)) << row.name;
-        EXPECT_EQ(row.same, app::SameRecord(second, first)) << row.name;
     }
 }
 

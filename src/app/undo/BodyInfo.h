@@ -15,8 +15,6 @@ public:
     ~BodyInfo() override;
 
     void Restore() const override;
-    const util::Pointee* GetSubject() const override;
-    bool IsCurrent() const override;
 
 private:
     physics::GeomSet m_geoms;

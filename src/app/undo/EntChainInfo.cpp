@@ -22,14 +22,4 @@ void EntChainInfo::Restore() const
         m_chain->AddEntity(size_t(m_chainIndex), m_chainEntity);
 }
 
-const util::Pointee* EntChainInfo::GetSubject() const
-{
-    return m_chainEntity.Get();
-}
-
-bool EntChainInfo::IsCurrent() const
-{
-    return m_chainEntity->m_chain == m_chain && m_chain->IndexOf(m_chainEntity) == m_chainIndex;
-}
-
 } // namespace app

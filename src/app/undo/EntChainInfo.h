@@ -18,8 +18,6 @@ public:
 
     // The chain grows to hold the place when later links went.
     void Restore() const override;
-    const util::Pointee* GetSubject() const override;
-    bool IsCurrent() const override;
 
 private:
     EntityPtr m_chainEntity;

@@ -1,7 +1,5 @@
 #include "app/undo/HookInfo.h"
 
-#include "app/undo/SnapshotSharing.h"
-
 #include "logging/Log.h"
 
 namespace app
@@ -20,17 +18,6 @@ void HookInfo::Restore() const
 {
     if (m_hookGeom)
         m_hook->SetGeom(m_hookGeom, m_hookPoint);
-}
-
-const util::Pointee* HookInfo::GetSubject() const
-{
-    return m_hook.Get();
-}
-
-bool HookInfo::IsCurrent() const
-{
-    return m_hookGeom && m_hook->GetGeom() == m_hookGeom &&
-           SameBits(m_hook->GetLocalPos(), m_hookPoint);
 }
 
 } // namespace app

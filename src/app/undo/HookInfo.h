@@ -16,9 +16,6 @@ public:
 
     // Keeps the hook's world angle.
     void Restore() const override;
-    const util::Pointee* GetSubject() const override;
-    // Never for a hook without a shape, so that each snapshot warns of it.
-    bool IsCurrent() const override;
 
 private:
     HookEntityPtr m_hook;

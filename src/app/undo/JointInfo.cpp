@@ -1,7 +1,5 @@
 #include "app/undo/JointInfo.h"
 
-#include "app/undo/SnapshotSharing.h"
-
 #include "logging/Log.h"
 #include "math/Mat2D.h"
 
@@ -30,18 +28,6 @@ void JointInfo::Restore() const
     joint.m_localPos[0] = m_anchorA;
     joint.m_localPos[1] = m_anchorB;
     joint.Reconnect();
-}
-
-const util::Pointee* JointInfo::GetSubject() const
-{
-    return m_joint.Get();
-}
-
-bool JointInfo::IsCurrent() const
-{
-    const JointEntity& joint = *m_joint;
-    return m_geomA && m_geomB && joint.m_geoms[0] == m_geomA && joint.m_geoms[1] == m_geomB &&
-           SameBits(joint.m_localPos[0], m_anchorA) && SameBits(joint.m_localPos[1], m_anchorB);
 }
 
 } // namespace app

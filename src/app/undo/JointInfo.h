@@ -17,9 +17,6 @@ public:
 
     // The ends, their world anchors from where the shapes are now, and a new physics joint.
     void Restore() const override;
-    const util::Pointee* GetSubject() const override;
-    // Never for a joint without an end, so that each snapshot warns of it.
-    bool IsCurrent() const override;
 
 private:
     JointEntityPtr m_joint;

@@ -14,8 +14,6 @@ public:
     ~PenInfo() override;
 
     void Restore() const override;
-    const util::Pointee* GetSubject() const override;
-    bool IsCurrent() const override;
 
 private:
     util::SharedPtr<TracerEntity> m_tracer;

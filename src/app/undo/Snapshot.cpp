@@ -11,7 +11,6 @@
 #include "app/undo/HookInfo.h"
 #include "app/undo/JointInfo.h"
 #include "app/undo/PenInfo.h"
-#include "app/undo/SnapshotSharing.h"
 #include "app/widgets/Widget.h"
 #include "logging/Log.h"
 #include "physics/Simulation.h"
@@ -21,7 +20,6 @@
 #include "script/ReflectedSerializer.h"
 #include "util/Assert.h"
 
-#include <algorithm>
 #include <exception>
 #include <string>
 #include <unordered_set>
@@ -135,31 +133,23 @@ size_t EstimateRecordBytes(const script::ReflectedSerializer& record)
 
 Snapshot::RestoreHelper::~RestoreHelper() = default;
 
-Snapshot* Snapshot::s_latest = nullptr;
-
-Snapshot::Snapshot() : m_simTime(0), m_filterMask(127), m_filterRest(true), m_ownBytes(0)
+Snapshot::Snapshot() : m_simTime(0), m_filterMask(127), m_filterRest(true), m_byteSize(0)
 {
     EnsureCurrentVersion();
     m_simTime = physics::Simulation::GetInstance()->m_time;
     CaptureGroups();
     m_guiToWorld = Scene::GetInstance()->GetCamera().GetGUIToWorld();
     CaptureWater();
-    SnapshotSharing sharing(s_latest);
-    CaptureBodies(sharing);
-    CaptureEntities(sharing);
+    CaptureBodies();
+    CaptureEntities();
     const LayerFilter& filter = Scene::GetInstance()->m_filter;
     m_filterMask = filter.mask;
     m_filterRest = filter.rest;
     CaptureCode();
-    m_ownBytes = EstimateOwnBytes();
-    s_latest = this;
+    m_byteSize = EstimateBytes();
 }
 
-Snapshot::~Snapshot()
-{
-    if (s_latest == this)
-        s_latest = nullptr;
-}
+Snapshot::~Snapshot() = default;
 
 // Only entities: particles of the role groups come back as new particles of no group.
 void Snapshot::CaptureGroups()
@@ -183,63 +173,42 @@ void Snapshot::CaptureWater()
 }
 
 // The world body among them.
-void Snapshot::CaptureBodies(SnapshotSharing& sharing)
+void Snapshot::CaptureBodies()
 {
     for (const physics::BodyPtr& body : physics::Simulation::GetInstance()->GetSolidBodies())
-        AddLink<BodyInfo>(body, sharing);
+        m_restoreHelpers.push_back(RestoreHelperPtr(new BodyInfo(body)));
 }
 
-// Entities already dead would be removed at the next update: they are left behind. Every
-// record is taken anew and compared, so that no way of changing an entity goes unseen.
-void Snapshot::CaptureEntities(SnapshotSharing& sharing)
+// Entities already dead would be removed at the next update: they are left behind.
+void Snapshot::CaptureEntities()
 {
     for (const EntityPtr& entity : Scene::GetInstance()->m_entityList)
         if (entity->IsAlive())
             m_entities.push_back(entity);
     m_entityStates.reserve(m_entities.size());
-    m_recordBytes.reserve(m_entities.size());
     for (const EntityPtr& entity : m_entities)
     {
         const script::ReflectedSerializerPtr record(new script::ReflectedSerializer());
         entity->Serialize(*record);
-        const size_t same = sharing.FindSameRecord(entity.Get(), *record);
-        if (same == SnapshotSharing::kNone)
-        {
-            m_entityStates.emplace_back(entity, record);
-            m_recordBytes.push_back(EstimateRecordBytes(*record));
-        }
-        else
-        {
-            m_entityStates.emplace_back(entity, s_latest->m_entityStates[same].second);
-            m_recordBytes.push_back(s_latest->m_recordBytes[same]);
-        }
-        CaptureLinks(entity, sharing);
+        m_entityStates.emplace_back(entity, record);
+        CaptureLinks(entity);
     }
 }
 
 // A joint's ends, or a hook's shape and a tracer's trail, then the place in a chain.
-void Snapshot::CaptureLinks(const EntityPtr& entity, SnapshotSharing& sharing)
+void Snapshot::CaptureLinks(const EntityPtr& entity)
 {
     if (JointEntity* joint = dynamic_cast<JointEntity*>(entity.Get()))
-        AddLink<JointInfo>(JointEntityPtr(joint), sharing);
+        m_restoreHelpers.push_back(RestoreHelperPtr(new JointInfo(JointEntityPtr(joint))));
     else if (HookEntity* hook = dynamic_cast<HookEntity*>(entity.Get()))
     {
-        AddLink<HookInfo>(HookEntityPtr(hook), sharing);
+        m_restoreHelpers.push_back(RestoreHelperPtr(new HookInfo(HookEntityPtr(hook))));
         if (TracerEntity* tracer = dynamic_cast<TracerEntity*>(hook))
-            AddLink<PenInfo>(util::SharedPtr<TracerEntity>(tracer), sharing);
+            m_restoreHelpers.push_back(
+                RestoreHelperPtr(new PenInfo(util::SharedPtr<TracerEntity>(tracer))));
     }
     if (entity->m_chain)
-        AddLink<EntChainInfo>(entity, sharing);
-}
-
-// The previous snapshot's record while it still holds what a new one would.
-template <class Info, class Subject>
-void Snapshot::AddLink(const Subject& subject, SnapshotSharing& sharing)
-{
-    RestoreHelperPtr link = sharing.FindCurrentLink(subject.Get(), typeid(Info));
-    if (!link)
-        link = RestoreHelperPtr(new Info(subject));
-    m_restoreHelpers.push_back(link);
+        m_restoreHelpers.push_back(RestoreHelperPtr(new EntChainInfo(entity)));
 }
 
 // Entities travel as objects; the code names them by entity ID.
@@ -259,22 +228,12 @@ void Snapshot::CaptureCode()
         AddStatement(*m_code, statement);
 }
 
-// Records held by several snapshots count in each by the share of one holder.
-size_t Snapshot::GetByteSize() const
-{
-    size_t bytes = m_ownBytes;
-    for (size_t i = 0; i < m_entityStates.size(); ++i)
-        bytes += m_recordBytes[i] / size_t(std::max(1, m_entityStates[i].second->GetRefCount()));
-    for (const RestoreHelperPtr& link : m_restoreHelpers)
-        bytes += kLinkBytes / size_t(std::max(1, link->GetRefCount()));
-    return bytes;
-}
-
-size_t Snapshot::EstimateOwnBytes() const
+size_t Snapshot::EstimateBytes() const
 {
     size_t bytes = sizeof(*this);
-    bytes += m_entityStates.size() * (sizeof(EntityState) + sizeof(EntityPtr) + sizeof(size_t));
-    bytes += m_restoreHelpers.size() * sizeof(RestoreHelperPtr);
+    for (const EntityState& state : m_entityStates)
+        bytes += sizeof(state) + sizeof(EntityPtr) + EstimateRecordBytes(*state.second);
+    bytes += m_restoreHelpers.size() * kLinkBytes;
     bytes += (m_particlePositions.size() + m_particleVelocities.size()) * sizeof(math::Vec2);
     bytes += (m_selected.size() + m_tracked.size() + m_gravity.size()) * kEntryBytes;
     // The code's text is about as long as what its syntax tree holds.
@@ -293,8 +252,6 @@ size_t Snapshot::EstimateOwnBytes() const
 // only then the entities enter the scene.
 void Snapshot::Restore()
 {
-    // The world is nearest to this snapshot now: the next one shares from it.
-    s_latest = this;
     PASS_ON(EnsureCurrentVersion());
     Scene& scene = *Scene::GetInstance();
     Camera& camera = scene.GetCamera();

@@ -20,16 +20,12 @@ using ReflectedSerializerPtr = util::SharedPtr<ReflectedSerializer>;
 namespace app
 {
 
-class SnapshotSharing;
-
 // The editable world at one moment, taken before an edit so that the edit can be undone:
 // the very entity objects of the scene with their attribute records, the links that
 // attributes cannot carry (shared bodies, joint and hook ends, trails, chain places), the
 // water, the time, the view, the role groups, the filter, and a code block for the named
 // groups, the windows bound to groups and the settings. Restoring puts the same objects
-// back, so references held elsewhere stay valid. Records that came out the same as in the
-// snapshot taken before are that snapshot's own: a history costs what its edits changed.
-// Records never change once made; snapshots live on the main thread only.
+// back, so references held elsewhere stay valid.
 class Snapshot : public util::Pointee, public util::ClassTracker<Snapshot>
 {
 public:
@@ -39,11 +35,6 @@ public:
     public:
         ~RestoreHelper() override;
         virtual void Restore() const = 0;
-        // The object whose link it restores.
-        virtual const util::Pointee* GetSubject() const = 0;
-        // True while a record taken now would hold the same, so that a later snapshot can
-        // hold this one instead.
-        virtual bool IsCurrent() const = 0;
     };
     using RestoreHelperPtr = util::SharedPtr<RestoreHelper>;
     using EntityState = std::pair<EntityPtr, script::ReflectedSerializerPtr>;
@@ -56,9 +47,9 @@ public:
     // can be restored any number of times.
     void Restore();
 
-    // An estimate of what it holds: the records of the entities and the links, each record
-    // that other snapshots hold too in equal parts, the water, the code.
-    size_t GetByteSize() const;
+    // An estimate from what it holds, made once when taken: the records of the entities (a
+    // value they share with other snapshots counts in each), the links, the water, the code.
+    size_t GetByteSize() const { return m_byteSize; }
 
     static size_t CountLive() { return size_t(util::ClassTracker<Snapshot>::GetCount()); }
 
@@ -70,13 +61,11 @@ public:
 private:
     void CaptureGroups();
     void CaptureWater();
-    void CaptureBodies(SnapshotSharing& sharing);
-    void CaptureEntities(SnapshotSharing& sharing);
-    void CaptureLinks(const EntityPtr& entity, SnapshotSharing& sharing);
+    void CaptureBodies();
+    void CaptureEntities();
+    void CaptureLinks(const EntityPtr& entity);
     void CaptureCode();
-    template <class Info, class Subject>
-    void AddLink(const Subject& subject, SnapshotSharing& sharing);
-    size_t EstimateOwnBytes() const;
+    size_t EstimateBytes() const;
 
     static void ClearWorld();
     void AddToScene(const EntityPtr& entity) const;
@@ -98,12 +87,7 @@ private:
     int m_filterMask;
     bool m_filterRest;
     script::CodeBlockPtr m_code;
-    // The estimate of each record of m_entityStates, and of the parts that are its alone.
-    util::VectorPOD<size_t> m_recordBytes;
-    size_t m_ownBytes;
-
-    // The newest snapshot alive, from which the next one shares.
-    static Snapshot* s_latest;
+    size_t m_byteSize;
 };
 
 using SnapshotPtr = util::SharedPtr<Snapshot>;
