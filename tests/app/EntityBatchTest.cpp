@@ -36,8 +36,8 @@ using rendering::ShaderManager;
 using util::String;
 
 using apptest::Frame;
-const int kBatchWidth = apptest::kFrameWidth;
-const int kBatchHeight = apptest::kFrameHeight;
+const int kWidth = apptest::kFrameWidth;
+const int kHeight = apptest::kFrameHeight;
 
 // Scene frames drawn with and without the entity batches, in a 64 x 48 window with the
 // program's shaders, the circle textures and a picture of four colours in the work directory.
@@ -69,7 +69,7 @@ protected:
         app::s_circleTexture.Reset(nullptr);
         app::s_cakeTexture.Reset(nullptr);
         app::CircleEntity::CreateTextures();
-        apptest::UseView(m_view, kBatchWidth, kBatchHeight);
+        apptest::UseView(m_view, kWidth, kHeight);
         m_app.SetHovered(false);
         Set(m_app, "drawScaleIndicator", "false");
         rendering::Renderer::GetInstance()->SetColor(Vec4(1, 1, 1, 1));
@@ -94,8 +94,6 @@ protected:
     {
         object.FindVariable(name)->SetValue(script::Parser::GetInstance()->ExecuteCode(code));
     }
-
-public:
     // The scene's frame as the drawer leaves it, the batches on or off.
     static Frame DrawFrame(bool batched)
     {
@@ -238,13 +236,13 @@ TEST_F(EntityBatchTest, ABatchedFrameIsTheFrameOfEntitiesDrawnAlone)
         const Frame alone = DrawFrame(false);
         const Frame batched = DrawFrame(true);
         int drawn = 0;
-        for (int y = 0; y < kBatchHeight; ++y)
-            for (int x = 0; x < kBatchWidth; ++x)
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
             {
-                drawn += alone.Text(x, y) != alone.Text(0, kBatchHeight - 1);
+                drawn += alone.Text(x, y) != alone.Text(0, kHeight - 1);
                 ASSERT_EQ(alone.Text(x, y), batched.Text(x, y)) << x << ", " << y;
             }
-        EXPECT_GT(drawn, kBatchWidth * kBatchHeight / 8);
+        EXPECT_GT(drawn, kWidth * kHeight / 8);
     }
 }
 
