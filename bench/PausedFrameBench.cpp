@@ -3,7 +3,6 @@
 #include "app/App.h"
 #include "app/entities/BoxEntity.h"
 #include "app/entities/CircleEntity.h"
-#include "app/entities/EntityBatch.h"
 #include "app/entities/PolyEntity.h"
 #include "app/scene/Scene.h"
 #include "app/scene/SceneDrawer.h"
@@ -18,9 +17,8 @@
 
 // A paused frame of the scene drawer with 1 000 or 5 000 boxes, circles or hexagons, all in
 // view on a grid with gaps between them, each a little turned (Mesa's llvmpipe under Xvfb
-// here), beside its floor: one physics step of the same scene, in the same iterations. Each
-// row runs with the entity batches and without them, every entity drawn alone. The frame
-// should cost no more than a step or two.
+// here), beside its floor: one physics step of the same scene, in the same iterations. The
+// frame should cost no more than a step or two.
 namespace
 {
 
@@ -71,18 +69,15 @@ void AddShapes(Kind kind, int count)
     }
 }
 
-// Arguments: the kind of shape, how many, and whether batches draw them.
+// Arguments: the kind of shape and how many.
 void BM_PausedFrame(benchmark::State& state)
 {
     const Kind kind = Kind(state.range(0));
     const int count = int(state.range(1));
-    app::EntityBatch::s_enabled = state.range(2) != 0;
     const std::unique_ptr<benchframe::FrameBuffer> frameBuffer = benchframe::OpenFrame(state);
     if (!frameBuffer)
         return;
     rendering::ShaderManager::s_shadersOn = true;
-    // As the program's resource prefetch makes them.
-    app::CircleEntity::CreateTextures();
     testsupport::CameraView view;
     benchframe::UseView(view, kZoom);
     physics::Simulation& sim = *physics::Simulation::GetInstance();
@@ -103,15 +98,12 @@ void BM_PausedFrame(benchmark::State& state)
     const auto step = [&] { sim.Step(true); };
     benchpeer::RunAgainstPeer(state, frame, step);
     static const char* const names[] = {"boxes", "circles", "polygons"};
-    state.SetLabel(std::string(names[kind]) +
-                   (app::EntityBatch::s_enabled ? ", batched" : ", alone") +
-                   " frame against a physics step");
-    app::EntityBatch::s_enabled = true;
+    state.SetLabel(std::string(names[kind]) + " frame against a physics step");
     app::Scene::GetInstance()->ClearScene();
     sim.m_gravity = gravity;
 }
 BENCHMARK(BM_PausedFrame)
-    ->ArgsProduct({{BOXES, CIRCLES, POLYGONS}, {1000, 5000}, {0, 1}})
+    ->ArgsProduct({{BOXES, CIRCLES, POLYGONS}, {1000, 5000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
