@@ -5,7 +5,6 @@
 #include "app/base/Settings.h"
 #include "app/base/Shell.h"
 #include "app/entities/DrawLine.h"
-#include "app/entities/EntityBatch.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityShaders.h"
 #include "app/entities/PolyEntity.h"
@@ -60,12 +59,6 @@ void DrawFrame(real hx, real hy, real ix, real iy)
     Vertex(-hx, -hy);
     Vertex(-ix, -iy);
     rendering::GL().End();
-}
-
-EntityShaders& BoxShaders()
-{
-    static EntityShaders shaders("box", "boxTextured");
-    return shaders;
 }
 
 // The camera's view in the box's frame.
@@ -307,7 +300,7 @@ void BoxEntity::Draw(const EntityDrawInfo& info)
     const bool bordered = ShouldDrawBorder();
     if (fill.w <= 0 && (!bordered || border.w <= 0) && m_text.Get().empty() && !m_ruler.Get())
         return;
-    EntityShaders& shaders = BoxShaders();
+    static EntityShaders shaders("box", "boxTextured");
     const rendering::MatrixScope matrix;
     MultWorldTransform();
     const rendering::TexturePtr texture = rendering::UsableTexture(GetTexture());
@@ -332,25 +325,6 @@ void BoxEntity::Draw(const EntityDrawInfo& info)
         DrawRuler(info, half.x, half.y);
     if (!m_text.Get().empty())
         DrawText(info, half.x, half.y);
-}
-
-bool BoxEntity::DrawInto(EntityBatch& batch, const EntityDrawInfo& info)
-{
-    if (!IsSelectable())
-        return true;
-    const math::Vec4 fill = GetColor();
-    const math::Vec4 border = GetBorderColor(info, *this);
-    const bool bordered = ShouldDrawBorder();
-    const bool plain = m_text.Get().empty() && !m_ruler.Get();
-    if (fill.w <= 0 && (!bordered || border.w <= 0) && plain)
-        return true;
-    if (!plain || !info.useShaders || rendering::UsableTexture(GetTexture()))
-        return false;
-    const util::SharedPtr<rendering::Shader> shader = rendering::UsableShader(BoxShaders().Plain());
-    if (!shader || shader->GetProgram() == 0)
-        return false;
-    return batch.AddBox(math::ToMat3(m_box->GetWorldTransform()), GetHalfExtents(), fill,
-                        bordered ? border : fill, float(GetBorderWidth()), float(info.pixelSize));
 }
 
 void BoxEntity::DrawWithShader(const EntityDrawInfo& info, rendering::Shader& shader,

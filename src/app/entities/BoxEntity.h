@@ -14,7 +14,6 @@ class Shader;
 namespace app
 {
 
-class EntityBatch;
 struct EntityDrawInfo;
 
 // A rectangle, with an optional text written on it and a metric ruler along its top edge.
@@ -31,8 +30,6 @@ public:
     // Without "size" the box keeps its size.
     void Deserialize(const script::ReflectedSerializer& serializer) override;
     void Draw(const EntityDrawInfo& info) override;
-    // With the box shader, no texture, text or ruler.
-    bool DrawInto(EntityBatch& batch, const EntityDrawInfo& info) override;
     // A stroke that enters and leaves the box once: exactly two edge crossings.
     bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const override;
     // Every corner inside the shape and, for a polygon, no edge crossing one of its edges.

@@ -110,12 +110,7 @@ rendering::Texture* MakeCircleTexture(bool cake)
 void DrawCircleQuad(real radius)
 {
     if (radius > 0)
-        DrawTexturedSquare(CircleQuadHalfSide(radius));
-}
-
-real CircleQuadHalfSide(real radius)
-{
-    return kDomain * radius;
+        DrawTexturedSquare(kDomain * radius);
 }
 
 void DrawTexturedSquare(real h)

@@ -34,7 +34,6 @@ rendering::ImageFloatPtr MakeCircleImage(bool cake);
 rendering::Texture* MakeCircleTexture(bool cake);
 // The square of half size 1.2 radius that carries a circle texture; nothing for radius <= 0.
 void DrawCircleQuad(math::real radius);
-math::real CircleQuadHalfSide(math::real radius);
 // The square from -halfSide to halfSide on both axes, texture (0, 0) to (1, 1) across it from
 // its corner of smallest x and y.
 void DrawTexturedSquare(math::real halfSide);

@@ -4,7 +4,6 @@
 
 #include "app/entities/CircleDrawing.h"
 #include "app/entities/DrawLine.h"
-#include "app/entities/EntityBatch.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/EntityShaders.h"
 #include "app/entities/LinesCrossCircle.h"
@@ -49,12 +48,6 @@ void EnsureCircleTexture(rendering::TextureProxy& handle, bool cake)
         return;
     handle.Reset(new util::Mentor<rendering::Texture>([cake] { return MakeCircleTexture(cake); }));
     handle->Load();
-}
-
-EntityShaders& CircleShaders()
-{
-    static EntityShaders shaders("circle", "circleTextured");
-    return shaders;
 }
 
 } // namespace
@@ -209,14 +202,22 @@ void CircleEntity::Draw(const EntityDrawInfo& info)
     const bool bordered = ShouldDrawBorder();
     if (c.w <= 0 && (!bordered || b.w <= 0))
         return;
-    EntityShaders& shaders = CircleShaders();
+    static EntityShaders shaders("circle", "circleTextured");
     const rendering::MatrixScope matrix;
     MultWorldTransform();
     const rendering::TexturePtr texture = rendering::UsableTexture(GetTexture());
     const bool cake = m_drawCake.Get() && !texture;
     const bool transparent =
         bordered && texture && texture->GetImage() && texture->GetImage()->IsTransparent();
-    const CircleStrategy strategy = ChooseCircleStrategy(Look(info, bool(texture)));
+    const CircleLook look{info.useShaders,
+                          info.useShaders && bool(rendering::UsableShader(shaders.Plain())),
+                          c.w,
+                          m_circle->GetRadius(),
+                          info.pixelSize,
+                          bool(texture),
+                          rendering::UsableTexture(s_circleTexture) &&
+                              rendering::UsableTexture(s_cakeTexture)};
+    const CircleStrategy strategy = ChooseCircleStrategy(look);
     if (strategy == CircleStrategy::SHADER)
     {
         const util::SharedPtr<rendering::Shader> shader =
@@ -236,47 +237,6 @@ void CircleEntity::Draw(const EntityDrawInfo& info)
     }
     PROFILE2_SECTION("Circle.Draw.Vertices");
     DrawWithVertices(info, texture, cake);
-}
-
-CircleLook CircleEntity::Look(const EntityDrawInfo& info, bool textured)
-{
-    return CircleLook{info.useShaders,
-                      info.useShaders && bool(rendering::UsableShader(CircleShaders().Plain())),
-                      GetColor().w,
-                      m_circle->GetRadius(),
-                      info.pixelSize,
-                      textured,
-                      rendering::UsableTexture(s_circleTexture) &&
-                          rendering::UsableTexture(s_cakeTexture)};
-}
-
-// The squares of DrawWithTextures in their order.
-bool CircleEntity::DrawInto(EntityBatch& batch, const EntityDrawInfo& info)
-{
-    if (!IsSelectable())
-        return true;
-    const math::Vec4 c = GetColor();
-    const math::Vec4 b = GetBorderColor(info, *this);
-    const bool bordered = ShouldDrawBorder();
-    if (c.w <= 0 && (!bordered || b.w <= 0))
-        return true;
-    if (!info.useShaders || rendering::UsableTexture(GetTexture()) ||
-        ChooseCircleStrategy(Look(info, false)) != CircleStrategy::TEXTURE || !batch.TakesCircles())
-        return false;
-    const math::Mat3 world = math::ToMat3(m_circle->GetWorldTransform());
-    const real radius = m_circle->GetRadius();
-    const real inner = bordered ? radius - GetBorderWidth() : radius;
-    const bool cake = m_drawCake.Get();
-    if (cake || bordered)
-    {
-        if (radius > 0)
-            batch.AddCircleQuad(world, CircleQuadHalfSide(radius), b, false);
-        if (inner > 0)
-            batch.AddCircleQuad(world, CircleQuadHalfSide(inner), c, cake);
-    }
-    else if (radius > 0)
-        batch.AddCircleQuad(world, CircleQuadHalfSide(radius), c, false);
-    return true;
 }
 
 void CircleEntity::DrawWithShader(const EntityDrawInfo& info, rendering::Shader& shader,

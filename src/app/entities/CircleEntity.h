@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/entities/CircleDrawing.h"
 #include "app/entities/FiniteGeomEntity.h"
 #include "physics/body/Circle.h"
 
@@ -12,7 +11,6 @@ class Shader;
 namespace app
 {
 
-class EntityBatch;
 struct EntityDrawInfo;
 
 // A disc, drawn with a cake slice that shows how it turns.
@@ -27,8 +25,6 @@ public:
     void Deserialize(const script::ReflectedSerializer& serializer) override;
     // By the shader, the two circle textures or triangle fans, whichever fits this frame.
     void Draw(const EntityDrawInfo& info) override;
-    // The circle textures' drawing, with shaders on.
-    bool DrawInto(EntityBatch& batch, const EntityDrawInfo& info) override;
     bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const override;
     // The whole disc inside the shape.
     bool IsInsideShape(const physics::Geom& shape) const override;
@@ -61,7 +57,6 @@ private:
                         const util::SharedPtr<rendering::Texture>& texture, bool cake,
                         bool transparent);
     void DrawWithTextures(const EntityDrawInfo& info, bool cake);
-    CircleLook Look(const EntityDrawInfo& info, bool textured);
     void DrawWithVertices(const EntityDrawInfo& info,
                           const util::SharedPtr<rendering::Texture>& texture, bool cake);
 

@@ -109,11 +109,6 @@ void Entity::JoinNumberedGroup(int number)
 
 void Entity::Update(math::real) {}
 
-bool Entity::DrawInto(EntityBatch&, const EntityDrawInfo&)
-{
-    return false;
-}
-
 bool Entity::IsAlive() const
 {
     return true;

@@ -28,7 +28,6 @@ namespace app
 {
 
 class Chain;
-class EntityBatch;
 struct EntityDrawInfo;
 struct EnergyTotals;
 
@@ -62,9 +61,6 @@ public:
     // Once per frame, with the frame's time step.
     virtual void Update(math::real timeStep);
     virtual void Draw(const EntityDrawInfo& info) = 0;
-    // Hands the drawing to the batch when the batch shows it exactly as Draw would; false,
-    // the default, leaves it to Draw.
-    virtual bool DrawInto(EntityBatch& batch, const EntityDrawInfo& info);
     virtual bool HitTest(const math::Vec2& point) const = 0;
     // Whether the segments strike through the entity; each kind decides.
     virtual bool IntersectsLines(const physics::PolygonMesh::SegmentList& segments) const = 0;

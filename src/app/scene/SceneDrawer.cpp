@@ -2,8 +2,6 @@
 
 #include "app/scene/SceneDrawer.h"
 
-#include "app/entities/EntityBatch.h"
-
 #include "app/base/Settings.h"
 #include "app/base/Shell.h"
 #include "app/entities/MultMatrix.h"
@@ -78,8 +76,7 @@ SceneDrawer::SceneDrawer(real isoLevel)
       m_blobTexture(SpriteHandle(&MakeBlobTexture)), m_ringTexture(SpriteHandle(&MakeRingTexture)),
       m_waterShader(rendering::ShaderManager::GetInstance()->GetShader("water")),
       m_marchingSquares(new util::MarchingSquares(physics::g_waterSettings.radius,
-                                                  4 * physics::g_waterSettings.radius, isoLevel)),
-      m_batch(new EntityBatch)
+                                                  4 * physics::g_waterSettings.radius, isoLevel))
 {
 }
 

@@ -10,7 +10,6 @@
 #include "rendering/TextureManager.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,7 +21,6 @@ class MarchingSquares;
 namespace app
 {
 
-class EntityBatch;
 class ExtraDraw;
 class ForceRenderingAttribs;
 struct ArrowStyle;
@@ -87,8 +85,6 @@ public:
 
 private:
     OverlayPainter m_overlayPainter;
-    // The entity pass's runs of entities drawn together.
-    std::unique_ptr<EntityBatch> m_batch;
 
     // The entities to draw: those the layer filter shows inside the view, and the transform
     // preview's wherever they are.

@@ -3,7 +3,6 @@
 #include "app/scene/SceneDrawer.h"
 
 #include "app/base/Shell.h"
-#include "app/entities/EntityBatch.h"
 #include "app/entities/EntityDrawInfo.h"
 #include "app/entities/MultMatrix.h"
 #include "app/scene/ExtraDraw.h"
@@ -118,7 +117,6 @@ void SceneDrawer::DrawVisibleEntities(const EntityDrawInfo& plain, real step)
     const Group& selection = *Scene::GetInstance()->m_selection;
     const bool ctrl = input::Input::GetInstance()->IsModifierDown(input::Input::kEitherCtrl);
     static util::Profiler2::Section s_section("Entity::Draw");
-    m_batch->Begin();
     for (const EntityPtr& entity : m_visibleEntities)
     {
         const util::SectionTimer timer(s_section);
@@ -129,15 +127,13 @@ void SceneDrawer::DrawVisibleEntities(const EntityDrawInfo& plain, real step)
         {
             if (!previewDrawn)
                 continue;
-            m_batch->Flush();
             const rendering::MatrixScope matrix;
             MultMatrix(preview.transform);
             entity->Draw(preview);
         }
-        else if (!m_batch->Add(*entity, plain))
+        else
             entity->Draw(plain);
     }
-    m_batch->Flush();
 }
 
 // The clone preview's copies, shifted by its offset and shown selected.
