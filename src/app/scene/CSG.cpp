@@ -271,13 +271,11 @@ util::String UnionText(const char* start, real r, real a, real b)
            ", areaB=" + util::ToString(b) + ")";
 }
 
-// The pieces of a cut and the slivers it dropped hold the area of what was cut, within 1 %:
-// a jagged outline cut across drops thousands of slivers, which may add up to more.
-void CheckCutArea(const SurfaceList& a, const CutPieceList& pieces, size_t firstPiece,
-                  double dropped)
+// The pieces of a cut hold the area of what was cut, within 1 %.
+void CheckCutArea(const SurfaceList& a, const CutPieceList& pieces, size_t firstPiece)
 {
     const double area = std::fabs(geom::CalcArea(a));
-    double sum = dropped;
+    double sum = 0;
     for (size_t i = firstPiece; i < pieces.size(); ++i)
         sum += std::fabs(geom::CalcArea(pieces[i].surfaces));
     CSG::Fail(area - area / 100 < sum, "Cut produced too small output");
@@ -303,6 +301,15 @@ void CutOutInside(const SurfaceList& a, const Vec2List& line, CutPieceList& out)
         (geom::AllPointsInPolygon(line, a[h]) ? inner : outer).surfaces.push_back(a[h]);
     out.push_back(outer);
     out.push_back(inner);
+}
+
+// One step of the cutter: the pieces of the first entry and exit, and the line behind them.
+bool CutOnce(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& pieces,
+             Vec2List& rest)
+{
+    GeomCutter cutter(a);
+    Vec2List path = line;
+    return cutter.cut(path, closed, pieces, rest);
 }
 
 // One crossing found from its two edges lands on two points a few roundings apart.
@@ -403,132 +410,33 @@ void CSG::Fail(bool ok, const util::String& message)
         THROW(BadCoderException, message);
 }
 
-namespace
-{
-
-// Drops the pieces below 1e-5 of the reference area, moving the last piece into each gap;
-// areas receives the areas of the pieces kept, in their new order, and dropped the sum of the
-// others.
-void DropSlivers(real referenceArea, CutPieceList& pieces, std::vector<real>& areas,
-                 double& dropped)
+void CSG::RemoveSmallPolygons(const SurfaceList& reference, CutPieceList& pieces)
 {
     PROFILE2_SECTION("RemoveSmallPolygons");
-    const real threshold = 0.00001f * referenceArea;
-    areas.clear();
+    const real threshold = 0.00001f * geom::CalcArea(reference);
     for (size_t i = 0; i < pieces.size();)
     {
-        const real area = geom::CalcArea(pieces[i].surfaces);
-        if (area < threshold)
+        if (geom::CalcArea(pieces[i].surfaces) < threshold)
         {
-            dropped += std::fabs(area);
             pieces[i] = std::move(pieces.back());
             pieces.pop_back();
         }
         else
-        {
-            areas.push_back(area);
             ++i;
-        }
     }
-}
-
-// The rest of a cut's line: its first point, then the points of the unrolled line from index
-// next on. Every rest is a tail of the line that the first cut unrolled, so the levels of the
-// recursion share that line instead of each holding a copy of its rest.
-struct LineTail
-{
-    Vec2 start;
-    size_t next;
-};
-
-// One recursive cut: the line that every tail belongs to, the pieces it keeps and the area of
-// the slivers it dropped.
-struct RecursiveCutState
-{
-    Vec2List line;
-    CutPieceList& out;
-    double dropped;
-};
-
-bool CutPieceAlong(CutPiece& piece, real area, LineTail tail, RecursiveCutState& state);
-
-// Each piece, in order, cut along the tail; a piece that the tail misses is kept whole.
-void CutEachAlong(CutPieceList& pieces, const std::vector<real>& areas, LineTail tail,
-                  RecursiveCutState& state)
-{
-    for (size_t i = 0; i < pieces.size(); ++i)
-        if (!CutPieceAlong(pieces[i], areas[i], tail, state))
-            state.out.push_back(std::move(pieces[i]));
-}
-
-// The first cut of the piece along the tail; false when the tail misses it.
-bool CutOnceAlong(const SurfaceList& piece, LineTail tail, const Vec2List& line,
-                  CutPieceList& pieces, LineTail& restTail)
-{
-    Vec2List path;
-    path.reserve(1 + line.size() - tail.next);
-    path.push_back(tail.start);
-    for (size_t j = tail.next; j < line.size(); ++j)
-        path.push_back(line[j]);
-    Vec2List rest;
-    GeomCutter cutter(piece);
-    if (!cutter.cut(path, false, pieces, rest))
-        return false;
-    // rest is the exit point and the points of path after the exit's segment; path[i] is
-    // line[next + i - 1].
-    restTail = {rest[0], tail.next + path.size() - rest.size()};
-    return true;
-}
-
-// A piece whose area is known cut along the tail, its pieces cut again along the rest.
-bool CutPieceAlong(CutPiece& piece, real area, LineTail tail, RecursiveCutState& state)
-{
-    CutPieceList pieces;
-    LineTail restTail;
-    if (!CutOnceAlong(piece.surfaces, tail, state.line, pieces, restTail))
-        return false;
-    // Its pieces replace it: only they stay held while the recursion goes deeper.
-    SurfaceList().swap(piece.surfaces);
-    std::vector<real> areas;
-    DropSlivers(area, pieces, areas, state.dropped);
-    CutEachAlong(pieces, areas, restTail, state);
-    return true;
-}
-
-// RecursiveCut, adding the area of the slivers it drops to dropped.
-bool CutAndDrop(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& out,
-                double& dropped)
-{
-    RecursiveCutState state{line, out, dropped};
-    CutPieceList pieces;
-    Vec2List rest;
-    {
-        GeomCutter cutter(a);
-        if (!cutter.cut(state.line, closed, pieces, rest))
-            return false;
-    }
-    // rest is the exit point and the points of the unrolled line after the exit's segment.
-    const LineTail tail{rest[0], state.line.size() - rest.size() + 1};
-    std::vector<real> areas;
-    DropSlivers(geom::CalcArea(a), pieces, areas, state.dropped);
-    CutEachAlong(pieces, areas, tail, state);
-    dropped = state.dropped;
-    return true;
-}
-
-} // namespace
-
-void CSG::RemoveSmallPolygons(const SurfaceList& reference, CutPieceList& pieces)
-{
-    std::vector<real> areas;
-    double dropped = 0;
-    DropSlivers(geom::CalcArea(reference), pieces, areas, dropped);
 }
 
 bool CSG::RecursiveCut(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& out)
 {
-    double dropped = 0;
-    return CutAndDrop(a, line, closed, out, dropped);
+    CutPieceList pieces;
+    Vec2List rest;
+    if (!CutOnce(a, line, closed, pieces, rest))
+        return false;
+    RemoveSmallPolygons(a, pieces);
+    for (const CutPiece& piece : pieces)
+        if (!RecursiveCut(piece.surfaces, rest, false, out))
+            out.push_back(piece);
+    return true;
 }
 
 bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPieceList& out)
@@ -536,10 +444,9 @@ bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPi
     const util::ProfileScope scope("CSG::Cut_s_v");
     const size_t oldSize = out.size();
     bool cut;
-    double dropped = 0;
     {
         const util::ProfileScope recursion("RecursiveCut");
-        cut = CutAndDrop(a, line, closed, out, dropped);
+        cut = RecursiveCut(a, line, closed, out);
     }
     if (!cut && closed)
     {
@@ -554,7 +461,7 @@ bool CSG::Cut_s_v(const SurfaceList& a, const Vec2List& line, bool closed, CutPi
         return false;
     }
     if (out.size() > oldSize)
-        CheckCutArea(a, out, oldSize, dropped);
+        CheckCutArea(a, out, oldSize);
     // An open line may leave a slit, two contours joined; a closed one splits them again.
     if (closed)
         CheckPieces(out, oldSize);

@@ -3,7 +3,6 @@
 #include "geom/Poly.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace app
@@ -20,11 +19,6 @@ struct CutPiece
     CutPiece() : side(0) {}
     CutPiece(const geom::SurfaceList& surfaces_, int32_t side_) : surfaces(surfaces_), side(side_)
     {
-    }
-    // A piece of one contour, taken over.
-    CutPiece(math::Vec2List&& contour, int32_t side_) : side(side_)
-    {
-        surfaces.push_back(std::move(contour));
     }
 };
 

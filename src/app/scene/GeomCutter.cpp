@@ -145,15 +145,14 @@ void GeomCutter::surfaceCut(int s, int entryEdge, int exitEdge, CutPieceList& ou
     const int holes = int(m_surfaces.size());
     if (s == 0)
     {
-        CutPiece pieceA(std::move(left), 0), pieceB(std::move(right), 1);
+        CutPiece pieceA({left}, 0), pieceB({right}, 1);
         for (int h = 1; h < holes; ++h)
         {
             const Vec2List& hole = m_surfaces[h];
-            (geom::AllPointsInPolygon(pieceA.surfaces[0], hole) ? pieceA : pieceB)
-                .surfaces.push_back(hole);
+            (geom::AllPointsInPolygon(left, hole) ? pieceA : pieceB).surfaces.push_back(hole);
         }
-        out.push_back(std::move(pieceA));
-        out.push_back(std::move(pieceB));
+        out.push_back(pieceA);
+        out.push_back(pieceB);
         return;
     }
     // The path left hole s and came back into it: one loop encloses the other. Both run along
@@ -167,17 +166,16 @@ void GeomCutter::surfaceCut(int s, int entryEdge, int exitEdge, CutPieceList& ou
         swapped = true;
     }
     CutPiece pieceA({m_surfaces[0], left}, swapped ? 1 : 0);
-    CutPiece pieceB(std::move(right), swapped ? 0 : 1);
+    CutPiece pieceB({right}, swapped ? 0 : 1);
     for (int h = 1; h < holes; ++h)
     {
         if (h == s)
             continue;
         const Vec2List& hole = m_surfaces[h];
-        (geom::AllPointsInPolygon(pieceB.surfaces[0], hole) ? pieceB : pieceA)
-            .surfaces.push_back(hole);
+        (geom::AllPointsInPolygon(right, hole) ? pieceB : pieceA).surfaces.push_back(hole);
     }
-    out.push_back(std::move(pieceA));
-    out.push_back(std::move(pieceB));
+    out.push_back(pieceA);
+    out.push_back(pieceB);
 }
 
 // Crossings on two contours: the path, walked there and back, joins them into one.
@@ -204,7 +202,7 @@ void GeomCutter::connectSurfaces(int entryContour, int entryEdge, int exitContou
         else if (c != higher)
             piece.surfaces.push_back(m_surfaces[c]);
     }
-    out.push_back(std::move(piece));
+    out.push_back(piece);
 }
 
 } // namespace app
